@@ -1,0 +1,22 @@
+#pragma once
+
+// The few numeric rules that decide rendered bytes. Render quantities are single-precision
+// values, rounded to single at every store; the arithmetic that produces them runs in double.
+// Conversions to integers round to nearest with ties to even.
+
+#include <cmath>
+#include <cstdint>
+
+namespace quorix {
+
+// Rounds a double-precision result to the single value that is stored.
+inline float toSingle(double value) { return static_cast<float>(value); }
+
+// Round to nearest, ties to even (190.5 -> 190, 191.5 -> 192): the default rounding mode.
+inline std::int32_t roundEven(double value) { return static_cast<std::int32_t>(std::nearbyint(value)); }
+
+// pi as the single that the edge tables receive for the bottom and right edges.
+constexpr float kSinglePi = 3.14159274f;
+constexpr double kPi = 3.14159265358979323846;
+
+}  // namespace quorix

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/status.h"
+
+namespace quorix {
+
+// Reads a whole regular file. Fails with the system's reason for a missing or unreadable file,
+// a folder, or a file larger than `maxBytes`.
+Status readFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::size_t maxBytes);
+
+// Writes `bytes` so that the old file survives any failure: a temporary file in the same folder
+// is written, flushed to disk, and renamed over `path`. A failure (no permission, disk full,
+// a folder in the way) leaves `path` as it was and reports the system's reason.
+Status writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
+
+}  // namespace quorix

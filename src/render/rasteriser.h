@@ -1,0 +1,25 @@
+#pragma once
+
+#include "base/image.h"
+#include "base/status.h"
+#include "document/document.h"
+#include "render/render_settings.h"
+#include "render/undo_history.h"
+
+namespace quorix {
+
+// Coordinates handed to RenderShape must lie within +-kMaxShapeCoordinate, so that no geometry
+// arithmetic can overflow 32 bits.
+constexpr int kMaxShapeCoordinate = 1 << 24;
+
+// Renders the shape spanned by the press point (x1, y1) and the release point (x2, y2), in
+// document coordinates, with `settings` as captured. `texture` is the tiled surface (TexColored)
+// and is read only when settings.UseTexture is set. Adds one undo step, grows UsedRect and the
+// image, and shades the pixels of the shape's margin box.
+//
+// Fails, with the document and the history as they were, when a coordinate is out of range or
+// when the grown image or the undo copy would pass the image size bound or cannot be allocated.
+Status RenderShape(Document& document, UndoHistory& history, const RenderSettings& settings,
+                   const Image* texture, int x1, int y1, int x2, int y2);
+
+}  // namespace quorix

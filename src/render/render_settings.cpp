@@ -1,0 +1,39 @@
+#include "render/render_settings.h"
+
+#include <cmath>
+
+#include "base/exact.h"
+
+namespace quorix {
+
+namespace {
+
+Vec3 lightAt(double angleFromViewAxis) {
+    const double horizontal = -std::sin(angleFromViewAxis) / std::sqrt(2.0);
+    return {toSingle(horizontal), toSingle(horizontal), toSingle(std::cos(angleFromViewAxis))};
+}
+
+}  // namespace
+
+Vec3 diffuseLightVector() { return lightAt(0.28 * kPi); }
+Vec3 highlightLightVector() { return lightAt(0.14 * kPi); }
+
+float contrastFactorAt(int position) {
+    return toSingle(std::exp(static_cast<double>(position) / 10.0) / 50.0);
+}
+
+float shadeNormFor(float contrastFactor) {
+    return toSingle(std::cos(0.28 * kPi) * static_cast<double>(contrastFactor) + 1.0);
+}
+
+void captureRenderSettings(RenderSettings& settings, const ControlPositions& controls) {
+    settings.Depth = controls.depth;
+    settings.CornerRadius = controls.cornerRadius;
+    settings.ContrastFactor = contrastFactorAt(controls.contrast);
+    settings.Gloss = static_cast<float>(controls.gloss);
+    settings.ShadeNorm = shadeNormFor(settings.ContrastFactor);
+    settings.Opacity = toSingle(static_cast<double>(controls.opacity) / 100.0);
+    settings.AntiAlias = controls.antiAlias;
+}
+
+}  // namespace quorix

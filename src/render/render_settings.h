@@ -1,0 +1,57 @@
+#pragma once
+
+#include "base/color.h"
+
+namespace quorix {
+
+struct Vec3 {
+    float x = 0;
+    float y = 0;
+    float z = 0;
+};
+
+// Unit vectors toward the two lights, from the upper left; x and y components are equal, so the
+// light on a surface depends only on nx + ny of its normal.
+Vec3 diffuseLightVector();    // 0.28 pi from the viewing axis
+Vec3 highlightLightVector();  // 0.14 pi from the viewing axis
+
+// ContrastFactor for a position p of the contrast control: e^(p/10) / 50 as a single.
+float contrastFactorAt(int position);
+// ShadeNorm for a stored ContrastFactor: cos(0.28 pi) * factor + 1 as a single; the diffuse
+// numerator of a flat surface, so flat areas get a Shading of exactly 1.
+float shadeNormFor(float contrastFactor);
+
+// The one set of values that decides how a dragged rectangle becomes a shaded shape.
+struct RenderSettings {
+    int Depth = 6;         // 0..999, width in pixels of the edge slope
+    int CornerRadius = 0;  // 0..999
+    bool InnerArea = true;
+    bool OuterArea = false;
+    float Relief = 1.0f;  // +1 raised, -1 sunken
+    bool Arced = true;    // arched profile; false: straight 45-degree bevel
+    float ContrastFactor = contrastFactorAt(45);
+    float Gloss = 0.0f;    // 0..255 colour steps
+    float Opacity = 1.0f;  // 0..1
+    bool AntiAlias = true;
+    ColorWord SurfaceColor = makeColor(128, 160, 192);
+    bool UseTexture = false;
+    bool ColorizeTexture = false;
+    float ShadeNorm = shadeNormFor(contrastFactorAt(45));
+    Vec3 DiffuseLight = diffuseLightVector();
+    Vec3 HighlightLight = highlightLightVector();
+};
+
+// Positions of the controls that a render captures, with their initial values.
+struct ControlPositions {
+    int depth = 6;          // spinner SDepth, 0..999
+    int cornerRadius = 0;   // spinner SRounded, 0..999
+    int contrast = 45;      // track bar TContrast, 0..90
+    int gloss = 0;          // track bar TGloss, 0..255
+    int opacity = 100;      // track bar TOpacity, 0..100
+    bool antiAlias = true;  // menu item MAA
+};
+
+// The capture step at the start of every render, in its fixed order.
+void captureRenderSettings(RenderSettings& settings, const ControlPositions& controls);
+
+}  // namespace quorix
