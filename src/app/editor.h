@@ -124,6 +124,8 @@ public:
     void setSurfaceColor(ColorWord color) { textures_.SetSurfaceColor(color); }
 
 private:
+    // Builds the centred document image first, so that a failure changes nothing.
+    void importImage(Image loaded, std::string fileName, std::string displayName);
     Status writeExport(const std::string& path);
     bool refuseEmptyExport(const std::string& caption);
     void setCommandStates(const CommandStates& states);

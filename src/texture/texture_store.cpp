@@ -1,0 +1,151 @@
+#include "texture/texture_store.h"
+
+#include <algorithm>
+#include <new>
+#include <utility>
+
+#include "codecs/bmp.h"
+#include "codecs/jpeg.h"
+#include "render/hsl.h"
+
+namespace quorix {
+
+bool hasJpegExtension(const std::string& fileName) {
+    const auto slash = fileName.find_last_of('/');
+    const std::string last = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+    const auto dot = last.find_last_of('.');
+    if (dot == std::string::npos) return false;
+    std::string extension = last.substr(dot);
+    for (char& c : extension) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return extension == ".JPG";
+}
+
+Status TextureStore::LoadTexture(const std::string& fileName) {
+    Image loaded;
+    const Status status =
+        hasJpegExtension(fileName) ? readJpegFile(fileName, loaded) : readBmpFile(fileName, loaded);
+    if (!status.ok()) return status;
+    if (loaded.empty()) return Status::failure("The texture image has no pixels.");
+    try {
+        placeTexture(std::move(loaded));
+    } catch (const std::bad_alloc&) {
+        return Status::failure("There is not enough memory for this texture.");
+    }
+    return Status::success();
+}
+
+void TextureStore::placeTexture(Image image) {
+    Image colored(image);  // the only allocation; nothing has changed if it fails
+    TexBitmap = std::move(image);
+    TexColored = std::move(colored);
+    TexWidth = TexBitmap.width();
+    TexHeight = TexBitmap.height();
+    ComputeTexAverage();
+    settings_.UseTexture = true;
+    // A new texture counts as colourised to its own mean colour.
+    if (settings_.ColorizeTexture) settings_.SurfaceColor = TexAverageColor;
+}
+
+void TextureStore::ComputeTexAverage() {
+    std::uint64_t red = 0;
+    std::uint64_t green = 0;
+    std::uint64_t blue = 0;
+    for (int y = 0; y < TexHeight; ++y) {
+        const std::uint8_t* p = TexBitmap.row(y);
+        for (int x = 0; x < TexWidth; ++x, p += 3) {
+            blue += p[0];
+            green += p[1];
+            red += p[2];
+        }
+    }
+    const std::uint64_t count =
+        static_cast<std::uint64_t>(TexWidth) * static_cast<std::uint64_t>(TexHeight);
+    const auto meanRed = static_cast<std::int32_t>(red / count);
+    const auto meanGreen = static_cast<std::int32_t>(green / count);
+    const auto meanBlue = static_cast<std::int32_t>(blue / count);
+    const Hsl mean = RGBToHSL(meanRed, meanGreen, meanBlue);
+    TexAverageHue = mean.hue;
+    TexAverageSaturation = mean.saturation;
+    TexAverageLightness = mean.lightness;
+    TexAverageColor = makeColor(meanRed, meanGreen, meanBlue);
+}
+
+namespace {
+
+// Gain of one channel, 2400 meaning x1, mapping the reference channel onto the target. A
+// reference of 0 or below (black or nearly black targets on a grey texture) counts as 1: the gain
+// then follows on continuously from a reference of 1, is 0 for a black target channel, and the
+// channel is capped at 255 afterwards.
+std::int32_t channelGain(std::int32_t target, std::int32_t reference) {
+    return target * 2400 / std::max(reference, 1);
+}
+
+std::uint8_t toByte(std::int32_t v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); }
+
+}  // namespace
+
+void TextureStore::ColorizeTex(ColorWord color) {
+    const std::int32_t cR = redOf(color);
+    const std::int32_t cG = greenOf(color);
+    const std::int32_t cB = blueOf(color);
+    const Hsl target = RGBToHSL(cR, cG, cB);
+
+    const std::int32_t dH = target.hue - TexAverageHue;
+    std::int32_t dS = target.saturation - TexAverageSaturation;
+    const std::int32_t dL = target.lightness - TexAverageLightness;
+    const std::int32_t half = TexAverageSaturation / 2;
+
+    std::int32_t gR = 2400;
+    std::int32_t gG = 2400;
+    std::int32_t gB = 2400;
+    if (dS >= half) {
+        // The saturation shift is limited; the rest of the change goes into channel gains.
+        dS = half;
+        const Rgb reference = HSLToRGB(target.hue, TexAverageSaturation + half, target.lightness);
+        gR = channelGain(cR, reference.red);
+        gG = channelGain(cG, reference.green);
+        gB = channelGain(cB, reference.blue);
+    }
+
+    for (int y = 0; y < TexHeight; ++y) {
+        const std::uint8_t* src = TexBitmap.row(y);
+        std::uint8_t* dst = TexColored.row(y);
+        for (int x = 0; x < TexWidth; ++x, src += 3, dst += 3) {
+            const Hsl p = RGBToHSL(src[2], src[1], src[0]);
+            const std::int32_t h = (p.hue + dH + 2400) % 2400;
+            const std::int32_t s = std::clamp(p.saturation + dS, 0, 2400);
+            const std::int32_t l = std::clamp(p.lightness + dL, 0, 2400);
+            const Rgb c = HSLToRGB(h, s, l);
+            // The remainder above can be -1 or -2 for a hue of -1; those land in the first
+            // sector, where a channel can come out at -1: stores are kept within 0..255.
+            dst[0] = toByte(c.blue * gB / 2400);
+            dst[1] = toByte(c.green * gG / 2400);
+            dst[2] = toByte(c.red * gR / 2400);
+        }
+    }
+}
+
+void TextureStore::SetColorizeTexture(bool on) {
+    // Colourising needs a texture in use; the surface window disables the switch without one.
+    if (on && !settings_.UseTexture) return;
+    settings_.ColorizeTexture = on;
+    if (on) {
+        settings_.SurfaceColor = TexAverageColor;
+    } else {
+        TexColored = TexBitmap;
+    }
+}
+
+void TextureStore::SetSurfaceColor(ColorWord color) {
+    settings_.SurfaceColor = color;
+    if (settings_.ColorizeTexture) {
+        ColorizeTex(color);
+    } else {
+        settings_.UseTexture = false;
+        settings_.ColorizeTexture = false;
+    }
+}
+
+}  // namespace quorix
