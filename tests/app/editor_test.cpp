@@ -1,0 +1,389 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/editor.h"
+#include "codecs/bmp.h"
+#include "document/export.h"
+#include "support/fake_user_interface.h"
+#include "support/image_compare.h"
+#include "support/temp_dir.h"
+
+namespace quorix {
+namespace {
+
+using quorix::testing::FakeUserInterface;
+using quorix::testing::sameImage;
+using quorix::testing::TempDir;
+
+constexpr ColorWord kGrey = makeColor(128, 128, 128);
+constexpr ColorWord kWhite = makeColor(255, 255, 255);
+
+class EditorTest : public ::testing::Test {
+protected:
+    FakeUserInterface ui;
+    Editor editor{ui};
+    TempDir dir;
+
+    void drag(int x1, int y1, int x2, int y2, ControlPositions controls = {}) {
+        ASSERT_TRUE(editor.renderDrag(controls, x1, y1, x2, y2).ok());
+    }
+    // A BMP file of w x h in `fill`, its corner (0, 0) in `corner`.
+    std::string bmpFile(const std::string& name, int w, int h, ColorWord fill, ColorWord corner) {
+        Image image(w, h, fill);
+        image.setPixel(0, 0, corner);
+        const std::string path = dir.file(name);
+        EXPECT_TRUE(writeBmpFile(path, image).ok());
+        return path;
+    }
+    const Document& doc() const { return editor.document(); }
+};
+
+TEST_F(EditorTest, StartsWithAnEmptyGreyDocument) {
+    EXPECT_EQ(editor.caption(), "New.bmp - Quorix");
+    EXPECT_EQ(doc().WorkBitmap.width(), 256);
+    EXPECT_EQ(doc().WorkBitmap.height(), 256);
+    EXPECT_EQ(doc().WorkBitmap.pixel(17, 200), kGrey);
+    EXPECT_EQ(doc().UsedRect, kEmptyUsedRect);
+    EXPECT_EQ(editor.commandStates(), (CommandStates{false, false, false}));
+    EXPECT_TRUE(editor.BackSave);
+}
+
+TEST_F(EditorTest, RenderEnablesCommandsMarksModifiedAndRepaintsTheMarginBox) {
+    drag(40, 30, 10, 10);
+    EXPECT_EQ(editor.commandStates(), (CommandStates{true, true, true}));
+    EXPECT_TRUE(doc().Modified);
+    ASSERT_FALSE(ui.refreshed.empty());
+    EXPECT_EQ(ui.refreshed.back(), (Rect{10, 10, 41, 31}));
+}
+
+TEST_F(EditorTest, RenderThatChangesNoPixelStillCountsAsAStep) {
+    editor.settings().InnerArea = false;
+    ControlPositions flat;
+    flat.depth = 0;
+    drag(10, 10, 30, 30, flat);
+    EXPECT_EQ(editor.undoHistory().UndoCount(), 1);
+    EXPECT_TRUE(doc().Modified);
+    EXPECT_EQ(editor.commandStates(), (CommandStates{true, true, true}));
+}
+
+TEST_F(EditorTest, NewCancelledAtThePromptChangesNothing) {
+    drag(10, 10, 50, 50);
+    ui.saveAnswers = {SaveAnswer::Cancel};
+    editor.NewClick(NewBackground::White);
+    EXPECT_EQ(ui.prompts, 1);
+    EXPECT_EQ(editor.undoHistory().UndoCount(), 1);
+    EXPECT_TRUE(doc().Modified);
+    EXPECT_EQ(doc().BackColor, kGrey);
+}
+
+TEST_F(EditorTest, NewAnsweredNoStartsAFreshDocument) {
+    drag(10, 10, 300, 50);
+    ui.saveAnswers = {SaveAnswer::No};
+    editor.NewClick(NewBackground::Black);
+    EXPECT_EQ(doc().BackColor, makeColor(0, 0, 0));
+    EXPECT_EQ(doc().WorkBitmap.width(), 256);
+    EXPECT_EQ(doc().UsedRect, kEmptyUsedRect);
+    EXPECT_FALSE(doc().Modified);
+    EXPECT_EQ(editor.undoHistory().UndoCount(), 0);
+    EXPECT_EQ(editor.commandStates(), (CommandStates{false, false, false}));
+    EXPECT_EQ(ui.captions.back(), "New.bmp - Quorix");
+}
+
+TEST_F(EditorTest, NewAnsweredYesSavesFirstOrStopsWhenTheDialogIsCancelled) {
+    drag(10, 10, 50, 50);
+    ui.saveAnswers = {SaveAnswer::Yes};
+    editor.NewClick(NewBackground::White);  // the save dialog is cancelled
+    EXPECT_EQ(doc().BackColor, kGrey);
+    EXPECT_TRUE(doc().Modified);
+
+    const std::string path = dir.file("first.bmp");
+    ui.saveAnswers = {SaveAnswer::Yes};
+    ui.saveChoices = {path};
+    editor.NewClick(NewBackground::White);
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(doc().BackColor, kWhite);
+    EXPECT_EQ(ui.saveRequests.back().fileName, "New.bmp");
+}
+
+TEST_F(EditorTest, NewOnTheSurfaceColourUsesTheTextureMeanOnlyWithoutColourising) {
+    EXPECT_EQ(editor.newBackgroundColor(NewBackground::Surface), makeColor(128, 160, 192));
+    Image texture(2, 1, makeColor(10, 20, 30));
+    texture.setPixel(1, 0, makeColor(30, 40, 51));
+    editor.textures().placeTexture(texture);
+    EXPECT_EQ(editor.newBackgroundColor(NewBackground::Surface), makeColor(20, 30, 40));
+    editor.setColorizeTexture(true);
+    EXPECT_EQ(editor.newBackgroundColor(NewBackground::Surface), editor.settings().SurfaceColor);
+    editor.setSurfaceColor(makeColor(1, 2, 3));
+    EXPECT_EQ(editor.newBackgroundColor(NewBackground::Surface), makeColor(1, 2, 3));
+}
+
+struct PlacementRow {
+    int w, h;
+    int docW, docH;
+    Rect used;
+};
+
+TEST_F(EditorTest, OpenCentresTheImageAndSizesTheDocument) {
+    const PlacementRow rows[] = {
+        {100, 100, 256, 256, {78, 78, 178, 178}},
+        {300, 200, 320, 256, {10, 28, 310, 228}},
+        {257, 64, 320, 256, {31, 96, 288, 160}},
+        {1, 1, 256, 256, {127, 127, 128, 128}},
+    };
+    for (const PlacementRow& row : rows) {
+        const std::string path = bmpFile("in.bmp", row.w, row.h, kWhite, kWhite);
+        ui.openChoices = {path};
+        editor.OpenClick();
+        EXPECT_EQ(doc().WorkBitmap.width(), row.docW);
+        EXPECT_EQ(doc().WorkBitmap.height(), row.docH);
+        EXPECT_EQ(doc().UsedRect, row.used);
+        EXPECT_EQ(doc().BackColor, kWhite);
+        EXPECT_EQ(ui.fits.back(), std::make_pair(row.docW, row.docH));
+    }
+    EXPECT_EQ(doc().FileName, dir.file("in.bmp"));
+    EXPECT_EQ(doc().DisplayName, "in.bmp");
+    EXPECT_EQ(editor.caption(), "in.bmp - Quorix");
+    EXPECT_EQ(editor.DataFolder, dir.path() + "/");
+    EXPECT_FALSE(doc().Modified);
+    EXPECT_EQ(editor.commandStates(), (CommandStates{false, true, true}));
+}
+
+TEST_F(EditorTest, OpenKeepsTheBackgroundWhenTheCornersDisagree) {
+    ui.saveAnswers = {SaveAnswer::No};
+    editor.NewClick(NewBackground::Black);
+    ui.openChoices = {bmpFile("odd.bmp", 10, 10, kWhite, makeColor(1, 2, 3))};
+    editor.OpenClick();
+    EXPECT_EQ(doc().BackColor, makeColor(0, 0, 0));
+    EXPECT_EQ(doc().WorkBitmap.pixel(0, 0), makeColor(0, 0, 0));
+    EXPECT_EQ(doc().WorkBitmap.pixel(123, 123), makeColor(1, 2, 3));
+}
+
+TEST_F(EditorTest, OpenOfAnUnreadableFileLeavesTheDocumentButRemembersTheFolder) {
+    drag(10, 10, 50, 50);
+    const Image before = doc().WorkBitmap;
+    const std::string path = dir.file("photo.bmp");
+    std::ofstream(path) << "\xFF\xD8\xFF\xE0 not a bitmap";
+    ui.saveAnswers = {SaveAnswer::No};
+    ui.openChoices = {path};
+    editor.OpenClick();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "Bitmap image is not valid.");
+    EXPECT_EQ(ui.messages[0].caption, "Wrong File Format");
+    EXPECT_TRUE(sameImage(before, doc().WorkBitmap));
+    EXPECT_EQ(editor.undoHistory().UndoCount(), 1);
+    EXPECT_EQ(doc().DisplayName, "New.bmp");
+    EXPECT_EQ(editor.DataFolder, dir.path() + "/");
+}
+
+TEST_F(EditorTest, OpenDialogStartsInTheFolderFromBeforeTheSavePrompt) {
+    editor.DataFolder = "/old/";
+    drag(10, 10, 50, 50);
+    ui.saveAnswers = {SaveAnswer::Yes};
+    ui.saveChoices = {dir.file("saved.bmp")};
+    editor.OpenClick();
+    ASSERT_EQ(ui.openFolders.size(), 1u);
+    EXPECT_EQ(ui.openFolders[0], "/old/");
+    EXPECT_EQ(editor.DataFolder, dir.path() + "/");  // the save moved it
+}
+
+TEST_F(EditorTest, DropOpensOnlyTheFirstFileAndKeepsTheDataFolder) {
+    const std::string first = bmpFile("a.bmp", 20, 10, kWhite, kWhite);
+    const std::string second = bmpFile("b.bmp", 30, 30, kGrey, kGrey);
+    editor.DataFolder = "/kept/";
+    editor.DropFiles({first, second, "/nowhere.bmp"});
+    EXPECT_EQ(doc().DisplayName, "a.bmp");
+    EXPECT_EQ(doc().UsedRect.width(), 20);
+    EXPECT_EQ(editor.DataFolder, "/kept/");
+
+    editor.DropFiles({dir.path()});  // a folder is not a bitmap
+    EXPECT_EQ(ui.messages.back().caption, "Wrong File Format");
+    EXPECT_EQ(doc().DisplayName, "a.bmp");
+}
+
+TEST_F(EditorTest, PasteWithoutAnImageSaysSoWithoutPrompting) {
+    drag(10, 10, 50, 50);
+    editor.PasteClick();
+    EXPECT_EQ(ui.prompts, 0);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "Clipboard contains no image.");
+    EXPECT_EQ(ui.messages[0].caption, "Paste");
+}
+
+TEST_F(EditorTest, PastedImagesAreUnnamedAndUnmodified) {
+    ui.openChoices = {bmpFile("named.bmp", 5, 5, kWhite, kWhite)};
+    editor.OpenClick();
+    ui.clipboard = Image(4, 3, makeColor(9, 9, 9));
+    editor.PasteClick();
+    EXPECT_EQ(doc().FileName, "");
+    EXPECT_EQ(doc().DisplayName, "New.bmp");
+    EXPECT_EQ(doc().BackColor, makeColor(9, 9, 9));
+    EXPECT_FALSE(doc().Modified);
+    EXPECT_EQ(editor.commandStates(), (CommandStates{false, true, true}));
+    // Save on a pasted document asks for a name.
+    editor.SaveClick();
+    ASSERT_EQ(ui.saveRequests.size(), 1u);
+    EXPECT_EQ(ui.saveRequests[0].fileName, "New.bmp");
+}
+
+TEST_F(EditorTest, SaveAsWritesTheExportAndRenamesTheDocument) {
+    drag(20, 20, 60, 40);
+    ui.saveChoices = {dir.file("button.bmp")};
+    editor.SaveAsClick();
+    EXPECT_FALSE(doc().Modified);
+    EXPECT_EQ(doc().DisplayName, "button.bmp");
+    EXPECT_EQ(ui.captions.back(), "button.bmp - Quorix");
+    EXPECT_EQ(editor.DataFolder, dir.path() + "/");
+    Image written;
+    ASSERT_TRUE(readBmpFile(dir.file("button.bmp"), written).ok());
+    EXPECT_TRUE(sameImage(editor.BuildExportBitmap(), written));
+    // The save command stays enabled after a save.
+    EXPECT_TRUE(editor.commandStates().save);
+}
+
+TEST_F(EditorTest, SaveReplacesTheFileWithoutADialogAndKeepsTheFolder) {
+    drag(20, 20, 60, 40);
+    ui.saveChoices = {dir.file("b.bmp")};
+    editor.SaveAsClick();
+    editor.DataFolder = "/elsewhere/";
+    drag(70, 70, 90, 90);
+    editor.SaveClick();
+    EXPECT_EQ(ui.saveRequests.size(), 1u);
+    EXPECT_EQ(editor.DataFolder, "/elsewhere/");
+    EXPECT_FALSE(doc().Modified);
+    Image written;
+    ASSERT_TRUE(readBmpFile(dir.file("b.bmp"), written).ok());
+    EXPECT_TRUE(sameImage(editor.BuildExportBitmap(), written));
+}
+
+TEST_F(EditorTest, FailedSaveReportsTheReasonAndKeepsTheDocumentModified) {
+    drag(20, 20, 60, 40);
+    const std::string blocked = dir.file("folder.bmp");
+    std::filesystem::create_directory(blocked);
+    ui.saveChoices = {blocked};
+    EXPECT_FALSE(editor.SaveAsDialog());
+    ASSERT_EQ(ui.errors.size(), 1u);
+    EXPECT_NE(ui.errors[0].find("folder.bmp"), std::string::npos);
+    EXPECT_TRUE(doc().Modified);
+    EXPECT_TRUE(std::filesystem::is_directory(blocked));
+    // A failed save inside the prompt stops the command that asked.
+    ui.saveAnswers = {SaveAnswer::Yes};
+    ui.saveChoices = {blocked};
+    editor.NewClick(NewBackground::White);
+    EXPECT_EQ(doc().BackColor, kGrey);
+}
+
+TEST_F(EditorTest, ExportFramesOnlyWhenACornerDiffersFromTheBackground) {
+    drag(20, 20, 59, 39);  // square corners: the corner pixels are shaded
+    editor.BackSave = true;
+    Image framed = editor.BuildExportBitmap();
+    EXPECT_EQ(framed.width(), 42);
+    EXPECT_EQ(framed.height(), 22);
+    EXPECT_EQ(framed.pixel(0, 0), kGrey);
+    EXPECT_EQ(framed.pixel(41, 21), kGrey);
+    EXPECT_EQ(framed.pixel(1, 1), doc().WorkBitmap.pixel(20, 20));
+    editor.BackSaveClick();
+    EXPECT_FALSE(editor.BackSave);
+    EXPECT_EQ(editor.BuildExportBitmap().width(), 40);
+
+    // Rounded and anti-aliased: the outermost corner pixels stay background, so no frame.
+    ui.saveAnswers = {SaveAnswer::No};
+    editor.NewClick(NewBackground::Gray);
+    ControlPositions rounded;
+    rounded.cornerRadius = 12;
+    drag(20, 20, 59, 39, rounded);
+    editor.BackSave = true;
+    EXPECT_EQ(editor.BuildExportBitmap().width(), 40);
+}
+
+TEST_F(EditorTest, EmptyUsedRectIsNeitherSavedNorCopied) {
+    drag(-100, -100, -80, -80);  // wholly above and left of the image
+    EXPECT_FALSE(doc().UsedRect.hasContent());
+    EXPECT_TRUE(editor.commandStates().save);
+    editor.SaveClick();
+    editor.CopyClick();
+    EXPECT_TRUE(ui.saveRequests.empty());
+    EXPECT_FALSE(ui.clipboard.has_value());
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[0].caption, "Save");
+    EXPECT_EQ(ui.messages[1].caption, "Copy");
+}
+
+TEST_F(EditorTest, CopyPutsTheSaveImageOnTheClipboard) {
+    drag(20, 20, 59, 39);
+    editor.CopyClick();
+    ASSERT_TRUE(ui.clipboard.has_value());
+    EXPECT_TRUE(sameImage(editor.BuildExportBitmap(), *ui.clipboard));
+    EXPECT_TRUE(doc().Modified);
+    ui.clipboardStatus = Status::failure("The clipboard cannot be opened.");
+    editor.CopyClick();
+    ASSERT_EQ(ui.errors.size(), 1u);
+}
+
+TEST_F(EditorTest, UndoingEverythingLeavesAModifiedButEmptyDocument) {
+    drag(10, 10, 300, 40);
+    drag(20, 20, 30, 30);
+    editor.UndoClick();
+    EXPECT_EQ(editor.commandStates(), (CommandStates{true, true, true}));
+    editor.UndoClick();
+    EXPECT_EQ(editor.commandStates(), (CommandStates{false, false, false}));
+    EXPECT_EQ(doc().WorkBitmap.width(), 256);
+    EXPECT_EQ(ui.refreshed.back(), (Rect{0, 0, 256, 256}));
+    EXPECT_TRUE(doc().Modified);
+    // Nothing drawn: closing does not ask.
+    EXPECT_TRUE(editor.FormCloseQuery());
+    EXPECT_EQ(ui.prompts, 0);
+}
+
+TEST_F(EditorTest, UndoAfterSaveDoesNotMakeTheDocumentModified) {
+    drag(10, 10, 40, 40);
+    drag(50, 50, 80, 80);
+    ui.saveChoices = {dir.file("u.bmp")};
+    editor.SaveAsClick();
+    editor.UndoClick();
+    EXPECT_FALSE(doc().Modified);
+    EXPECT_TRUE(editor.FormCloseQuery());
+    EXPECT_EQ(ui.prompts, 0);
+}
+
+TEST_F(EditorTest, PromptYesOnANamedDocumentStillShowsSaveAs) {
+    ui.openChoices = {bmpFile("named.bmp", 50, 50, kWhite, kWhite)};
+    editor.DataFolder = "/start/";
+    editor.OpenClick();
+    drag(100, 100, 120, 120);
+    ui.saveAnswers = {SaveAnswer::Yes};
+    EXPECT_FALSE(editor.FormCloseQuery());  // the Save As dialog is cancelled
+    ASSERT_EQ(ui.saveRequests.size(), 1u);
+    EXPECT_EQ(ui.saveRequests[0].fileName, "named.bmp");
+    EXPECT_EQ(ui.saveRequests[0].folder, dir.path() + "/");
+    ui.saveAnswers = {SaveAnswer::No};
+    EXPECT_TRUE(editor.FormCloseQuery());
+}
+
+TEST_F(EditorTest, SavedDocumentsReopenPixelForPixel) {
+    ControlPositions glossy;
+    glossy.cornerRadius = 10;
+    glossy.gloss = 120;
+    drag(10, 10, 129, 49, glossy);
+    editor.settings().Relief = -1.0f;
+    drag(30, 20, 80, 40);
+    ui.saveChoices = {dir.file("round.bmp")};
+    editor.SaveAsClick();
+    const Image exported = editor.BuildExportBitmap();
+    ui.openChoices = {dir.file("round.bmp")};
+    editor.OpenClick();
+    EXPECT_TRUE(sameImage(exported, quorix::BuildExportBitmap(doc(), false)));
+}
+
+TEST_F(EditorTest, FailedTextureLoadIsReportedAndChangesNothing) {
+    const RenderSettings before = editor.settings();
+    EXPECT_FALSE(editor.loadTexture(dir.file("missing.jpg")).ok());
+    EXPECT_FALSE(editor.loadTexture(dir.file("missing.bmp")).ok());
+    EXPECT_EQ(ui.errors.size(), 2u);
+    EXPECT_EQ(editor.settings().UseTexture, before.UseTexture);
+    EXPECT_EQ(editor.textures().TexWidth, 0);
+}
+
+}  // namespace
+}  // namespace quorix
