@@ -1,0 +1,37 @@
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/status.h"
+
+namespace quorix::cli {
+
+// Exit statuses of quorix-render.
+constexpr int kExitSuccess = 0;
+constexpr int kExitStepFailed = 1;  // a step (or the final -o save) failed
+constexpr int kExitUsage = 2;       // bad arguments or a recipe not of the format; nothing written
+
+// The arguments of one run: quorix-render RECIPE [-o OUT] [--no-border] [--scale N].
+struct Arguments {
+    std::string recipe;  // "-": standard input
+    std::optional<std::string> output;
+    bool border = true;
+    int scale = 1;
+    bool help = false;
+    bool version = false;
+};
+
+// Parses the arguments after the program name. On failure the status describes the usage
+// error.
+Status parseArguments(const std::vector<std::string>& args, Arguments& parsed);
+
+// The whole program: reads and checks the recipe, runs it and writes the output, reporting to
+// `out` (help, version) and `err` (every error, prefixed "quorix-render: "). Returns the exit
+// status.
+int runCommandLine(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                   std::ostream& err);
+
+}  // namespace quorix::cli

@@ -1,0 +1,204 @@
+#include "cli/runner.h"
+
+#include <algorithm>
+#include <new>
+#include <utility>
+#include <variant>
+
+#include "codecs/bmp.h"
+#include "codecs/png.h"
+#include "document/document.h"
+
+namespace quorix::cli {
+
+namespace {
+
+const char* const kEmptyPicture = "The picture is empty: there is nothing to save.";
+
+template <class... Fs>
+struct Overloaded : Fs... {
+    using Fs::operator()...;
+};
+
+std::string joinedMessages(const std::vector<std::string>& messages) {
+    std::string text;
+    for (const std::string& m : messages) {
+        if (!text.empty())
+            text += ' ';
+        text += m;
+    }
+    return text;
+}
+
+}  // namespace
+
+std::vector<std::string> HeadlessInterface::takeMessages() {
+    std::vector<std::string> taken = std::move(messages_);
+    messages_.clear();
+    return taken;
+}
+
+std::optional<std::string> HeadlessInterface::chooseOpenFile(const std::string&) {
+    std::optional<std::string> file = std::move(openFile_);
+    openFile_.reset();
+    return file;
+}
+
+void HeadlessInterface::showMessage(const std::string& text, const std::string&) {
+    messages_.push_back(text);
+}
+
+void HeadlessInterface::showError(const std::string& text) {
+    messages_.push_back(text);
+}
+
+Status HeadlessInterface::setClipboardImage(const Image&) {
+    return Status::failure("There is no clipboard on the command line.");
+}
+
+ShapeStep scaledShape(const ShapeStep& shape, int scale) {
+    ShapeStep s = shape;
+    s.x1 *= scale;
+    s.y1 *= scale;
+    s.x2 *= scale;
+    s.y2 *= scale;
+    // The far corner's pixel becomes a block of scale x scale pixels: its last column and row
+    // are the outline's new far edge. With equal coordinates either point is the far one.
+    (s.x2 >= s.x1 ? s.x2 : s.x1) += scale - 1;
+    (s.y2 >= s.y1 ? s.y2 : s.y1) += scale - 1;
+    s.controls.depth *= scale;
+    s.controls.cornerRadius *= scale;
+    return s;
+}
+
+bool isPngName(const std::string& path) {
+    if (path.size() < 4)
+        return false;
+    std::string ending = path.substr(path.size() - 4);
+    std::transform(ending.begin(), ending.end(), ending.begin(), [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    });
+    return ending == ".png";
+}
+
+Status writeImageFile(const std::string& path, const Image& image) {
+    return isPngName(path) ? writePngFile(path, image) : writeBmpFile(path, image);
+}
+
+RecipeRunner::RecipeRunner(RunOptions options) : options_(std::move(options)) {}
+
+std::string RecipeRunner::resolve(const std::string& file) const {
+    const std::filesystem::path path(file);
+    if (path.is_absolute() || options_.baseFolder.empty())
+        return file;
+    return (options_.baseFolder / path).string();
+}
+
+std::optional<StepFailure> RecipeRunner::run(const Recipe& recipe) {
+    for (std::size_t i = 0; i < recipe.steps.size(); ++i) {
+        const Status s = runStep(recipe.steps[i]);
+        if (!s.ok())
+            return StepFailure{i, s.message()};
+    }
+    return std::nullopt;
+}
+
+Status RecipeRunner::runStep(const Step& step) {
+    ui_.takeMessages();
+    return std::visit(Overloaded{
+                          [&](const NewStep& s) { return runNew(s); },
+                          [&](const OpenStep& s) { return runOpen(s); },
+                          [&](const TextureStep& s) { return runTexture(s); },
+                          [&](const ColorStep& s) { return runColor(s); },
+                          [&](const ColorizeStep& s) { return runColorize(s); },
+                          [&](const ShapeStep& s) { return runShape(s); },
+                          [&](const UndoStep&) { return runUndo(); },
+                          [&](const SaveStep& s) { return runSave(s); },
+                      },
+                      step);
+}
+
+Status RecipeRunner::runNew(const NewStep& step) {
+    const ColorWord color =
+        step.background ? *step.background : editor_.newBackgroundColor(NewBackground::Surface);
+    // The window's New offers four fixed colours and a recipe may name any: NewClick runs the
+    // command (the save prompt answered No, the undo history cleared, the commands disabled),
+    // and NewPicture then gives the new, empty document the chosen background.
+    editor_.NewClick(NewBackground::Gray);
+    NewPicture(editor_.document(), color);
+    return Status::success();
+}
+
+Status RecipeRunner::runOpen(const OpenStep& step) {
+    const std::string file = resolve(step.file);
+    ui_.setOpenFile(file);
+    editor_.OpenClick();
+    const std::vector<std::string> messages = ui_.takeMessages();
+    if (!messages.empty())
+        return Status::failure(file + ": " + joinedMessages(messages));
+    return Status::success();
+}
+
+Status RecipeRunner::runTexture(const TextureStep& step) {
+    const std::string file = resolve(step.file);
+    const Status loaded = editor_.loadTexture(file);
+    ui_.takeMessages();
+    if (!loaded.ok())
+        return Status::failure(file + ": " + loaded.message());
+    return Status::success();
+}
+
+Status RecipeRunner::runColor(const ColorStep& step) {
+    editor_.setSurfaceColor(step.value);
+    return Status::success();
+}
+
+Status RecipeRunner::runColorize(const ColorizeStep& step) {
+    // The window disables the colorize box while no texture is in use.
+    if (!editor_.settings().UseTexture) {
+        return Status::failure("no texture is in use; a texture step must come first");
+    }
+    editor_.setColorizeTexture(step.on);
+    return Status::success();
+}
+
+Status RecipeRunner::runShape(const ShapeStep& step) {
+    const ShapeStep s = scaledShape(step, options_.scale);
+    // The shape window's buttons write these at once; the render captures the rest.
+    RenderSettings& settings = editor_.settings();
+    settings.InnerArea = s.innerArea;
+    settings.OuterArea = s.outerArea;
+    settings.Relief = s.raised ? 1.0f : -1.0f;
+    settings.Arced = s.arched;
+    const Status rendered = editor_.renderDrag(s.controls, s.x1, s.y1, s.x2, s.y2);
+    ui_.takeMessages();
+    return rendered;
+}
+
+Status RecipeRunner::runUndo() {
+    editor_.UndoClick();
+    return Status::success();
+}
+
+Status RecipeRunner::runSave(const SaveStep& step) {
+    const std::string file = resolve(step.file);
+    const Status saved = save(file, step.border);
+    if (!saved.ok())
+        return Status::failure(file + ": " + saved.message());
+    return saved;
+}
+
+Status RecipeRunner::save(const std::string& file, bool border) {
+    if (!editor_.document().UsedRect.hasContent())
+        return Status::failure(kEmptyPicture);
+    editor_.BackSave = border;
+    Status written = Status::success();
+    try {
+        written = writeImageFile(file, editor_.BuildExportBitmap());
+    } catch (const std::bad_alloc&) {
+        written = Status::failure("There is not enough memory for this picture.");
+    }
+    return written;
+}
+
+}  // namespace quorix::cli

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/editor.h"
+#include "base/image.h"
+#include "base/status.h"
+#include "cli/recipe.h"
+
+namespace quorix::cli {
+
+// The user interface of a run without a window. The save prompt is answered No (a recipe
+// replaces its document without saving, as New does in the window after "No"); the open dialog
+// returns the file that the running step names, once; every other dialog is cancelled. Messages
+// and error reports are collected for the runner to report; nothing is drawn.
+class HeadlessInterface final : public UserInterface {
+  public:
+    void setOpenFile(std::string path) { openFile_ = std::move(path); }
+    // The texts of the messages and errors shown since the last call, oldest first.
+    std::vector<std::string> takeMessages();
+
+    SaveAnswer askSaveChanges() override { return SaveAnswer::No; }
+    std::optional<std::string> chooseOpenFile(const std::string& initialFolder) override;
+    std::optional<std::string> chooseSaveFile(const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+    void showMessage(const std::string& text, const std::string&) override;
+    void showError(const std::string& text) override;
+    std::optional<Image> clipboardImage() override { return std::nullopt; }
+    Status setClipboardImage(const Image&) override;
+    void showCaption(const std::string&) override {}
+    void showCommandStates(const CommandStates&) override {}
+    void refreshView(const Rect&) override {}
+    void fitWindowAround(int, int) override {}
+
+  private:
+    std::optional<std::string> openFile_;
+    std::vector<std::string> messages_;
+};
+
+struct RunOptions {
+    // Relative file names of the recipe are taken from this folder; empty: the current folder.
+    std::filesystem::path baseFolder;
+    // 1..kMaxScale; see scaledShape.
+    int scale = 1;
+};
+
+// The first step that failed, counted from 0, and why; no value when every step succeeded.
+struct StepFailure {
+    std::size_t index = 0;
+    std::string reason;
+};
+
+// A shape drawn `scale` times larger: coordinates, depth and radius multiplied by `scale`, and
+// the far corner (the larger coordinate of the two points, per axis) moved on by scale - 1, so
+// that the outline covers exactly `scale` times as many pixels across and down.
+ShapeStep scaledShape(const ShapeStep& shape, int scale);
+
+// True when the name ends in ".png" in any letter case.
+bool isPngName(const std::string& path);
+
+// Writes an exported image: a 24-bit RGB PNG for a ".png" name, otherwise an uncompressed
+// 24-bit BMP whatever the extension.
+Status writeImageFile(const std::string& path, const Image& image);
+
+// Runs recipes against one editor, which starts as the application's does: a new 256 x 256
+// document on grey #808080, surface colour #80a0c0, no texture, no undo history.
+class RecipeRunner {
+  public:
+    explicit RecipeRunner(RunOptions options = {});
+    RecipeRunner(const RecipeRunner&) = delete;
+    RecipeRunner& operator=(const RecipeRunner&) = delete;
+
+    Editor& editor() { return editor_; }
+    const Editor& editor() const { return editor_; }
+
+    // Runs the steps in order and stops at the first that fails. Files written by earlier steps
+    // stay.
+    std::optional<StepFailure> run(const Recipe& recipe);
+
+    // One step; a failure names the reason only.
+    Status runStep(const Step& step);
+
+    // Writes the document as a save step would, `file` taken as given (not resolved against
+    // the recipe's folder). Fails, writing nothing, when the document has no content; the
+    // reason does not name the file.
+    Status save(const std::string& file, bool border);
+
+    // A file name of the recipe, relative ones taken from the base folder.
+    std::string resolve(const std::string& file) const;
+
+  private:
+    Status runNew(const NewStep& step);
+    Status runOpen(const OpenStep& step);
+    Status runTexture(const TextureStep& step);
+    Status runColor(const ColorStep& step);
+    Status runColorize(const ColorizeStep& step);
+    Status runShape(const ShapeStep& step);
+    Status runUndo();
+    Status runSave(const SaveStep& step);
+
+    RunOptions options_;
+    HeadlessInterface ui_;
+    Editor editor_{ui_};
+};
+
+}  // namespace quorix::cli
