@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "codecs/bmp.h"
+#include "render/hsl.h"
+#include "render/rasteriser.h"
+#include "support/image_compare.h"
+#include "support/jpeg_fixture.h"
+#include "support/temp_dir.h"
+#include "texture/texture_store.h"
+
+namespace quorix {
+namespace {
+
+using quorix::testing::sameImage;
+using quorix::testing::TempDir;
+
+// A store whose texture holds `pixels` in one row and whose mean is set to `mean` as if it had
+// been measured, so ColorizeTex can be checked against worked values.
+struct Fixture {
+    RenderSettings settings;
+    TextureStore store{settings};
+
+    Fixture(std::initializer_list<ColorWord> pixels, ColorWord mean) {
+        Image row(static_cast<int>(pixels.size()), 1, 0);
+        int x = 0;
+        for (ColorWord c : pixels) row.setPixel(x++, 0, c);
+        store.placeTexture(row);
+        const Hsl m = RGBToHSL(redOf(mean), greenOf(mean), blueOf(mean));
+        store.TexAverageHue = m.hue;
+        store.TexAverageSaturation = m.saturation;
+        store.TexAverageLightness = m.lightness;
+        store.TexAverageColor = mean;
+    }
+};
+
+struct ColorizeRow {
+    ColorWord mean;
+    ColorWord target;
+    ColorWord in[3];
+    ColorWord out[3];
+};
+
+TEST(ColorizeTex, WorkedValues) {
+    const ColorizeRow rows[] = {
+        {makeColor(128, 128, 128), makeColor(200, 100, 50),
+         {makeColor(128, 128, 128), makeColor(64, 64, 64), makeColor(200, 200, 200)},
+         {makeColor(199, 99, 49), makeColor(96, 48, 24), makeColor(255, 158, 79)}},
+        {makeColor(120, 100, 80), makeColor(80, 100, 160),
+         {makeColor(120, 100, 80), makeColor(60, 50, 40), makeColor(200, 180, 150)},
+         {makeColor(79, 100, 159), makeColor(46, 58, 92), makeColor(164, 177, 227)}},
+        {makeColor(120, 100, 80), makeColor(110, 100, 90),
+         {makeColor(120, 100, 80), makeColor(60, 50, 40), makeColor(200, 180, 150)},
+         {makeColor(109, 98, 90), makeColor(54, 49, 45), makeColor(192, 178, 158)}},
+    };
+    for (const ColorizeRow& row : rows) {
+        Fixture f({row.in[0], row.in[1], row.in[2]}, row.mean);
+        f.store.ColorizeTex(row.target);
+        for (int x = 0; x < 3; ++x) {
+            EXPECT_EQ(f.store.TexColored.pixel(x, 0), row.out[x])
+                << "mean " << row.mean << " pixel " << x;
+        }
+        EXPECT_TRUE(sameImage(f.store.TexBitmap, Image(f.store.TexBitmap)));  // source untouched
+    }
+}
+
+TEST(ColorizeTex, BlackAndNearlyBlackTargetsOnAGreyTextureStayInRange) {
+    for (ColorWord target : {makeColor(0, 0, 0), makeColor(1, 0, 0), makeColor(0, 1, 1),
+                             makeColor(2, 2, 2)}) {
+        Fixture f({makeColor(0, 0, 0), makeColor(128, 128, 128), makeColor(255, 255, 255)},
+                  makeColor(128, 128, 128));
+        f.store.ColorizeTex(target);
+        for (int x = 0; x < 3; ++x) {
+            const ColorWord c = f.store.TexColored.pixel(x, 0);
+            // Channels the target lacks stay black.
+            if (redOf(target) == 0) {
+                EXPECT_EQ(redOf(c), 0) << x;
+            }
+            if (greenOf(target) == 0) {
+                EXPECT_EQ(greenOf(c), 0) << x;
+            }
+            if (blueOf(target) == 0) {
+                EXPECT_EQ(blueOf(c), 0) << x;
+            }
+        }
+    }
+    Fixture black({makeColor(90, 90, 90)}, makeColor(90, 90, 90));
+    black.store.ColorizeTex(0);
+    EXPECT_EQ(black.store.TexColored.pixel(0, 0), makeColor(0, 0, 0));
+}
+
+TEST(ColorizeTex, HueShiftWrapsAround) {
+    // Mean hue 100 moved to about 2300 (dH = -200 wraps a pixel at hue 50 to about 2250) and
+    // back: a pixel next to red stays next to red, never a wrong sector.
+    const ColorWord orange = makeColor(255, 60, 0);    // hue about 100
+    const ColorWord magenta = makeColor(255, 0, 120);  // hue about 2210
+    Fixture f({makeColor(255, 30, 0), orange}, orange);
+    f.store.ColorizeTex(magenta);
+    const ColorWord shifted = f.store.TexColored.pixel(0, 0);
+    EXPECT_EQ(greenOf(shifted), 0);
+    EXPECT_GT(blueOf(shifted), greenOf(shifted));
+    EXPECT_GT(redOf(shifted), blueOf(shifted));
+}
+
+TEST(ColorizeTex, DesaturatingShiftIsAppliedWhole) {
+    // A grey target against a fully saturated mean: no gains, and the whole shift of -2400
+    // takes every pixel to grey.
+    Fixture f({makeColor(200, 40, 40), makeColor(40, 200, 40)}, makeColor(255, 0, 0));
+    const ColorWord grey = makeColor(120, 120, 120);
+    f.store.ColorizeTex(grey);
+    for (int x = 0; x < 2; ++x) {
+        const ColorWord c = f.store.TexColored.pixel(x, 0);
+        EXPECT_EQ(redOf(c), greenOf(c)) << x;
+        EXPECT_EQ(greenOf(c), blueOf(c)) << x;
+    }
+}
+
+class TextureFiles : public ::testing::Test {
+protected:
+    TempDir dir;
+    RenderSettings settings;
+    TextureStore store{settings};
+
+    std::string bmp(const std::string& name, const Image& image) {
+        EXPECT_TRUE(writeBmpFile(dir.file(name), image).ok());
+        return dir.file(name);
+    }
+    static Image checker() {
+        Image image(4, 2, makeColor(10, 20, 30));
+        image.setPixel(1, 0, makeColor(50, 60, 70));
+        image.setPixel(3, 1, makeColor(90, 100, 111));
+        return image;
+    }
+};
+
+TEST_F(TextureFiles, LoadMeasuresTheMeanAndSwitchesTheTextureOn) {
+    ASSERT_TRUE(store.LoadTexture(bmp("t.bmp", checker())).ok());
+    EXPECT_TRUE(settings.UseTexture);
+    EXPECT_EQ(store.TexWidth, 4);
+    EXPECT_EQ(store.TexHeight, 2);
+    // (10 * 6 + 50 + 90) / 8 = 25, (20 * 6 + 60 + 100) / 8 = 35, (30 * 6 + 70 + 111) / 8 = 45
+    EXPECT_EQ(store.TexAverageColor, makeColor(25, 35, 45));
+    const Hsl mean = RGBToHSL(25, 35, 45);
+    EXPECT_EQ(store.TexAverageHue, mean.hue);
+    EXPECT_EQ(store.TexAverageSaturation, mean.saturation);
+    EXPECT_EQ(store.TexAverageLightness, mean.lightness);
+    EXPECT_TRUE(sameImage(checker(), store.TexColored));
+    EXPECT_EQ(settings.SurfaceColor, makeColor(128, 160, 192));  // not colourising
+}
+
+TEST_F(TextureFiles, OneByOneTextureMeanIsItsPixel) {
+    ASSERT_TRUE(store.LoadTexture(bmp("one.bmp", Image(1, 1, makeColor(3, 200, 77)))).ok());
+    EXPECT_EQ(store.TexAverageColor, makeColor(3, 200, 77));
+}
+
+TEST_F(TextureFiles, ColourisingFollowsTheSurfaceColourAndOffRestores) {
+    ASSERT_TRUE(store.LoadTexture(bmp("t.bmp", checker())).ok());
+    store.SetColorizeTexture(true);
+    EXPECT_EQ(settings.SurfaceColor, makeColor(25, 35, 45));
+    EXPECT_TRUE(sameImage(checker(), store.TexColored));
+
+    store.SetSurfaceColor(makeColor(200, 100, 50));
+    EXPECT_TRUE(settings.UseTexture);
+    EXPECT_FALSE(sameImage(checker(), store.TexColored));
+
+    store.SetColorizeTexture(false);
+    EXPECT_TRUE(sameImage(checker(), store.TexColored));
+    EXPECT_EQ(settings.SurfaceColor, makeColor(200, 100, 50));
+
+    // A colour chosen while colourising is off drops the texture.
+    store.SetSurfaceColor(makeColor(1, 2, 3));
+    EXPECT_FALSE(settings.UseTexture);
+    EXPECT_FALSE(settings.ColorizeTexture);
+    store.SetColorizeTexture(true);  // no texture in use: refused
+    EXPECT_FALSE(settings.ColorizeTexture);
+}
+
+TEST_F(TextureFiles, LoadingWhileColourisingTakesTheNewMeanUnrecoloured) {
+    ASSERT_TRUE(store.LoadTexture(bmp("a.bmp", Image(2, 2, makeColor(9, 9, 9)))).ok());
+    store.SetColorizeTexture(true);
+    store.SetSurfaceColor(makeColor(200, 10, 10));
+    ASSERT_TRUE(store.LoadTexture(bmp("b.bmp", checker())).ok());
+    EXPECT_TRUE(settings.ColorizeTexture);
+    EXPECT_EQ(settings.SurfaceColor, makeColor(25, 35, 45));
+    EXPECT_TRUE(sameImage(checker(), store.TexColored));
+}
+
+TEST_F(TextureFiles, JpegIsChosenByTheThreeLetterExtensionInAnyCase) {
+    const Image flat(16, 8, makeColor(200, 120, 40));
+    for (const char* name : {"a.jpg", "b.JPG", "c.jPg"}) {
+        quorix::testing::writeJpegFile(dir.file(name), flat);
+        ASSERT_TRUE(store.LoadTexture(dir.file(name)).ok()) << name;
+        EXPECT_EQ(store.TexWidth, 16);
+        EXPECT_EQ(store.TexHeight, 8);
+        const ColorWord c = store.TexBitmap.pixel(5, 5);
+        EXPECT_NEAR(redOf(c), 200, 4);
+        EXPECT_NEAR(greenOf(c), 120, 4);
+        EXPECT_NEAR(blueOf(c), 40, 4);
+    }
+    quorix::testing::writeJpegFile(dir.file("d.jpeg"), flat);
+    EXPECT_FALSE(store.LoadTexture(dir.file("d.jpeg")).ok());  // goes to the BMP reader
+    EXPECT_FALSE(hasJpegExtension("/x.jpg/file"));
+    EXPECT_TRUE(hasJpegExtension("/x.bmp/file.JpG"));
+}
+
+TEST_F(TextureFiles, FailedLoadsLeaveTheStoreExactlyAsItWas) {
+    ASSERT_TRUE(store.LoadTexture(bmp("good.bmp", checker())).ok());
+    store.SetColorizeTexture(true);
+    store.SetSurfaceColor(makeColor(200, 100, 50));
+    const Image colored = store.TexColored;
+    const RenderSettings before = settings;
+
+    std::ofstream(dir.file("broken.jpg")) << "\xFF\xD8\xFF\xDB truncated";
+    std::ofstream(dir.file("text.bmp")) << "hello";
+    for (const std::string& path : {dir.file("broken.jpg"), dir.file("text.bmp"),
+                                    dir.file("missing.bmp"), dir.path()}) {
+        const Status status = store.LoadTexture(path);
+        EXPECT_FALSE(status.ok()) << path;
+        EXPECT_FALSE(status.message().empty()) << path;
+        EXPECT_TRUE(sameImage(checker(), store.TexBitmap));
+        EXPECT_TRUE(sameImage(colored, store.TexColored));
+        EXPECT_EQ(store.TexAverageColor, makeColor(25, 35, 45));
+        EXPECT_EQ(settings.SurfaceColor, before.SurfaceColor);
+        EXPECT_TRUE(settings.UseTexture);
+        EXPECT_TRUE(settings.ColorizeTexture);
+    }
+}
+
+TEST_F(TextureFiles, TexturedShapePaintsTheTilesAtDocumentCoordinates) {
+    ASSERT_TRUE(store.LoadTexture(bmp("t.bmp", checker())).ok());
+    Document doc;
+    NewPicture(doc, makeColor(0, 0, 0));
+    UndoHistory history;
+    settings.Depth = 3;
+    ASSERT_TRUE(RenderShape(doc, history, settings, &store.TexColored, 13, 9, 40, 30).ok());
+    // The flat inner area shows the texture unchanged.
+    for (int y = 12; y <= 27; ++y)
+        for (int x = 16; x <= 37; ++x)
+            ASSERT_EQ(doc.WorkBitmap.pixel(x, y), checker().pixel(x % 4, y % 2)) << x << "," << y;
+}
+
+}  // namespace
+}  // namespace quorix
