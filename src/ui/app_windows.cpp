@@ -1,0 +1,65 @@
+#include "ui/app_windows.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPixmap>
+#include <QTimer>
+#include <QWidget>
+
+#include "ui/about_box.h"
+#include "ui/main_form.h"
+#include "ui/shape_form.h"
+#include "ui/surface_form.h"
+#include "ui/tex_dialog.h"
+
+namespace quorix {
+
+AppWindows::AppWindows(SettingsStore& store, DialogRunner& dialogs)
+    : mainForm_(std::make_unique<TMainForm>(store, dialogs)),
+      texDialog_(std::make_unique<TTexDialog>(mainForm_.get())),
+      aboutBox_(std::make_unique<TAboutBox>(mainForm_.get())),
+      shapeForm_(std::make_unique<TShapeForm>(mainForm_.get(), mainForm_->editor().settings())),
+      surfaceForm_(
+          std::make_unique<TSurfaceForm>(mainForm_.get(), mainForm_->editor(), *texDialog_)) {
+    mainForm_->attachWindows(*texDialog_, *aboutBox_, *shapeForm_, *surfaceForm_);
+}
+
+AppWindows::~AppWindows() {
+    surfaceForm_.reset();
+    shapeForm_.reset();
+    aboutBox_.reset();
+    texDialog_.reset();
+    mainForm_->FormDestroy();
+    mainForm_.reset();
+}
+
+void scheduleScreenshotIfAsked(AppWindows& windows) {
+    const QString target = qEnvironmentVariable("QUORIX_SCREENSHOT");
+    if (target.isEmpty())
+        return;
+    TMainForm* main = &windows.mainForm();
+    QList<QWidget*> shown{main, &windows.shapeForm(), &windows.surfaceForm()};
+    // Every window's own paint, placed where the window stands, on a plain desktop.
+    QTimer::singleShot(500, main, [main, shown, target] {
+        QRect bounds;
+        for (QWidget* w : shown) {
+            if (w->isVisible())
+                bounds |= w->frameGeometry();
+        }
+        bounds.adjust(-8, -8, 8, 8);
+        QPixmap picture(bounds.size());
+        picture.fill(QColor(0x3a, 0x6e, 0xa5));
+        {
+            QPainter painter(&picture);
+            for (QWidget* w : shown) {
+                if (w->isVisible())
+                    painter.drawPixmap(w->geometry().topLeft() - bounds.topLeft(), w->grab());
+            }
+        }
+        if (!picture.save(target, "PNG"))
+            QCoreApplication::exit(1);
+        main->close();
+    });
+}
+
+}  // namespace quorix

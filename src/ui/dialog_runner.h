@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+class QFileDialog;
+
+namespace quorix {
+
+class TAboutBox;
+
+// Runs the main window's modal dialogs and message boxes once they are set up. The program runs
+// them for real; a test puts a script in its place that looks at the prepared dialog and answers
+// without showing it.
+class DialogRunner {
+  public:
+    virtual ~DialogRunner() = default;
+
+    // The button that closed the box; Escape and the close box give its escape button.
+    virtual QMessageBox::StandardButton runMessageBox(QMessageBox& box) = 0;
+    // The chosen file's full path, or an empty string when the dialog was cancelled.
+    virtual QString runFileDialog(QFileDialog& dialog) = 0;
+    virtual void runAboutBox(TAboutBox& box) = 0;
+};
+
+// Shows each dialog modally and waits for the user.
+class ModalDialogRunner : public DialogRunner {
+  public:
+    QMessageBox::StandardButton runMessageBox(QMessageBox& box) override;
+    QString runFileDialog(QFileDialog& dialog) override;
+    void runAboutBox(TAboutBox& box) override;
+};
+
+}  // namespace quorix

@@ -1,0 +1,175 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPoint>
+#include <QSize>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/adjustments.h"
+#include "app/editor.h"
+
+class QAction;
+class QFileDialog;
+class QFrame;
+class QLabel;
+class QMenu;
+class QToolBar;
+
+namespace quorix {
+
+class DialogRunner;
+class SettingsStore;
+class TAboutBox;
+class TPaintBox;
+class TShapeForm;
+class TSurfaceForm;
+class TTexDialog;
+
+// The main window: the document on the canvas, the rubber band and read-out of a drag, the
+// menus and tool bars of every command, and the persisted settings of the whole application.
+// It is the Editor's user interface: every modal dialog and message box goes through the
+// DialogRunner.
+class TMainForm : public QMainWindow, public UserInterface {
+    Q_OBJECT
+  public:
+    // Runs FormCreate: builds the window, creates the editor and a new grey document, and reads
+    // the settings from `store`, which must outlive the window.
+    TMainForm(SettingsStore& store, DialogRunner& dialogs);
+    ~TMainForm() override;
+
+    // The windows created after this one, which the first show, the close, the menu and a render
+    // use. They must outlive every use of this window before its FormDestroy.
+    void attachWindows(TTexDialog& texDialog, TAboutBox& aboutBox, TShapeForm& shapeForm,
+                       TSurfaceForm& surfaceForm);
+
+    Editor& editor() { return *editor_; }
+    const Adjustments& adjustments() const { return Adjustments_; }
+    TPaintBox* paintBox() const { return PaintBox1; }
+    QLabel* readOut() const { return xy; }
+    // The title that the application shows for itself; follows the caption.
+    const QString& applicationTitle() const { return applicationTitle_; }
+    // The help file asked for by HelpClick.
+    const QString& helpFile() const { return helpFile_; }
+
+    // Records the placement and the options and writes the settings store; runs once, at the
+    // latest from the destructor. A store that cannot be written is reported in a message box.
+    void FormDestroy();
+
+    // The commands.
+    void NewClick(NewBackground which);
+    void OpenClick();
+    void SaveClick();
+    void SaveAsClick();
+    void CopyClick();
+    void PasteClick();
+    void UndoClick();
+    void AboutClick();
+    void HelpClick();
+    void ShapeSettings1Click();
+    void SurfaceSettings1Click();
+    // Opens the first of the dropped files, as a drop onto the window does.
+    void dropFiles(const std::vector<std::string>& paths);
+
+    // Sets the enabled state of every action from the command states.
+    void updateActions(const CommandStates& states);
+
+    // UserInterface.
+    SaveAnswer askSaveChanges() override;
+    std::optional<std::string> chooseOpenFile(const std::string& initialFolder) override;
+    std::optional<std::string> chooseSaveFile(const std::string& fileName,
+                                              const std::string& initialFolder) override;
+    void showMessage(const std::string& text, const std::string& caption) override;
+    void showError(const std::string& text) override;
+    std::optional<Image> clipboardImage() override;
+    Status setClipboardImage(const Image& image) override;
+    void showCaption(const std::string& caption) override;
+    void showCommandStates(const CommandStates& states) override;
+    void refreshView(const Rect& changed) override;
+    void fitWindowAround(int width, int height) override;
+
+    // The dialogs as the commands set them up, before they are run.
+    std::unique_ptr<QFileDialog> makeOpenDialog(const QString& initialFolder);
+    std::unique_ptr<QFileDialog> makeSaveDialog(const QString& fileName,
+                                                const QString& initialFolder);
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+  private:
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void FormResize();
+    void readSettings();
+    void createMenus();
+    void createToolBars();
+    void PaintBox1MouseDown(QPoint point);
+    void PaintBox1MouseMove(QPoint point);
+    void PaintBox1MouseUp(QPoint point);
+    ControlPositions controlPositions() const;
+
+    // Outer bounds (frame included) for the window, applied as soon as the frame is known.
+    void setOuterBounds(QPoint position, QSize size);
+    void followFrame();
+
+    // Runs a command; a failure that escapes it is shown with its text.
+    template <class Command>
+    void guarded(Command&& command);
+
+    SettingsStore& store_;
+    DialogRunner& dialogs_;
+    std::unique_ptr<Editor> editor_;
+
+    Adjustments Adjustments_;
+    bool FirstShow = false;
+    bool destroyed_ = false;
+    QString applicationTitle_;
+    QString helpFile_;
+
+    QPoint DragStart;
+    QPoint DragEnd;
+    bool RubberBandVisible = false;
+
+    // The frame's extra width and height as last seen, and an outer size still to be applied.
+    QSize frameExtras_;
+    std::optional<QSize> pendingOuterSize_;
+    QSize requestedClientSize_;
+
+    TTexDialog* texDialog_ = nullptr;
+    TAboutBox* aboutBox_ = nullptr;
+    TShapeForm* shapeForm_ = nullptr;
+    TSurfaceForm* surfaceForm_ = nullptr;
+
+    QWidget* Panel4 = nullptr;
+    QFrame* Bevel7 = nullptr;
+    QToolBar* ToolBar1 = nullptr;
+    QToolBar* ToolBar2 = nullptr;
+    QLabel* xy = nullptr;
+    TPaintBox* PaintBox1 = nullptr;
+
+    QAction* NewGray = nullptr;
+    QAction* NewBlack = nullptr;
+    QAction* NewWhite = nullptr;
+    QAction* NewSurface = nullptr;
+    QAction* MOpen = nullptr;
+    QAction* MSave = nullptr;
+    QAction* MSaveAs = nullptr;
+    QAction* BackSave = nullptr;
+    QAction* MCopy = nullptr;
+    QAction* MPaste = nullptr;
+    QAction* MUndo = nullptr;
+    QAction* ShapeSettings1 = nullptr;
+    QAction* SurfaceSettings1 = nullptr;
+    QAction* MAA = nullptr;
+    QAction* AboutQuorix1 = nullptr;
+    QAction* New = nullptr;  // the tool button's own action: grey background
+};
+
+}  // namespace quorix

@@ -1,0 +1,151 @@
+#include "ui/paint_box.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <algorithm>
+
+#include "ui/image_convert.h"
+
+namespace quorix {
+
+namespace {
+
+// The document's pixel (0, 0) lies at canvas (kOffset, kOffset), inside the two-pixel frame.
+constexpr int kOffset = 2;
+
+const QColor kBandColor(0x80, 0x80, 0x80);
+
+QRect normalisedBand(QPoint a, QPoint b) {
+    return QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                 QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
+}
+
+}  // namespace
+
+TPaintBox::TPaintBox(QWidget* parent)
+    : QWidget(parent), Probe24Bitmap(1, 1, QImage::Format_BGR888), ProbeDeviceBitmap(1, 1) {
+    setObjectName(QStringLiteral("PaintBox1"));
+    // Every pixel is covered by the paint, so nothing is erased first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    fill_ = displayColor(backColor_);
+}
+
+QRgb TPaintBox::displayColor(ColorWord color) {
+    Probe24Bitmap.setPixel(0, 0, qRgb(redOf(color), greenOf(color), blueOf(color)));
+    {
+        QPainter probe(&ProbeDeviceBitmap);
+        probe.setCompositionMode(QPainter::CompositionMode_Source);
+        probe.drawImage(0, 0, Probe24Bitmap);
+    }
+    return ProbeDeviceBitmap.toImage().pixel(0, 0) | 0xff000000u;
+}
+
+void TPaintBox::RefreshView(const Image& work, ColorWord backColor, const Rect& changed) {
+    if (display_.width() != work.width() || display_.height() != work.height()) {
+        display_ = QImage(work.width(), work.height(), QImage::Format_RGB32);
+        convertArea(work, Rect{0, 0, work.width(), work.height()}, display_);
+    } else {
+        convertArea(work, changed, display_);
+    }
+    if (backColor != backColor_) {
+        backColor_ = backColor;
+        fill_ = displayColor(backColor);
+    }
+    repaint();
+}
+
+QRegion TPaintBox::bandOutline(const QRect& band) {
+    const int l = band.left();
+    const int t = band.top();
+    const int r = band.right();
+    const int b = band.bottom();
+    QRegion outline(QRect(l, t, r - l + 1, 1));
+    if (b > t)
+        outline += QRect(l, b, r - l + 1, 1);
+    if (b - t > 1) {
+        outline += QRect(l, t + 1, 1, b - t - 1);
+        if (r > l)
+            outline += QRect(r, t + 1, 1, b - t - 1);
+    }
+    return outline;
+}
+
+void TPaintBox::DrawRubberBand(QPoint a, QPoint b) {
+    const QRect band = normalisedBand(a, b);
+    QRegion dirty = bandOutline(band);
+    if (band_)
+        dirty += bandOutline(*band_);
+    band_ = band;
+    repaint(dirty);
+}
+
+void TPaintBox::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    PaintBox1Paint(painter, event->rect());
+}
+
+void TPaintBox::PaintBox1Paint(QPainter& painter, const QRect& exposed) {
+    const int w = display_.width();
+    const int h = display_.height();
+    const int cw = width();
+    const int ch = height();
+
+    // The document, 1:1, clipped only by the canvas's own edges.
+    const QRect source = exposed.translated(-kOffset, -kOffset).intersected(display_.rect());
+    if (!source.isEmpty()) {
+        painter.drawImage(source.topLeft() + QPoint(kOffset, kOffset), display_, source);
+    }
+
+    // Right of the document as high as it, then below it across the inner width.
+    const QColor fill = QColor::fromRgb(fill_);
+    if (cw - kOffset > w + kOffset && h > 0) {
+        painter.fillRect(QRect(w + kOffset, kOffset, cw - kOffset - (w + kOffset), h), fill);
+    }
+    if (cw - kOffset > kOffset && ch - kOffset > h + kOffset) {
+        painter.fillRect(
+            QRect(kOffset, h + kOffset, cw - 2 * kOffset, ch - kOffset - (h + kOffset)), fill);
+    }
+
+    // The sunken two-pixel frame: shadow and black above and to the left, highlight and face
+    // below and to the right; the four sets do not overlap.
+    const QPalette& pal = palette();
+    const QColor shadow = pal.color(QPalette::Dark);
+    const QColor highlight = pal.color(QPalette::Light);
+    const QColor face = pal.color(QPalette::Button);
+    const auto span = [&painter](int x, int y, int spanWidth, int spanHeight, const QColor& c) {
+        if (spanWidth > 0 && spanHeight > 0)
+            painter.fillRect(QRect(x, y, spanWidth, spanHeight), c);
+    };
+    span(0, 0, 1, ch, shadow);
+    span(0, 0, cw - 1, 1, shadow);
+    span(cw - 1, 0, 1, ch, highlight);
+    span(1, ch - 1, cw - 1, 1, highlight);
+    span(1, 1, 1, ch - 2, Qt::black);
+    span(1, 1, cw - 3, 1, Qt::black);
+    span(cw - 2, 1, 1, ch - 2, face);
+    span(2, ch - 2, cw - 3, 1, face);
+
+    if (band_) {
+        // XOR with 0x808080: drawing the same band twice restores every pixel.
+        painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        for (const QRect& part : bandOutline(*band_))
+            painter.fillRect(part, kBandColor);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+}
+
+void TPaintBox::mousePressEvent(QMouseEvent* event) {
+    emit mouseDown(event->position().toPoint());
+}
+
+void TPaintBox::mouseMoveEvent(QMouseEvent* event) {
+    emit mouseMove(event->position().toPoint());
+}
+
+void TPaintBox::mouseReleaseEvent(QMouseEvent* event) {
+    emit mouseUp(event->position().toPoint());
+}
+
+}  // namespace quorix

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QImage>
+#include <QPixmap>
+#include <QPoint>
+#include <QRect>
+#include <QRegion>
+#include <QWidget>
+#include <optional>
+
+#include "base/color.h"
+#include "base/image.h"
+#include "base/rect.h"
+
+namespace quorix {
+
+// The canvas `PaintBox1`: shows the document 1:1 with its top-left pixel at canvas (2, 2),
+// fills the rest inside a sunken two-pixel frame with the background colour, and draws the
+// rubber band in XOR. It keeps a display copy of the document so that a paint only copies
+// pixels; RefreshView converts just the rectangle that changed. Mouse input is passed on as
+// signals in canvas coordinates, which lie outside the canvas while a pressed button is dragged
+// beyond its edges.
+class TPaintBox : public QWidget {
+    Q_OBJECT
+  public:
+    explicit TPaintBox(QWidget* parent);
+
+    // Takes `changed` (document coordinates, half-open; clipped) of `work` into the display copy
+    // (all of it when the document's size changed), then repaints the whole canvas at once.
+    void RefreshView(const Image& work, ColorWord backColor, const Rect& changed);
+
+    // Moves the XOR band to the outline through the columns and rows of corners a and b (canvas
+    // coordinates, both included), repainting only the old and the new outline.
+    void DrawRubberBand(QPoint a, QPoint b);
+    // Forgets the band without repainting; the next paint leaves it out.
+    void forgetRubberBand() { band_.reset(); }
+    bool rubberBandShown() const { return band_.has_value(); }
+
+    // The display copy (Format_RGB32, the document's size).
+    const QImage& displayCopy() const { return display_; }
+    // The background colour as the display's own pixel format gives it.
+    QRgb fillColor() const { return fill_; }
+
+    // The pixel set of a band's outline with corners (left, top) and (right, bottom), both
+    // included, as disjoint spans: each pixel lies in exactly one of them.
+    static QRegion bandOutline(const QRect& band);
+
+  signals:
+    void mouseDown(QPoint point);
+    void mouseMove(QPoint point);
+    void mouseUp(QPoint point);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+  private:
+    void PaintBox1Paint(QPainter& painter, const QRect& exposed);
+    QRgb displayColor(ColorWord color);
+
+    QImage display_;
+    ColorWord backColor_ = 0;
+    QRgb fill_ = 0;
+    std::optional<QRect> band_;  // left, top, right, bottom included
+
+    QImage Probe24Bitmap;       // 1 x 1, 24-bit
+    QPixmap ProbeDeviceBitmap;  // 1 x 1, in the display's format
+};
+
+}  // namespace quorix
