@@ -1,20 +1,110 @@
 #include "ui/about_box.h"
 
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QShowEvent>
+
+#include "ui/tool_window_parts.h"
+
+// Registers the logo's resource file; the window layer is a static library, so nothing would
+// pull the resource's object file in otherwise.
+static void initAboutBoxResources() {
+    Q_INIT_RESOURCE(about_box);
+}
+
 namespace quorix {
 
-TAboutBox::TAboutBox(QWidget* mainWindow) : QDialog(mainWindow) {
+namespace {
+
+// Copies the logo unscaled to its top-left corner.
+class LogoBox : public QWidget {
+  public:
+    LogoBox(QWidget* parent, const QImage& logo) : QWidget(parent), logo_(logo) {
+        setObjectName(QStringLiteral("PaintBox1"));
+        setGeometry(38, 18, 125, 40);
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.drawImage(0, 0, logo_);
+    }
+
+  private:
+    const QImage& logo_;
+};
+
+QLabel* makeLine(QWidget* parent, const QString& name, const QString& text, const QRect& geometry) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label->setGeometry(geometry);
+    return label;
+}
+
+}  // namespace
+
+TAboutBox::TAboutBox(QWidget* mainWindow)
+    : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowCloseButtonHint) {
+    initAboutBoxResources();
+    setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("Vexilo 3.2"));
+    setFont(toolWindowFont());
     setFixedSize(193, 117);
+    setSizeGripEnabled(false);
+
+    LogoBitmap = QImage(QStringLiteral(":/about/L"));
+
+    // The panel reaches beyond both sides of the box, so only its top and bottom bevels show.
+    auto* panel = new BevelPanel(this, QStringLiteral("Panel1"), QRect(-8, 0, 234, 91));
+    new LogoBox(panel, LogoBitmap);
+    makeLine(panel, QStringLiteral("Label2"), QStringLiteral("立体按钮、边框与凹槽"),
+             QRect(24, 62, 180, 16));
+    makeLine(this, QStringLiteral("Label3"), QStringLiteral("拖出矩形，按钮即成"),
+             QRect(16, 96, 180, 16));
 }
 
 void TAboutBox::showCentred() {
-    QWidget* main = parentWidget();
-    if (main != nullptr) {
-        const QRect outer = main->frameGeometry();
-        move(outer.x() + (outer.width() - frameGeometry().width()) / 2,
-             outer.y() + (outer.height() - frameGeometry().height()) / 2);
-    }
+    centreOnMainWindow();
     exec();
+}
+
+void TAboutBox::centreOnMainWindow() {
+    const QWidget* main = parentWidget();
+    if (main == nullptr)
+        return;
+    const QRect mainOuter = main->frameGeometry();
+    // Before the box is first framed by the window system its outer size is unknown; it is then
+    // taken to have the main window's frame.
+    QSize boxOuter = frameGeometry().size();
+    if (boxOuter == size()) {
+        boxOuter += mainOuter.size() - main->size();
+    }
+    // Integer division truncates toward zero, also for a box wider than the main window.
+    move(mainOuter.left() + (mainOuter.width() - boxOuter.width()) / 2,
+         mainOuter.top() + (mainOuter.height() - boxOuter.height()) / 2);
+}
+
+void TAboutBox::showEvent(QShowEvent* event) {
+    if (!event->spontaneous())
+        centreOnMainWindow();
+    QDialog::showEvent(event);
+}
+
+void TAboutBox::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape:
+        case Qt::Key_Space:
+            accept();
+            return;
+        default:
+            // Other keys, letters included, leave the box open.
+            event->accept();
+    }
 }
 
 }  // namespace quorix

@@ -1,17 +1,181 @@
 #include "ui/shape_form.h"
 
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QShowEvent>
+#include <QSpinBox>
+#include <QToolButton>
+
+#include "ui/button_images.h"
+#include "ui/tool_window_parts.h"
+
 namespace quorix {
 
-TShapeForm::TShapeForm(QWidget* mainWindow, RenderSettings& settings)
-    : QWidget(mainWindow, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                              Qt::WindowCloseButtonHint),
-      settings_(settings) {
-    setWindowTitle(QStringLiteral("外形"));
-    setFixedSize(281, 71);
+namespace {
+
+QLabel* makeLabel(QWidget* parent, const QString& text, const QRect& geometry) {
+    auto* label = new QLabel(text, parent);
+    label->setGeometry(geometry);
+    return label;
 }
 
-int TShapeForm::depthPosition() const { return 6; }
+// A spinner with its edit: 0..999, no wrap-around, outside the Tab order. Qt's spin box accepts
+// only keystrokes that keep a number within the range, so its value is always the last valid
+// position.
+QSpinBox* makeSpinner(QWidget* parent, const QString& spinName, const QString& editName, int value,
+                      const QRect& geometry) {
+    auto* spin = new QSpinBox(parent);
+    spin->setObjectName(spinName);
+    spin->setRange(0, 999);
+    spin->setWrapping(false);
+    spin->setValue(value);
+    spin->setFocusPolicy(Qt::ClickFocus);
+    spin->setGeometry(geometry);
+    if (auto* edit = spin->findChild<QLineEdit*>())
+        edit->setObjectName(editName);
+    return spin;
+}
 
-int TShapeForm::cornerRadiusPosition() const { return 0; }
+}  // namespace
+
+TShapeForm::TShapeForm(QWidget* mainWindow, RenderSettings& settings)
+    : QWidget(mainWindow, toolWindowFlags()), settings_(settings) {
+    setObjectName(QStringLiteral("ShapeForm"));
+    setWindowTitle(QStringLiteral("外形"));
+    setFont(toolWindowFont());
+    setFixedSize(281, 71);
+    move(145, 12);
+
+    for (const QImage& image : ImageList1()) {
+        images_.emplace_back(QPixmap::fromImage(image));
+    }
+
+    // The panel reaches beyond both sides of the window, so only its top and bottom bevels show.
+    auto* panel = new BevelPanel(this, QStringLiteral("Panel1"), QRect(-20, 0, 325, 38));
+    QWidget* bar2 = makeToolBar(panel, QStringLiteral("ToolBar2"), QRect(22, 4, 128, 31));
+    QWidget* bar1 = makeToolBar(panel, QStringLiteral("ToolBar1"), QRect(160, 4, 64, 31));
+    QWidget* bar3 = makeToolBar(panel, QStringLiteral("ToolBar3"), QRect(236, 4, 64, 31));
+
+    BArea0 = makePictureButton(bar2, QStringLiteral("BArea0"), QStringLiteral("框架"), 0);
+    BArea1 = makePictureButton(bar2, QStringLiteral("BArea1"), QStringLiteral("内部区域"), 1);
+    BArea2 = makePictureButton(bar2, QStringLiteral("BArea2"), QStringLiteral("外部区域"), 2);
+    BArea3 = makePictureButton(bar2, QStringLiteral("BArea3"), QStringLiteral("内部及外部区域"), 3);
+    BRaised = makePictureButton(bar1, QStringLiteral("BRaised"), QStringLiteral("凸起"), 0);
+    BNRaised = makePictureButton(bar1, QStringLiteral("BNRaised"), QStringLiteral("凹陷"), 1);
+    BNArced = makePictureButton(bar3, QStringLiteral("BNArced"), QStringLiteral("斜面"), 0);
+    BArced = makePictureButton(bar3, QStringLiteral("BArced"), QStringLiteral("拱形"), 1);
+
+    connect(BArea0, &QToolButton::clicked, this, &TShapeForm::BArea0Click);
+    connect(BArea1, &QToolButton::clicked, this, &TShapeForm::BArea1Click);
+    connect(BArea2, &QToolButton::clicked, this, &TShapeForm::BArea2Click);
+    connect(BArea3, &QToolButton::clicked, this, &TShapeForm::BArea3Click);
+    connect(BRaised, &QToolButton::clicked, this, &TShapeForm::BRaisedClick);
+    connect(BNRaised, &QToolButton::clicked, this, &TShapeForm::BNRaisedClick);
+    connect(BNArced, &QToolButton::clicked, this, &TShapeForm::BNArcedClick);
+    connect(BArced, &QToolButton::clicked, this, &TShapeForm::BArcedClick);
+
+    // Each spinner covers its edit (32 pixels) and its arrows (16 pixels).
+    makeLabel(this, QStringLiteral("深度"), QRect(12, 45, 36, 16));
+    SDepth = makeSpinner(this, QStringLiteral("SDepth"), QStringLiteral("EDepth"), 6,
+                         QRect(56, 42, 48, 24));
+    makeLabel(this, QStringLiteral("角半径"), QRect(122, 45, 86, 16));
+    SRounded = makeSpinner(this, QStringLiteral("SRounded"), QStringLiteral("ERounded"), 0,
+                           QRect(216, 42, 48, 24));
+
+    UpdateButtonImages();
+}
+
+int TShapeForm::depthPosition() const {
+    return SDepth->value();
+}
+
+int TShapeForm::cornerRadiusPosition() const {
+    return SRounded->value();
+}
+
+void TShapeForm::setImage(QToolButton* button, int index) {
+    button->setIcon(images_[static_cast<std::size_t>(index)]);
+    button->setProperty("imageIndex", index);
+}
+
+void TShapeForm::UpdateButtonImages() {
+    if (settings_.Arced) {
+        setImage(BArced, 0);
+        setImage(BNArced, 11);
+    } else {
+        setImage(BArced, 1);
+        setImage(BNArced, 10);
+    }
+    if (settings_.Relief == 1.0f) {
+        setImage(BRaised, 0);
+        setImage(BNRaised, 3);
+    } else {
+        setImage(BRaised, 1);
+        setImage(BNRaised, 2);
+    }
+    const bool inner = settings_.InnerArea;
+    const bool outer = settings_.OuterArea;
+    setImage(BArea0, !inner && !outer ? 4 : 5);
+    setImage(BArea1, inner && !outer ? 0 : 1);
+    setImage(BArea2, !inner && outer ? 6 : 7);
+    setImage(BArea3, inner && outer ? 8 : 9);
+}
+
+void TShapeForm::BArea0Click() {
+    settings_.InnerArea = false;
+    settings_.OuterArea = false;
+    UpdateButtonImages();
+}
+
+void TShapeForm::BArea1Click() {
+    settings_.InnerArea = true;
+    settings_.OuterArea = false;
+    UpdateButtonImages();
+}
+
+void TShapeForm::BArea2Click() {
+    settings_.InnerArea = false;
+    settings_.OuterArea = true;
+    UpdateButtonImages();
+}
+
+void TShapeForm::BArea3Click() {
+    settings_.InnerArea = true;
+    settings_.OuterArea = true;
+    UpdateButtonImages();
+}
+
+void TShapeForm::BRaisedClick() {
+    settings_.Relief = 1.0f;
+    UpdateButtonImages();
+}
+
+void TShapeForm::BNRaisedClick() {
+    settings_.Relief = -1.0f;
+    UpdateButtonImages();
+}
+
+void TShapeForm::BNArcedClick() {
+    settings_.Arced = false;
+    UpdateButtonImages();
+}
+
+void TShapeForm::BArcedClick() {
+    settings_.Arced = true;
+    UpdateButtonImages();
+}
+
+void TShapeForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        emit visibilityChanged(true);
+}
+
+void TShapeForm::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        emit visibilityChanged(false);
+}
 
 }  // namespace quorix

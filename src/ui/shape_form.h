@@ -1,28 +1,65 @@
 #pragma once
 
+#include <QIcon>
 #include <QWidget>
+#include <vector>
 
 #include "render/render_settings.h"
 
+class QSpinBox;
+class QToolButton;
+
 namespace quorix {
 
-// The shape settings window "外形": depth and corner radius spinners and the picture buttons of
-// the area mode, relief and edge profile. A tool window on top of the main window; its close box
-// hides it.
+// The shape settings window "外形": the depth and corner radius spinners and the picture buttons
+// of the area mode, the relief and the edge profile. A tool window on top of the main window;
+// its close box hides it.
 class TShapeForm : public QWidget {
     Q_OBJECT
-public:
+  public:
     // The buttons write InnerArea, OuterArea, Relief and Arced of `settings` directly on a click.
     TShapeForm(QWidget* mainWindow, RenderSettings& settings);
 
     int depthPosition() const;         // position of SDepth, 0..999
     int cornerRadiusPosition() const;  // position of SRounded, 0..999
 
-signals:
+    // Gives each button the picture of ImageList1 that shows whether its choice is the current
+    // one. A button's picture index is also kept in its property "imageIndex".
+    void UpdateButtonImages();
+
+  signals:
+    // Emitted when the window is shown or hidden by the program or its close box (not when the
+    // window system merely minimises or restores it).
     void visibilityChanged(bool visible);
 
-private:
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+  private:
+    void BArea0Click();
+    void BArea1Click();
+    void BArea2Click();
+    void BArea3Click();
+    void BRaisedClick();
+    void BNRaisedClick();
+    void BNArcedClick();
+    void BArcedClick();
+
+    void setImage(QToolButton* button, int index);
+
     RenderSettings& settings_;
+    std::vector<QIcon> images_;
+    QToolButton* BArea0;
+    QToolButton* BArea1;
+    QToolButton* BArea2;
+    QToolButton* BArea3;
+    QToolButton* BRaised;
+    QToolButton* BNRaised;
+    QToolButton* BNArced;
+    QToolButton* BArced;
+    QSpinBox* SDepth;
+    QSpinBox* SRounded;
 };
 
 }  // namespace quorix

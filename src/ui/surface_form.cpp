@@ -1,22 +1,229 @@
 #include "ui/surface_form.h"
 
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QFile>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QShowEvent>
+#include <QSlider>
+#include <QToolButton>
+
+#include "document/document.h"
+#include "ui/button_images.h"
 #include "ui/tex_dialog.h"
+#include "ui/tool_window_parts.h"
 
 namespace quorix {
 
-TSurfaceForm::TSurfaceForm(QWidget* mainWindow, Editor& editor, TTexDialog& texDialog)
-    : QWidget(mainWindow, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                              Qt::WindowCloseButtonHint),
-      editor_(editor),
-      texDialog_(texDialog) {
-    setWindowTitle(QStringLiteral("表面"));
-    setFixedSize(76, 322);
+namespace {
+
+constexpr int kPreviewSide = 68;  // the paint box; the surface fills (2, 2) .. (65, 65)
+constexpr int kPreviewInner = 64;
+
+QLabel* makeCentredLabel(QWidget* parent, const QString& text, int top) {
+    auto* label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label->setGeometry(0, top, 76, 16);
+    return label;
 }
 
-int TSurfaceForm::contrastPosition() const { return 45; }
+QSlider* makeTrackBar(QWidget* parent, const QString& name, int top, int maximum, int value,
+                      int step, QSlider::TickPosition ticks) {
+    auto* slider = new QSlider(Qt::Horizontal, parent);
+    slider->setObjectName(name);
+    slider->setRange(0, maximum);
+    slider->setValue(value);
+    slider->setPageStep(step);
+    slider->setTickInterval(step);
+    slider->setTickPosition(ticks);
+    slider->setFocusPolicy(Qt::NoFocus);
+    slider->setGeometry(0, top, 76, 37);
+    return slider;
+}
 
-int TSurfaceForm::opacityPosition() const { return 100; }
+// The rectangle outline that frames the colorize box; one black pixel wide, not filled.
+class OutlineShape : public QWidget {
+  public:
+    OutlineShape(QWidget* parent, const QRect& geometry) : QWidget(parent) {
+        setObjectName(QStringLiteral("Shape1"));
+        setGeometry(geometry);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
 
-int TSurfaceForm::glossPosition() const { return 0; }
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const int w = width();
+        const int h = height();
+        painter.fillRect(0, 0, w, 1, Qt::black);
+        painter.fillRect(0, h - 1, w, 1, Qt::black);
+        painter.fillRect(0, 0, 1, h, Qt::black);
+        painter.fillRect(w - 1, 0, 1, h, Qt::black);
+    }
+};
+
+std::string localPath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+}  // namespace
+
+SurfacePreview::SurfacePreview(QWidget* parent, const RenderSettings& settings,
+                               const TextureStore& textures)
+    : QWidget(parent), settings_(settings), textures_(textures) {
+    setObjectName(QStringLiteral("PaintBox2"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void SurfacePreview::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const int texWidth = textures_.TexWidth;
+    const int texHeight = textures_.TexHeight;
+    if (settings_.UseTexture && texWidth > 0 && texHeight > 0) {
+        // Tiles from the preview's own corner (2, 2). Of each tile only its top-left
+        // (side - 2) x (side - 2) pixels can fall inside the paint box, so only those are
+        // converted.
+        const QImage tile =
+            toDisplayImage(textures_.TexColored, kPreviewSide - 2, kPreviewSide - 2);
+        for (int i = 0; i <= kPreviewInner / texWidth; ++i) {
+            for (int j = 0; j <= kPreviewInner / texHeight; ++j) {
+                painter.drawImage(2 + i * texWidth, 2 + j * texHeight, tile);
+            }
+        }
+    } else {
+        painter.fillRect(2, 2, kPreviewInner, kPreviewInner, toQColor(settings_.SurfaceColor));
+    }
+    drawSunkenFrame(painter, width(), height(), palette());
+}
+
+TSurfaceForm::TSurfaceForm(QWidget* mainWindow, Editor& editor, TTexDialog& texDialog)
+    : QWidget(mainWindow, toolWindowFlags()), editor_(editor), texDialog_(texDialog) {
+    setObjectName(QStringLiteral("SurfaceForm"));
+    setWindowTitle(QStringLiteral("表面"));
+    setFont(toolWindowFont());
+    setFixedSize(76, 322);
+    move(10, 119);
+
+    chooseColor_ = [this](const QColor& current) -> std::optional<QColor> {
+        const QColor chosen =
+            QColorDialog::getColor(current, this, QString(), QColorDialog::DontUseNativeDialog);
+        if (!chosen.isValid())
+            return std::nullopt;
+        return chosen;
+    };
+    chooseTexture_ = [this]() -> std::optional<QString> {
+        if (!texDialog_.Execute())
+            return std::nullopt;
+        return texDialog_.chosenFile();
+    };
+
+    makeCentredLabel(this, QStringLiteral("3D 对比度"), 6)->setObjectName("Label2");
+    TContrast =
+        makeTrackBar(this, QStringLiteral("TContrast"), 22, 90, 45, 15, QSlider::TicksAbove);
+
+    // The panel reaches 15 pixels beyond the left and 17 beyond the right edge, so only its top
+    // and bottom bevels show.
+    auto* panel = new BevelPanel(this, QStringLiteral("Panel1"), QRect(-15, 60, 108, 140));
+    PaintBox2 = new SurfacePreview(panel, editor_.settings(), editor_.textures());
+    PaintBox2->setGeometry(19, 8, kPreviewSide, kPreviewSide);
+    // The outline lies partly under the tool bar, which hides its top edge.
+    new OutlineShape(panel, QRect(33, 100, 41, 25));
+    QWidget* bar = makeToolBar(panel, QStringLiteral("ToolBar2"), QRect(22, 82, 64, 31));
+    SColor = makePictureButton(bar, QStringLiteral("SColor"), QStringLiteral("选择颜色"), 0);
+    STexture = makePictureButton(bar, QStringLiteral("STexture"), QStringLiteral("选择纹理"), 1);
+    SColor->setIcon(QIcon(QPixmap::fromImage(ImageList1()[12])));
+    STexture->setIcon(QIcon(QPixmap::fromImage(ImageList1()[13])));
+    CTexCol = new QCheckBox(panel);
+    CTexCol->setObjectName(QStringLiteral("CTexCol"));
+    CTexCol->setToolTip(QStringLiteral("纹理着色"));
+    CTexCol->setFocusPolicy(Qt::NoFocus);
+    CTexCol->setGeometry(47, 116, 13, 17);
+
+    makeCentredLabel(this, QStringLiteral("不透明度"), 208)->setObjectName("Label4");
+    TOpacity =
+        makeTrackBar(this, QStringLiteral("TOpacity"), 224, 100, 100, 20, QSlider::TicksBelow);
+    makeCentredLabel(this, QStringLiteral("光泽度"), 264)->setObjectName("Label6");
+    TGloss = makeTrackBar(this, QStringLiteral("TGloss"), 280, 255, 0, 51, QSlider::TicksBelow);
+
+    connect(SColor, &QToolButton::clicked, this, &TSurfaceForm::SColorClick);
+    connect(STexture, &QToolButton::clicked, this, &TSurfaceForm::STextureClick);
+    connect(CTexCol, &QCheckBox::clicked, this, &TSurfaceForm::CTexColClick);
+
+    showColorizeState();
+}
+
+int TSurfaceForm::contrastPosition() const {
+    return TContrast->value();
+}
+
+int TSurfaceForm::opacityPosition() const {
+    return TOpacity->value();
+}
+
+int TSurfaceForm::glossPosition() const {
+    return TGloss->value();
+}
+
+void TSurfaceForm::setColorChooser(ColorChooser chooser) {
+    chooseColor_ = std::move(chooser);
+}
+
+void TSurfaceForm::setTextureChooser(TextureChooser chooser) {
+    chooseTexture_ = std::move(chooser);
+}
+
+void TSurfaceForm::showColorizeState() {
+    const RenderSettings& settings = editor_.settings();
+    CTexCol->setChecked(settings.ColorizeTexture);
+    CTexCol->setEnabled(settings.UseTexture);
+}
+
+void TSurfaceForm::SColorClick() {
+    const std::optional<QColor> chosen = chooseColor_(toQColor(editor_.settings().SurfaceColor));
+    if (!chosen)
+        return;
+    editor_.setSurfaceColor(toColorWord(*chosen));
+    // Without colorizing the texture is dropped: the box goes unchecked and disabled. While
+    // colorizing, it stays checked and the texture is shown recoloured.
+    showColorizeState();
+    PaintBox2->repaint();
+}
+
+void TSurfaceForm::STextureClick() {
+    const std::optional<QString> chosen = chooseTexture_();
+    if (!chosen)
+        return;
+    const std::string path = localPath(*chosen);
+    editor_.TexFolder = folderPart(path);
+    texDialog_.setStartingFolder(QFile::decodeName(QByteArray::fromStdString(editor_.TexFolder)));
+    // A file that cannot be read is reported by the editor; the folder is kept and nothing else
+    // changes.
+    if (!editor_.loadTexture(path).ok())
+        return;
+    showColorizeState();
+    PaintBox2->repaint();
+}
+
+void TSurfaceForm::CTexColClick(bool checked) {
+    editor_.setColorizeTexture(checked);
+    // Switching colorizing on keeps the picture: the surface colour becomes the texture's mean
+    // and the texture is not recoloured until the next colour choice.
+    if (!checked)
+        PaintBox2->repaint();
+}
+
+void TSurfaceForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        emit visibilityChanged(true);
+}
+
+void TSurfaceForm::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        emit visibilityChanged(false);
+}
 
 }  // namespace quorix

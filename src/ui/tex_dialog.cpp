@@ -1,25 +1,146 @@
 #include "ui/tex_dialog.h"
 
+#include <QComboBox>
+#include <QFile>
+#include <QGridLayout>
+#include <QPainter>
+#include <QShowEvent>
 #include <QStringList>
+#include <QVBoxLayout>
+
+#include "codecs/bmp.h"
+#include "codecs/jpeg.h"
+#include "texture/texture_store.h"
+#include "ui/tool_window_parts.h"
 
 namespace quorix {
 
+namespace {
+
+// Height of the preview area below the standard controls, and its distance from the dialog's
+// left, right and bottom edges.
+constexpr int kPreviewHeight = 118;
+constexpr int kPreviewMargin = 8;
+
+}  // namespace
+
+TexPreviewBox::TexPreviewBox(TTexDialog& dialog, QWidget* parent)
+    : QWidget(parent), dialog_(dialog) {
+    setObjectName(QStringLiteral("PaintBox"));
+}
+
+void TexPreviewBox::paintEvent(QPaintEvent*) {
+    dialog_.loadSelectionIfChanged();
+    QPainter painter(this);
+    const int pw = width();
+    const int ph = height();
+    if (dialog_.PreviewValid) {
+        const QImage& image = dialog_.PreviewBitmap;
+        const int w = image.width();
+        const int h = image.height();
+        // Tiles from (2, 2) at real size; the last column and row reach at least the frame and
+        // are cut off at the box's edges. Bounds include both ends and truncate toward zero.
+        for (int i = 0; i <= (pw - 4) / w; ++i) {
+            for (int j = 0; j <= (ph - 4) / h; ++j) {
+                painter.drawImage(2 + i * w, 2 + j * h, image);
+            }
+        }
+    }
+    drawSunkenFrame(painter, pw, ph, palette());
+}
+
+QString TTexDialog::filterLabel() {
+    return QStringLiteral("纹理文件      (*.bmp, *.jpg)");
+}
+
 TTexDialog::TTexDialog(QWidget* parent) : QFileDialog(parent) {
+    setObjectName(QStringLiteral("TexDialog"));
     setWindowTitle(QStringLiteral("选择纹理      "));
+    // Qt reads the patterns from the last parenthesised group, blank-separated, and shows only the
+    // text before it. The label with its blanks and comma is set on the type box afterwards,
+    // since Qt folds runs of blanks in a filter.
     setOption(QFileDialog::DontUseNativeDialog);
+    setOption(QFileDialog::HideNameFilterDetails);
+    setNameFilter(filterLabel() + QStringLiteral(" (*.bmp *.jpg)"));
+    if (auto* types = findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
+        types->setItemText(0, filterLabel());
+    }
     setFileMode(QFileDialog::ExistingFile);
+    setAcceptMode(QFileDialog::AcceptOpen);
+    setSizeGripEnabled(false);
+
+    PaintPanel = new QWidget(this);
+    PaintPanel->setObjectName(QStringLiteral("PaintPanel"));
+    PaintPanel->setAutoFillBackground(true);
+    PaintPanel->setBackgroundRole(QPalette::Button);
+    PaintPanel->setFixedHeight(kPreviewHeight);
+    auto* fill = new QVBoxLayout(PaintPanel);
+    fill->setContentsMargins(0, 0, 0, 0);
+    PaintBox = new TexPreviewBox(*this, PaintPanel);
+    fill->addWidget(PaintBox);
+
+    // The preview takes a full-width row below all standard controls.
+    if (auto* grid = qobject_cast<QGridLayout*>(layout())) {
+        grid->addWidget(PaintPanel, grid->rowCount(), 0, 1, grid->columnCount());
+        grid->setContentsMargins(kPreviewMargin, kPreviewMargin, kPreviewMargin, kPreviewMargin);
+    } else if (layout() != nullptr) {
+        layout()->addWidget(PaintPanel);
+    }
+    resize(sizeHint().width(), sizeHint().height() + kPreviewHeight);
+
+    connect(this, &QFileDialog::currentChanged, this, &TTexDialog::selectionChanged);
 }
 
 bool TTexDialog::Execute() {
-    if (exec() != QDialog::Accepted || selectedFiles().isEmpty()) {
+    if (exec() != QDialog::Accepted)
         return false;
-    }
-    chosenFile_ = selectedFiles().first();
+    const QStringList files = selectedFiles();
+    if (files.isEmpty())
+        return false;
+    chosenFile_ = files.first();
     return true;
 }
 
-QString TTexDialog::chosenFile() const { return chosenFile_; }
+QString TTexDialog::chosenFile() const {
+    return chosenFile_;
+}
 
-void TTexDialog::setStartingFolder(const QString& folder) { setDirectory(folder); }
+void TTexDialog::setStartingFolder(const QString& folder) {
+    setDirectory(folder);
+}
+
+void TTexDialog::showEvent(QShowEvent* event) {
+    QFileDialog::showEvent(event);
+    // Laid out now; from here on the dialog keeps its size.
+    if (!sizeFixed_) {
+        setFixedSize(size());
+        sizeFixed_ = true;
+    }
+}
+
+void TTexDialog::selectionChanged(const QString& path) {
+    currentPath_ = path;
+    SelectionChanged = true;
+    PaintBox->update();
+}
+
+void TTexDialog::loadSelectionIfChanged() {
+    if (!SelectionChanged)
+        return;
+    SelectionChanged = false;
+    PreviewValid = true;
+    // ".JPG" in any letter case is read as JPEG; every other name, ".jpeg" included, as BMP.
+    const std::string path = QFile::encodeName(currentPath_).toStdString();
+    Image image;
+    const Status read =
+        hasJpegExtension(path) ? readJpegFile(path, image) : readBmpFile(path, image);
+    if (!read.ok() || image.empty()) {
+        PreviewValid = false;
+        return;
+    }
+    PreviewBitmap = toDisplayImage(image);
+    if (PreviewBitmap.isNull())
+        PreviewValid = false;
+}
 
 }  // namespace quorix

@@ -1,0 +1,134 @@
+#include "ui/tool_window_parts.h"
+
+#include <QPainter>
+#include <QPalette>
+#include <QStringList>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cstring>
+
+namespace quorix {
+
+QColor toolPanelColor() {
+    return QColor(204, 187, 170);
+}
+
+QFont toolWindowFont() {
+    QFont font;
+    font.setFamilies(
+        {QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Zen Hei")});
+    font.setPixelSize(12);
+    return font;
+}
+
+Qt::WindowFlags toolWindowFlags() {
+    return Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+}
+
+QColor toQColor(ColorWord color) {
+    return QColor(redOf(color), greenOf(color), blueOf(color));
+}
+
+ColorWord toColorWord(const QColor& color) {
+    return makeColor(color.red(), color.green(), color.blue());
+}
+
+QImage toDisplayImage(const Image& image) {
+    return toDisplayImage(image, image.width(), image.height());
+}
+
+QImage toDisplayImage(const Image& image, int width, int height) {
+    const int w = std::min(width, image.width());
+    const int h = std::min(height, image.height());
+    if (w <= 0 || h <= 0)
+        return QImage();
+    // Format_BGR888 keeps the core's byte order (blue, green, red); only the row padding
+    // differs, so rows are copied one by one.
+    QImage bgr(w, h, QImage::Format_BGR888);
+    if (bgr.isNull())
+        return QImage();
+    const std::size_t bytes = static_cast<std::size_t>(w) * 3;
+    for (int y = 0; y < h; ++y) {
+        std::memcpy(bgr.scanLine(y), image.row(y), bytes);
+    }
+    return bgr.convertToFormat(QImage::Format_RGB32);
+}
+
+void drawSunkenFrame(QPainter& painter, int width, int height, const QPalette& palette) {
+    const int w = width;
+    const int h = height;
+    if (w < 4 || h < 4)
+        return;
+    const QColor shadow = palette.color(QPalette::Dark);
+    const QColor highlight = palette.color(QPalette::Light);
+    const QColor face = palette.color(QPalette::Button);
+    // Spans of pixels (left, top, width, height), in drawing order, later ones over earlier.
+    painter.fillRect(0, 1, 1, h - 1, shadow);         // column 0, rows h-1 .. 1
+    painter.fillRect(0, 0, w - 1, 1, shadow);         // row 0, columns 0 .. w-2
+    painter.fillRect(w - 1, 0, 1, h - 1, highlight);  // column w-1, rows 0 .. h-2
+    painter.fillRect(1, h - 1, w - 1, 1, highlight);  // row h-1, columns w-1 .. 1
+    painter.fillRect(1, 2, 1, h - 3, Qt::black);      // column 1, rows h-2 .. 2
+    painter.fillRect(1, 1, w - 3, 1, Qt::black);      // row 1, columns 1 .. w-3
+    painter.fillRect(w - 2, 1, 1, h - 3, face);       // column w-2, rows 1 .. h-3
+    painter.fillRect(2, h - 2, w - 3, 1, face);       // row h-2, columns w-2 .. 2
+}
+
+BevelPanel::BevelPanel(QWidget* parent, const QString& name, const QRect& geometry)
+    : QWidget(parent) {
+    setObjectName(name);
+    setGeometry(geometry);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void BevelPanel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const int w = width();
+    const int h = height();
+    painter.fillRect(rect(), toolPanelColor());
+    const QColor shadow = palette().color(QPalette::Dark);
+    const QColor highlight = palette().color(QPalette::Light);
+    // One bevel ring inset by `inset`: `topLeft` on the left column and the top row, `bottomRight`
+    // on the right column and the bottom row, which also take the two far corners.
+    const auto ring = [&](int inset, const QColor& topLeft, const QColor& bottomRight) {
+        const int l = inset;
+        const int t = inset;
+        const int r = w - 1 - inset;
+        const int b = h - 1 - inset;
+        if (r <= l || b <= t)
+            return;
+        painter.fillRect(l, t, 1, b - t, topLeft);
+        painter.fillRect(l, t, r - l, 1, topLeft);
+        painter.fillRect(r, t, 1, b - t + 1, bottomRight);
+        painter.fillRect(l, b, r - l + 1, 1, bottomRight);
+    };
+    ring(0, shadow, highlight);  // lowered outer bevel
+    ring(1, highlight, shadow);  // raised inner bevel
+}
+
+QWidget* makeToolBar(QWidget* panel, const QString& name, const QRect& geometry) {
+    auto* bar = new QWidget(panel);
+    bar->setObjectName(name);
+    bar->setGeometry(geometry);
+    QPalette pal = bar->palette();
+    pal.setColor(QPalette::Window, toolPanelColor());
+    bar->setPalette(pal);
+    bar->setAutoFillBackground(true);
+    return bar;
+}
+
+QToolButton* makePictureButton(QWidget* toolBar, const QString& name, const QString& hint,
+                               int slot) {
+    constexpr int kButtonWidth = 31;
+    constexpr int kButtonHeight = 30;
+    auto* button = new QToolButton(toolBar);
+    button->setObjectName(name);
+    button->setToolTip(hint);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setIconSize(QSize(24, 24));
+    button->setGeometry(slot * kButtonWidth, 0, kButtonWidth, kButtonHeight);
+    return button;
+}
+
+}  // namespace quorix

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QWidget>
+
+#include "base/color.h"
+#include "base/image.h"
+
+class QPainter;
+class QPalette;
+class QToolButton;
+
+namespace quorix {
+
+// Pieces shared by the shape and surface windows, the texture dialog and the about box.
+
+// Red 204, green 187, blue 170: the bevelled panels behind the picture buttons and the logo.
+QColor toolPanelColor();
+
+// "宋体" at a character height of 12 pixels, with the fallbacks this platform has.
+QFont toolWindowFont();
+
+// A small tool window with only a close box.
+Qt::WindowFlags toolWindowFlags();
+
+QColor toQColor(ColorWord color);
+ColorWord toColorWord(const QColor& color);
+
+// The 24-bit image as a QImage of format RGB32, pixel for pixel.
+QImage toDisplayImage(const Image& image);
+// The top-left width x height pixels of `image` (less where it is smaller) as RGB32.
+QImage toDisplayImage(const Image& image, int width, int height);
+
+// The two-pixel sunken frame over a width x height area: shadow and highlight outside, black
+// and button face inside. Each of the four polylines includes its start pixel and excludes its
+// end pixel:
+//   shadow    (0, h-1) -> (0, 0) -> (w-1, 0)
+//   highlight (w-1, 0) -> (w-1, h-1) -> (0, h-1)
+//   black     (1, h-2) -> (1, 1) -> (w-2, 1)
+//   face      (w-2, 1) -> (w-2, h-2) -> (1, h-2)
+void drawSunkenFrame(QPainter& painter, int width, int height, const QPalette& palette);
+
+// A panel in a plain colour with a lowered outer and a raised inner one-pixel bevel.
+class BevelPanel : public QWidget {
+  public:
+    BevelPanel(QWidget* parent, const QString& name, const QRect& geometry);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// A row of flat 31 x 30 picture buttons, opaque in the panel colour, at `geometry` in `panel`.
+QWidget* makeToolBar(QWidget* panel, const QString& name, const QRect& geometry);
+
+// A flat picture button with a 24 x 24 picture and its hint as tool tip, placed as button
+// number `slot` (0 at the left) of `toolBar`; never takes the keyboard focus.
+QToolButton* makePictureButton(QWidget* toolBar, const QString& name, const QString& hint,
+                               int slot);
+
+}  // namespace quorix
