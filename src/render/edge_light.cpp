@@ -13,13 +13,16 @@ enum class Region { Outside, Flat, Slope };
 // Where a point lies, by the area mode and t = d / Depth (t = -1 inner edge of the band inside
 // the outline, 0 the outline, 1 outer edge of the band outside it).
 Region classify(const RenderSettings& s, float t) {
-    if (s.InnerArea && s.OuterArea) return (t < -1.0f || t > 1.0f) ? Region::Flat : Region::Slope;
+    if (s.InnerArea && s.OuterArea)
+        return (t < -1.0f || t > 1.0f) ? Region::Flat : Region::Slope;
     if (s.InnerArea) {
-        if (t < -1.0f) return Region::Flat;
+        if (t < -1.0f)
+            return Region::Flat;
         return t <= 0.0f ? Region::Slope : Region::Outside;
     }
     if (s.OuterArea) {
-        if (t < 0.0f) return Region::Outside;
+        if (t < 0.0f)
+            return Region::Outside;
         return t <= 1.0f ? Region::Slope : Region::Flat;
     }
     return (t < -1.0f || t > 1.0f) ? Region::Outside : Region::Slope;
@@ -67,7 +70,8 @@ PixelShading EdgeLight(const RenderSettings& s, float edgeAngle, float edgeDista
     float g = t;
     if (s.InnerArea || s.OuterArea) {
         g = toSingle(static_cast<double>(t) + 1.0);
-        if (g > 1.0f) g = toSingle(static_cast<double>(g) - 2.0);
+        if (g > 1.0f)
+            g = toSingle(static_cast<double>(g) - 2.0);
     }
 
     // Lean c toward the outward direction and vertical component e of the normal.
@@ -95,7 +99,8 @@ PixelShading EdgeSample(const RenderSettings& s, float edgeAngle, float edgeDist
     const float distance = std::fabs(edgeDistance);
     const bool nearBoundary =
         distance <= 1.0f || std::fabs(static_cast<double>(distance) - s.Depth) <= 1.0;
-    if (!s.AntiAlias || !nearBoundary) return EdgeLight(s, edgeAngle, edgeDistance);
+    if (!s.AntiAlias || !nearBoundary)
+        return EdgeLight(s, edgeAngle, edgeDistance);
 
     float outside = 0.0f;
     float painted = 0.0f;
@@ -108,9 +113,10 @@ PixelShading EdgeSample(const RenderSettings& s, float edgeAngle, float edgeDist
         if (sample.Shading < 0.0f) {
             outside = toSingle(static_cast<double>(outside) + w);
         } else {
-            shadeSum = toSingle(static_cast<double>(shadeSum) + static_cast<double>(sample.Shading) * w);
-            highlightSum =
-                toSingle(static_cast<double>(highlightSum) + static_cast<double>(sample.Highlight) * w);
+            shadeSum =
+                toSingle(static_cast<double>(shadeSum) + static_cast<double>(sample.Shading) * w);
+            highlightSum = toSingle(static_cast<double>(highlightSum) +
+                                    static_cast<double>(sample.Highlight) * w);
             painted = toSingle(static_cast<double>(painted) + w);
         }
     }

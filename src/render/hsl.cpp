@@ -6,7 +6,8 @@ namespace quorix {
 
 void ApplyLightness(Rgb& color, std::int32_t lightness) {
     auto apply = [lightness](std::int32_t c) {
-        if (lightness < 1200) return c * lightness / 1200;
+        if (lightness < 1200)
+            return c * lightness / 1200;
         return 255 - (255 - c) * (2400 - lightness) / 1200;
     };
     color.red = apply(color.red);
@@ -41,15 +42,18 @@ Hsl RGBToHSL(std::int32_t red, std::int32_t green, std::int32_t blue) {
     const std::int32_t mx = std::max({red, green, blue});
     const std::int32_t mn = std::min({red, green, blue});
     const std::int32_t l = (mx + mn) * 1200 / 255;
-    if (l == 0 || l == 2400) return {0, 0, l};
+    if (l == 0 || l == 2400)
+        return {0, 0, l};
 
     // Stretch to mid lightness.
     auto stretch = [l](std::int32_t c) {
-        if (l < 1200) return c * 1200 / l;
+        if (l < 1200)
+            return c * 1200 / l;
         return 255 - (255 - c) * 1200 / (2400 - l);
     };
     const std::int32_t s = (stretch(mx) - stretch(mn)) * 2400 / 255;
-    if (s == 0) return {0, 0, l};
+    if (s == 0)
+        return {0, 0, l};
 
     // Remove the saturation; the results may be negative.
     const std::int32_t k = s * 127 / 2400;
@@ -88,7 +92,9 @@ std::int32_t NormalizeLightness(Rgb& color) {
         auto stretch = [l](std::int32_t c) { return std::min(c * 1200 / l, 255); };
         color = {stretch(color.red), stretch(color.green), stretch(color.blue)};
     } else {
-        auto stretch = [l](std::int32_t c) { return std::max(255 - (255 - c) * 1200 / (2400 - l), 0); };
+        auto stretch = [l](std::int32_t c) {
+            return std::max(255 - (255 - c) * 1200 / (2400 - l), 0);
+        };
         color = {stretch(color.red), stretch(color.green), stretch(color.blue)};
     }
     return l;

@@ -1,95 +1,383 @@
 #include "render/rasteriser.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
-#include <cstdlib>
+#include <cstring>
 #include <new>
-#include <vector>
 
 #include "base/exact.h"
 #include "render/edge_light.h"
 #include "render/shade_pixel.h"
+#include "render/shape_geometry.h"
 
 namespace quorix {
 
 namespace {
 
-// The outline and its margin: the outline covers columns x0 .. x0 + w and rows y0 .. y0 + h.
-struct Geometry {
-    int x0, y0, w, h;
-    int D;  // depth
-    int R;  // effective corner radius
-    int m;  // margin: how far the shape reaches beyond the outline
-};
-
-Geometry shapeGeometry(const RenderSettings& s, int x1, int y1, int x2, int y2) {
-    Geometry g{};
-    g.x0 = std::min(x1, x2);
-    g.w = std::abs(x2 - x1);
-    g.y0 = std::min(y1, y2);
-    g.h = std::abs(y2 - y1);
-    g.D = s.Depth;
-
-    int minimumSize;
-    if (s.OuterArea && !s.InnerArea) {
-        minimumSize = 2 * s.CornerRadius;
-        g.R = s.CornerRadius;
-    } else {
-        minimumSize = 2 * std::max(s.CornerRadius, g.D);
-        g.R = (s.CornerRadius > 0 && s.CornerRadius < g.D) ? g.D : s.CornerRadius;
-    }
-    if (g.w + 1 < minimumSize) g.w = minimumSize - 1;
-    if (g.h + 1 < minimumSize) g.h = minimumSize - 1;
-
-    g.m = (s.InnerArea && !s.OuterArea) ? 0 : g.D;
-    return g;
+bool outOfRange(int v) {
+    return v < -kMaxShapeCoordinate || v > kMaxShapeCoordinate;
 }
 
-// The four straight-edge profile tables, 2 * D entries each. Entry k belongs to the pixel whose
-// centre lies D - k - 0.5 pixels outside the outline; a pixel with side distance s takes D + s.
-struct EdgeTables {
-    std::vector<float> topLeftShade, topLeftHighlight, bottomRightShade, bottomRightHighlight;
-
-    EdgeTables(const RenderSettings& s, int D) {
-        const auto n = static_cast<std::size_t>(2 * D);
-        topLeftShade.resize(n);
-        topLeftHighlight.resize(n);
-        bottomRightShade.resize(n);
-        bottomRightHighlight.resize(n);
-        for (int k = 0; k < 2 * D; ++k) {
-            const float d = static_cast<float>(D - k) - 0.5f;
-            const PixelShading top = EdgeLight(s, 0.0f, d);
-            const PixelShading bottom = EdgeLight(s, kSinglePi, d);
-            topLeftShade[k] = top.Shading;
-            topLeftHighlight[k] = top.Highlight;
-            bottomRightShade[k] = bottom.Shading;
-            bottomRightHighlight[k] = bottom.Highlight;
+// The plain scan: every pixel of the margin box classified by the first matching rule and shaded
+// on its own.
+void referenceScan(Image& work, const RenderSettings& s, const Image* texture,
+                   const ShapeGeometry& g, const EdgeTables& t, const Rect& area) {
+    const int D = g.D;
+    const int R = g.R;
+    const float flat = flatHighlight();
+    ShadeContext ctx;
+    ctx.settings = &s;
+    ctx.textureWidth = texture != nullptr ? texture->width() : 0;
+    for (int y = std::max(area.Top, 0); y < area.Bottom; ++y) {
+        ctx.documentRow = work.row(y);
+        if (texture != nullptr)
+            ctx.textureRow = texture->row(y % texture->height());
+        const int dt = y - g.y0;
+        const int db = g.h - dt;
+        for (int x = std::max(area.Left, 0); x < area.Right; ++x) {
+            const int dl = x - g.x0;
+            const int dr = g.w - dl;
+            if (D >= 1 && dl < R && dt < R) {
+                ShadePixel(ctx, x, cornerSample(s, R, R - dl - 0.5, R - dt - 0.5, 0.0));
+            } else if (D >= 1 && dl < R && db < R) {
+                ShadePixel(ctx, x, cornerSample(s, R, R - dl - 0.5, R - db - 0.5, -kPi / 2));
+            } else if (D >= 1 && dr < R && dt < R) {
+                ShadePixel(ctx, x, cornerSample(s, R, R - dr - 0.5, R - dt - 0.5, kPi / 2));
+            } else if (D >= 1 && dr < R && db < R) {
+                ShadePixel(ctx, x, cornerSample(s, R, R - dr - 0.5, R - db - 0.5, kPi));
+            } else if (dl < D && dl < dr && dl < db && dl < dt) {
+                ShadePixel(ctx, x, t.topLeftShade[D + dl], t.topLeftHighlight[D + dl], 0.0f);
+            } else if (dt < D && dt < db && dt < dr) {
+                ShadePixel(ctx, x, t.topLeftShade[D + dt], t.topLeftHighlight[D + dt], 0.0f);
+            } else if (db < D && db < dr) {
+                ShadePixel(ctx, x, t.bottomRightShade[D + db], t.bottomRightHighlight[D + db],
+                           0.0f);
+            } else if (dr < D) {
+                ShadePixel(ctx, x, t.bottomRightShade[D + dr], t.bottomRightHighlight[D + dr],
+                           0.0f);
+            } else if (s.InnerArea) {
+                ShadePixel(ctx, x, 1.0f, flat, 0.0f);
+            }
         }
     }
-};
-
-// A pixel of a corner region: (px, py) is its centre's offset from the arc's centre, both
-// positive half-integers; `angleOffset` turns the corner's angle into place.
-PixelShading cornerSample(const RenderSettings& s, int R, double px, double py,
-                          double angleOffset) {
-    const float d = toSingle(std::sqrt(px * px + py * py) - R);
-    const float a = toSingle(std::atan(px / py) + angleOffset);
-    return EdgeSample(s, a, d);
 }
 
-bool outOfRange(int v) { return v < -kMaxShapeCoordinate || v > kMaxShapeCoordinate; }
+// The scan that gives the same bytes as referenceScan with work proportional to what varies:
+// the flat area is filled per run (a colour, a per-channel table or texel copies), straight edges
+// take colours worked out once per table entry when the surface does not depend on the pixel
+// beneath, and in a corner only the columns whose distance from the arc lies near a region
+// boundary are lit one by one; the columns beyond are found per row by bisection on the distance,
+// which is monotonic along a corner's row.
+class FastScan {
+  public:
+    FastScan(Image& work, const RenderSettings& s, const Image* texture, const ShapeGeometry& g,
+             const EdgeTables& tables)
+        : work_(work), s_(s), texture_(texture), g_(g), t_(tables) {
+        ctx_.settings = &s;
+        ctx_.textureWidth = texture != nullptr ? texture->width() : 0;
+        prepareFlat();
+        prepareFixedEdges();
+        prepareCornerZones();
+    }
 
-}  // namespace
+    void run(const Rect& area) {
+        const int xs = std::max(area.Left, 0);
+        const int xe = area.Right;
+        for (int y = std::max(area.Top, 0); y < area.Bottom; ++y) {
+            ctx_.documentRow = work_.row(y);
+            if (texture_ != nullptr)
+                ctx_.textureRow = texture_->row(y % texture_->height());
+            scanRow(y - g_.y0, xs, xe);
+        }
+    }
 
-Status RenderShape(Document& doc, UndoHistory& history, const RenderSettings& s,
-                   const Image* texture, int x1, int y1, int x2, int y2) {
+  private:
+    enum class FlatMode { Skip, Colour, ChannelTable, TextureCopy, PerPixel };
+    enum class Zone { Skip, Flat };
+    struct Fixed {
+        bool paint;
+        std::uint8_t bgr[3];
+    };
+
+    void scanRow(int dt, int xs, int xe) {
+        const int D = g_.D;
+        const int R = g_.R;
+        const int db = g_.h - dt;
+        const bool top = D >= 1 && dt < R;
+        const bool bottom = !top && D >= 1 && db < R;
+        int leftEnd = xs;
+        int rightBegin = xe;
+        if (top || bottom) {
+            leftEnd = std::clamp(g_.x0 + R, xs, xe);
+            rightBegin = std::clamp(g_.x0 + g_.w - R + 1, leftEnd, xe);
+            const double py = R - (top ? dt : db) - 0.5;
+            cornerColumns(xs, leftEnd, true, py, top ? 0.0 : -kPi / 2);
+            cornerColumns(rightBegin, xe, false, py, top ? kPi / 2 : kPi);
+        }
+        // Straight part: the bands within D of the left and right sides are classified pixel by
+        // pixel; between them every pixel of the row takes the same rule.
+        const int bandLeftEnd = std::clamp(g_.x0 + D, leftEnd, rightBegin);
+        const int middleEnd = std::clamp(g_.x0 + g_.w - D + 1, bandLeftEnd, rightBegin);
+        for (int x = leftEnd; x < bandLeftEnd; ++x)
+            straightPixel(x, dt, db);
+        if (dt < D && dt < db) {
+            edgeRun(bandLeftEnd, middleEnd, true, D + dt);
+        } else if (db < D) {
+            edgeRun(bandLeftEnd, middleEnd, false, D + db);
+        } else if (s_.InnerArea) {
+            fillFlat(bandLeftEnd, middleEnd);
+        }
+        for (int x = middleEnd; x < rightBegin; ++x)
+            straightPixel(x, dt, db);
+    }
+
+    // Rules of the straight edges and the flat inner area for a pixel outside the corners.
+    void straightPixel(int x, int dt, int db) {
+        const int D = g_.D;
+        const int dl = x - g_.x0;
+        const int dr = g_.w - dl;
+        if (dl < D && dl < dr && dl < db && dl < dt) {
+            edgePixel(x, true, D + dl);
+        } else if (dt < D && dt < db && dt < dr) {
+            edgePixel(x, true, D + dt);
+        } else if (db < D && db < dr) {
+            edgePixel(x, false, D + db);
+        } else if (dr < D) {
+            edgePixel(x, false, D + dr);
+        } else if (s_.InnerArea) {
+            fillFlat(x, x + 1);
+        }
+    }
+
+    void edgePixel(int x, bool topLeft, int k) {
+        if (fixedEdges_) {
+            const Fixed& f = (topLeft ? topLeftFixed_ : bottomRightFixed_)[k];
+            if (f.paint)
+                std::memcpy(pixel(x), f.bgr, 3);
+            return;
+        }
+        if (topLeft) {
+            ShadePixel(ctx_, x, t_.topLeftShade[k], t_.topLeftHighlight[k], 0.0f);
+        } else {
+            ShadePixel(ctx_, x, t_.bottomRightShade[k], t_.bottomRightHighlight[k], 0.0f);
+        }
+    }
+
+    void edgeRun(int a, int b, bool topLeft, int k) {
+        if (a >= b)
+            return;
+        if (fixedEdges_) {
+            const Fixed& f = (topLeft ? topLeftFixed_ : bottomRightFixed_)[k];
+            if (f.paint)
+                fillColour(a, b, f.bgr);
+            return;
+        }
+        for (int x = a; x < b; ++x)
+            edgePixel(x, topLeft, k);
+    }
+
+    // Columns [a, b) of a corner's row. `left`: the corner joins the left side, where the
+    // distance from the arc falls as x grows; on the right side it rises.
+    void cornerColumns(int a, int b, bool left, double py, double angleOffset) {
+        if (a >= b)
+            return;
+        const int R = g_.R;
+        auto px = [&](int x) {
+            const int side = left ? x - g_.x0 : g_.w - (x - g_.x0);
+            return R - side - 0.5;
+        };
+        auto distance = [&](int x) { return cornerDistance(R, px(x), py); };
+        auto low = [&](int x) { return distance(x) < lowLimit_; };
+        auto high = [&](int x) { return distance(x) > highLimit_; };
+        // First x in [from, b) where a predicate that is false, then true, turns true.
+        auto firstWhere = [b](int from, auto predicate) {
+            int lo = from;
+            int hi = b;
+            while (lo < hi) {
+                const int mid = lo + (hi - lo) / 2;
+                if (predicate(mid)) {
+                    hi = mid;
+                } else {
+                    lo = mid + 1;
+                }
+            }
+            return lo;
+        };
+        int p;
+        int q;
+        if (left) {
+            p = firstWhere(a, [&](int x) { return !high(x); });
+            q = firstWhere(p, low);
+            zone(highZone_, a, p);
+        } else {
+            p = firstWhere(a, [&](int x) { return !low(x); });
+            q = firstWhere(p, high);
+            zone(lowZone_, a, p);
+        }
+        for (int x = p; x < q; ++x)
+            ShadePixel(ctx_, x, cornerSample(s_, R, px(x), py, angleOffset));
+        zone(left ? lowZone_ : highZone_, q, b);
+    }
+
+    void zone(Zone z, int a, int b) {
+        if (z == Zone::Flat)
+            fillFlat(a, b);
+    }
+
+    void fillFlat(int a, int b) {
+        if (a >= b)
+            return;
+        switch (flatMode_) {
+            case FlatMode::Skip:
+                return;
+            case FlatMode::Colour:
+                fillColour(a, b, flatColour_);
+                return;
+            case FlatMode::ChannelTable:
+                for (std::uint8_t* p = pixel(a); p < pixel(b); p += 3) {
+                    p[0] = channelTable_[0][p[0]];
+                    p[1] = channelTable_[1][p[1]];
+                    p[2] = channelTable_[2][p[2]];
+                }
+                return;
+            case FlatMode::TextureCopy: {
+                const int width = ctx_.textureWidth;
+                int column = a % width;
+                for (int x = a; x < b;) {
+                    const int n = std::min(width - column, b - x);
+                    std::memcpy(pixel(x), ctx_.textureRow + 3 * static_cast<std::size_t>(column),
+                                3 * static_cast<std::size_t>(n));
+                    x += n;
+                    column = 0;
+                }
+                return;
+            }
+            case FlatMode::PerPixel:
+                for (int x = a; x < b; ++x)
+                    ShadePixel(ctx_, x, 1.0f, flatHighlight_, 0.0f);
+                return;
+        }
+    }
+
+    void fillColour(int a, int b, const std::uint8_t bgr[3]) {
+        std::uint8_t block[48];
+        for (int i = 0; i < 16; ++i)
+            std::memcpy(block + 3 * i, bgr, 3);
+        std::uint8_t* p = pixel(a);
+        int n = b - a;
+        for (; n >= 16; n -= 16, p += 48)
+            std::memcpy(p, block, 48);
+        std::memcpy(p, block, 3 * static_cast<std::size_t>(n));
+    }
+
+    std::uint8_t* pixel(int x) { return ctx_.documentRow + 3 * static_cast<std::ptrdiff_t>(x); }
+
+    // One pixel shaded by ShadePixel on its own, from a previous colour and a texel of grey v.
+    std::uint8_t* probe(std::uint8_t previous[3], std::uint8_t texel[3], float shading,
+                        float highlight) {
+        ShadeContext c = ctx_;
+        c.documentRow = previous;
+        c.textureRow = texel;
+        c.textureWidth = 1;
+        ShadePixel(c, 0, shading, highlight, 0.0f);
+        return previous;
+    }
+
+    // How the flat area is painted. It mixes the surface into the pixel beneath with the
+    // opacity; its highlight adds no gloss.
+    void prepareFlat() {
+        flatHighlight_ = flatHighlight();
+        const bool opaque = s_.Opacity == 1.0f;
+        const bool noGloss = glossSteps(flatHighlight_, s_.Gloss) == 0;
+        if (texture_ != nullptr) {
+            flatMode_ = opaque && noGloss ? FlatMode::TextureCopy : FlatMode::PerPixel;
+            return;
+        }
+        if (opaque) {
+            std::uint8_t previous[3] = {0, 0, 0};
+            std::memcpy(flatColour_, probe(previous, nullptr, 1.0f, flatHighlight_), 3);
+            flatMode_ = FlatMode::Colour;
+            return;
+        }
+        // Without a texture each channel of the result depends on that channel beneath only.
+        bool identity = true;
+        for (int v = 0; v < 256; ++v) {
+            const auto b = static_cast<std::uint8_t>(v);
+            std::uint8_t previous[3] = {b, b, b};
+            probe(previous, nullptr, 1.0f, flatHighlight_);
+            for (int c = 0; c < 3; ++c) {
+                channelTable_[c][v] = previous[c];
+                identity = identity && previous[c] == b;
+            }
+        }
+        flatMode_ = identity ? FlatMode::Skip : FlatMode::ChannelTable;
+    }
+
+    // With a plain surface at full opacity a straight-edge pixel's colour depends on its table
+    // entry alone.
+    void prepareFixedEdges() {
+        fixedEdges_ = texture_ == nullptr && s_.Opacity == 1.0f;
+        if (!fixedEdges_)
+            return;
+        const auto n = t_.topLeftShade.size();
+        topLeftFixed_.resize(n);
+        bottomRightFixed_.resize(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            fix(topLeftFixed_[k], t_.topLeftShade[k], t_.topLeftHighlight[k]);
+            fix(bottomRightFixed_[k], t_.bottomRightShade[k], t_.bottomRightHighlight[k]);
+        }
+    }
+
+    void fix(Fixed& f, float shading, float highlight) {
+        f.paint = shading >= 0.0f;
+        std::uint8_t previous[3] = {0, 0, 0};
+        std::memcpy(f.bgr, probe(previous, nullptr, shading, highlight), 3);
+    }
+
+    // Distances from a corner's arc beyond which the lighting is constant. Past them a pixel is
+    // neither supersampled (it lies more than one pixel from every region boundary) nor on the
+    // slope, so it is flat or untouched; a pixel whose supersampling finds every sub-sample
+    // outside comes out unchanged as well.
+    void prepareCornerZones() {
+        const float far = static_cast<float>(g_.D + 1);
+        const bool inner = s_.InnerArea;
+        const bool outer = s_.OuterArea;
+        lowLimit_ = (outer && !inner) ? -1.0f : -far;
+        highLimit_ = (inner && !outer) ? 1.0f : far;
+        lowZone_ = inner ? Zone::Flat : Zone::Skip;
+        highZone_ = outer ? Zone::Flat : Zone::Skip;
+    }
+
+    Image& work_;
+    const RenderSettings& s_;
+    const Image* texture_;
+    const ShapeGeometry& g_;
+    const EdgeTables& t_;
+    ShadeContext ctx_;
+
+    float flatHighlight_ = 0.0f;
+    FlatMode flatMode_ = FlatMode::PerPixel;
+    std::uint8_t flatColour_[3] = {};
+    std::uint8_t channelTable_[3][256] = {};
+
+    bool fixedEdges_ = false;
+    std::vector<Fixed> topLeftFixed_;
+    std::vector<Fixed> bottomRightFixed_;
+
+    float lowLimit_ = 0.0f;
+    float highLimit_ = 0.0f;
+    Zone lowZone_ = Zone::Skip;
+    Zone highZone_ = Zone::Skip;
+};
+
+// Geometry, tables, the undo step and the growth of UsedRect and the image, then the scan.
+template <class Scan>
+Status renderShape(Document& doc, UndoHistory& history, const RenderSettings& s,
+                   const Image* texture, int x1, int y1, int x2, int y2, Scan scan) {
     if (outOfRange(x1) || outOfRange(y1) || outOfRange(x2) || outOfRange(y2)) {
         return Status::failure("The shape lies too far outside the picture.");
     }
-    const Geometry g = shapeGeometry(s, x1, y1, x2, y2);
-    const int D = g.D;
-    const int R = g.R;
+    const ShapeGeometry g = shapeGeometry(s, x1, y1, x2, y2);
     const int m = g.m;
 
     // The margin box, half-open: the undo area.
@@ -100,19 +388,21 @@ Status RenderShape(Document& doc, UndoHistory& history, const RenderSettings& s,
     used.Right = std::max(used.Right, area.Right);
     used.Top = std::min(used.Top, area.Top);
     used.Bottom = std::max(used.Bottom, area.Bottom);
-    if (used.Left < 0) used.Left = 0;
-    if (used.Top < 0) used.Top = 0;
+    if (used.Left < 0)
+        used.Left = 0;
+    if (used.Top < 0)
+        used.Top = 0;
 
-    const int newWidth = used.Right > kMinimumDocumentSide ? documentSide(used.Right)
-                                                           : doc.WorkBitmap.width();
-    const int newHeight = used.Bottom > kMinimumDocumentSide ? documentSide(used.Bottom)
-                                                             : doc.WorkBitmap.height();
+    const int newWidth =
+        used.Right > kMinimumDocumentSide ? documentSide(used.Right) : doc.WorkBitmap.width();
+    const int newHeight =
+        used.Bottom > kMinimumDocumentSide ? documentSide(used.Bottom) : doc.WorkBitmap.height();
     if (!imageSizeAllowed(newWidth, newHeight) || !imageSizeAllowed(area.width(), area.height())) {
         return Status::failure("The shape would make the picture too large.");
     }
 
     try {
-        const EdgeTables tables(s, D);
+        const EdgeTables tables(s, g.D);
         history.PushUndo(area, doc);
         try {
             doc.WorkBitmap.resize(newWidth, newHeight, doc.BackColor);
@@ -121,48 +411,28 @@ Status RenderShape(Document& doc, UndoHistory& history, const RenderSettings& s,
             throw;
         }
         doc.UsedRect = used;
-
-        const float flatHighlight = toSingle(std::cos(0.14 * kPi));
         const bool useTexture = s.UseTexture && texture != nullptr && !texture->empty();
-        ShadeContext ctx;
-        ctx.settings = &s;
-        ctx.textureWidth = useTexture ? texture->width() : 0;
-
-        for (int y = std::max(area.Top, 0); y < area.Bottom; ++y) {
-            ctx.documentRow = doc.WorkBitmap.row(y);
-            if (useTexture) ctx.textureRow = texture->row(y % texture->height());
-            const int dt = y - g.y0;
-            const int db = g.h - dt;
-            for (int x = std::max(area.Left, 0); x < area.Right; ++x) {
-                const int dl = x - g.x0;
-                const int dr = g.w - dl;
-                if (D >= 1 && dl < R && dt < R) {
-                    ShadePixel(ctx, x, cornerSample(s, R, R - dl - 0.5, R - dt - 0.5, 0.0));
-                } else if (D >= 1 && dl < R && db < R) {
-                    ShadePixel(ctx, x, cornerSample(s, R, R - dl - 0.5, R - db - 0.5, -kPi / 2));
-                } else if (D >= 1 && dr < R && dt < R) {
-                    ShadePixel(ctx, x, cornerSample(s, R, R - dr - 0.5, R - dt - 0.5, kPi / 2));
-                } else if (D >= 1 && dr < R && db < R) {
-                    ShadePixel(ctx, x, cornerSample(s, R, R - dr - 0.5, R - db - 0.5, kPi));
-                } else if (dl < D && dl < dr && dl < db && dl < dt) {
-                    ShadePixel(ctx, x, tables.topLeftShade[D + dl], tables.topLeftHighlight[D + dl], 0.0f);
-                } else if (dt < D && dt < db && dt < dr) {
-                    ShadePixel(ctx, x, tables.topLeftShade[D + dt], tables.topLeftHighlight[D + dt], 0.0f);
-                } else if (db < D && db < dr) {
-                    ShadePixel(ctx, x, tables.bottomRightShade[D + db],
-                               tables.bottomRightHighlight[D + db], 0.0f);
-                } else if (dr < D) {
-                    ShadePixel(ctx, x, tables.bottomRightShade[D + dr],
-                               tables.bottomRightHighlight[D + dr], 0.0f);
-                } else if (s.InnerArea) {
-                    ShadePixel(ctx, x, 1.0f, flatHighlight, 0.0f);
-                }
-            }
-        }
+        scan(doc.WorkBitmap, s, useTexture ? texture : nullptr, g, tables, area);
     } catch (const std::bad_alloc&) {
         return Status::failure("There is not enough memory for this shape.");
     }
     return Status::success();
+}
+
+}  // namespace
+
+Status RenderShape(Document& doc, UndoHistory& history, const RenderSettings& s,
+                   const Image* texture, int x1, int y1, int x2, int y2) {
+    return renderShape(doc, history, s, texture, x1, y1, x2, y2,
+                       [](Image& work, const RenderSettings& settings, const Image* tex,
+                          const ShapeGeometry& g, const EdgeTables& tables, const Rect& area) {
+                           FastScan(work, settings, tex, g, tables).run(area);
+                       });
+}
+
+Status RenderShapeReference(Document& doc, UndoHistory& history, const RenderSettings& s,
+                            const Image* texture, int x1, int y1, int x2, int y2) {
+    return renderShape(doc, history, s, texture, x1, y1, x2, y2, referenceScan);
 }
 
 }  // namespace quorix

@@ -22,4 +22,10 @@ constexpr int kMaxShapeCoordinate = 1 << 24;
 Status RenderShape(Document& document, UndoHistory& history, const RenderSettings& settings,
                    const Image* texture, int x1, int y1, int x2, int y2);
 
+// The same render through the plain scan that classifies and shades every pixel of the margin
+// box one by one. RenderShape must give the same bytes; tests and benchmarks compare the two.
+Status RenderShapeReference(Document& document, UndoHistory& history,
+                            const RenderSettings& settings, const Image* texture, int x1, int y1,
+                            int x2, int y2);
+
 }  // namespace quorix

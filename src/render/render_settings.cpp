@@ -15,8 +15,12 @@ Vec3 lightAt(double angleFromViewAxis) {
 
 }  // namespace
 
-Vec3 diffuseLightVector() { return lightAt(0.28 * kPi); }
-Vec3 highlightLightVector() { return lightAt(0.14 * kPi); }
+Vec3 diffuseLightVector() {
+    return lightAt(0.28 * kPi);
+}
+Vec3 highlightLightVector() {
+    return lightAt(0.14 * kPi);
+}
 
 float contrastFactorAt(int position) {
     return toSingle(std::exp(static_cast<double>(position) / 10.0) / 50.0);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "base/exact.h"
 #include "render/edge_light.h"
 #include "render/render_settings.h"
 
@@ -21,6 +22,22 @@ struct ShadeContext {
 // OutsideWeight, plus the gloss. A negative or NaN Shading leaves the pixel alone.
 void ShadePixel(const ShadeContext& context, int x, float Shading, float Highlight,
                 float OutsideWeight);
+
+// The opacity mix of one channel: Round(source * opacity + (1 - opacity) * previous), ties to
+// even. Exact in double for channels 0..255 and any single opacity.
+inline std::int32_t mixChannel(std::int32_t source, std::int32_t previous, float opacity) {
+    const double o = opacity;
+    return roundEven(source * o + (1.0 - o) * previous);
+}
+
+// Colour steps the gloss adds for a highlight value: Round(h * Gloss) with h = (Highlight - 1)
+// * 16 + 1 held as a single and raised to 0, so only highlights above 15/16 add anything.
+inline std::int32_t glossSteps(float Highlight, float Gloss) {
+    float h = toSingle((static_cast<double>(Highlight) - 1.0) * 16.0 + 1.0);
+    if (h < 0.0f)
+        h = 0.0f;
+    return roundEven(static_cast<double>(h) * Gloss);
+}
 
 inline void ShadePixel(const ShadeContext& context, int x, const PixelShading& shading) {
     ShadePixel(context, x, shading.Shading, shading.Highlight, shading.OutsideWeight);

@@ -11,7 +11,8 @@ void UndoHistory::PushUndo(const Rect& area, const Document& document) {
 
     if (count_ == kCapacity) {
         records_[0].SavedPixels.clear();
-        for (int i = 1; i < kCapacity; ++i) records_[i - 1] = std::move(records_[i]);
+        for (int i = 1; i < kCapacity; ++i)
+            records_[i - 1] = std::move(records_[i]);
     } else {
         ++count_;
     }
@@ -22,7 +23,8 @@ void UndoHistory::PushUndo(const Rect& area, const Document& document) {
 }
 
 void UndoHistory::PopUndo(Document& document) {
-    if (count_ == 0) return;
+    if (count_ == 0)
+        return;
     TUndoRecord& r = records_[count_ - 1];
     --count_;
     document.WorkBitmap.copyFrom(r.SavedPixels, 0, 0, r.Area.Left, r.Area.Top, r.Area.width(),
@@ -33,13 +35,15 @@ void UndoHistory::PopUndo(Document& document) {
 }
 
 void UndoHistory::DropNewest() {
-    if (count_ == 0) return;
+    if (count_ == 0)
+        return;
     records_[count_ - 1].SavedPixels.clear();
     --count_;
 }
 
 void UndoHistory::ClearUndo() {
-    for (int i = 0; i < count_; ++i) records_[i].SavedPixels.clear();
+    for (int i = 0; i < count_; ++i)
+        records_[i].SavedPixels.clear();
     count_ = 0;
 }
 

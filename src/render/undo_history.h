@@ -19,7 +19,7 @@ struct TUndoRecord {
 // A bounded stack of the last 16 rendering steps, newest last. When full, a new step forgets
 // the oldest. Records move by reference; their pixels are never copied around.
 class UndoHistory {
-public:
+  public:
     static constexpr int kCapacity = 16;
 
     int UndoCount() const { return count_; }
@@ -43,7 +43,7 @@ public:
     // Forgets every step.
     void ClearUndo();
 
-private:
+  private:
     std::array<TUndoRecord, kCapacity> records_;
     int count_ = 0;
 };

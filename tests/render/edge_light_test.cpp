@@ -97,8 +97,8 @@ TEST(EdgeLight, SunkenSwapsTopAndBottom) {
 
 struct ModeRow {
     bool inner, outer;
-    float t;        // distance / depth with depth 6
-    int expected;   // -1 outside, 1 flat, 0 slope
+    float t;       // distance / depth with depth 6
+    int expected;  // -1 outside, 1 flat, 0 slope
 };
 
 // Where the slope's normal is upright (g = 0, at the band's inner edge in the modes with an area
@@ -108,17 +108,29 @@ struct ModeRow {
 TEST(EdgeLight, ClassificationByAreaMode) {
     const ModeRow rows[] = {
         // frame
-        {false, false, -1.5f, -1}, {false, false, -1.0f, 0}, {false, false, 0.5f, 0},
-        {false, false, 1.0f, 0},   {false, false, 1.5f, -1},
+        {false, false, -1.5f, -1},
+        {false, false, -1.0f, 0},
+        {false, false, 0.5f, 0},
+        {false, false, 1.0f, 0},
+        {false, false, 1.5f, -1},
         // inner area
-        {true, false, -1.5f, 1},  {true, false, -0.5f, 0}, {true, false, 0.0f, 0},
-        {true, false, 0.5f, -1},  {true, false, 1.5f, -1},
+        {true, false, -1.5f, 1},
+        {true, false, -0.5f, 0},
+        {true, false, 0.0f, 0},
+        {true, false, 0.5f, -1},
+        {true, false, 1.5f, -1},
         // outer area
-        {false, true, -1.5f, -1}, {false, true, -0.5f, -1}, {false, true, 0.0f, 0},
-        {false, true, 0.5f, 0},   {false, true, 1.5f, 1},
+        {false, true, -1.5f, -1},
+        {false, true, -0.5f, -1},
+        {false, true, 0.0f, 0},
+        {false, true, 0.5f, 0},
+        {false, true, 1.5f, 1},
         // both
-        {true, true, -1.5f, 1},   {true, true, -0.5f, 0}, {true, true, 0.0f, 0},
-        {true, true, 0.5f, 0},    {true, true, 1.5f, 1},
+        {true, true, -1.5f, 1},
+        {true, true, -0.5f, 0},
+        {true, true, 0.0f, 0},
+        {true, true, 0.5f, 0},
+        {true, true, 1.5f, 1},
     };
     for (const ModeRow& row : rows) {
         RenderSettings s;
@@ -126,8 +138,8 @@ TEST(EdgeLight, ClassificationByAreaMode) {
         s.OuterArea = row.outer;
         const PixelShading p = EdgeLight(s, 0.3f, row.t * 6.0f);
         const int kind = p.Shading < 0 ? -1 : (p.Shading == 1.0f ? 1 : 0);
-        EXPECT_EQ(kind, row.expected) << "inner " << row.inner << " outer " << row.outer << " t "
-                                      << row.t;
+        EXPECT_EQ(kind, row.expected)
+            << "inner " << row.inner << " outer " << row.outer << " t " << row.t;
     }
 }
 

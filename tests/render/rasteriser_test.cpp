@@ -179,14 +179,16 @@ TEST(RenderShape, GrowthFollowsTheSizeRule) {
 TEST(RenderShape, TextureTilesFromTheDocumentOrigin) {
     Image texture(3, 2, 0);
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 3; ++x) texture.setPixel(x, y, makeColor(40 * x, 100 * y, 7));
+        for (int x = 0; x < 3; ++x)
+            texture.setPixel(x, y, makeColor(40 * x, 100 * y, 7));
     Scene scene;
     scene.settings.Depth = 0;
     scene.settings.UseTexture = true;
     ASSERT_TRUE(scene.render(5, 7, 20, 30, &texture).ok());
     for (int y = 7; y <= 30; ++y)
         for (int x = 5; x <= 20; ++x)
-            ASSERT_EQ(scene.doc.WorkBitmap.pixel(x, y), texture.pixel(x % 3, y % 2)) << x << "," << y;
+            ASSERT_EQ(scene.doc.WorkBitmap.pixel(x, y), texture.pixel(x % 3, y % 2))
+                << x << "," << y;
 }
 
 TEST(RenderShape, AntiAliasOnlySoftensTheCorners) {
@@ -205,7 +207,8 @@ TEST(RenderShape, AntiAliasOnlySoftensTheCorners) {
             if (!corner) {
                 EXPECT_TRUE(same) << x << "," << y;
             }
-            if (corner && !same) ++cornerDifferences;
+            if (corner && !same)
+                ++cornerDifferences;
         }
     }
     EXPECT_GT(cornerDifferences, 40);
@@ -255,7 +258,9 @@ TEST(RenderShape, RefusesCoordinatesFarOutsideWithoutChangingAnything) {
 TEST(RenderShape, RandomShapesKeepInvariantsAndUndoExactly) {
     for (unsigned seed = 1; seed <= 40; ++seed) {
         std::mt19937 rng(seed);
-        auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        auto pick = [&rng](int lo, int hi) {
+            return std::uniform_int_distribution<int>(lo, hi)(rng);
+        };
         Scene scene;
         for (int step = 0; step < 6; ++step) {
             scene.area(pick(0, 1) == 1, pick(0, 1) == 1);
@@ -273,8 +278,8 @@ TEST(RenderShape, RandomShapesKeepInvariantsAndUndoExactly) {
 
             const Image before = scene.doc.WorkBitmap;
             const Rect usedBefore = scene.doc.UsedRect;
-            ASSERT_TRUE(scene.render(pick(-40, 330), pick(-40, 330), pick(-40, 330), pick(-40, 330))
-                            .ok());
+            ASSERT_TRUE(
+                scene.render(pick(-40, 330), pick(-40, 330), pick(-40, 330), pick(-40, 330)).ok());
             const Rect area = scene.history.record(scene.history.UndoCount()).Area;
             const Image& after = scene.doc.WorkBitmap;
             const Rect& used = scene.doc.UsedRect;
@@ -285,15 +290,15 @@ TEST(RenderShape, RandomShapesKeepInvariantsAndUndoExactly) {
             ASSERT_GE(used.Top, 0);
             for (int y = 0; y < after.height(); ++y) {
                 for (int x = 0; x < after.width(); ++x) {
-                    const bool inArea = x >= area.Left && x < area.Right && y >= area.Top &&
-                                        y < area.Bottom;
+                    const bool inArea =
+                        x >= area.Left && x < area.Right && y >= area.Top && y < area.Bottom;
                     const bool inBefore = x < before.width() && y < before.height();
                     if (!inArea) {
                         ASSERT_EQ(after.pixel(x, y), inBefore ? before.pixel(x, y) : kGrey)
                             << "seed " << seed << " at " << x << "," << y;
                     }
-                    const bool inUsed = x >= used.Left && x < used.Right && y >= used.Top &&
-                                        y < used.Bottom;
+                    const bool inUsed =
+                        x >= used.Left && x < used.Right && y >= used.Top && y < used.Bottom;
                     if (!inUsed) {
                         ASSERT_EQ(after.pixel(x, y), kGrey) << "seed " << seed;
                     }
@@ -304,6 +309,66 @@ TEST(RenderShape, RandomShapesKeepInvariantsAndUndoExactly) {
                 ASSERT_TRUE(sameImage(before, scene.doc.WorkBitmap)) << "seed " << seed;
                 ASSERT_EQ(scene.doc.UsedRect, usedBefore) << "seed " << seed;
             }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quorix
+
+namespace quorix {
+namespace {
+
+// The fast scan against the plain one over seeded random shapes and settings, on a noisy
+// picture so that every opacity mix and corner blend reads a different pixel. Bit-exact.
+TEST(RenderShape, FastScanMatchesThePlainScanExactly) {
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        std::mt19937 rng(seed);
+        auto pick = [&rng](int lo, int hi) {
+            return std::uniform_int_distribution<int>(lo, hi)(rng);
+        };
+        Document fast;
+        NewPicture(fast, makeColor(pick(0, 255), pick(0, 255), pick(0, 255)));
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x)
+                if (pick(0, 3) == 0)
+                    fast.WorkBitmap.setPixel(x, y,
+                                             makeColor(pick(0, 255), pick(0, 255), pick(0, 255)));
+        Document plain = fast;
+        UndoHistory fastHistory;
+        UndoHistory plainHistory;
+
+        Image texture(pick(1, 9), pick(1, 9), 0);
+        for (int y = 0; y < texture.height(); ++y)
+            for (int x = 0; x < texture.width(); ++x)
+                texture.setPixel(x, y, makeColor(pick(0, 255), pick(0, 255), pick(0, 255)));
+
+        RenderSettings s;
+        for (int step = 0; step < 3; ++step) {
+            s.InnerArea = pick(0, 1) == 1;
+            s.OuterArea = pick(0, 1) == 1;
+            s.Relief = pick(0, 1) ? 1.0f : -1.0f;
+            s.Arced = pick(0, 1) == 1;
+            s.UseTexture = pick(0, 2) == 0;
+            s.SurfaceColor = makeColor(pick(0, 255), pick(0, 255), pick(0, 255));
+            ControlPositions c;
+            c.depth = pick(0, 3) == 0 ? pick(0, 2) : pick(0, 30);
+            c.cornerRadius = pick(0, 2) == 0 ? 0 : pick(0, 60);
+            c.contrast = pick(0, 90);
+            c.gloss = pick(0, 2) == 0 ? 0 : pick(0, 255);
+            c.opacity = pick(0, 2) == 0 ? 100 : pick(0, 100);
+            c.antiAlias = pick(0, 3) != 0;
+            captureRenderSettings(s, c);
+            const int x1 = pick(-60, 320);
+            const int y1 = pick(-60, 320);
+            const int x2 = pick(0, 3) == 0 ? x1 : pick(-60, 320);
+            const int y2 = pick(0, 3) == 0 ? y1 : pick(-60, 320);
+            ASSERT_TRUE(RenderShape(fast, fastHistory, s, &texture, x1, y1, x2, y2).ok());
+            ASSERT_TRUE(
+                RenderShapeReference(plain, plainHistory, s, &texture, x1, y1, x2, y2).ok());
+            ASSERT_TRUE(sameImage(plain.WorkBitmap, fast.WorkBitmap))
+                << "seed " << seed << " step " << step;
+            ASSERT_EQ(plain.UsedRect, fast.UsedRect);
         }
     }
 }

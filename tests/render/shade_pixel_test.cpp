@@ -13,9 +13,8 @@ namespace {
 using Pixel = std::array<int, 3>;  // red, green, blue
 
 // Shades one pixel whose previous colour is `previous` and returns it.
-Pixel shade(const RenderSettings& s, Pixel previous, float shading, float highlight,
-            float outside, const std::uint8_t* textureRow = nullptr, int textureWidth = 0,
-            int x = 0) {
+Pixel shade(const RenderSettings& s, Pixel previous, float shading, float highlight, float outside,
+            const std::uint8_t* textureRow = nullptr, int textureWidth = 0, int x = 0) {
     std::uint8_t row[3 * 8] = {};
     std::uint8_t* p = row + 3 * x;
     p[0] = static_cast<std::uint8_t>(previous[2]);

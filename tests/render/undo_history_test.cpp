@@ -24,9 +24,11 @@ TEST(UndoHistory, SeventeenStepsAllowSixteenUndos) {
     c.shape(0, 0, 20, 20);
     const Image afterFirst = c.doc.WorkBitmap;
     const Rect usedAfterFirst = c.doc.UsedRect;
-    for (int i = 1; i < 17; ++i) c.shape(10 * i, 5 * i, 10 * i + 30, 5 * i + 20);
+    for (int i = 1; i < 17; ++i)
+        c.shape(10 * i, 5 * i, 10 * i + 30, 5 * i + 20);
     EXPECT_EQ(c.history.UndoCount(), 16);
-    for (int i = 0; i < 16; ++i) c.history.PopUndo(c.doc);
+    for (int i = 0; i < 16; ++i)
+        c.history.PopUndo(c.doc);
     EXPECT_EQ(c.history.UndoCount(), 0);
     EXPECT_TRUE(sameImage(afterFirst, c.doc.WorkBitmap));
     EXPECT_EQ(c.doc.UsedRect, usedAfterFirst);
