@@ -14,6 +14,7 @@ namespace quorix::cli {
 namespace {
 
 const char* const kEmptyPicture = "The picture is empty: there is nothing to save.";
+const char* const kNoMemory = "There is not enough memory for this picture.";
 
 template <class... Fs>
 struct Overloaded : Fs... {
@@ -105,17 +106,23 @@ std::optional<StepFailure> RecipeRunner::run(const Recipe& recipe) {
 
 Status RecipeRunner::runStep(const Step& step) {
     ui_.takeMessages();
-    return std::visit(Overloaded{
-                          [&](const NewStep& s) { return runNew(s); },
-                          [&](const OpenStep& s) { return runOpen(s); },
-                          [&](const TextureStep& s) { return runTexture(s); },
-                          [&](const ColorStep& s) { return runColor(s); },
-                          [&](const ColorizeStep& s) { return runColorize(s); },
-                          [&](const ShapeStep& s) { return runShape(s); },
-                          [&](const UndoStep&) { return runUndo(); },
-                          [&](const SaveStep& s) { return runSave(s); },
-                      },
-                      step);
+    // The commands report their own failures; memory can still run out where the window would
+    // fall back on the platform's general error report.
+    try {
+        return std::visit(Overloaded{
+                              [&](const NewStep& s) { return runNew(s); },
+                              [&](const OpenStep& s) { return runOpen(s); },
+                              [&](const TextureStep& s) { return runTexture(s); },
+                              [&](const ColorStep& s) { return runColor(s); },
+                              [&](const ColorizeStep& s) { return runColorize(s); },
+                              [&](const ShapeStep& s) { return runShape(s); },
+                              [&](const UndoStep&) { return runUndo(); },
+                              [&](const SaveStep& s) { return runSave(s); },
+                          },
+                          step);
+    } catch (const std::bad_alloc&) {
+        return Status::failure(kNoMemory);
+    }
 }
 
 Status RecipeRunner::runNew(const NewStep& step) {
@@ -196,7 +203,7 @@ Status RecipeRunner::save(const std::string& file, bool border) {
     try {
         written = writeImageFile(file, editor_.BuildExportBitmap());
     } catch (const std::bad_alloc&) {
-        written = Status::failure("There is not enough memory for this picture.");
+        written = Status::failure(kNoMemory);
     }
     return written;
 }
