@@ -10,9 +10,12 @@ namespace quorix {
 namespace {
 
 std::unique_ptr<std::uint8_t[]> allocatePixels(int width, int height) {
-    if (!imageSizeAllowed(width, height)) throw std::bad_alloc();
-    const std::size_t bytes = static_cast<std::size_t>(width) * 3 * static_cast<std::size_t>(height);
-    if (bytes == 0) return nullptr;
+    if (!imageSizeAllowed(width, height))
+        throw std::bad_alloc();
+    const std::size_t bytes =
+        static_cast<std::size_t>(width) * 3 * static_cast<std::size_t>(height);
+    if (bytes == 0)
+        return nullptr;
     return std::unique_ptr<std::uint8_t[]>(new std::uint8_t[bytes]);
 }
 
@@ -34,19 +37,25 @@ void fillPixels(std::uint8_t* p, std::size_t count, ColorWord color) {
 }  // namespace
 
 bool imageSizeAllowed(std::int64_t width, std::int64_t height) {
-    if (width < 0 || height < 0) return false;
-    if (width > kMaxImageBytes || height > kMaxImageBytes) return false;
+    if (width < 0 || height < 0)
+        return false;
+    if (width > kMaxImageBytes || height > kMaxImageBytes)
+        return false;
     return width * height * 3 <= kMaxImageBytes;
 }
 
 Image::Image(int width, int height, ColorWord fillColor)
-    : width_(width), height_(height), data_(allocatePixels(width, height)) {
+    : width_(width), height_(height), capacity_(byteSize()), data_(allocatePixels(width, height)) {
     fill(fillColor);
 }
 
 Image::Image(const Image& other)
-    : width_(other.width_), height_(other.height_), data_(allocatePixels(width_, height_)) {
-    if (other.byteSize() != 0) std::memcpy(data_.get(), other.data_.get(), other.byteSize());
+    : width_(other.width_),
+      height_(other.height_),
+      capacity_(byteSize()),
+      data_(allocatePixels(width_, height_)) {
+    if (other.byteSize() != 0)
+        std::memcpy(data_.get(), other.data_.get(), other.byteSize());
 }
 
 Image& Image::operator=(const Image& other) {
@@ -60,11 +69,13 @@ Image& Image::operator=(const Image& other) {
 Image::Image(Image&& other) noexcept
     : width_(std::exchange(other.width_, 0)),
       height_(std::exchange(other.height_, 0)),
+      capacity_(std::exchange(other.capacity_, 0)),
       data_(std::move(other.data_)) {}
 
 Image& Image::operator=(Image&& other) noexcept {
     width_ = std::exchange(other.width_, 0);
     height_ = std::exchange(other.height_, 0);
+    capacity_ = std::exchange(other.capacity_, 0);
     data_ = std::move(other.data_);
     return *this;
 }
@@ -91,7 +102,8 @@ void Image::fillRect(int x0, int y0, int x1, int y1, ColorWord color) {
     y0 = std::max(y0, 0);
     x1 = std::min(x1, width_);
     y1 = std::min(y1, height_);
-    if (x0 >= x1 || y0 >= y1) return;
+    if (x0 >= x1 || y0 >= y1)
+        return;
     for (int y = y0; y < y1; ++y) {
         fillPixels(row(y) + 3 * static_cast<std::size_t>(x0), static_cast<std::size_t>(x1 - x0),
                    color);
@@ -99,7 +111,8 @@ void Image::fillRect(int x0, int y0, int x1, int y1, ColorWord color) {
 }
 
 void Image::resize(int width, int height, ColorWord fillColor) {
-    if (width == width_ && height == height_) return;
+    if (width == width_ && height == height_)
+        return;
     if (width == width_ && height < height_ && width > 0 && height > 0) {
         height_ = height;  // dropping bottom rows keeps the packed layout
         return;
@@ -115,17 +128,32 @@ void Image::resize(int width, int height, ColorWord fillColor) {
             std::memcpy(dst, row(y), static_cast<std::size_t>(keepW) * 3);
             kept = keepW;
         }
-        fillPixels(dst + 3 * static_cast<std::size_t>(kept),
-                   static_cast<std::size_t>(width - kept), fillColor);
+        fillPixels(dst + 3 * static_cast<std::size_t>(kept), static_cast<std::size_t>(width - kept),
+                   fillColor);
     }
     width_ = width;
     height_ = height;
+    capacity_ = byteSize();
     data_ = std::move(pixels);
+}
+
+void Image::reshape(int width, int height) {
+    if (!imageSizeAllowed(width, height))
+        throw std::bad_alloc();
+    const std::size_t bytes =
+        static_cast<std::size_t>(width) * 3 * static_cast<std::size_t>(height);
+    if (bytes > capacity_) {
+        data_ = allocatePixels(width, height);
+        capacity_ = bytes;
+    }
+    width_ = width;
+    height_ = height;
 }
 
 void Image::clear() {
     width_ = 0;
     height_ = 0;
+    capacity_ = 0;
     data_.reset();
 }
 
@@ -146,7 +174,8 @@ void Image::copyFrom(const Image& source, int sx, int sy, int dx, int dy, int wi
     };
     clip(sx, dx, width, source.width_, width_);
     clip(sy, dy, height, source.height_, height_);
-    if (width <= 0 || height <= 0) return;
+    if (width <= 0 || height <= 0)
+        return;
     for (int y = 0; y < height; ++y) {
         std::memmove(row(dy + y) + 3 * static_cast<std::size_t>(dx),
                      source.row(sy + y) + 3 * static_cast<std::size_t>(sx),
@@ -155,7 +184,8 @@ void Image::copyFrom(const Image& source, int sx, int sy, int dx, int dy, int wi
 }
 
 bool operator==(const Image& a, const Image& b) {
-    if (a.width_ != b.width_ || a.height_ != b.height_) return false;
+    if (a.width_ != b.width_ || a.height_ != b.height_)
+        return false;
     return a.byteSize() == 0 || std::memcmp(a.data(), b.data(), a.byteSize()) == 0;
 }
 

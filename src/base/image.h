@@ -19,7 +19,7 @@ bool imageSizeAllowed(std::int64_t width, std::int64_t height);
 // A 24-bit image: rows top to bottom, three bytes per pixel in the order blue, green, red,
 // rows packed without padding.
 class Image {
-public:
+  public:
     Image() = default;
     // Every pixel has the colour `fill`. Throws std::bad_alloc when memory cannot be had.
     Image(int width, int height, ColorWord fill);
@@ -55,6 +55,11 @@ public:
     // it throws std::bad_alloc and the image is unchanged.
     void resize(int width, int height, ColorWord fill);
 
+    // Gives the image the size width x height with undefined contents, keeping its pixel memory
+    // when that is large enough. On failure to allocate it throws std::bad_alloc and the image is
+    // unchanged.
+    void reshape(int width, int height);
+
     // Empties the image to 0 x 0 and releases its pixel memory.
     void clear();
 
@@ -64,9 +69,10 @@ public:
 
     friend bool operator==(const Image& a, const Image& b);
 
-private:
+  private:
     int width_ = 0;
     int height_ = 0;
+    std::size_t capacity_ = 0;  // bytes of data_
     std::unique_ptr<std::uint8_t[]> data_;
 };
 

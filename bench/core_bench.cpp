@@ -1,0 +1,249 @@
+// Speed of the core against the speed of memory: every case reports pixels per second and its
+// time as a multiple of a memcpy of the same bytes, measured in the same run.
+
+#include <benchmark/benchmark.h>
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "codecs/bmp.h"
+#include "codecs/jpeg.h"
+#include "render/rasteriser.h"
+#include "render/undo_history.h"
+#include "texture/texture_store.h"
+
+namespace quorix {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Seconds of the fastest of several warm memcpy calls of `bytes`, remembered per size.
+double memcpySeconds(std::size_t bytes) {
+    static std::map<std::size_t, double> known;
+    auto found = known.find(bytes);
+    if (found != known.end())
+        return found->second;
+    std::vector<std::uint8_t> from(bytes, 1);
+    std::vector<std::uint8_t> to(bytes, 2);
+    double best = 1e9;
+    for (int i = 0; i < 20; ++i) {
+        const auto start = Clock::now();
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    known[bytes] = best;
+    return best;
+}
+
+// Times the body manually so that the counters can relate it to memcpy.
+template <class Body>
+void measure(benchmark::State& state, std::int64_t pixels, std::size_t bytes, Body body) {
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        body();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    const double perIteration = total / static_cast<double>(state.iterations());
+    state.counters["Mpx/s"] = static_cast<double>(pixels) / perIteration / 1e6;
+    state.counters["x_memcpy"] = perIteration / memcpySeconds(bytes);
+    state.counters["us"] = perIteration * 1e6;
+}
+
+constexpr int kSide = 4000;
+constexpr std::size_t kDocumentBytes = std::size_t{kSide} * kSide * 3;
+
+struct Scene {
+    Document doc;
+    UndoHistory history;
+    RenderSettings settings;
+    Image texture;
+
+    Scene() {
+        NewPicture(doc, makeColor(128, 128, 128));
+        // Grow the document to hold a 4000 x 4000 shape, then fill the history so that every
+        // further render reuses warm undo memory.
+        RenderSettings flat;
+        flat.Depth = 0;
+        for (int i = 0; i <= UndoHistory::kCapacity; ++i) {
+            RenderShape(doc, history, flat, nullptr, 0, 0, kSide - 1, kSide - 1);
+        }
+    }
+    void render(const ControlPositions& controls, int x1, int y1, int x2, int y2) {
+        captureRenderSettings(settings, controls);
+        const Status status = RenderShape(doc, history, settings, &texture, x1, y1, x2, y2);
+        if (!status.ok())
+            std::abort();
+    }
+};
+
+ControlPositions plain(int depth, int radius, int opacity) {
+    ControlPositions c;
+    c.depth = depth;
+    c.cornerRadius = radius;
+    c.opacity = opacity;
+    return c;
+}
+
+void ShapeInner(benchmark::State& state) {
+    Scene scene;
+    measure(state, std::int64_t{kSide} * kSide, kDocumentBytes,
+            [&] { scene.render(plain(8, 0, 100), 0, 0, kSide - 1, kSide - 1); });
+}
+void ShapeInnerHalfOpacity(benchmark::State& state) {
+    Scene scene;
+    measure(state, std::int64_t{kSide} * kSide, kDocumentBytes,
+            [&] { scene.render(plain(8, 0, 50), 0, 0, kSide - 1, kSide - 1); });
+}
+void ShapeDisc(benchmark::State& state) {
+    Scene scene;
+    measure(state, std::int64_t{kSide} * kSide, kDocumentBytes,
+            [&] { scene.render(plain(24, 2000, 100), 0, 0, kSide - 1, kSide - 1); });
+}
+void ShapeFrameBevel(benchmark::State& state) {
+    Scene scene;
+    scene.settings.InnerArea = false;
+    scene.settings.Arced = false;
+    // The frame's margin box reaches 8 pixels beyond the outline on every side.
+    measure(state, std::int64_t{kSide} * kSide, kDocumentBytes,
+            [&] { scene.render(plain(8, 0, 100), 8, 8, kSide - 9, kSide - 9); });
+}
+void ShapeInnerTexture(benchmark::State& state) {
+    Scene scene;
+    scene.texture = Image(256, 256, 0);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            scene.texture.setPixel(x, y, makeColor(x, y, (x ^ y) & 255));
+    scene.settings.UseTexture = true;
+    measure(state, std::int64_t{kSide} * kSide, kDocumentBytes,
+            [&] { scene.render(plain(8, 0, 100), 0, 0, kSide - 1, kSide - 1); });
+}
+void ShapeTypicalButton(benchmark::State& state) {
+    Scene scene;
+    measure(state, 300 * 120, 300 * 120 * 3,
+            [&] { scene.render(plain(6, 12, 100), 1000, 1000, 1299, 1119); });
+}
+
+void ColorizeTexture(benchmark::State& state) {
+    RenderSettings settings;
+    TextureStore store(settings);
+    Image texture(2048, 2048, 0);
+    for (int y = 0; y < 2048; ++y)
+        for (int x = 0; x < 2048; ++x)
+            texture.setPixel(x, y, makeColor(x & 255, y & 255, 90));
+    store.placeTexture(texture);
+    measure(state, 2048 * 2048, std::size_t{2048} * 2048 * 3,
+            [&] { store.ColorizeTex(makeColor(200, 100, 50)); });
+}
+
+std::vector<std::uint8_t> encodeJpeg(int width, int height) {
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr jerr{};
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(width);
+    cinfo.image_height = static_cast<JDIMENSION>(height);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 90, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * 3);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            row[3 * x] = static_cast<JSAMPLE>(x * 7 + y);
+            row[3 * x + 1] = static_cast<JSAMPLE>(y * 3);
+            row[3 * x + 2] = static_cast<JSAMPLE>((x ^ y) & 255);
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    std::vector<std::uint8_t> bytes(buffer, buffer + size);
+    std::free(buffer);
+    jpeg_destroy_compress(&cinfo);
+    return bytes;
+}
+
+void DecodeJpeg(benchmark::State& state) {
+    const std::vector<std::uint8_t> jpeg = encodeJpeg(4000, 3000);
+    measure(state, 4000 * 3000, std::size_t{4000} * 3000 * 3, [&] {
+        Image image;
+        if (!decodeJpeg(jpeg, image).ok())
+            std::abort();
+        benchmark::DoNotOptimize(image.data());
+    });
+}
+
+Image noise(int width, int height) {
+    Image image(width, height, 0);
+    std::uint32_t v = 12345;
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* p = image.row(y);
+        for (std::size_t i = 0; i < image.rowBytes(); ++i) {
+            v = v * 1664525u + 1013904223u;
+            p[i] = static_cast<std::uint8_t>(v >> 24);
+        }
+    }
+    return image;
+}
+
+void EncodeBmp(benchmark::State& state) {
+    const Image image = noise(kSide, kSide);
+    measure(state, std::int64_t{kSide} * kSide, kDocumentBytes, [&] {
+        std::vector<std::uint8_t> bytes = encodeBmp(image);
+        benchmark::DoNotOptimize(bytes.data());
+    });
+}
+
+void DecodeBmp(benchmark::State& state) {
+    const std::vector<std::uint8_t> bytes = encodeBmp(noise(kSide, kSide));
+    measure(state, std::int64_t{kSide} * kSide, kDocumentBytes, [&] {
+        Image image;
+        if (!decodeBmp(bytes, image).ok())
+            std::abort();
+        benchmark::DoNotOptimize(image.data());
+    });
+}
+
+void UndoPushPop(benchmark::State& state) {
+    Document doc;
+    NewPicture(doc, 0);
+    doc.WorkBitmap = noise(4032, 4032);
+    doc.UsedRect = {0, 0, 4032, 4032};
+    UndoHistory history;
+    const Rect area{0, 0, kSide, kSide};
+    // Push and pop: two block copies of the area.
+    measure(state, std::int64_t{kSide} * kSide, 2 * kDocumentBytes, [&] {
+        history.PushUndo(area, doc);
+        history.PopUndo(doc);
+    });
+}
+
+BENCHMARK(ShapeInner)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ShapeInnerHalfOpacity)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ShapeDisc)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ShapeFrameBevel)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ShapeInnerTexture)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ShapeTypicalButton)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(ColorizeTexture)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(DecodeJpeg)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(EncodeBmp)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(DecodeBmp)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(UndoPushPop)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace quorix
+
+BENCHMARK_MAIN();
