@@ -147,7 +147,10 @@ void TMainForm::FormCreate() {
     refreshView(Rect{0, 0, editor_->document().WorkBitmap.width(),
                      editor_->document().WorkBitmap.height()});
 
+    // Files dropped from the desktop; the settings are read as the native window comes into
+    // being, so that the frame is known where the window system tells it that early.
     setAcceptDrops(true);
+    (void)winId();
     readSettings();
 
     RenderSettings& settings = editor_->settings();
@@ -178,6 +181,7 @@ void TMainForm::createMenus() {
     File1->setObjectName(QStringLiteral("File1"));
     QMenu* MNew = File1->addMenu(QStringLiteral("新建[&N]"));
     MNew->setObjectName(QStringLiteral("MNew"));
+    MNew->menuAction()->setObjectName(QStringLiteral("MNew"));
     NewGray = item(MNew, "NewGray", QStringLiteral("灰色背景[&G]"), Qt::CTRL | Qt::Key_G);
     NewBlack = item(MNew, "NewBlack", QStringLiteral("黑色背景[&B]"), Qt::CTRL | Qt::Key_B);
     NewWhite = item(MNew, "NewWhite", QStringLiteral("白色背景[&W]"), Qt::CTRL | Qt::Key_W);
@@ -632,6 +636,7 @@ SaveAnswer TMainForm::askSaveChanges() {
 
 std::unique_ptr<QFileDialog> TMainForm::makeOpenDialog(const QString& initialFolder) {
     auto dialog = std::make_unique<QFileDialog>(this);
+    dialog->setModal(true);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
@@ -647,6 +652,7 @@ std::unique_ptr<QFileDialog> TMainForm::makeOpenDialog(const QString& initialFol
 std::unique_ptr<QFileDialog> TMainForm::makeSaveDialog(const QString& fileName,
                                                        const QString& initialFolder) {
     auto dialog = std::make_unique<QFileDialog>(this);
+    dialog->setModal(true);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);

@@ -1,0 +1,563 @@
+// The commands as the main window runs them: the save prompt and its answers, the file dialogs
+// and their set-up, open, save, drop, paste and copy through the system clipboard, the options,
+// the window fitted around an imported image, the close request and the error report.
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <memory>
+
+#include "codecs/bmp.h"
+#include "document/export.h"
+#include "ui/app_windows.h"
+#include "ui/image_convert.h"
+#include "ui/main_form.h"
+#include "ui/paint_box.h"
+#include "ui/shape_form.h"
+#include "ui/surface_form.h"
+#include "ui_test_support.h"
+
+using namespace quorix;
+using namespace quorix::testing;
+
+Q_DECLARE_METATYPE(QMessageBox::StandardButton)
+
+class TestCommands : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init();
+    void cleanup();
+
+    void savePromptLooksAsItShould();
+    void savePromptAnswers_data();
+    void savePromptAnswers();
+    void openDialogIsSetUpForDocuments();
+    void saveAsDialogIsSetUpForDocuments();
+    void openReadsTheChosenFile();
+    void openOfAnInvalidFileSaysSo();
+    void cancelledOpenChangesNothing();
+    void saveWritesTheExportWithoutADialog();
+    void dropOpensTheFirstLocalFile_data();
+    void dropOpensTheFirstLocalFile();
+    void dropOfAWebAddressIsRefused();
+    void pasteTakesAnyImageFormat_data();
+    void pasteTakesAnyImageFormat();
+    void pasteWithoutAnImageSaysSoAndAsksNothing();
+    void copyPutsTheExportOnTheClipboard();
+    void backgroundBorderOptionShapesTheExport();
+    void smoothingOptionReachesTheRender();
+    void windowIsFittedAroundAnImportedImage();
+    void maximisedWindowKeepsItsSize();
+    void closeRequestAsksTheSavePrompt_data();
+    void closeRequestAsksTheSavePrompt();
+    void failedSaveIsReportedAndTheProgramGoesOn();
+    void failureEscapingACommandIsReported();
+    void failureEscapingAnEventHandlerIsReported();
+    void realSavePromptAnswersFromTheKeyboard_data();
+    void realSavePromptAnswersFromTheKeyboard();
+
+  private:
+    TMainForm& form() { return windows->mainForm(); }
+    Document& doc() { return form().editor().document(); }
+    QAction* action(const char* name) {
+        return form().findChild<QAction*>(QString::fromLatin1(name));
+    }
+    void drawShape() {
+        QTest::mousePress(form().paintBox(), Qt::LeftButton, {}, QPoint(20, 20));
+        QTest::mouseRelease(form().paintBox(), Qt::LeftButton, {}, QPoint(80, 60));
+    }
+    QString tempFile(const QString& name) { return folder->filePath(name); }
+    bool dropUrls(const QList<QUrl>& urls);
+    ControlPositions positions();
+
+    std::unique_ptr<QTemporaryDir> folder;
+    std::unique_ptr<MemoryStore> store;
+    std::unique_ptr<ScriptedDialogs> dialogs;
+    std::unique_ptr<AppWindows> windows;
+    SilentInterface silent;
+};
+
+void TestCommands::init() {
+    folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(folder->isValid());
+    store = std::make_unique<MemoryStore>();
+    dialogs = std::make_unique<ScriptedDialogs>();
+    windows = std::make_unique<AppWindows>(*store, *dialogs);
+    form().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form()));
+}
+
+void TestCommands::cleanup() {
+    windows.reset();
+    dialogs.reset();
+    store.reset();
+    folder.reset();
+    QGuiApplication::clipboard()->clear();
+}
+
+ControlPositions TestCommands::positions() {
+    ControlPositions p;
+    p.depth = windows->shapeForm().depthPosition();
+    p.cornerRadius = windows->shapeForm().cornerRadiusPosition();
+    p.contrast = windows->surfaceForm().contrastPosition();
+    p.gloss = windows->surfaceForm().glossPosition();
+    p.opacity = windows->surfaceForm().opacityPosition();
+    p.antiAlias = action("MAA")->isChecked();
+    return p;
+}
+
+bool TestCommands::dropUrls(const QList<QUrl>& urls) {
+    QMimeData mime;
+    mime.setUrls(urls);
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    QDragEnterEvent enter(QPoint(50, 80), actions, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&form(), &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(50, 80), actions, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&form(), &drop);
+    return drop.isAccepted();
+}
+
+void TestCommands::savePromptLooksAsItShould() {
+    drawShape();
+    action("NewBlack")->trigger();
+    QCOMPARE(dialogs->boxes.size(), std::size_t{1});
+    const SeenBox& box = dialogs->boxes[0];
+    QCOMPARE(box.icon, QMessageBox::Question);
+    QCOMPARE(box.title, QStringLiteral("Quorix"));
+    QCOMPARE(box.text, QStringLiteral("保存更改吗？ "));
+    QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    QCOMPARE(box.defaultButton, QMessageBox::Yes);
+}
+
+void TestCommands::savePromptAnswers_data() {
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<bool>("chooseFile");  // for Yes: a file is chosen, or the dialog cancelled
+    QTest::addColumn<bool>("replaced");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("Yes, file chosen") << QMessageBox::Yes << true << true << true;
+    QTest::newRow("Yes, dialog cancelled") << QMessageBox::Yes << false << false << false;
+    QTest::newRow("No") << QMessageBox::No << false << true << false;
+    QTest::newRow("Cancel") << QMessageBox::Cancel << false << false << false;
+    QTest::newRow("box closed") << QMessageBox::Escape << false << false << false;
+}
+
+void TestCommands::savePromptAnswers() {
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(bool, chooseFile);
+    QFETCH(bool, replaced);
+    QFETCH(bool, saved);
+    drawShape();
+    const Image drawn = doc().WorkBitmap;
+    const Image exported = form().editor().BuildExportBitmap();
+    const QString target = tempFile(QStringLiteral("answer.bmp"));
+    dialogs->boxAnswers.push_back(answer);
+    if (chooseFile)
+        dialogs->fileAnswers.push_back(target);
+
+    action("NewWhite")->trigger();
+
+    // Yes always runs Save As, preset with the document's name.
+    const bool yes = answer == QMessageBox::Yes;
+    QCOMPARE(dialogs->fileDialogs.size(), std::size_t{yes ? 1u : 0u});
+    if (yes) {
+        QCOMPARE(dialogs->fileDialogs[0].acceptMode, QFileDialog::AcceptSave);
+        QCOMPARE(QFileInfo(dialogs->fileDialogs[0].selectedFiles.value(0)).fileName(),
+                 QStringLiteral("New.bmp"));
+    }
+    QCOMPARE(QFile::exists(target), saved);
+    if (saved) {
+        Image written;
+        QVERIFY(readBmpFile(target.toStdString(), written).ok());
+        QVERIFY(written == exported);
+    }
+    if (replaced) {
+        QCOMPARE(doc().BackColor, makeColor(255, 255, 255));
+        QVERIFY(!doc().UsedRect.hasContent());
+        QCOMPARE(form().editor().undoHistory().UndoCount(), 0);
+        QCOMPARE(form().windowTitle(), QStringLiteral("New.bmp - Quorix"));
+    } else {
+        QVERIFY(doc().WorkBitmap == drawn);
+        QVERIFY(doc().Modified);
+        QCOMPARE(form().editor().undoHistory().UndoCount(), 1);
+        QVERIFY(action("MUndo")->isEnabled());
+    }
+}
+
+void TestCommands::openDialogIsSetUpForDocuments() {
+    form().editor().DataFolder = folder->path().toStdString() + "/";
+    action("MOpen")->trigger();
+    QCOMPARE(dialogs->fileDialogs.size(), std::size_t{1});
+    const SeenFileDialog& d = dialogs->fileDialogs[0];
+    QCOMPARE(d.acceptMode, QFileDialog::AcceptOpen);
+    QCOMPARE(d.fileMode, QFileDialog::ExistingFile);
+    QCOMPARE(d.nameFilters, QStringList{QStringLiteral("Windows 位图 (*.bmp)")});
+    QVERIFY(d.options.testFlag(QFileDialog::HideNameFilterDetails));
+    QCOMPARE(d.defaultSuffix, QStringLiteral("bmp"));
+    QCOMPARE(d.directory, QDir(folder->path()).absolutePath());
+    QVERIFY(d.modal);
+}
+
+void TestCommands::saveAsDialogIsSetUpForDocuments() {
+    drawShape();
+    form().editor().DataFolder = folder->path().toStdString() + "/";
+    action("MSaveAs")->trigger();
+    QCOMPARE(dialogs->fileDialogs.size(), std::size_t{1});
+    const SeenFileDialog& d = dialogs->fileDialogs[0];
+    QCOMPARE(d.acceptMode, QFileDialog::AcceptSave);
+    QCOMPARE(d.nameFilters, QStringList{QStringLiteral("Windows 位图 (*.bmp)")});
+    QCOMPARE(d.defaultSuffix, QStringLiteral("bmp"));
+    // Asks before overwriting.
+    QVERIFY(!d.options.testFlag(QFileDialog::DontConfirmOverwrite));
+    QCOMPARE(d.directory, QDir(folder->path()).absolutePath());
+    QCOMPARE(d.selectedFiles, QStringList{folder->filePath(QStringLiteral("New.bmp"))});
+    // Cancelled: nothing changed.
+    QVERIFY(doc().Modified);
+    QCOMPARE(form().windowTitle(), QStringLiteral("New.bmp - Quorix"));
+}
+
+void TestCommands::openReadsTheChosenFile() {
+    const QString path = tempFile(QStringLiteral("三 色.bmp"));
+    const Image picture = patternImage(100, 100);
+    QVERIFY(writeBmp(path, picture));
+    dialogs->fileAnswers.push_back(path);
+    action("MOpen")->trigger();
+    QCOMPARE(form().windowTitle(), QStringLiteral("三 色.bmp - Quorix"));
+    QCOMPARE(doc().UsedRect, (Rect{78, 78, 178, 178}));
+    Image placed(100, 100, 0);
+    placed.copyFrom(doc().WorkBitmap, 78, 78, 0, 0, 100, 100);
+    QVERIFY(placed == picture);
+    QCOMPARE(form().editor().DataFolder, QDir(folder->path()).absolutePath().toStdString() + "/");
+    QVERIFY(dialogs->boxes.empty());
+}
+
+void TestCommands::openOfAnInvalidFileSaysSo() {
+    const QString path = tempFile(QStringLiteral("not.bmp"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("\xff\xd8\xff\xe0 this is no bitmap");
+    file.close();
+    const Image before = doc().WorkBitmap;
+    dialogs->fileAnswers.push_back(path);
+    action("MOpen")->trigger();
+    QCOMPARE(dialogs->boxes.size(), std::size_t{1});
+    QCOMPARE(dialogs->boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(dialogs->boxes[0].text, QStringLiteral("Bitmap image is not valid."));
+    QCOMPARE(dialogs->boxes[0].title, QStringLiteral("Wrong File Format"));
+    QCOMPARE(dialogs->boxes[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY(doc().WorkBitmap == before);
+    QCOMPARE(form().windowTitle(), QStringLiteral("New.bmp - Quorix"));
+}
+
+void TestCommands::cancelledOpenChangesNothing() {
+    drawShape();
+    const Image drawn = doc().WorkBitmap;
+    dialogs->boxAnswers.push_back(QMessageBox::No);
+    action("MOpen")->trigger();  // the file dialog is cancelled: no answer queued
+    QCOMPARE(dialogs->fileDialogs.size(), std::size_t{1});
+    QVERIFY(doc().WorkBitmap == drawn);
+    QCOMPARE(form().editor().undoHistory().UndoCount(), 1);
+}
+
+void TestCommands::saveWritesTheExportWithoutADialog() {
+    drawShape();
+    const QString target = tempFile(QStringLiteral("first.bmp"));
+    dialogs->fileAnswers.push_back(target);
+    action("MSave")->trigger();  // no file name yet: Save As
+    QCOMPARE(dialogs->fileDialogs.size(), std::size_t{1});
+    QCOMPARE(form().windowTitle(), QStringLiteral("first.bmp - Quorix"));
+    QVERIFY(!doc().Modified);
+    // A second shape, then Save from the tool bar's shared action: no dialog.
+    QTest::mousePress(form().paintBox(), Qt::LeftButton, {}, QPoint(100, 100));
+    QTest::mouseRelease(form().paintBox(), Qt::LeftButton, {}, QPoint(150, 140));
+    QVERIFY(doc().Modified);
+    action("MSave")->trigger();
+    QCOMPARE(dialogs->fileDialogs.size(), std::size_t{1});
+    QVERIFY(!doc().Modified);
+    Image written;
+    QVERIFY(readBmpFile(target.toStdString(), written).ok());
+    QVERIFY(written == form().editor().BuildExportBitmap());
+}
+
+void TestCommands::dropOpensTheFirstLocalFile_data() {
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("one file with a blank and an umlaut") << QStringList{"a ü.bmp"};
+    QTest::newRow("three files") << QStringList{"first.bmp", "second.bmp", "third.bmp"};
+}
+
+void TestCommands::dropOpensTheFirstLocalFile() {
+    QFETCH(QStringList, names);
+    QList<QUrl> urls;
+    for (int i = 0; i < names.size(); ++i) {
+        const QString path = tempFile(names[i]);
+        QVERIFY(writeBmp(path, Image(10 + i, 10, makeColor(10 * i, 200, 30))));
+        urls << QUrl::fromLocalFile(path);
+    }
+    const std::string dataFolder = form().editor().DataFolder;
+    QVERIFY(dropUrls(urls));
+    QTRY_COMPARE(form().windowTitle(), names[0] + QStringLiteral(" - Quorix"));
+    QCOMPARE(doc().FileName, tempFile(names[0]).toStdString());
+    QCOMPARE(doc().UsedRect.width(), 10);
+    QCOMPARE(doc().BackColor, makeColor(0, 200, 30));
+    // A drop leaves the document folder alone.
+    QCOMPARE(form().editor().DataFolder, dataFolder);
+}
+
+void TestCommands::dropOfAWebAddressIsRefused() {
+    QVERIFY(!dropUrls({QUrl(QStringLiteral("http://example.invalid/a.bmp"))}));
+    QCoreApplication::processEvents();
+    QCOMPARE(form().windowTitle(), QStringLiteral("New.bmp - Quorix"));
+    QVERIFY(dialogs->boxes.empty());
+}
+
+void TestCommands::pasteTakesAnyImageFormat_data() {
+    QTest::addColumn<int>("format");
+    QTest::newRow("RGB32") << int(QImage::Format_RGB32);
+    QTest::newRow("ARGB32 opaque") << int(QImage::Format_ARGB32);
+    QTest::newRow("RGB888") << int(QImage::Format_RGB888);
+    QTest::newRow("BGR888") << int(QImage::Format_BGR888);
+    QTest::newRow("Indexed8") << int(QImage::Format_Indexed8);
+}
+
+void TestCommands::pasteTakesAnyImageFormat() {
+    QFETCH(int, format);
+    // Few enough colours for a palette; exact in every format listed.
+    QImage source(37, 23, QImage::Format_RGB32);
+    for (int y = 0; y < source.height(); ++y) {
+        for (int x = 0; x < source.width(); ++x) {
+            source.setPixel(x, y, qRgb((x % 4) * 80, (y % 3) * 120, ((x + y) % 2) * 250));
+        }
+    }
+    const QImage converted = source.convertToFormat(QImage::Format(format));
+    QCOMPARE(converted.format(), QImage::Format(format));
+    QGuiApplication::clipboard()->setImage(converted);
+    drawShape();
+    dialogs->boxAnswers.push_back(QMessageBox::No);
+    action("MPaste")->trigger();
+
+    QCOMPARE(dialogs->boxes.size(), std::size_t{1});  // the save prompt only
+    QCOMPARE(form().windowTitle(), QStringLiteral("New.bmp - Quorix"));
+    QVERIFY(doc().FileName.empty());
+    QVERIFY(!doc().Modified);
+    const Rect used = doc().UsedRect;
+    QCOMPARE(used, (Rect{109, 116, 146, 139}));
+    for (int y = 0; y < source.height(); ++y) {
+        for (int x = 0; x < source.width(); ++x) {
+            QCOMPARE(rgbOf(doc().WorkBitmap.pixel(used.Left + x, used.Top + y)),
+                     source.pixel(x, y) | 0xff000000u);
+        }
+    }
+}
+
+void TestCommands::pasteWithoutAnImageSaysSoAndAsksNothing() {
+    drawShape();
+    const Image drawn = doc().WorkBitmap;
+    QGuiApplication::clipboard()->setText(QStringLiteral("only text"));
+    action("MPaste")->trigger();
+    QCOMPARE(dialogs->boxes.size(), std::size_t{1});
+    QCOMPARE(dialogs->boxes[0].text, QStringLiteral("Clipboard contains no image."));
+    QCOMPARE(dialogs->boxes[0].title, QStringLiteral("Paste"));
+    QCOMPARE(dialogs->boxes[0].icon, QMessageBox::Critical);
+    QVERIFY(doc().WorkBitmap == drawn);
+    QVERIFY(doc().Modified);
+}
+
+void TestCommands::copyPutsTheExportOnTheClipboard() {
+    drawShape();
+    action("MCopy")->trigger();
+    const QImage copied = QGuiApplication::clipboard()->image();
+    QVERIFY(!copied.isNull());
+    const QString difference =
+        firstDifference(form().editor().BuildExportBitmap(), fromQImage(copied));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QVERIFY(doc().Modified);  // copying does not count as saving
+}
+
+void TestCommands::backgroundBorderOptionShapesTheExport() {
+    drawShape();
+    const Rect used = doc().UsedRect;
+    QVERIFY(form().editor().BackSave);
+    // The shape's corners are not the background, so the border is added.
+    QCOMPARE(form().editor().BuildExportBitmap().width(), used.width() + 2);
+    action("BackSave")->trigger();
+    QVERIFY(!action("BackSave")->isChecked());
+    QVERIFY(!form().editor().BackSave);
+    QCOMPARE(form().editor().BuildExportBitmap().width(), used.width());
+    action("BackSave")->trigger();
+    QVERIFY(form().editor().BackSave);
+}
+
+void TestCommands::smoothingOptionReachesTheRender() {
+    action("MAA")->trigger();
+    QVERIFY(!action("MAA")->isChecked());
+    Editor reference(silent);
+    ControlPositions p = positions();
+    QVERIFY(!p.antiAlias);
+    reference.renderDrag(p, 18, 18, 78, 58);
+    drawShape();
+    const QString difference = firstDifference(reference.document().WorkBitmap, doc().WorkBitmap);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QVERIFY(!form().editor().settings().AntiAlias);
+    action("MAA")->trigger();
+    drawShape();
+    QVERIFY(form().editor().settings().AntiAlias);
+}
+
+void TestCommands::windowIsFittedAroundAnImportedImage() {
+    QGuiApplication::clipboard()->setImage(QImage(300, 200, QImage::Format_RGB32));
+    action("MPaste")->trigger();
+    QCOMPARE(doc().WorkBitmap.width(), 320);
+    QCOMPARE(doc().WorkBitmap.height(), 256);
+    // The canvas is the image plus its two-pixel frame on each side.
+    QTRY_COMPARE(form().paintBox()->size(), QSize(324, 260));
+    // Smaller than the minimum: the window stops at its minimum size.
+    QGuiApplication::clipboard()->setImage(QImage(20, 20, QImage::Format_RGB32));
+    action("MPaste")->trigger();
+    QTRY_COMPARE(form().paintBox()->width(), 260);
+}
+
+void TestCommands::maximisedWindowKeepsItsSize() {
+    form().showMaximized();
+    QTRY_COMPARE(form().frameGeometry(), form().screen()->availableGeometry());
+    const QSize maximised = form().size();
+    QGuiApplication::clipboard()->setImage(QImage(300, 200, QImage::Format_RGB32));
+    action("MPaste")->trigger();
+    QCOMPARE(doc().WorkBitmap.width(), 320);
+    QCoreApplication::processEvents();
+    QCOMPARE(form().size(), maximised);
+    QVERIFY(form().isMaximized());
+}
+
+void TestCommands::closeRequestAsksTheSavePrompt_data() {
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("unmodified closes without asking") << false << QMessageBox::NoButton << true;
+    QTest::newRow("No closes") << true << QMessageBox::No << true;
+    QTest::newRow("Cancel keeps the window") << true << QMessageBox::Cancel << false;
+    QTest::newRow("Yes then cancelled dialog keeps it") << true << QMessageBox::Yes << false;
+}
+
+void TestCommands::closeRequestAsksTheSavePrompt() {
+    QFETCH(bool, modified);
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(bool, closes);
+    if (modified)
+        drawShape();
+    if (answer != QMessageBox::NoButton)
+        dialogs->boxAnswers.push_back(answer);
+    const bool closed = form().close();
+    QCOMPARE(closed, closes);
+    QCOMPARE(form().isVisible(), !closes);
+    QCOMPARE(dialogs->boxes.size(), std::size_t{modified ? 1u : 0u});
+}
+
+void TestCommands::failedSaveIsReportedAndTheProgramGoesOn() {
+    drawShape();
+    // A folder where the file should be: the write fails.
+    const QString blocked = tempFile(QStringLiteral("blocked.bmp"));
+    QVERIFY(QDir().mkpath(blocked));
+    dialogs->fileAnswers.push_back(blocked);
+    action("MSaveAs")->trigger();
+    QCOMPARE(dialogs->boxes.size(), std::size_t{1});
+    QCOMPARE(dialogs->boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(dialogs->boxes[0].title, QStringLiteral("New.bmp - Quorix"));
+    QVERIFY(!dialogs->boxes[0].text.isEmpty());
+    QVERIFY(doc().Modified);
+    // The program goes on: the next command works.
+    const QString target = tempFile(QStringLiteral("fine.bmp"));
+    dialogs->fileAnswers.push_back(target);
+    action("MSaveAs")->trigger();
+    QVERIFY(QFile::exists(target));
+    QVERIFY(!doc().Modified);
+}
+
+void TestCommands::failureEscapingACommandIsReported() {
+    dialogs->throwFromFileDialog = "the dialog broke";
+    action("MOpen")->trigger();
+    QCOMPARE(dialogs->boxes.size(), std::size_t{1});
+    QCOMPARE(dialogs->boxes[0].text, QStringLiteral("the dialog broke"));
+    QCOMPARE(dialogs->boxes[0].title, QStringLiteral("New.bmp - Quorix"));
+    // And the window still works.
+    drawShape();
+    QVERIFY(doc().UsedRect.hasContent());
+}
+
+namespace {
+
+class ThrowingWidget : public QWidget {
+  protected:
+    void mousePressEvent(QMouseEvent*) override { throw std::runtime_error("handler broke"); }
+};
+
+}  // namespace
+
+void TestCommands::failureEscapingAnEventHandlerIsReported() {
+    auto* app = qobject_cast<QuorixApplication*>(QCoreApplication::instance());
+    QVERIFY(app);
+    QStringList reported;
+    app->setErrorReporter(
+        [&reported](const std::string& text) { reported << QString::fromStdString(text); });
+    ThrowingWidget widget;
+    widget.resize(50, 50);
+    widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    QTest::mouseClick(&widget, Qt::LeftButton);
+    app->setErrorReporter(nullptr);
+    QCOMPARE(reported, QStringList{QStringLiteral("handler broke")});
+}
+
+void TestCommands::realSavePromptAnswersFromTheKeyboard_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("Enter gives the default, Yes") << int(Qt::Key_Return) << int(SaveAnswer::Yes);
+    QTest::newRow("Escape gives Cancel") << int(Qt::Key_Escape) << int(SaveAnswer::Cancel);
+    QTest::newRow("N gives No") << int(Qt::Key_N) << int(SaveAnswer::No);
+}
+
+void TestCommands::realSavePromptAnswersFromTheKeyboard() {
+    QFETCH(int, key);
+    QFETCH(int, expected);
+    // The real dialog runner, with a real modal box answered from the keyboard.
+    ModalDialogRunner modal;
+    MemoryStore realStore;
+    AppWindows real(realStore, modal);
+    real.mainForm().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&real.mainForm()));
+    bool pressed = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (box == nullptr)
+            return;
+        QTest::keyClick(box, Qt::Key(key));
+        pressed = true;
+    });
+    QTimer safety;  // never leave a box waiting if the key did not reach it
+    safety.setSingleShot(true);
+    connect(&safety, &QTimer::timeout, [] {
+        if (QWidget* box = QApplication::activeModalWidget())
+            box->close();
+    });
+    safety.start(5000);
+    const SaveAnswer answer = real.mainForm().askSaveChanges();
+    safety.stop();
+    QVERIFY(pressed);
+    QCOMPARE(int(answer), expected);
+}
+
+QUORIX_QTEST_MAIN(TestCommands)
+#include "tst_commands.moc"

@@ -1,0 +1,479 @@
+// The main window's layout, menus, tool bars, read-out placement, font, shortcuts, command
+// states and the settings menu's check marks.
+
+#include <QAction>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+#include "ui/app_windows.h"
+#include "ui/main_form.h"
+#include "ui/paint_box.h"
+#include "ui/shape_form.h"
+#include "ui/surface_form.h"
+#include "ui_test_support.h"
+
+using namespace quorix;
+using namespace quorix::testing;
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+  public slots:
+    // Receives the URLs that the desktop would open.
+    void openUrl(const QUrl& url) { openedUrls.append(url); }
+
+  private slots:
+    void init();
+    void cleanup();
+
+    void captionNamesTheNewDocument();
+    void menuBarHasEveryItemInItsInitialState();
+    void toolBarsShowSixFlatButtons();
+    void toolButtonsShareTheMenuActions_data();
+    void toolButtonsShareTheMenuActions();
+    void toolBarPicturesAreDrawn();
+    void panelAndCanvasFillTheClientArea();
+    void readOutKeepsEightPixelsFromTheRightEdge_data();
+    void readOutKeepsEightPixelsFromTheRightEdge();
+    void outerSizeNeverFallsBelowTheMinimum();
+    void everyCaptionRendersInTheTwelvePixelFont();
+    void shortcutsReachTheCommands_data();
+    void shortcutsReachTheCommands();
+    void disabledCommandsIgnoreTheirShortcuts();
+    void commandStatesFollowEachCommand();
+    void settingsMenuFollowsTheToolWindows();
+    void aboutItemRunsTheAboutBox();
+    void helpOpensTheHelpFileBesideTheProgram();
+    void helpWithoutAFileSaysSo();
+
+  private:
+    TMainForm& form() { return windows->mainForm(); }
+    QAction* action(const char* name) {
+        return form().findChild<QAction*>(QString::fromLatin1(name));
+    }
+    void showMain();
+    void renderDrag(QPoint from, QPoint to);
+
+    std::unique_ptr<MemoryStore> store;
+    std::unique_ptr<ScriptedDialogs> dialogs;
+    std::unique_ptr<AppWindows> windows;
+    QList<QUrl> openedUrls;
+};
+
+void TestMainWindow::init() {
+    store = std::make_unique<MemoryStore>();
+    dialogs = std::make_unique<ScriptedDialogs>();
+    windows = std::make_unique<AppWindows>(*store, *dialogs);
+    openedUrls.clear();
+}
+
+void TestMainWindow::cleanup() {
+    windows.reset();
+    dialogs.reset();
+    store.reset();
+    QGuiApplication::clipboard()->clear();
+}
+
+void TestMainWindow::showMain() {
+    form().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form()));
+    form().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form()));
+}
+
+void TestMainWindow::renderDrag(QPoint from, QPoint to) {
+    TPaintBox* canvas = form().paintBox();
+    QTest::mousePress(canvas, Qt::LeftButton, {}, from);
+    QTest::mouseMove(canvas, to);
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, to);
+}
+
+void TestMainWindow::captionNamesTheNewDocument() {
+    QCOMPARE(form().windowTitle(), QStringLiteral("New.bmp - Quorix"));
+    QCOMPARE(form().applicationTitle(), QStringLiteral("New.bmp - Quorix"));
+}
+
+// One line per menu entry: its path, name, shortcut and state; "-" for a separator.
+static QStringList describeMenu(const QMenu* menu, const QString& path) {
+    QStringList lines;
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator()) {
+            lines << path + QStringLiteral(" > -");
+            continue;
+        }
+        QString line = path + QStringLiteral(" > ") + a->text() + QStringLiteral(" | ") +
+                       a->objectName() + QStringLiteral(" | ") +
+                       a->shortcut().toString(QKeySequence::PortableText) + QStringLiteral(" | ") +
+                       (a->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"));
+        if (a->isCheckable()) {
+            line += a->isChecked() ? QStringLiteral(" checked") : QStringLiteral(" unchecked");
+        }
+        lines << line;
+        if (a->menu())
+            lines << describeMenu(a->menu(), path + QStringLiteral(" > ") + a->text());
+    }
+    return lines;
+}
+
+void TestMainWindow::menuBarHasEveryItemInItsInitialState() {
+    QStringList actual;
+    for (QAction* top : form().menuBar()->actions()) {
+        actual << top->text();
+        actual << describeMenu(top->menu(), top->text());
+    }
+    const QStringList expected = {
+        "文件[&F]",
+        "文件[&F] > 新建[&N] | MNew |  | enabled",
+        "文件[&F] > 新建[&N] > 灰色背景[&G] | NewGray | Ctrl+G | enabled",
+        "文件[&F] > 新建[&N] > 黑色背景[&B] | NewBlack | Ctrl+B | enabled",
+        "文件[&F] > 新建[&N] > 白色背景[&W] | NewWhite | Ctrl+W | enabled",
+        "文件[&F] > 新建[&N] > 当前表面颜色背景[&C] | NewSurface | Ctrl+N | enabled",
+        "文件[&F] > 打开[&O]... | MOpen | Ctrl+O | enabled",
+        "文件[&F] > -",
+        "文件[&F] > 保存[&S] | MSave | Ctrl+S | disabled",
+        "文件[&F] > 另存为[&A]... | MSaveAs |  | disabled",
+        "文件[&F] > 背景边框[&B] | BackSave |  | enabled checked",
+        "编辑[&E]",
+        "编辑[&E] > 复制[&C] | MCopy | Ctrl+C | disabled",
+        "编辑[&E] > 粘贴[&P] | MPaste | Ctrl+V | enabled",
+        "编辑[&E] > -",
+        "编辑[&E] > 撤消[&U] | MUndo | Ctrl+Z | disabled",
+        "设置[&S]",
+        "设置[&S] > 外形设置窗口[&H] | ShapeSettings1 |  | enabled unchecked",
+        "设置[&S] > 表面设置窗口[&U] | SurfaceSettings1 |  | enabled unchecked",
+        "设置[&S] > -",
+        "设置[&S] > 平滑处理[&A] | MAA |  | enabled checked",
+        "帮助[&H]",
+        "帮助[&H] > 关于... | AboutQuorix1 |  | enabled",
+    };
+    QCOMPARE(actual, expected);
+}
+
+void TestMainWindow::toolBarsShowSixFlatButtons() {
+    showMain();
+    struct Bar {
+        const char* name;
+        QRect placement;
+        QStringList hints;
+    };
+    const Bar bars[] = {
+        {"ToolBar1", QRect(4, 5, 77, 29), {"新建", "打开文件", "保存"}},
+        {"ToolBar2", QRect(84, 5, 73, 29), {"复制", "粘贴", "撤消"}},
+    };
+    for (const Bar& bar : bars) {
+        auto* toolBar = form().findChild<QToolBar*>(QString::fromLatin1(bar.name));
+        QVERIFY(toolBar);
+        QCOMPARE(toolBar->geometry(), bar.placement);
+        QCOMPARE(toolBar->iconSize(), QSize(16, 16));
+        QVERIFY(!toolBar->isMovable());
+        const QList<QAction*> actions = toolBar->actions();
+        QCOMPARE(actions.size(), bar.hints.size());
+        for (int i = 0; i < actions.size(); ++i) {
+            auto* button = qobject_cast<QToolButton*>(toolBar->widgetForAction(actions[i]));
+            QVERIFY(button);
+            // All three visible side by side, none pushed behind an extension arrow.
+            QVERIFY(button->isVisible());
+            QCOMPARE(button->geometry(), QRect(23 * i, button->y(), 23, 22));
+            QVERIFY(button->autoRaise());
+            QCOMPARE(button->toolTip(), bar.hints[i]);
+        }
+    }
+}
+
+void TestMainWindow::toolButtonsShareTheMenuActions_data() {
+    QTest::addColumn<QString>("bar");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("menuItem");
+    QTest::newRow("Open") << "ToolBar1" << 1 << "MOpen";
+    QTest::newRow("Save") << "ToolBar1" << 2 << "MSave";
+    QTest::newRow("Copy") << "ToolBar2" << 0 << "MCopy";
+    QTest::newRow("Paste") << "ToolBar2" << 1 << "MPaste";
+    QTest::newRow("Undo") << "ToolBar2" << 2 << "MUndo";
+}
+
+void TestMainWindow::toolButtonsShareTheMenuActions() {
+    QFETCH(QString, bar);
+    QFETCH(int, index);
+    QFETCH(QString, menuItem);
+    auto* toolBar = form().findChild<QToolBar*>(bar);
+    QVERIFY(toolBar);
+    QAction* item = action(menuItem.toLatin1().constData());
+    QVERIFY(item);
+    QCOMPARE(toolBar->actions().value(index), item);
+    // The tool button keeps the menu item's enabled state through the shared action.
+    auto* button = qobject_cast<QToolButton*>(toolBar->widgetForAction(item));
+    QVERIFY(button);
+    QCOMPARE(button->isEnabled(), item->isEnabled());
+    // No picture beside the menu caption.
+    QVERIFY(!item->isIconVisibleInMenu());
+}
+
+void TestMainWindow::toolBarPicturesAreDrawn() {
+    const char* const names[] = {"New", "MOpen", "MSave", "MCopy", "MPaste", "MUndo"};
+    QList<QImage> pictures;
+    for (const char* name : names) {
+        QAction* a = action(name);
+        QVERIFY2(a, name);
+        const QImage picture =
+            a->icon().pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(picture.size(), QSize(16, 16));
+        int opaque = 0;
+        int transparent = 0;
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x)
+                (qAlpha(picture.pixel(x, y)) == 255 ? opaque : transparent)++;
+        }
+        QVERIFY2(opaque > 30 && transparent > 0, name);
+        for (const QImage& other : pictures)
+            QVERIFY2(other != picture, name);
+        pictures << picture;
+    }
+}
+
+void TestMainWindow::panelAndCanvasFillTheClientArea() {
+    showMain();
+    QWidget* panel = form().findChild<QWidget*>(QStringLiteral("Panel4"));
+    QVERIFY(panel);
+    QWidget* client = form().centralWidget();
+    QCOMPARE(panel->geometry(), QRect(0, 0, client->width(), 30));
+    QCOMPARE(form().paintBox()->geometry(), QRect(0, 30, client->width(), client->height() - 30));
+    QCOMPARE(client->geometry().bottom(), form().height() - 1);
+    // Nothing is erased beneath the canvas: its paint covers every pixel.
+    QVERIFY(form().paintBox()->testAttribute(Qt::WA_OpaquePaintEvent));
+}
+
+void TestMainWindow::readOutKeepsEightPixelsFromTheRightEdge_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("241") << 241;
+    QTest::newRow("260") << 260;
+    QTest::newRow("500") << 500;
+}
+
+void TestMainWindow::readOutKeepsEightPixelsFromTheRightEdge() {
+    QFETCH(int, width);
+    showMain();
+    form().resize(width, 300);
+    QTRY_COMPARE(form().width(), width);
+    QLabel* xy = form().readOut();
+    QCOMPARE(xy->size(), QSize(64, 16));
+    QCOMPARE(xy->y(), 8);
+    const QPoint rightEdge = xy->mapTo(&form(), QPoint(xy->width(), 0));
+    QCOMPARE(rightEdge.x(), width - 8);
+    QCOMPARE(xy->alignment(), Qt::AlignRight | Qt::AlignVCenter);
+}
+
+void TestMainWindow::outerSizeNeverFallsBelowTheMinimum() {
+    showMain();
+    form().resize(100, 100);
+    QTRY_COMPARE(form().frameGeometry().size(), QSize(240, 240));
+}
+
+void TestMainWindow::everyCaptionRendersInTheTwelvePixelFont() {
+    const QFont font = form().readOut()->font();
+    QCOMPARE(QFontInfo(font).pixelSize(), 12);
+    QVERIFY(font.families().startsWith(QStringLiteral("宋体")));
+    // Every character of every caption comes from the resolved font itself.
+    QStringList captions;
+    for (QAction* top : form().menuBar()->actions()) {
+        captions << top->text();
+        for (QAction* a : top->menu()->actions()) {
+            captions << a->text();
+            if (a->menu()) {
+                for (QAction* b : a->menu()->actions())
+                    captions << b->text();
+            }
+        }
+    }
+    captions << action("New")->toolTip() << action("MOpen")->toolTip();
+    const QFontMetrics metrics(form().menuBar()->font());
+    QCOMPARE(QFontInfo(form().menuBar()->font()).pixelSize(), 12);
+    for (const QString& caption : captions) {
+        for (const QChar c : caption) {
+            QVERIFY2(metrics.inFont(c), qPrintable(caption));
+        }
+    }
+}
+
+void TestMainWindow::shortcutsReachTheCommands_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<uint>("backColor");
+    QTest::newRow("Ctrl+B black") << int(Qt::Key_B) << uint(makeColor(0, 0, 0));
+    QTest::newRow("Ctrl+W white") << int(Qt::Key_W) << uint(makeColor(255, 255, 255));
+    QTest::newRow("Ctrl+N surface") << int(Qt::Key_N) << uint(makeColor(128, 160, 192));
+    QTest::newRow("Ctrl+G grey") << int(Qt::Key_G) << uint(makeColor(128, 128, 128));
+}
+
+void TestMainWindow::shortcutsReachTheCommands() {
+    QFETCH(int, key);
+    QFETCH(uint, backColor);
+    showMain();
+    // Start from a colour that none of the rows gives.
+    form().editor().document().BackColor = makeColor(1, 2, 3);
+    QTest::keyClick(&form(), Qt::Key(key), Qt::ControlModifier);
+    QCOMPARE(form().editor().document().BackColor, ColorWord(backColor));
+    QCOMPARE(form().paintBox()->fillColor(), rgbOf(backColor));
+}
+
+void TestMainWindow::disabledCommandsIgnoreTheirShortcuts() {
+    showMain();
+    QTest::keyClick(&form(), Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(&form(), Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(&form(), Qt::Key_C, Qt::ControlModifier);
+    QVERIFY(dialogs->fileDialogs.empty());
+    QVERIFY(dialogs->boxes.empty());
+    // Enabled ones do reach their command: Ctrl+O runs the open dialog, Ctrl+V the paste.
+    QTest::keyClick(&form(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(dialogs->fileDialogs.size(), std::size_t{1});
+    QTest::keyClick(&form(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(dialogs->boxes.size(), std::size_t{1});
+    QCOMPARE(dialogs->boxes[0].text, QStringLiteral("Clipboard contains no image."));
+}
+
+void TestMainWindow::commandStatesFollowEachCommand() {
+    showMain();
+    QTemporaryDir folder;
+    const QString bmp = folder.filePath(QStringLiteral("open.bmp"));
+    QVERIFY(writeBmp(bmp, patternImage(40, 30)));
+
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+        bool undo, save, copy;
+    };
+    const std::vector<Step> steps = {
+        {"start", [] {}, false, false, false},
+        {"render",
+         [&] {
+             renderDrag({20, 20}, {60, 50});
+         },
+         true, true, true},
+        {"second render",
+         [&] {
+             renderDrag({70, 30}, {90, 90});
+         },
+         true, true, true},
+        {"undo one of two", [&] { action("MUndo")->trigger(); }, true, true, true},
+        {"undo the last", [&] { action("MUndo")->trigger(); }, false, false, false},
+        {"render again",
+         [&] {
+             renderDrag({20, 20}, {60, 50});
+         },
+         true, true, true},
+        {"new (No to the prompt)",
+         [&] {
+             dialogs->boxAnswers.push_back(QMessageBox::No);
+             action("NewWhite")->trigger();
+         },
+         false, false, false},
+        {"paste",
+         [&] {
+             QGuiApplication::clipboard()->setImage(QImage(10, 8, QImage::Format_RGB32));
+             action("MPaste")->trigger();
+         },
+         false, true, true},
+        {"render on the pasted",
+         [&] {
+             renderDrag({30, 30}, {50, 60});
+         },
+         true, true, true},
+        {"open (No to the prompt)",
+         [&] {
+             dialogs->boxAnswers.push_back(QMessageBox::No);
+             dialogs->fileAnswers.push_back(bmp);
+             action("MOpen")->trigger();
+         },
+         false, true, true},
+        {"tool button New", [&] { action("New")->trigger(); }, false, false, false},
+    };
+    for (const Step& step : steps) {
+        step.run();
+        const CommandStates states = form().editor().commandStates();
+        QVERIFY2(states == (CommandStates{step.undo, step.save, step.copy}), step.name);
+        QCOMPARE(action("MUndo")->isEnabled(), step.undo);
+        QCOMPARE(action("MSave")->isEnabled(), step.save);
+        QCOMPARE(action("MSaveAs")->isEnabled(), step.save);
+        QCOMPARE(action("MCopy")->isEnabled(), step.copy);
+        // New, Open and Paste are always enabled.
+        for (const char* always : {"New", "NewGray", "MOpen", "MPaste"}) {
+            QVERIFY2(action(always)->isEnabled(), step.name);
+        }
+    }
+}
+
+void TestMainWindow::settingsMenuFollowsTheToolWindows() {
+    showMain();
+    struct Pair {
+        QWidget* window;
+        QAction* item;
+    };
+    const Pair pairs[] = {{&windows->shapeForm(), action("ShapeSettings1")},
+                          {&windows->surfaceForm(), action("SurfaceSettings1")}};
+    for (const Pair& p : pairs) {
+        // A first run shows both tool windows on the main window's first show.
+        QVERIFY(p.window->isVisible());
+        QVERIFY(p.item->isChecked());
+        p.item->trigger();
+        QVERIFY(!p.window->isVisible());
+        QVERIFY(!p.item->isChecked());
+        p.item->trigger();
+        QVERIFY(p.window->isVisible());
+        QVERIFY(p.item->isChecked());
+        // The window's own close box hides it, and the mark follows.
+        p.window->close();
+        QVERIFY(!p.window->isVisible());
+        QVERIFY(!p.item->isChecked());
+        p.item->trigger();
+        QVERIFY(p.window->isVisible());
+        QVERIFY(p.item->isChecked());
+    }
+}
+
+void TestMainWindow::aboutItemRunsTheAboutBox() {
+    action("AboutQuorix1")->trigger();
+    QCOMPARE(dialogs->aboutRuns, 1);
+}
+
+void TestMainWindow::helpOpensTheHelpFileBesideTheProgram() {
+    QFile help(form().helpFile());
+    QCOMPARE(QFileInfo(help.fileName()).fileName(), QStringLiteral("Quorix.hlp"));
+    QCOMPARE(QFileInfo(help.fileName()).absolutePath(), QCoreApplication::applicationDirPath());
+    QVERIFY(help.open(QIODevice::WriteOnly));
+    help.close();
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openUrl");
+    form().HelpClick();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    help.remove();
+    QCOMPARE(openedUrls, QList<QUrl>{QUrl::fromLocalFile(form().helpFile())});
+    QVERIFY(dialogs->boxes.empty());
+}
+
+void TestMainWindow::helpWithoutAFileSaysSo() {
+    QFile::remove(form().helpFile());
+    const QString readMe = QCoreApplication::applicationDirPath() + QStringLiteral("/README.md");
+    QVERIFY(!QFile::exists(readMe));
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openUrl");
+    form().HelpClick();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QVERIFY(openedUrls.isEmpty());
+    QCOMPARE(dialogs->boxes.size(), std::size_t{1});
+    QVERIFY(dialogs->boxes[0].text.contains(QStringLiteral("Quorix.hlp")));
+}
+
+QUORIX_QTEST_MAIN(TestMainWindow)
+#include "tst_main_window.moc"

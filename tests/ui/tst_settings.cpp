@@ -1,0 +1,504 @@
+// The persisted settings through the program's whole life: read before the first show, applied
+// on it, tool windows recorded on close, everything written when the main window is destroyed.
+// Settings files are written as raw text, the way another process or an editor leaves them.
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QRandomGenerator>
+#include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "app/adjustments.h"
+#include "ui/app_windows.h"
+#include "ui/main_form.h"
+#include "ui/qsettings_store.h"
+#include "ui/shape_form.h"
+#include "ui/surface_form.h"
+#include "ui_test_support.h"
+
+using namespace quorix;
+using namespace quorix::testing;
+
+namespace {
+
+// One run of the program on a settings file: the store, the dialogs and the windows, created
+// and destroyed in that order's reverse as the program does.
+struct Run {
+    explicit Run(const QString& file)
+        : store(file), windows(std::make_unique<AppWindows>(store, dialogs)) {}
+    QSettingsStore store;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<AppWindows> windows;
+
+    TMainForm& form() { return windows->mainForm(); }
+    // The end of the program: the windows are destroyed, which writes the store.
+    void end() { windows.reset(); }
+    QAction* action(const char* name) {
+        return form().findChild<QAction*>(QString::fromLatin1(name));
+    }
+};
+
+// A byte value as QSettings writes it: @ByteArray( with every byte as a \x escape ).
+QByteArray storedBytes(const QByteArray& bytes) {
+    QByteArray text = "@ByteArray(";
+    for (const char c : bytes) {
+        text += "\\x" + QByteArray::number(static_cast<unsigned char>(c), 16);
+    }
+    return text + ")";
+}
+
+QByteArray recordBytes(const Adjustments& record) {
+    const auto bytes = record.toBytes();
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), int(bytes.size()));
+}
+
+Adjustments recordOf(const QByteArray& bytes) {
+    Adjustments record;
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+    record.overlay(std::span<const std::uint8_t>(data, std::size_t(bytes.size())));
+    return record;
+}
+
+void writeFile(const QString& path, const QByteArray& contents) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(contents), contents.size());
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(QByteArray)
+
+class TestSettings : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init();
+    void cleanup();
+
+    void firstRunUsesTheDefaultsAndWritesAllValues();
+    void settingsAreReadBeforeTheFirstShow();
+    void shortRecordFillsOnlyItsBytes_data();
+    void shortRecordFillsOnlyItsBytes();
+    void storedRecordIsAppliedAndWrittenBackByteForByte();
+    void changesDuringTheRunAreWritten();
+    void maximisedRunStartsMaximised();
+    void positionOutsideEveryScreenIsApplied();
+    void unusableValuesCountAsMissing_data();
+    void unusableValuesCountAsMissing();
+    void corruptFileNeverStopsTheProgram_data();
+    void corruptFileNeverStopsTheProgram();
+    void unwritableStoreIsReportedAndTheProgramEnds();
+    void defaultStoreIsTheUsersConfigurationFile();
+    void storeKeepsEveryByteValue();
+
+  private:
+    std::unique_ptr<Run> start();
+    void finish(std::unique_ptr<Run>& run);
+    QVariant stored(const QString& name);
+    void checkDefaultsApplied(Run& run);
+
+    std::unique_ptr<QTemporaryDir> folder;
+    QString file;
+};
+
+void TestSettings::init() {
+    folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(folder->isValid());
+    // A new file name for every test: nothing of another test's file can be cached.
+    static int counter = 0;
+    file = folder->filePath(QStringLiteral("Quorix-%1.conf").arg(++counter));
+}
+
+void TestSettings::cleanup() {
+    folder.reset();
+}
+
+std::unique_ptr<Run> TestSettings::start() {
+    auto run = std::make_unique<Run>(file);
+    run->form().show();
+    if (!QTest::qWaitForWindowExposed(&run->form()))
+        qWarning("main window not exposed");
+    return run;
+}
+
+void TestSettings::finish(std::unique_ptr<Run>& run) {
+    QVERIFY(run->form().close());
+    run->end();
+    QVERIFY(run->dialogs.boxes.empty());
+    run.reset();
+}
+
+QVariant TestSettings::stored(const QString& name) {
+    QSettings settings(file, QSettings::IniFormat);
+    return settings.value(name);
+}
+
+void TestSettings::checkDefaultsApplied(Run& run) {
+    QCOMPARE(run.form().frameGeometry(), QRect(96, 112, 268, 320));
+    QVERIFY(!run.form().isMaximized());
+    QVERIFY(run.windows->shapeForm().isVisible());
+    QVERIFY(run.windows->surfaceForm().isVisible());
+    QVERIFY(run.action("ShapeSettings1")->isChecked());
+    QVERIFY(run.action("SurfaceSettings1")->isChecked());
+    QVERIFY(run.action("MAA")->isChecked());
+    QVERIFY(run.action("BackSave")->isChecked());
+    QVERIFY(run.form().editor().BackSave);
+}
+
+void TestSettings::firstRunUsesTheDefaultsAndWritesAllValues() {
+    QVERIFY(!QFile::exists(file));
+    auto run = start();
+    checkDefaultsApplied(*run);
+    QVERIFY(run->form().editor().DataFolder.empty());
+    QVERIFY(run->form().editor().TexFolder.empty());
+    const QPoint shapeAt = run->windows->shapeForm().pos();
+    const QPoint surfaceAt = run->windows->surfaceForm().pos();
+    finish(run);
+
+    QCOMPARE(stored(QStringLiteral("DataFolder")), QVariant(QString()));
+    QCOMPARE(stored(QStringLiteral("TexFolder")), QVariant(QString()));
+    const QVariant value = stored(QStringLiteral("Adjustments"));
+    QCOMPARE(value.typeId(), int(QMetaType::QByteArray));
+    const QByteArray bytes = value.toByteArray();
+    QCOMPARE(bytes.size(), 40);
+    const Adjustments record = recordOf(bytes);
+    QCOMPARE(record.WindowLeft, 96);
+    QCOMPARE(record.WindowTop, 112);
+    QCOMPARE(record.WindowWidth, 268);
+    QCOMPARE(record.WindowHeight, 320);
+    QCOMPARE(QPoint(record.ShapeLeft, record.ShapeTop), shapeAt);
+    QCOMPARE(QPoint(record.SurfaceLeft, record.SurfaceTop), surfaceAt);
+    QCOMPARE(bytes.mid(32), QByteArray("\x00\x01\x01\x01\x01\x00\x00\x00", 8));
+}
+
+void TestSettings::settingsAreReadBeforeTheFirstShow() {
+    Adjustments record;
+    record.WindowLeft = 321;
+    record.WindowTop = 123;
+    record.WindowWidth = 400;
+    record.WindowHeight = 300;
+    writeFile(file, "[General]\nDataFolder=/data/\nAdjustments=" +
+                        storedBytes(recordBytes(record)) + "\n");
+    Run run(file);
+    // Not yet shown: placed, folders read, tool windows still hidden.
+    QVERIFY(!run.form().isVisible());
+    QCOMPARE(run.form().pos(), QPoint(321, 123));
+    QCOMPARE(run.form().editor().DataFolder, std::string("/data/"));
+    QVERIFY(!run.windows->shapeForm().isVisible());
+    QVERIFY(!run.windows->surfaceForm().isVisible());
+}
+
+void TestSettings::shortRecordFillsOnlyItsBytes_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("placed");
+    Adjustments record;
+    record.WindowLeft = 300;
+    record.WindowTop = 200;
+    record.WindowWidth = 400;
+    record.WindowHeight = 350;
+    const QByteArray all = recordBytes(record);
+    QTest::newRow("8 bytes: the marker stays, defaults apply") << all.left(8) << false;
+    QTest::newRow("12 bytes: placed, height as left zero") << all.left(12) << true;
+    QTest::newRow("16 bytes: placed, the rest stays zero") << all.left(16) << true;
+}
+
+void TestSettings::shortRecordFillsOnlyItsBytes() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, placed);
+    writeFile(file, "[General]\nAdjustments=" + storedBytes(bytes) + "\n");
+    auto run = start();
+    if (!placed) {
+        checkDefaultsApplied(*run);
+    } else {
+        QCOMPARE(run->form().frameGeometry().topLeft(), QPoint(300, 200));
+        QCOMPARE(run->form().frameGeometry().width(), 400);
+        // A height of zero (12 bytes) gives the smallest window; 16 bytes give 350.
+        QCOMPARE(run->form().frameGeometry().height(), bytes.size() >= 16 ? 350 : 240);
+        // The fields the value does not reach stay zero: tool windows at (0, 0) and hidden,
+        // both options unchecked.
+        for (QWidget* tool : {static_cast<QWidget*>(&run->windows->shapeForm()),
+                              static_cast<QWidget*>(&run->windows->surfaceForm())}) {
+            QVERIFY(!tool->isVisible());
+            QCOMPARE(tool->pos(), QPoint(0, 0));
+        }
+        QVERIFY(!run->action("ShapeSettings1")->isChecked());
+        QVERIFY(!run->action("SurfaceSettings1")->isChecked());
+        QVERIFY(!run->action("MAA")->isChecked());
+        QVERIFY(!run->action("BackSave")->isChecked());
+        QVERIFY(!run->form().editor().BackSave);
+    }
+    finish(run);
+    QCOMPARE(stored(QStringLiteral("Adjustments")).toByteArray().size(), 40);
+}
+
+void TestSettings::storedRecordIsAppliedAndWrittenBackByteForByte() {
+    Adjustments record;
+    record.WindowLeft = 150;
+    record.WindowTop = 160;
+    record.WindowWidth = 420;
+    record.WindowHeight = 380;
+    record.ShapeLeft = 500;
+    record.ShapeTop = 40;
+    record.SurfaceLeft = 30;
+    record.SurfaceTop = 420;
+    record.ShapeVisible = true;
+    record.SurfaceVisible = false;
+    record.MAAChecked = false;
+    record.BackSaveChecked = true;
+    record.Reserved = {0xAB, 0xCD, 0xEF};
+    const QByteArray bytes = recordBytes(record);
+    writeFile(file, "[General]\nDataFolder=/home/u/文件 夹/\nTexFolder=/tex/\nAdjustments=" +
+                        storedBytes(bytes) + "\n");
+    auto run = start();
+    QCOMPARE(run->form().frameGeometry(), QRect(150, 160, 420, 380));
+    QCOMPARE(run->windows->shapeForm().pos(), QPoint(500, 40));
+    QVERIFY(run->windows->shapeForm().isVisible());
+    QVERIFY(run->action("ShapeSettings1")->isChecked());
+    QCOMPARE(run->windows->surfaceForm().pos(), QPoint(30, 420));
+    QVERIFY(!run->windows->surfaceForm().isVisible());
+    QVERIFY(!run->action("SurfaceSettings1")->isChecked());
+    QVERIFY(!run->action("MAA")->isChecked());
+    QVERIFY(run->action("BackSave")->isChecked());
+    QCOMPARE(QString::fromStdString(run->form().editor().DataFolder),
+             QStringLiteral("/home/u/文件 夹/"));
+    QCOMPARE(run->form().editor().TexFolder, std::string("/tex/"));
+    finish(run);
+
+    QCOMPARE(stored(QStringLiteral("Adjustments")).toByteArray(), bytes);
+    QCOMPARE(stored(QStringLiteral("DataFolder")).toString(), QStringLiteral("/home/u/文件 夹/"));
+    QCOMPARE(stored(QStringLiteral("TexFolder")).toString(), QStringLiteral("/tex/"));
+}
+
+void TestSettings::changesDuringTheRunAreWritten() {
+    auto run = start();
+    run->form().move(220, 230);
+    run->form().resize(500, 400);
+    run->windows->shapeForm().move(610, 20);
+    run->windows->surfaceForm().close();
+    run->action("MAA")->trigger();
+    run->action("BackSave")->trigger();
+    const QString picture = folder->filePath(QStringLiteral("pic.bmp"));
+    QVERIFY(writeBmp(picture, patternImage(8, 8)));
+    run->dialogs.fileAnswers.push_back(picture);
+    run->action("MOpen")->trigger();
+    run->form().editor().TexFolder = "/textures/";
+    QTRY_COMPARE(run->form().frameGeometry().topLeft(), QPoint(220, 230));
+    const QRect outer = run->form().frameGeometry();
+    finish(run);
+
+    const Adjustments record = recordOf(stored(QStringLiteral("Adjustments")).toByteArray());
+    QCOMPARE(QRect(record.WindowLeft, record.WindowTop, record.WindowWidth, record.WindowHeight),
+             outer);
+    QCOMPARE(QPoint(record.ShapeLeft, record.ShapeTop), QPoint(610, 20));
+    QVERIFY(record.ShapeVisible);
+    QVERIFY(!record.SurfaceVisible);
+    QVERIFY(!record.MAAChecked);
+    QVERIFY(!record.BackSaveChecked);
+    QCOMPARE(stored(QStringLiteral("DataFolder")).toString(),
+             QDir(folder->path()).absolutePath() + QLatin1Char('/'));
+    QCOMPARE(stored(QStringLiteral("TexFolder")).toString(), QStringLiteral("/textures/"));
+
+    // The next run starts as this one ended.
+    auto next = start();
+    QCOMPARE(next->form().frameGeometry(), outer);
+    QVERIFY(!next->windows->surfaceForm().isVisible());
+    QVERIFY(!next->action("SurfaceSettings1")->isChecked());
+    QVERIFY(!next->action("MAA")->isChecked());
+    finish(next);
+}
+
+void TestSettings::maximisedRunStartsMaximised() {
+    Adjustments record;
+    record.WindowLeft = 50;
+    record.WindowTop = 60;
+    record.WindowWidth = 700;
+    record.WindowHeight = 500;
+    record.Maximized = true;
+    writeFile(file, "[General]\nAdjustments=" + storedBytes(recordBytes(record)) + "\n");
+    auto run = start();
+    QTRY_VERIFY(run->form().isMaximized());
+    const QRect maximised = run->form().frameGeometry();
+    QVERIFY(maximised != QRect(50, 60, 700, 500));
+    finish(run);
+    const Adjustments written = recordOf(stored(QStringLiteral("Adjustments")).toByteArray());
+    QVERIFY(written.Maximized);
+    QCOMPARE(
+        QRect(written.WindowLeft, written.WindowTop, written.WindowWidth, written.WindowHeight),
+        maximised);
+
+    // Restored, the window would take the size it was created with, not the stored one.
+    auto next = start();
+    QTRY_VERIFY(next->form().isMaximized());
+    QCOMPARE(next->form().normalGeometry().size(),
+             QSize(260, 268 + next->form().menuBar()->sizeHint().height()));
+    finish(next);
+}
+
+void TestSettings::positionOutsideEveryScreenIsApplied() {
+    Adjustments record;
+    // Far right and below of the offscreen screen (which nudges negative positions inward).
+    record.WindowLeft = 5000;
+    record.WindowTop = 9000;
+    record.WindowWidth = 300;
+    record.WindowHeight = 260;
+    record.ShapeLeft = 20000;
+    record.ShapeTop = 3000;
+    record.ShapeVisible = true;
+    writeFile(file, "[General]\nAdjustments=" + storedBytes(recordBytes(record)) + "\n");
+    auto run = start();
+    QCOMPARE(run->form().frameGeometry(), QRect(5000, 9000, 300, 260));
+    QCOMPARE(run->windows->shapeForm().pos(), QPoint(20000, 3000));
+    finish(run);
+}
+
+void TestSettings::unusableValuesCountAsMissing_data() {
+    QTest::addColumn<QByteArray>("contents");
+    Adjustments placed;
+    placed.WindowLeft = 300;
+    placed.WindowTop = 200;
+    placed.WindowWidth = 400;
+    placed.WindowHeight = 350;
+    const QByteArray tooLong = recordBytes(placed) + QByteArray(1, '\0');
+    QTest::newRow("text") << QByteArray("Adjustments=hello");
+    QTest::newRow("number") << QByteArray("Adjustments=5");
+    QTest::newRow("list") << QByteArray("Adjustments=a, b");
+    QTest::newRow("integer variant")
+        << QByteArray("Adjustments=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x5)");
+    QTest::newRow("rectangle") << QByteArray("Adjustments=@Rect(1 2 3 4)");
+    QTest::newRow("unknown variant type")
+        << QByteArray("Adjustments=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x5Hello\\0)");
+    QTest::newRow("41 bytes") << QByteArray("Adjustments=" + storedBytes(tooLong));
+    QTest::newRow("empty") << QByteArray("Adjustments=");
+}
+
+void TestSettings::unusableValuesCountAsMissing() {
+    QFETCH(QByteArray, contents);
+    writeFile(file, "[General]\nDataFolder=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x5)\nTexFolder=a, b\n" +
+                        contents + "\n");
+    auto run = start();
+    checkDefaultsApplied(*run);
+    QVERIFY(run->form().editor().DataFolder.empty());
+    QVERIFY(run->form().editor().TexFolder.empty());
+    finish(run);
+    const QVariant value = stored(QStringLiteral("Adjustments"));
+    QCOMPARE(value.typeId(), int(QMetaType::QByteArray));
+    QCOMPARE(recordOf(value.toByteArray()).WindowLeft, 96);
+    QCOMPARE(stored(QStringLiteral("TexFolder")), QVariant(QString()));
+}
+
+void TestSettings::corruptFileNeverStopsTheProgram_data() {
+    QTest::addColumn<QByteArray>("contents");
+    QByteArray noise(4096, '\0');
+    QRandomGenerator random(20240611);
+    for (char& c : noise)
+        c = char(random.bounded(256));
+    QTest::newRow("random bytes") << noise;
+    QTest::newRow("unterminated byte value")
+        << QByteArray("[General]\nAdjustments=@ByteArray(\\x1\\x2");
+    QTest::newRow("byte value claiming 2 GB")
+        << QByteArray("[General]\nAdjustments=@Variant(\\0\\0\\0\\xc\\x7f\\xff\\xff\\xff)\n");
+    QTest::newRow("broken group") << QByteArray("[General\nAdjustments=@ByteArray(\\x1)\n");
+    QTest::newRow("nul bytes") << QByteArray("[General]\nData\0Folder=\0\0\nAdj\0=\0", 32);
+    QTest::newRow("a megabyte line") << ("[General]\nDataFolder=" + QByteArray(1 << 20, 'x'));
+    QTest::newRow("huge sizes") << ("[General]\nAdjustments=" +
+                                    storedBytes(QByteArray(8, '\0') +
+                                                QByteArray("\xff\xff\xff\x7f\xff\xff\xff\x7f", 8)));
+}
+
+void TestSettings::corruptFileNeverStopsTheProgram() {
+    QFETCH(QByteArray, contents);
+    writeFile(file, contents);
+    auto run = start();
+    // Whatever was read, the window is usable and no larger than the screens together.
+    const QSize screens = QGuiApplication::primaryScreen()->virtualSize();
+    QVERIFY(run->form().frameGeometry().width() <= std::max(screens.width(), 240) + 8);
+    QVERIFY(run->form().frameGeometry().height() <= std::max(screens.height(), 240) + 8);
+    QVERIFY(run->form().frameGeometry().width() >= 240);
+    finish(run);
+    QCOMPARE(stored(QStringLiteral("Adjustments")).toByteArray().size(), 40);
+    // And the next run reads what this one wrote.
+    auto next = start();
+    QVERIFY(next->form().isVisible());
+    finish(next);
+}
+
+void TestSettings::unwritableStoreIsReportedAndTheProgramEnds() {
+    // A regular file where the store's folder would have to be.
+    const QString blocker = folder->filePath(QStringLiteral("blocker"));
+    writeFile(blocker, "not a folder");
+    file = blocker + QStringLiteral("/Quorix.conf");
+    auto run = start();
+    checkDefaultsApplied(*run);
+    QVERIFY(run->form().close());
+    run->end();
+    const std::vector<SeenBox>& seen = run->dialogs.boxes;
+    QCOMPARE(seen.size(), std::size_t{1});
+    QCOMPARE(seen[0].icon, QMessageBox::Critical);
+    QVERIFY(seen[0].text.contains(QStringLiteral("could not be written")));
+    QVERIFY(seen[0].text.contains(file));
+    QVERIFY(!QFile::exists(file));
+}
+
+void TestSettings::defaultStoreIsTheUsersConfigurationFile() {
+    const QString expected =
+        qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Vendrake/Quorix.conf");
+    QVERIFY(!qEnvironmentVariable("XDG_CONFIG_HOME").isEmpty());
+    QFile::remove(expected);
+    {
+        QSettingsStore store;
+        QCOMPARE(store.fileName(), expected);
+        QVERIFY(!store.keyExists());
+        store.writeString("DataFolder", "/d/");
+        const std::uint8_t record[3] = {0, 10, 255};
+        store.writeBinary("Adjustments", record);
+        QVERIFY(store.flush().ok());
+    }
+    QVERIFY(QFile::exists(expected));
+    QSettingsStore again;
+    QVERIFY(again.keyExists());
+    QCOMPARE(again.readString("DataFolder"), std::optional<std::string>("/d/"));
+    QCOMPARE(again.readBinary("Adjustments"),
+             (std::optional<std::vector<std::uint8_t>>{{0, 10, 255}}));
+    QCOMPARE(again.readString("Adjustments"), std::nullopt);
+    QCOMPARE(again.readBinary("DataFolder"), std::nullopt);
+    QCOMPARE(again.readString("Missing"), std::nullopt);
+    QFile::remove(expected);
+}
+
+void TestSettings::storeKeepsEveryByteValue() {
+    QByteArray all;
+    for (int i = 0; i < 256; ++i)
+        all += char(i);
+    // Written as raw text by hand, read by the store.
+    writeFile(file, "[General]\nAdjustments=" + storedBytes(all) + "\n");
+    {
+        QSettingsStore store(file);
+        const auto bytes = store.readBinary("Adjustments");
+        QVERIFY(bytes);
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(bytes->data()), int(bytes->size())), all);
+    }
+    // Written by the store, read back from the file's text by a separate reader.
+    const QString other = folder->filePath(QStringLiteral("other.conf"));
+    {
+        QSettingsStore store(other);
+        store.writeBinary("Adjustments",
+                          std::span(reinterpret_cast<const std::uint8_t*>(all.constData()), 256));
+        QVERIFY(store.flush().ok());
+    }
+    QFile text(other);
+    QVERIFY(text.open(QIODevice::ReadOnly));
+    const QByteArray contents = text.readAll();
+    QVERIFY(contents.contains("@ByteArray("));
+    QSettings reader(other, QSettings::IniFormat);
+    QCOMPARE(reader.value(QStringLiteral("Adjustments")).toByteArray(), all);
+}
+
+QUORIX_QTEST_MAIN(TestSettings)
+#include "tst_settings.moc"

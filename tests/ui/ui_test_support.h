@@ -1,0 +1,221 @@
+#pragma once
+
+// Helpers shared by the window tests: scripted answers for the modal dialogs, a settings store
+// in memory, a user interface that ignores everything (for a second, reference editor), and
+// pixel comparisons that name the first difference.
+
+#include <QDir>
+#include <QFileDialog>
+#include <QImage>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+#include <deque>
+#include <map>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/editor.h"
+#include "codecs/bmp.h"
+#include "ui/application.h"
+#include "ui/dialog_runner.h"
+#include "ui/settings_store.h"
+
+// A test's main: the application object of the program itself (looks, error report), then the
+// test object's slots.
+#define QUORIX_QTEST_MAIN(TestClass)                    \
+    int main(int argc, char** argv) {                   \
+        quorix::QuorixApplication app(argc, argv);      \
+        QApplication::setQuitOnLastWindowClosed(false); \
+        TestClass test;                                 \
+        return QTest::qExec(&test, argc, argv);         \
+    }
+
+namespace quorix::testing {
+
+// What a message box looked like when it was run.
+struct SeenBox {
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString title;
+    QString text;
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+};
+
+// What a file dialog was set up as when it was run.
+struct SeenFileDialog {
+    QFileDialog::AcceptMode acceptMode = QFileDialog::AcceptOpen;
+    QFileDialog::FileMode fileMode = QFileDialog::AnyFile;
+    QStringList nameFilters;
+    QString defaultSuffix;
+    QString directory;
+    QStringList selectedFiles;
+    QFileDialog::Options options;
+    bool modal = false;
+};
+
+// Answers each dialog from a queue, in order, and records what it was shown. With its queue
+// empty, a message box gets its escape answer (Cancel, or OK for one-button boxes) and a file
+// dialog is cancelled; tests check the records to catch dialogs they did not expect.
+class ScriptedDialogs : public DialogRunner {
+  public:
+    std::deque<QMessageBox::StandardButton> boxAnswers;
+    std::deque<QString> fileAnswers;  // an empty string cancels
+    std::vector<SeenBox> boxes;
+    std::vector<SeenFileDialog> fileDialogs;
+    int aboutRuns = 0;
+    // Thrown from the next file dialog instead of answering, when set.
+    std::optional<std::string> throwFromFileDialog;
+
+    QMessageBox::StandardButton runMessageBox(QMessageBox& box) override {
+        SeenBox seen;
+        seen.icon = box.icon();
+        seen.title = box.windowTitle();
+        seen.text = box.text();
+        seen.buttons = box.standardButtons();
+        seen.defaultButton =
+            box.defaultButton() ? box.standardButton(box.defaultButton()) : QMessageBox::NoButton;
+        boxes.push_back(seen);
+        if (!boxAnswers.empty()) {
+            const QMessageBox::StandardButton answer = boxAnswers.front();
+            boxAnswers.pop_front();
+            return answer;
+        }
+        return seen.buttons.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel : QMessageBox::Ok;
+    }
+
+    QString runFileDialog(QFileDialog& dialog) override {
+        SeenFileDialog seen;
+        seen.acceptMode = dialog.acceptMode();
+        seen.fileMode = dialog.fileMode();
+        seen.nameFilters = dialog.nameFilters();
+        seen.defaultSuffix = dialog.defaultSuffix();
+        seen.directory = dialog.directory().absolutePath();
+        seen.selectedFiles = dialog.selectedFiles();
+        seen.options = dialog.options();
+        seen.modal = dialog.isModal();
+        fileDialogs.push_back(seen);
+        if (throwFromFileDialog) {
+            const std::string text = *throwFromFileDialog;
+            throwFromFileDialog.reset();
+            throw std::runtime_error(text);
+        }
+        if (fileAnswers.empty())
+            return QString();
+        const QString answer = fileAnswers.front();
+        fileAnswers.pop_front();
+        return answer;
+    }
+
+    void runAboutBox(TAboutBox&) override { ++aboutRuns; }
+};
+
+// Settings held in memory: strings and byte values by name.
+class MemoryStore : public SettingsStore {
+  public:
+    bool exists = false;
+    std::map<std::string, std::string> strings;
+    std::map<std::string, std::vector<std::uint8_t>> binaries;
+    std::optional<std::string> failFlushWith;
+    int flushes = 0;
+
+    bool keyExists() override { return exists; }
+    std::optional<std::string> readString(const std::string& name) override {
+        const auto found = strings.find(name);
+        if (found == strings.end())
+            return std::nullopt;
+        return found->second;
+    }
+    std::optional<std::vector<std::uint8_t>> readBinary(const std::string& name) override {
+        const auto found = binaries.find(name);
+        if (found == binaries.end())
+            return std::nullopt;
+        return found->second;
+    }
+    void writeString(const std::string& name, const std::string& value) override {
+        exists = true;
+        strings[name] = value;
+    }
+    void writeBinary(const std::string& name, std::span<const std::uint8_t> value) override {
+        exists = true;
+        binaries[name].assign(value.begin(), value.end());
+    }
+    Status flush() override {
+        ++flushes;
+        if (failFlushWith)
+            return Status::failure(*failFlushWith);
+        return Status::success();
+    }
+};
+
+// A user interface that answers nothing and shows nothing: drives a reference editor.
+class SilentInterface : public UserInterface {
+  public:
+    SaveAnswer askSaveChanges() override { return SaveAnswer::No; }
+    std::optional<std::string> chooseOpenFile(const std::string&) override { return std::nullopt; }
+    std::optional<std::string> chooseSaveFile(const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+    void showMessage(const std::string&, const std::string&) override {}
+    void showError(const std::string&) override {}
+    std::optional<Image> clipboardImage() override { return std::nullopt; }
+    Status setClipboardImage(const Image&) override { return Status::success(); }
+    void showCaption(const std::string&) override {}
+    void showCommandStates(const CommandStates&) override {}
+    void refreshView(const Rect&) override {}
+    void fitWindowAround(int, int) override {}
+};
+
+inline QString describe(QRgb c) {
+    return QStringLiteral("#%1").arg(c & 0xffffffu, 6, 16, QLatin1Char('0'));
+}
+
+inline QRgb rgbOf(ColorWord c) {
+    return qRgb(redOf(c), greenOf(c), blueOf(c));
+}
+
+// Empty when both images are equal byte for byte; otherwise where and how they first differ.
+inline QString firstDifference(const Image& expected, const Image& actual) {
+    if (expected.width() != actual.width() || expected.height() != actual.height()) {
+        return QStringLiteral("size %1 x %2, expected %3 x %4")
+            .arg(actual.width())
+            .arg(actual.height())
+            .arg(expected.width())
+            .arg(expected.height());
+    }
+    for (int y = 0; y < expected.height(); ++y) {
+        for (int x = 0; x < expected.width(); ++x) {
+            if (expected.pixel(x, y) != actual.pixel(x, y)) {
+                return QStringLiteral("first difference at (%1, %2): expected %3, got %4")
+                    .arg(x)
+                    .arg(y)
+                    .arg(describe(rgbOf(expected.pixel(x, y))))
+                    .arg(describe(rgbOf(actual.pixel(x, y))));
+            }
+        }
+    }
+    return QString();
+}
+
+// A small image with four distinct corner colours and a gradient inside.
+inline Image patternImage(int width, int height) {
+    Image image(width, height, 0);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            image.setPixel(x, y, makeColor((x * 7) & 0xff, (y * 11) & 0xff, (x + y) & 0xff));
+        }
+    }
+    return image;
+}
+
+// Writes `image` as a BMP file; fails the test on error.
+inline bool writeBmp(const QString& path, const Image& image) {
+    return writeBmpFile(path.toStdString(), image).ok();
+}
+
+}  // namespace quorix::testing
