@@ -1,0 +1,223 @@
+#include "codecs/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <random>
+
+namespace quorix {
+namespace {
+
+std::string systemReason(int error) {
+    return std::strerror(error);
+}
+
+Status cannot(const char* verb, const std::string& path, const std::string& reason) {
+    return Status::failure(std::string("Cannot ") + verb + " " + path + ": " + reason);
+}
+
+// Closes a descriptor once; close() is not retried on EINTR because Linux releases the
+// descriptor in any case.
+class FileDescriptor {
+  public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    int get() const { return fd_; }
+    // Closes now and returns close()'s errno, or 0.
+    int close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0 ? 0 : errno;
+    }
+
+  private:
+    int fd_;
+};
+
+// Writes every byte, resuming after short writes and interrupted calls. Returns 0 or an errno.
+int writeAll(int fd, const std::uint8_t* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (written == 0)
+            return ENOSPC;
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return 0;
+}
+
+int syncFile(int fd) {
+    while (::fsync(fd) != 0) {
+        if (errno != EINTR)
+            return errno;
+    }
+    return 0;
+}
+
+// The folder part of `path` ("." when there is none) and its last component.
+void splitPath(const std::string& path, std::string& folder, std::string& name) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        folder = ".";
+        name = path;
+    } else {
+        folder = slash == 0 ? "/" : path.substr(0, slash);
+        name = path.substr(slash + 1);
+    }
+}
+
+// Creates ".name.XXXXXX" in `folder` exclusively with mode 0666, so the process umask shapes
+// its permissions exactly as it would for a file opened with fopen(). Returns the descriptor
+// (or -1 with errno set) and the temporary path.
+int createTemporary(const std::string& folder, const std::string& name, std::string& tempPath) {
+    static constexpr char kLetters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    // Keeps the temporary name within NAME_MAX (255) for any target name.
+    std::string stem(1, '.');
+    stem.append(name, 0, 200);
+    stem.push_back('.');
+    std::random_device seed;
+    std::mt19937 random(seed());
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof(kLetters) - 2);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string suffix(6, 'X');
+        for (char& c : suffix)
+            c = kLetters[pick(random)];
+        tempPath = (folder == "/" ? std::string("/") : folder + "/") + stem + suffix;
+        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+}  // namespace
+
+Status readFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::size_t maxBytes) {
+    // O_NONBLOCK keeps a FIFO or device from blocking the open; it is refused below.
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (file.get() < 0)
+        return cannot("open", path, systemReason(errno));
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0)
+        return cannot("read", path, systemReason(errno));
+    if (S_ISDIR(info.st_mode))
+        return cannot("read", path, systemReason(EISDIR));
+    if (!S_ISREG(info.st_mode))
+        return cannot("read", path, "Not a regular file");
+    const auto tooLarge = [&] {
+        return cannot("read", path,
+                      "The file is larger than " + std::to_string(maxBytes) + " bytes");
+    };
+    if (static_cast<std::uint64_t>(info.st_size) > maxBytes)
+        return tooLarge();
+
+    std::vector<std::uint8_t> data;
+    try {
+        // One byte more than the reported size, so a file that grew is noticed without a
+        // second pass; the buffer grows further only while the file keeps going.
+        data.resize(static_cast<std::size_t>(info.st_size) + 1);
+        std::size_t filled = 0;
+        for (;;) {
+            if (filled == data.size()) {
+                if (filled > maxBytes)
+                    return tooLarge();
+                data.resize(std::min<std::size_t>(data.size() * 2, maxBytes + 1));
+            }
+            const ssize_t got = ::read(file.get(), data.data() + filled, data.size() - filled);
+            if (got < 0) {
+                if (errno == EINTR)
+                    continue;
+                return cannot("read", path, systemReason(errno));
+            }
+            if (got == 0)
+                break;
+            filled += static_cast<std::size_t>(got);
+        }
+        if (filled > maxBytes)
+            return tooLarge();
+        data.resize(filled);
+    } catch (const std::bad_alloc&) {
+        return cannot("read", path, "Not enough memory");
+    }
+    bytes.swap(data);
+    return Status::success();
+}
+
+Status writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
+    if (path.empty())
+        return cannot("write", "an unnamed file", systemReason(ENOENT));
+
+    // A symbolic link keeps pointing at its file: the file it names is the one replaced.
+    std::string target = path;
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+            target = resolved;
+            std::free(resolved);
+        }
+    }
+    const bool exists = ::stat(target.c_str(), &info) == 0;
+    if (exists && S_ISDIR(info.st_mode))
+        return cannot("write", path, systemReason(EISDIR));
+    if (exists && !S_ISREG(info.st_mode))
+        return cannot("write", path, "Not a regular file");
+
+    std::string folder;
+    std::string name;
+    splitPath(target, folder, name);
+    if (name.empty())
+        return cannot("write", path, systemReason(EISDIR));
+
+    std::string tempPath;
+    FileDescriptor file(createTemporary(folder, name, tempPath));
+    if (file.get() < 0)
+        return cannot("write", path, systemReason(errno));
+
+    const auto fail = [&](int error) {
+        ::unlink(tempPath.c_str());
+        return cannot("write", path, systemReason(error));
+    };
+    if (exists) {
+        // Replacing a file keeps its permissions and, where allowed, its owner.
+        if (::fchmod(file.get(), info.st_mode & 07777) != 0)
+            return fail(errno);
+        if (::fchown(file.get(), info.st_uid, info.st_gid) != 0) {
+            // Only a privileged process may give a file away; otherwise the writer owns it.
+        }
+    }
+    if (const int error = writeAll(file.get(), bytes.data(), bytes.size()))
+        return fail(error);
+    if (const int error = syncFile(file.get()))
+        return fail(error);
+    if (const int error = file.close())
+        return fail(error);
+    if (::rename(tempPath.c_str(), target.c_str()) != 0)
+        return fail(errno);
+
+    // Makes the new directory entry durable; the file itself is already on disk, so a failure
+    // here changes nothing the caller could act on.
+    FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.get() >= 0)
+        syncFile(directory.get());
+    return Status::success();
+}
+
+}  // namespace quorix
