@@ -1,0 +1,218 @@
+// libjpeg reports errors through a callback that must not return. Ours longjmps back to the
+// guard in runGuarded(); the frames it leaves (libjpeg's and the step functions') hold no object
+// with a destructor, so nothing is skipped. Warnings, which libjpeg otherwise lets pass while
+// it fills damaged or missing data with grey, end the decoding in the same way.
+
+#include <csetjmp>
+#include <cstddef>
+#include <cstdio>
+#include <new>
+#include <string>
+
+#include <jpeglib.h>
+// After jpeglib.h, whose types its macros use.
+#include <jerror.h>
+
+#include "codecs/file_io.h"
+#include "codecs/jpeg.h"
+
+namespace quorix {
+namespace {
+
+struct ErrorManager {
+    jpeg_error_mgr base;  // first, so libjpeg's pointer to it is a pointer to this
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+struct Decoder {
+    jpeg_decompress_struct info;
+    ErrorManager error;
+};
+
+[[noreturn]] void abortDecoding(j_common_ptr info) {
+    auto* error = reinterpret_cast<ErrorManager*>(info->err);
+    (*info->err->format_message)(info, error->message);
+    std::longjmp(error->jump, 1);
+}
+
+// Level -1 is a warning about damaged data (premature end, corrupt entropy data, a marker where
+// data should be): a failure. Trace messages (levels 0 and up) are dropped.
+void onMessage(j_common_ptr info, int level) {
+    if (level < 0)
+        abortDecoding(info);
+}
+
+// Runs one step of the decoding; false when libjpeg gave up, with the reason in
+// decoder.error.message.
+bool runGuarded(Decoder* decoder, void (*step)(Decoder*, void*), void* context) {
+    if (setjmp(decoder->error.jump) != 0)
+        return false;
+    step(decoder, context);
+    return true;
+}
+
+struct Input {
+    const std::uint8_t* data;
+    std::size_t size;
+};
+
+void startStep(Decoder* decoder, void* context) {
+    const auto* input = static_cast<const Input*>(context);
+    jpeg_create_decompress(&decoder->info);
+    // Progressive and multi-scan files keep every coefficient in memory: 2 bytes per sample.
+    // Four components of the largest allowed image need 8/3 of its pixel bytes.
+    decoder->info.mem->max_memory_to_use = static_cast<long>(3 * kMaxImageBytes);
+    jpeg_mem_src(&decoder->info, input->data, static_cast<unsigned long>(input->size));
+    jpeg_read_header(&decoder->info, TRUE);
+}
+
+std::uint8_t mulDiv255(unsigned a, unsigned b) {
+    // a * b / 255 rounded to nearest; 255 is odd, so there is no tie to break.
+    return static_cast<std::uint8_t>((a * b + 127) / 255);
+}
+
+// Converts one decoded scanline to blue, green, red pixels.
+//
+// CMYK: files with an Adobe marker (all YCCK files, and the CMYK files of most print software)
+// store inverted ink: 255 means no ink. Then red = C * K / 255, green = M * K / 255 and
+// blue = Y * K / 255 with the stored bytes. Without the marker the bytes are ink amounts and
+// red = (255 - C) * (255 - K) / 255, and so on. Both round to nearest.
+void convertRow(const JSAMPLE* in, std::uint8_t* out, JDIMENSION width, J_COLOR_SPACE space,
+                bool invertedInk) {
+    for (JDIMENSION x = 0; x < width; ++x, out += 3) {
+        switch (space) {
+            case JCS_GRAYSCALE:
+                out[0] = out[1] = out[2] = in[x];
+                break;
+            case JCS_CMYK: {
+                const JSAMPLE* p = in + 4 * x;
+                const auto paper = [invertedInk](JSAMPLE v) -> unsigned {
+                    return invertedInk ? v : 255u - v;
+                };
+                const unsigned k = paper(p[3]);
+                out[0] = mulDiv255(paper(p[2]), k);
+                out[1] = mulDiv255(paper(p[1]), k);
+                out[2] = mulDiv255(paper(p[0]), k);
+                break;
+            }
+            default: {
+                const JSAMPLE* p = in + 3 * x;
+                out[0] = p[2];
+                out[1] = p[1];
+                out[2] = p[0];
+                break;
+            }
+        }
+    }
+}
+
+struct Output {
+    Image* image;
+    bool sizeChanged;
+};
+
+void decodeStep(Decoder* decoder, void* context) {
+    auto* output = static_cast<Output*>(context);
+    jpeg_decompress_struct& info = decoder->info;
+    jpeg_start_decompress(&info);
+    if (info.output_width != static_cast<JDIMENSION>(output->image->width()) ||
+        info.output_height != static_cast<JDIMENSION>(output->image->height())) {
+        output->sizeChanged = true;
+        return;
+    }
+    JSAMPARRAY line = (*info.mem->alloc_sarray)(
+        reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+        info.output_width * static_cast<JDIMENSION>(info.output_components), 1);
+    const bool invertedInk = info.saw_Adobe_marker != 0;
+    while (info.output_scanline < info.output_height) {
+        const auto y = static_cast<int>(info.output_scanline);
+        if (jpeg_read_scanlines(&info, line, 1) != 1) {
+            // A memory source never suspends; no line means the data ran out.
+            ERREXIT(&info, JERR_INPUT_EOF);
+        }
+        convertRow(line[0], output->image->row(y), info.output_width, info.out_color_space,
+                   invertedInk);
+    }
+    jpeg_finish_decompress(&info);
+}
+
+Status invalid(const std::string& reason) {
+    return Status::failure("Invalid JPEG image: " + reason);
+}
+
+class DecoderGuard {
+  public:
+    explicit DecoderGuard(Decoder& decoder) : decoder_(decoder) {}
+    DecoderGuard(const DecoderGuard&) = delete;
+    DecoderGuard& operator=(const DecoderGuard&) = delete;
+    ~DecoderGuard() { jpeg_destroy_decompress(&decoder_.info); }
+
+  private:
+    Decoder& decoder_;
+};
+
+}  // namespace
+
+Status decodeJpeg(std::span<const std::uint8_t> bytes, Image& image) {
+    Decoder decoder{};
+    decoder.info.err = jpeg_std_error(&decoder.error.base);
+    decoder.error.base.error_exit = abortDecoding;
+    decoder.error.base.emit_message = onMessage;
+    // Destroying a decoder that was never created is harmless: its memory manager is null.
+    DecoderGuard guard(decoder);
+
+    Input input{bytes.data(), bytes.size()};
+    if (!runGuarded(&decoder, startStep, &input))
+        return invalid(decoder.error.message);
+
+    jpeg_decompress_struct& info = decoder.info;
+    const std::int64_t width = info.image_width;
+    const std::int64_t height = info.image_height;
+    if (width == 0 || height == 0)
+        return invalid("the image has no pixels");
+    if (!imageSizeAllowed(width, height)) {
+        return invalid("the size " + std::to_string(width) + " x " + std::to_string(height) +
+                       " is too large");
+    }
+    switch (info.jpeg_color_space) {
+        case JCS_GRAYSCALE:
+            info.out_color_space = JCS_GRAYSCALE;
+            break;
+        case JCS_CMYK:
+        case JCS_YCCK:
+            info.out_color_space = JCS_CMYK;
+            break;
+        default:
+            info.out_color_space = JCS_RGB;
+            break;
+    }
+
+    Image decoded;
+    try {
+        decoded = Image(static_cast<int>(width), static_cast<int>(height), 0);
+    } catch (const std::bad_alloc&) {
+        return invalid("there is not enough memory for its pixels");
+    }
+    Output output{&decoded, false};
+    if (!runGuarded(&decoder, decodeStep, &output))
+        return invalid(decoder.error.message);
+    if (output.sizeChanged)
+        return invalid("the decoder changed the image size");
+    image = std::move(decoded);
+    return Status::success();
+}
+
+Status readJpegFile(const std::string& path, Image& image) {
+    // A file larger than the pixels of the largest allowed image is refused unread.
+    std::vector<std::uint8_t> bytes;
+    if (Status s = readFile(path, bytes, static_cast<std::size_t>(kMaxImageBytes)); !s.ok()) {
+        return s;
+    }
+    if (Status s = decodeJpeg(bytes, image); !s.ok()) {
+        return Status::failure(path + ": " + s.message());
+    }
+    return Status::success();
+}
+
+}  // namespace quorix
