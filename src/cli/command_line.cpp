@@ -158,7 +158,7 @@ int runCommandLine(const std::vector<std::string>& args, std::istream& in, std::
     }
     if (a.output) {
         if (const Status s = runner.save(*a.output, a.border); !s.ok()) {
-            err << kProgram << ": -o " << *a.output << ": " << s.message() << '\n';
+            err << kProgram << ": -o: " << s.message() << '\n';
             return kExitStepFailed;
         }
     }

@@ -21,6 +21,14 @@ struct Overloaded : Fs... {
     using Fs::operator()...;
 };
 
+// A failure about `file`, named once: the readers and writers name the file in most of their
+// reasons, the fixed texts of the commands do not.
+Status fileFailure(const std::string& file, const std::string& reason) {
+    if (reason.find(file) != std::string::npos)
+        return Status::failure(reason);
+    return Status::failure(file + ": " + reason);
+}
+
 std::string joinedMessages(const std::vector<std::string>& messages) {
     std::string text;
     for (const std::string& m : messages) {
@@ -142,7 +150,7 @@ Status RecipeRunner::runOpen(const OpenStep& step) {
     editor_.OpenClick();
     const std::vector<std::string> messages = ui_.takeMessages();
     if (!messages.empty())
-        return Status::failure(file + ": " + joinedMessages(messages));
+        return fileFailure(file, joinedMessages(messages));
     return Status::success();
 }
 
@@ -151,7 +159,7 @@ Status RecipeRunner::runTexture(const TextureStep& step) {
     const Status loaded = editor_.loadTexture(file);
     ui_.takeMessages();
     if (!loaded.ok())
-        return Status::failure(file + ": " + loaded.message());
+        return fileFailure(file, loaded.message());
     return Status::success();
 }
 
@@ -188,16 +196,12 @@ Status RecipeRunner::runUndo() {
 }
 
 Status RecipeRunner::runSave(const SaveStep& step) {
-    const std::string file = resolve(step.file);
-    const Status saved = save(file, step.border);
-    if (!saved.ok())
-        return Status::failure(file + ": " + saved.message());
-    return saved;
+    return save(resolve(step.file), step.border);
 }
 
 Status RecipeRunner::save(const std::string& file, bool border) {
     if (!editor_.document().UsedRect.hasContent())
-        return Status::failure(kEmptyPicture);
+        return fileFailure(file, kEmptyPicture);
     editor_.BackSave = border;
     Status written = Status::success();
     try {
@@ -205,6 +209,8 @@ Status RecipeRunner::save(const std::string& file, bool border) {
     } catch (const std::bad_alloc&) {
         written = Status::failure(kNoMemory);
     }
+    if (!written.ok())
+        return fileFailure(file, written.message());
     return written;
 }
 

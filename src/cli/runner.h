@@ -82,12 +82,11 @@ class RecipeRunner {
     // stay.
     std::optional<StepFailure> run(const Recipe& recipe);
 
-    // One step; a failure names the reason only.
+    // One step; a failure gives the reason, naming the step's file where it has one.
     Status runStep(const Step& step);
 
     // Writes the document as a save step would, `file` taken as given (not resolved against
-    // the recipe's folder). Fails, writing nothing, when the document has no content; the
-    // reason does not name the file.
+    // the recipe's folder). Fails, writing nothing, when the document has no content.
     Status save(const std::string& file, bool border);
 
     // A file name of the recipe, relative ones taken from the base folder.

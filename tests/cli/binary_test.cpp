@@ -204,6 +204,28 @@ TEST_F(RenderBinary, FailingStepExitsOneAndKeepsEarlierFiles) {
     EXPECT_EQ(fileBytes(work.file("early.bmp")), core.bmp(true));
 }
 
+TEST_F(RenderBinary, FailedWritesExitOneAndNameTheFileOnce) {
+    writeText(work.file("r.json"), R"({"steps": [
+      {"op": "shape", "from": [0, 0], "to": [90, 50]},
+      {"op": "save", "file": "no-such-folder/a.bmp"}]})");
+    Outcome o = render({"r.json"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_TRUE(o.err.starts_with("quorix-render: r.json: step 1 (save): ")) << o.err;
+    // The recipe lies in the current folder, so its names stay as written.
+    const std::string file = "no-such-folder/a.bmp";
+    EXPECT_NE(o.err.find(file), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find(file), o.err.rfind(file)) << o.err;
+
+    writeText(work.file("r.json"),
+              R"({"steps": [{"op": "shape", "from": [0, 0], "to": [90, 50]}]})");
+    o = render({"r.json", "-o", "no-such-folder/b.png"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_TRUE(o.err.starts_with("quorix-render: -o: ")) << o.err;
+    EXPECT_NE(o.err.find("no-such-folder/b.png"), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find("no-such-folder/b.png"), o.err.rfind("no-such-folder/b.png")) << o.err;
+    EXPECT_EQ(files(), std::vector<std::string>{"r.json"});
+}
+
 TEST_F(RenderBinary, ShapeBeyondTheImageBoundFailsWithExitOne) {
     writeText(work.file("r.json"), R"({"steps": [
       {"op": "shape", "from": [-1000000, -1000000], "to": [1000000, 1000000]}]})");

@@ -170,7 +170,7 @@ TEST(CommandLine, OutputOfAnEmptyDocumentFails) {
     writeText(dir.file("r.json"), R"({"steps": []})");
     const Result r = runIt({dir.file("r.json"), "-o", dir.file("out.bmp")});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "quorix-render: -o " + dir.file("out.bmp") +
+    EXPECT_EQ(r.err, "quorix-render: -o: " + dir.file("out.bmp") +
                          ": The picture is empty: there is nothing to save.\n");
     EXPECT_EQ(listFolder(dir.path()), std::vector<std::string>{"r.json"});
 }

@@ -137,7 +137,10 @@ TEST(RecipeRunner, TextureLoadsOrFailsWithTheReadersReason) {
     const std::optional<StepFailure> missing =
         runSteps(runner, R"({"op": "texture", "file": "none.bmp"})");
     ASSERT_TRUE(missing);
-    EXPECT_TRUE(missing->reason.starts_with(dir.file("none.bmp") + ": ")) << missing->reason;
+    // The reader's reason, naming the file once.
+    EXPECT_NE(missing->reason.find(dir.file("none.bmp")), std::string::npos) << missing->reason;
+    EXPECT_EQ(missing->reason.find(dir.file("none.bmp")),
+              missing->reason.rfind(dir.file("none.bmp")));
     EXPECT_GT(missing->reason.size(), dir.file("none.bmp").size() + 2);
     EXPECT_FALSE(runner.editor().settings().UseTexture);
 
@@ -149,7 +152,8 @@ TEST(RecipeRunner, TextureLoadsOrFailsWithTheReadersReason) {
     const std::optional<StepFailure> bad =
         runSteps(runner, R"({"op": "texture", "file": "bad.jpg"})");
     ASSERT_TRUE(bad);
-    EXPECT_TRUE(bad->reason.starts_with(dir.file("bad.jpg") + ": ")) << bad->reason;
+    EXPECT_NE(bad->reason.find(dir.file("bad.jpg")), std::string::npos) << bad->reason;
+    EXPECT_GT(bad->reason.size(), dir.file("bad.jpg").size() + 2);
     EXPECT_EQ(store.TexWidth, 4);  // the store stays as it was
 }
 
