@@ -20,6 +20,7 @@ std::unique_ptr<std::uint8_t[]> allocatePixels(int width, int height) {
 }
 
 void fillPixels(std::uint8_t* p, std::size_t count, ColorWord color) {
+    if (count == 0) return;
     const std::uint8_t b = static_cast<std::uint8_t>(blueOf(color));
     const std::uint8_t g = static_cast<std::uint8_t>(greenOf(color));
     const std::uint8_t r = static_cast<std::uint8_t>(redOf(color));
