@@ -2,9 +2,13 @@
 #   make run    installs what is missing, builds, and starts the application
 #   make test   installs what is missing, builds, and runs every test
 # `make test SANITIZE=1` does the same under AddressSanitizer and UndefinedBehaviorSanitizer.
+# `make test` ends with a short run of every fuzz target on its corpus; `make fuzz` runs them
+# longer (FUZZ_SECONDS each).
 
 SANITIZE ?= 0
 JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 1800
+CI_FUZZ_SECONDS ?= 15
 
 ifeq ($(SANITIZE),1)
 BUILD_DIR ?= build-sanitize
@@ -14,7 +18,7 @@ BUILD_DIR ?= build
 CMAKE_FLAGS += -DCMAKE_BUILD_TYPE=Release
 endif
 
-.PHONY: setup configure build run test bench clean
+.PHONY: setup configure build run test fuzz bench clean
 
 setup:
 	@bash scripts/setup.sh
@@ -30,9 +34,13 @@ run: build
 
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	@bash scripts/fuzz.sh $(CI_FUZZ_SECONDS)
+
+fuzz: setup
+	@bash scripts/fuzz.sh $(FUZZ_SECONDS)
 
 bench: build
 	@bash bench/run.sh $(BUILD_DIR)
 
 clean:
-	rm -rf build build-sanitize
+	rm -rf build build-sanitize build-fuzz

@@ -49,7 +49,11 @@ void Editor::showDocumentName() { ui_.showCaption(caption()); }
 
 void Editor::NewClick(NewBackground which) {
     if (!QuerySave()) return;
-    NewPicture(document_, newBackgroundColor(which));
+    newDocument(newBackgroundColor(which));
+}
+
+void Editor::newDocument(ColorWord background) {
+    NewPicture(document_, background);
     showDocumentName();
     undo_.ClearUndo();
     setCommandStates({false, false, false});

@@ -91,6 +91,9 @@ public:
     // Commands. Each asks the user through the interface as its sequence says; a cancel leaves
     // everything as it was.
     void NewClick(NewBackground which);
+    // The New command's work after the save prompt, with any background colour: an empty
+    // document, no undo history, the document commands disabled.
+    void newDocument(ColorWord background);
     void OpenClick();
     void DropFiles(const std::vector<std::string>& paths);
     void PasteClick();

@@ -7,7 +7,6 @@
 
 #include "codecs/bmp.h"
 #include "codecs/png.h"
-#include "document/document.h"
 
 namespace quorix::cli {
 
@@ -20,6 +19,8 @@ template <class... Fs>
 struct Overloaded : Fs... {
     using Fs::operator()...;
 };
+template <class... Fs>
+Overloaded(Fs...) -> Overloaded<Fs...>;
 
 // A failure about `file`, named once: the readers and writers name the file in most of their
 // reasons, the fixed texts of the commands do not.
@@ -136,11 +137,7 @@ Status RecipeRunner::runStep(const Step& step) {
 Status RecipeRunner::runNew(const NewStep& step) {
     const ColorWord color =
         step.background ? *step.background : editor_.newBackgroundColor(NewBackground::Surface);
-    // The window's New offers four fixed colours and a recipe may name any: NewClick runs the
-    // command (the save prompt answered No, the undo history cleared, the commands disabled),
-    // and NewPicture then gives the new, empty document the chosen background.
-    editor_.NewClick(NewBackground::Gray);
-    NewPicture(editor_.document(), color);
+    editor_.newDocument(color);
     return Status::success();
 }
 

@@ -14,8 +14,10 @@ namespace quorix {
 // 124-byte info headers; 1, 4, 8, 16, 24 and 32 bits per pixel; uncompressed, RLE8, RLE4 and bit
 // fields; bottom-up and top-down rows; short palettes. On success `image` holds every pixel with
 // its exact colour in 24 bits; on failure `image` is untouched and the status names the reason.
-// Images over kMaxImageBytes are refused before anything large is allocated.
-Status decodeBmp(std::span<const std::uint8_t> bytes, Image& image);
+// Images over `maxImageBytes` of pixel memory (at most kMaxImageBytes) are refused before
+// anything large is allocated.
+Status decodeBmp(std::span<const std::uint8_t> bytes, Image& image,
+                 std::int64_t maxImageBytes = kMaxImageBytes);
 
 // Reads a file as a BMP whatever its extension.
 Status readBmpFile(const std::string& path, Image& image);

@@ -376,10 +376,14 @@ Status decodeRle(std::span<const std::uint8_t> b, const Header& h, Image& image)
 
 }  // namespace
 
-Status decodeBmp(std::span<const std::uint8_t> bytes, Image& image) {
+Status decodeBmp(std::span<const std::uint8_t> bytes, Image& image, std::int64_t maxImageBytes) {
     Header header;
     if (Status s = parseHeader(bytes, header); !s.ok())
         return s;
+    if (header.width * header.height * 3 > maxImageBytes) {
+        return invalid("the size " + std::to_string(header.width) + " x " +
+                       std::to_string(header.height) + " is too large");
+    }
     const bool rle = header.compression == kRle8 || header.compression == kRle4;
     Image decoded;
     try {

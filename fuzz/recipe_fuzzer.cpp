@@ -1,0 +1,33 @@
+// Any text given to the recipe parser is either a recipe whose values all lie within their
+// documented ranges or a failure with a message, never a crash.
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+#include <variant>
+
+#include "cli/recipe.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    quorix::cli::Recipe recipe;
+    const quorix::Status status = quorix::cli::parseRecipe(text, recipe);
+    if (!status.ok()) {
+        if (status.message().empty() || !recipe.steps.empty()) std::abort();
+        return 0;
+    }
+    for (const auto& step : recipe.steps) {
+        if (const auto* shape = std::get_if<quorix::cli::ShapeStep>(&step)) {
+            const auto& c = shape->controls;
+            const int limit = quorix::cli::kMaxRecipeCoordinate;
+            for (int v : {shape->x1, shape->y1, shape->x2, shape->y2}) {
+                if (v < -limit || v > limit) std::abort();
+            }
+            if (c.depth < 0 || c.depth > 999 || c.cornerRadius < 0 || c.cornerRadius > 999 ||
+                c.contrast < 0 || c.contrast > 90 || c.gloss < 0 || c.gloss > 255 ||
+                c.opacity < 0 || c.opacity > 100) {
+                std::abort();
+            }
+        }
+    }
+    return 0;
+}
