@@ -345,3 +345,43 @@ TEST_F(RenderBinary, EveryExampleRendersAndMatchesItsGalleryPicture) {
 
 }  // namespace
 }  // namespace quorix
+
+#include <fstream>
+
+#include "support/tiny_file_system.h"
+
+namespace quorix {
+namespace {
+
+// The output replaces a file only once it is whole: on a full disk, on a read-only disk and with
+// a folder in the way the old file stays and the reason is the system's.
+TEST_F(RenderBinary, FailedOutputLeavesTheOldFile) {
+    testing::TinyFileSystem disk(64);
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.reason();
+    const std::string old = disk.file("out.bmp");
+    std::ofstream(old, std::ios::binary) << "old picture";
+    std::filesystem::create_directory(disk.file("folder.bmp"));
+    writeText(work.file("r.json"),
+              R"({"steps": [{"op": "shape", "from": [0, 0], "to": [250, 250]}]})");
+
+    Outcome full = render({"r.json", "-o", old});
+    EXPECT_EQ(full.status, 1);
+    EXPECT_NE(full.err.find("No space left on device"), std::string::npos) << full.err;
+
+    Outcome folder = render({"r.json", "-o", disk.file("folder.bmp")});
+    EXPECT_EQ(folder.status, 1);
+    EXPECT_TRUE(std::filesystem::is_directory(disk.file("folder.bmp")));
+
+    ASSERT_TRUE(disk.makeReadOnly());
+    Outcome readOnly = render({"r.json", "-o", old});
+    EXPECT_EQ(readOnly.status, 1);
+    EXPECT_NE(readOnly.err.find("Read-only file system"), std::string::npos) << readOnly.err;
+
+    std::ifstream in(old, std::ios::binary);
+    const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, "old picture");
+    EXPECT_EQ(listFolder(disk.path()), (std::vector<std::string>{"folder.bmp", "out.bmp"}));
+}
+
+}  // namespace
+}  // namespace quorix

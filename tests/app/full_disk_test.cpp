@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "app/editor.h"
+#include "support/fake_user_interface.h"
+#include "support/tiny_file_system.h"
+
+namespace quorix {
+namespace {
+
+using quorix::testing::FakeUserInterface;
+using quorix::testing::TinyFileSystem;
+
+std::string contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Saving over a file on a disk without room for the new one reports the system's reason and
+// leaves the old file exactly as it was, with no temporary file beside it.
+TEST(FullDisk, SaveKeepsTheOldFile) {
+    TinyFileSystem disk(64);
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.reason();
+    const std::string path = disk.file("button.bmp");
+    std::ofstream(path, std::ios::binary) << std::string(20000, 'x');
+
+    FakeUserInterface ui;
+    Editor editor(ui);
+    ControlPositions controls;
+    ASSERT_TRUE(editor.renderDrag(controls, 0, 0, 250, 250).ok());  // a 187 KiB export
+    ui.saveChoices = {path};
+    EXPECT_FALSE(editor.SaveAsDialog());
+    ASSERT_EQ(ui.errors.size(), 1u);
+    EXPECT_NE(ui.errors[0].find("No space left on device"), std::string::npos) << ui.errors[0];
+    EXPECT_EQ(contents(path), std::string(20000, 'x'));
+    EXPECT_TRUE(editor.document().Modified);
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(disk.path())) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1);
+}
+
+}  // namespace
+}  // namespace quorix
