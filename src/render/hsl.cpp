@@ -1,8 +1,39 @@
 #include "render/hsl.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 namespace quorix {
+
+namespace {
+
+// Division by a divisor that varies per colour, as a multiplication: floor(n / d) equals
+// (n * ceil(2^40 / d)) >> 40 for 0 <= n < 2^20 and 1 <= d < 2^12, because the reciprocal's
+// rounding adds less than 2^-20 to n / d, less than the 1 / d that separates n / d from the next
+// integer when it is not one itself. Outside that range the processor divides.
+constexpr int kReciprocalDivisors = 4096;
+constexpr std::int32_t kReciprocalNumerators = 1 << 20;
+
+constexpr std::array<std::uint64_t, kReciprocalDivisors> makeReciprocals() {
+    std::array<std::uint64_t, kReciprocalDivisors> m{};
+    for (std::uint64_t d = 1; d < kReciprocalDivisors; ++d)
+        m[d] = ((std::uint64_t{1} << 40) + d - 1) / d;
+    return m;
+}
+constexpr std::array<std::uint64_t, kReciprocalDivisors> kReciprocals = makeReciprocals();
+
+// n div d, truncating toward zero, for d >= 1.
+inline std::int32_t quotient(std::int32_t n, std::int32_t d) {
+    if (d >= kReciprocalDivisors || n >= kReciprocalNumerators || n <= -kReciprocalNumerators) {
+        return n / d;
+    }
+    if (n >= 0)
+        return static_cast<std::int32_t>((static_cast<std::uint64_t>(n) * kReciprocals[d]) >> 40);
+    return -static_cast<std::int32_t>((static_cast<std::uint64_t>(-n) * kReciprocals[d]) >> 40);
+}
+
+}  // namespace
 
 void ApplyLightness(Rgb& color, std::int32_t lightness) {
     auto apply = [lightness](std::int32_t c) {
@@ -48,8 +79,8 @@ Hsl RGBToHSL(std::int32_t red, std::int32_t green, std::int32_t blue) {
     // Stretch to mid lightness.
     auto stretch = [l](std::int32_t c) {
         if (l < 1200)
-            return c * 1200 / l;
-        return 255 - (255 - c) * 1200 / (2400 - l);
+            return quotient(c * 1200, l);
+        return 255 - quotient((255 - c) * 1200, 2400 - l);
     };
     const std::int32_t s = (stretch(mx) - stretch(mn)) * 2400 / 255;
     if (s == 0)
@@ -57,7 +88,7 @@ Hsl RGBToHSL(std::int32_t red, std::int32_t green, std::int32_t blue) {
 
     // Remove the saturation; the results may be negative.
     const std::int32_t k = s * 127 / 2400;
-    auto unsaturate = [k, s](std::int32_t c) { return (k + c - 127) * 2400 / s; };
+    auto unsaturate = [k, s](std::int32_t c) { return quotient((k + c - 127) * 2400, s); };
     const std::int32_t r = unsaturate(stretch(red));
     const std::int32_t g = unsaturate(stretch(green));
     const std::int32_t b = unsaturate(stretch(blue));
@@ -89,11 +120,11 @@ std::int32_t NormalizeLightness(Rgb& color) {
         return 0;
     }
     if (sum <= 255) {
-        auto stretch = [l](std::int32_t c) { return std::min(c * 1200 / l, 255); };
+        auto stretch = [l](std::int32_t c) { return std::min(quotient(c * 1200, l), 255); };
         color = {stretch(color.red), stretch(color.green), stretch(color.blue)};
     } else {
         auto stretch = [l](std::int32_t c) {
-            return std::max(255 - (255 - c) * 1200 / (2400 - l), 0);
+            return std::max(255 - quotient((255 - c) * 1200, 2400 - l), 0);
         };
         color = {stretch(color.red), stretch(color.green), stretch(color.blue)};
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "codecs/bmp.h"
 #include "codecs/jpeg.h"
@@ -14,10 +15,12 @@ bool hasJpegExtension(const std::string& fileName) {
     const auto slash = fileName.find_last_of('/');
     const std::string last = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
     const auto dot = last.find_last_of('.');
-    if (dot == std::string::npos) return false;
+    if (dot == std::string::npos)
+        return false;
     std::string extension = last.substr(dot);
     for (char& c : extension) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
     }
     return extension == ".JPG";
 }
@@ -26,8 +29,10 @@ Status TextureStore::LoadTexture(const std::string& fileName) {
     Image loaded;
     const Status status =
         hasJpegExtension(fileName) ? readJpegFile(fileName, loaded) : readBmpFile(fileName, loaded);
-    if (!status.ok()) return status;
-    if (loaded.empty()) return Status::failure("The texture image has no pixels.");
+    if (!status.ok())
+        return status;
+    if (loaded.empty())
+        return Status::failure("The texture image has no pixels.");
     try {
         placeTexture(std::move(loaded));
     } catch (const std::bad_alloc&) {
@@ -45,7 +50,8 @@ void TextureStore::placeTexture(Image image) {
     ComputeTexAverage();
     settings_.UseTexture = true;
     // A new texture counts as colourised to its own mean colour.
-    if (settings_.ColorizeTexture) settings_.SurfaceColor = TexAverageColor;
+    if (settings_.ColorizeTexture)
+        settings_.SurfaceColor = TexAverageColor;
 }
 
 void TextureStore::ComputeTexAverage() {
@@ -82,7 +88,9 @@ std::int32_t channelGain(std::int32_t target, std::int32_t reference) {
     return target * 2400 / std::max(reference, 1);
 }
 
-std::uint8_t toByte(std::int32_t v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); }
+std::uint8_t toByte(std::int32_t v) {
+    return static_cast<std::uint8_t>(std::clamp(v, 0, 255));
+}
 
 }  // namespace
 
@@ -109,27 +117,48 @@ void TextureStore::ColorizeTex(ColorWord color) {
         gB = channelGain(cB, reference.blue);
     }
 
+    auto recolour = [&](const std::uint8_t* src, std::uint8_t* dst) {
+        const Hsl p = RGBToHSL(src[2], src[1], src[0]);
+        const std::int32_t h = (p.hue + dH + 2400) % 2400;
+        const std::int32_t s = std::clamp(p.saturation + dS, 0, 2400);
+        const std::int32_t l = std::clamp(p.lightness + dL, 0, 2400);
+        const Rgb c = HSLToRGB(h, s, l);
+        // The remainder above can be -1 or -2 for a hue of -1; those land in the first sector,
+        // where a channel can come out at -1: stores are kept within 0..255.
+        dst[0] = toByte(c.blue * gB / 2400);
+        dst[1] = toByte(c.green * gG / 2400);
+        dst[2] = toByte(c.red * gR / 2400);
+    };
+
+    // The new colour depends on the texel's colour alone, so each colour is worked out once and
+    // remembered in a direct-mapped table; textures repeat their colours a great deal.
+    struct Remembered {
+        std::uint32_t key = 0;  // colour + 1; 0 while empty
+        std::uint8_t bgr[3] = {};
+    };
+    std::vector<Remembered> memo(std::size_t{1} << 16);
     for (int y = 0; y < TexHeight; ++y) {
         const std::uint8_t* src = TexBitmap.row(y);
         std::uint8_t* dst = TexColored.row(y);
         for (int x = 0; x < TexWidth; ++x, src += 3, dst += 3) {
-            const Hsl p = RGBToHSL(src[2], src[1], src[0]);
-            const std::int32_t h = (p.hue + dH + 2400) % 2400;
-            const std::int32_t s = std::clamp(p.saturation + dS, 0, 2400);
-            const std::int32_t l = std::clamp(p.lightness + dL, 0, 2400);
-            const Rgb c = HSLToRGB(h, s, l);
-            // The remainder above can be -1 or -2 for a hue of -1; those land in the first
-            // sector, where a channel can come out at -1: stores are kept within 0..255.
-            dst[0] = toByte(c.blue * gB / 2400);
-            dst[1] = toByte(c.green * gG / 2400);
-            dst[2] = toByte(c.red * gR / 2400);
+            const std::uint32_t colour = src[0] | static_cast<std::uint32_t>(src[1]) << 8 |
+                                         static_cast<std::uint32_t>(src[2]) << 16;
+            Remembered& slot = memo[(colour * 2654435761u) >> 16];
+            if (slot.key != colour + 1) {
+                recolour(src, slot.bgr);
+                slot.key = colour + 1;
+            }
+            dst[0] = slot.bgr[0];
+            dst[1] = slot.bgr[1];
+            dst[2] = slot.bgr[2];
         }
     }
 }
 
 void TextureStore::SetColorizeTexture(bool on) {
     // Colourising needs a texture in use; the surface window disables the switch without one.
-    if (on && !settings_.UseTexture) return;
+    if (on && !settings_.UseTexture)
+        return;
     settings_.ColorizeTexture = on;
     if (on) {
         settings_.SurfaceColor = TexAverageColor;

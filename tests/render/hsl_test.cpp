@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "render/hsl.h"
@@ -113,6 +114,75 @@ TEST(NormalizeLightness, AllColours) {
                 ApplyLightness(c, l);
                 ASSERT_LE(std::abs(c.red - r) + std::abs(c.green - g) + std::abs(c.blue - b), 9)
                     << r << "," << g << "," << b;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quorix
+
+namespace quorix {
+namespace {
+
+// Plain versions written straight from the rules with the processor's division, for checking
+// every colour against.
+Hsl plainRGBToHSL(int r, int g, int b) {
+    const int mx = std::max({r, g, b});
+    const int mn = std::min({r, g, b});
+    const int l = (mx + mn) * 1200 / 255;
+    if (l == 0 || l == 2400)
+        return {0, 0, l};
+    int v[5] = {mx, mn, r, g, b};
+    for (int& c : v)
+        c = l < 1200 ? c * 1200 / l : 255 - (255 - c) * 1200 / (2400 - l);
+    const int s = (v[0] - v[1]) * 2400 / 255;
+    if (s == 0)
+        return {0, 0, l};
+    const int k = s * 127 / 2400;
+    const int r2 = (k + v[2] - 127) * 2400 / s;
+    const int g2 = (k + v[3] - 127) * 2400 / s;
+    const int b2 = (k + v[4] - 127) * 2400 / s;
+    auto q = [](int x) { return x * 400 / 256; };
+    int h;
+    if (g2 > r2 && g2 < b2)
+        h = 1600 - q(g2);
+    else if (g2 > r2 && r2 < b2)
+        h = 800 + q(b2);
+    else if (g2 > r2)
+        h = 800 - q(r2);
+    else if (r2 < b2)
+        h = 1600 + q(r2);
+    else if (g2 < b2)
+        h = 2400 - q(b2);
+    else
+        h = q(g2);
+    return {h, s, l};
+}
+
+Rgb plainNormalize(Rgb c, std::int32_t& lightness) {
+    const int s = std::max({c.red, c.green, c.blue}) + std::min({c.red, c.green, c.blue});
+    const int l = s * 1200 / 256;
+    lightness = l;
+    if (s == 0)
+        return {0, 0, 0};
+    auto f = [&](int v) {
+        return s <= 255 ? std::min(v * 1200 / l, 255)
+                        : std::max(255 - (255 - v) * 1200 / (2400 - l), 0);
+    };
+    return {f(c.red), f(c.green), f(c.blue)};
+}
+
+TEST(ColourArithmetic, EveryColourMatchesThePlainRules) {
+    for (int r = 0; r < 256; ++r) {
+        for (int g = 0; g < 256; ++g) {
+            for (int b = 0; b < 256; ++b) {
+                ASSERT_EQ(RGBToHSL(r, g, b), plainRGBToHSL(r, g, b)) << r << "," << g << "," << b;
+                Rgb c{r, g, b};
+                std::int32_t plainL = 0;
+                const Rgb expected = plainNormalize(c, plainL);
+                ASSERT_EQ(NormalizeLightness(c), plainL);
+                ASSERT_EQ(c, expected) << r << "," << g << "," << b;
             }
         }
     }

@@ -26,7 +26,8 @@ struct Fixture {
     Fixture(std::initializer_list<ColorWord> pixels, ColorWord mean) {
         Image row(static_cast<int>(pixels.size()), 1, 0);
         int x = 0;
-        for (ColorWord c : pixels) row.setPixel(x++, 0, c);
+        for (ColorWord c : pixels)
+            row.setPixel(x++, 0, c);
         store.placeTexture(row);
         const Hsl m = RGBToHSL(redOf(mean), greenOf(mean), blueOf(mean));
         store.TexAverageHue = m.hue;
@@ -45,13 +46,16 @@ struct ColorizeRow {
 
 TEST(ColorizeTex, WorkedValues) {
     const ColorizeRow rows[] = {
-        {makeColor(128, 128, 128), makeColor(200, 100, 50),
+        {makeColor(128, 128, 128),
+         makeColor(200, 100, 50),
          {makeColor(128, 128, 128), makeColor(64, 64, 64), makeColor(200, 200, 200)},
          {makeColor(199, 99, 49), makeColor(96, 48, 24), makeColor(255, 158, 79)}},
-        {makeColor(120, 100, 80), makeColor(80, 100, 160),
+        {makeColor(120, 100, 80),
+         makeColor(80, 100, 160),
          {makeColor(120, 100, 80), makeColor(60, 50, 40), makeColor(200, 180, 150)},
          {makeColor(79, 100, 159), makeColor(46, 58, 92), makeColor(164, 177, 227)}},
-        {makeColor(120, 100, 80), makeColor(110, 100, 90),
+        {makeColor(120, 100, 80),
+         makeColor(110, 100, 90),
          {makeColor(120, 100, 80), makeColor(60, 50, 40), makeColor(200, 180, 150)},
          {makeColor(109, 98, 90), makeColor(54, 49, 45), makeColor(192, 178, 158)}},
     };
@@ -67,8 +71,8 @@ TEST(ColorizeTex, WorkedValues) {
 }
 
 TEST(ColorizeTex, BlackAndNearlyBlackTargetsOnAGreyTextureStayInRange) {
-    for (ColorWord target : {makeColor(0, 0, 0), makeColor(1, 0, 0), makeColor(0, 1, 1),
-                             makeColor(2, 2, 2)}) {
+    for (ColorWord target :
+         {makeColor(0, 0, 0), makeColor(1, 0, 0), makeColor(0, 1, 1), makeColor(2, 2, 2)}) {
         Fixture f({makeColor(0, 0, 0), makeColor(128, 128, 128), makeColor(255, 255, 255)},
                   makeColor(128, 128, 128));
         f.store.ColorizeTex(target);
@@ -118,7 +122,7 @@ TEST(ColorizeTex, DesaturatingShiftIsAppliedWhole) {
 }
 
 class TextureFiles : public ::testing::Test {
-protected:
+  protected:
     TempDir dir;
     RenderSettings settings;
     TextureStore store{settings};
@@ -214,8 +218,8 @@ TEST_F(TextureFiles, FailedLoadsLeaveTheStoreExactlyAsItWas) {
 
     std::ofstream(dir.file("broken.jpg")) << "\xFF\xD8\xFF\xDB truncated";
     std::ofstream(dir.file("text.bmp")) << "hello";
-    for (const std::string& path : {dir.file("broken.jpg"), dir.file("text.bmp"),
-                                    dir.file("missing.bmp"), dir.path()}) {
+    for (const std::string& path :
+         {dir.file("broken.jpg"), dir.file("text.bmp"), dir.file("missing.bmp"), dir.path()}) {
         const Status status = store.LoadTexture(path);
         EXPECT_FALSE(status.ok()) << path;
         EXPECT_FALSE(status.message().empty()) << path;
@@ -239,6 +243,40 @@ TEST_F(TextureFiles, TexturedShapePaintsTheTilesAtDocumentCoordinates) {
     for (int y = 12; y <= 27; ++y)
         for (int x = 16; x <= 37; ++x)
             ASSERT_EQ(doc.WorkBitmap.pixel(x, y), checker().pixel(x % 4, y % 2)) << x << "," << y;
+}
+
+}  // namespace
+}  // namespace quorix
+
+namespace quorix {
+namespace {
+
+// Each texel is recoloured on its own: a large texture of many colours gives every pixel the
+// colour that the same texel gets as a 1 x 1 texture with the same mean.
+TEST(ColorizeTex, ManyColoursMatchTexelsRecolouredAlone) {
+    std::uint32_t v = 99;
+    auto next = [&v] {
+        v = v * 1664525u + 1013904223u;
+        return static_cast<int>(v >> 24);
+    };
+    Image texture(300, 200, 0);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x)
+            texture.setPixel(x, y, makeColor(next(), next(), next()));
+    for (ColorWord target : {makeColor(200, 100, 50), makeColor(3, 3, 3), makeColor(10, 250, 90)}) {
+        RenderSettings settings;
+        TextureStore store(settings);
+        store.placeTexture(texture);
+        store.ColorizeTex(target);
+        for (int i = 0; i < 400; ++i) {
+            const int x = next() % 300;
+            const int y = next() % 200;
+            Fixture alone({texture.pixel(x, y)}, store.TexAverageColor);
+            alone.store.ColorizeTex(target);
+            ASSERT_EQ(store.TexColored.pixel(x, y), alone.store.TexColored.pixel(0, 0))
+                << x << "," << y;
+        }
+    }
 }
 
 }  // namespace
