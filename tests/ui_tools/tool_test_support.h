@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPalette>
+#include <QString>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/editor.h"
+
+namespace quorix::testing {
+
+// The editor's user, recording what it is shown; the tool windows need only the error report.
+class RecordingUi : public UserInterface {
+  public:
+    std::vector<std::string> errors;
+
+    SaveAnswer askSaveChanges() override { return SaveAnswer::Cancel; }
+    std::optional<std::string> chooseOpenFile(const std::string&) override { return {}; }
+    std::optional<std::string> chooseSaveFile(const std::string&, const std::string&) override {
+        return {};
+    }
+    void showMessage(const std::string& text, const std::string&) override {
+        errors.push_back(text);
+    }
+    void showError(const std::string& text) override { errors.push_back(text); }
+    std::optional<Image> clipboardImage() override { return {}; }
+    Status setClipboardImage(const Image&) override { return Status::success(); }
+    void showCaption(const std::string&) override {}
+    void showCommandStates(const CommandStates&) override {}
+    void refreshView(const Rect&) override {}
+    void fitWindowAround(int, int) override {}
+};
+
+// A picture whose every pixel differs from its neighbours: red from the column, green from the
+// row, blue fixed, so a misplaced tile shows in any pixel.
+inline QImage patternImage(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            image.setPixel(x, y, qRgb((x * 7 + 3) % 256, (y * 5 + 11) % 256, 90));
+        }
+    }
+    return image;
+}
+
+inline QString describe(QRgb c) {
+    return QStringLiteral("(%1, %2, %3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
+}
+
+// The first pixel of `area` in `actual` whose colour differs from `expected(x, y)`, described,
+// or an empty string.
+template <typename Expected>
+QString firstDifference(const QImage& actual, const QRect& area, Expected expected) {
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb want = expected(x, y);
+            const QRgb got = actual.pixel(x, y);
+            if ((want & 0xFFFFFF) != (got & 0xFFFFFF)) {
+                return QStringLiteral("pixel (%1, %2): expected %3, got %4")
+                    .arg(x)
+                    .arg(y)
+                    .arg(describe(want), describe(got));
+            }
+        }
+    }
+    return QString();
+}
+
+// The expected colour of each pixel of the two-pixel sunken frame around a width x height area,
+// or nullopt inside it.
+inline std::optional<QRgb> sunkenFrameColor(int x, int y, int w, int h, const QPalette& pal) {
+    const QRgb shadow = pal.color(QPalette::Dark).rgb();
+    const QRgb highlight = pal.color(QPalette::Light).rgb();
+    const QRgb face = pal.color(QPalette::Button).rgb();
+    // Outer ring: the left column and the top row (but its last pixel) are shadow; the rest of
+    // the right column and of the bottom row highlight.
+    if (x == 0 || (y == 0 && x <= w - 2))
+        return shadow;
+    if (x == w - 1 || y == h - 1)
+        return highlight;
+    // Inner ring, one pixel in: column 1 and row 1 (up to w - 3) black, the rest face.
+    if (x == 1 || (y == 1 && x <= w - 3))
+        return qRgb(0, 0, 0);
+    if (x == w - 2 || y == h - 2)
+        return face;
+    return std::nullopt;
+}
+
+}  // namespace quorix::testing

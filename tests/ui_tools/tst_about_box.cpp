@@ -1,0 +1,200 @@
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QLabel>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <functional>
+#include <memory>
+
+#include "tool_test_support.h"
+#include "ui/about_box.h"
+
+using namespace quorix;
+
+namespace {
+
+// Runs `action` on the next modal dialog as soon as it is open, then closes the dialog if the
+// action (or a failed check in it) left it open, so that no test waits on a modal loop.
+void whenModalOpens(std::function<void(QWidget*)> action) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, action] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        QPointer<QWidget> guard(modal);
+        action(modal);
+        if (guard && guard->isVisible()) {
+            if (auto* dialog = qobject_cast<QDialog*>(guard.data())) {
+                dialog->reject();
+            } else {
+                guard->close();
+            }
+        }
+    });
+    poll->start(10);
+}
+
+}  // namespace
+
+class AboutBoxTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void init();
+    void cleanup();
+
+    void windowAndLayout();
+    void logo();
+    void centredOnTheMainWindow_data();
+    void centredOnTheMainWindow();
+    void centredAnewAfterTheMainWindowMoved();
+    void keys_data();
+    void keys();
+    void closeBox();
+
+  private:
+    // Shows the box through showCentred, runs `whileOpen` on it, and closes it if still open.
+    // Returns whether showCentred returned (it is modal).
+    void runBox(const std::function<void()>& whileOpen) {
+        whenModalOpens([&](QWidget* modal) {
+            QCOMPARE(modal, static_cast<QWidget*>(box_.get()));
+            whileOpen();
+            if (box_->isVisible())
+                box_->reject();
+        });
+        box_->showCentred();
+    }
+
+    std::unique_ptr<QWidget> main_;
+    std::unique_ptr<TAboutBox> box_;
+};
+
+void AboutBoxTest::init() {
+    main_ = std::make_unique<QWidget>();
+    main_->setGeometry(100, 120, 268, 320);
+    main_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
+    box_ = std::make_unique<TAboutBox>(main_.get());
+}
+
+void AboutBoxTest::cleanup() {
+    box_.reset();
+    main_.reset();
+}
+
+void AboutBoxTest::windowAndLayout() {
+    QCOMPARE(box_->windowTitle(), QStringLiteral("Vexilo 3.2"));
+    QCOMPARE(box_->size(), QSize(193, 117));
+    QCOMPARE(box_->minimumSize(), box_->maximumSize());
+    QVERIFY(box_->isHidden());
+    QVERIFY(box_->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!box_->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    QCOMPARE(box_->findChild<QWidget*>("Panel1")->geometry(), QRect(-8, 0, 234, 91));
+    QCOMPARE(box_->findChild<QWidget*>("PaintBox1")->geometry(), QRect(38, 18, 125, 40));
+    auto* first = box_->findChild<QLabel*>("Label2");
+    auto* second = box_->findChild<QLabel*>("Label3");
+    QCOMPARE(first->parentWidget(), box_->findChild<QWidget*>("Panel1"));
+    QCOMPARE(first->geometry(), QRect(24, 62, 180, 16));
+    QCOMPARE(second->parentWidget(), static_cast<QWidget*>(box_.get()));
+    QCOMPARE(second->geometry(), QRect(16, 96, 180, 16));
+    for (QLabel* label : {first, second}) {
+        QVERIFY(!label->text().isEmpty());
+        QVERIFY(label->alignment().testFlag(Qt::AlignHCenter));
+    }
+}
+
+void AboutBoxTest::logo() {
+    const QImage& logo = box_->logo();
+    QCOMPARE(logo.size(), QSize(125, 40));
+    QCOMPARE(logo.format(), QImage::Format_Indexed8);
+    QCOMPARE(logo.colorCount(), 256);
+    const QRgb panel = qRgb(204, 187, 170);
+    for (const QPoint corner : {QPoint(0, 0), QPoint(124, 0), QPoint(0, 39), QPoint(124, 39)}) {
+        QCOMPARE(testing::describe(logo.pixel(corner)), testing::describe(panel));
+    }
+    // Something is drawn on the background.
+    int drawn = 0;
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 125; ++x)
+            drawn += logo.pixel(x, y) != panel ? 1 : 0;
+    }
+    QVERIFY(drawn > 300);
+    // The paint box shows it unscaled.
+    const QImage shown = box_->findChild<QWidget*>("PaintBox1")->grab().toImage();
+    const QString wrong = testing::firstDifference(shown, QRect(0, 0, 125, 40),
+                                                   [&](int x, int y) { return logo.pixel(x, y); });
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+}
+
+void AboutBoxTest::centredOnTheMainWindow_data() {
+    QTest::addColumn<QRect>("mainGeometry");
+    QTest::newRow("default place") << QRect(96, 112, 268, 320);
+    QTest::newRow("odd differences") << QRect(301, 57, 400, 251);
+    // Narrower and lower than the box: the halves of negative differences truncate toward
+    // zero.
+    QTest::newRow("smaller than the box") << QRect(500, 400, 100, 60);
+}
+
+void AboutBoxTest::centredOnTheMainWindow() {
+    QFETCH(QRect, mainGeometry);
+    main_->setGeometry(mainGeometry);
+    QRect mainOuter;
+    QRect boxOuter;
+    runBox([&] {
+        mainOuter = main_->frameGeometry();
+        boxOuter = box_->frameGeometry();
+    });
+    QCOMPARE(boxOuter.left(), mainOuter.left() + (mainOuter.width() - boxOuter.width()) / 2);
+    QCOMPARE(boxOuter.top(), mainOuter.top() + (mainOuter.height() - boxOuter.height()) / 2);
+}
+
+void AboutBoxTest::centredAnewAfterTheMainWindowMoved() {
+    QRect first;
+    runBox([&] { first = box_->frameGeometry(); });
+    main_->move(main_->pos() + QPoint(150, 70));
+    QRect second;
+    runBox([&] { second = box_->frameGeometry(); });
+    QCOMPARE(second.topLeft(), first.topLeft() + QPoint(150, 70));
+}
+
+void AboutBoxTest::keys_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("Return") << int(Qt::Key_Return) << true;
+    QTest::newRow("Enter") << int(Qt::Key_Enter) << true;
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << true;
+    QTest::newRow("Space") << int(Qt::Key_Space) << true;
+    QTest::newRow("letter A") << int(Qt::Key_A) << false;
+    QTest::newRow("letter Q") << int(Qt::Key_Q) << false;
+    QTest::newRow("Tab") << int(Qt::Key_Tab) << false;
+    QTest::newRow("F1") << int(Qt::Key_F1) << false;
+}
+
+void AboutBoxTest::keys() {
+    QFETCH(int, key);
+    QFETCH(bool, closes);
+    bool open = false;
+    runBox([&] {
+        QTest::keyClick(box_.get(), Qt::Key(key));
+        QCoreApplication::processEvents();
+        open = box_->isVisible();
+    });
+    QCOMPARE(open, !closes);
+}
+
+void AboutBoxTest::closeBox() {
+    bool open = true;
+    runBox([&] {
+        QCloseEvent closeRequest;
+        QCoreApplication::sendEvent(box_->windowHandle(), &closeRequest);
+        open = box_->isVisible();
+    });
+    QVERIFY(!open);
+}
+
+QTEST_MAIN(AboutBoxTest)
+#include "tst_about_box.moc"

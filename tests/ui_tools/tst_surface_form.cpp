@@ -1,0 +1,464 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindow>
+#include <functional>
+#include <memory>
+
+#include "tool_test_support.h"
+#include "ui/button_images.h"
+#include "ui/surface_form.h"
+#include "ui/tex_dialog.h"
+
+using namespace quorix;
+using testing::firstDifference;
+
+namespace {
+
+// Runs `action` on the next modal dialog as soon as it is open, then closes the dialog if the
+// action (or a failed check in it) left it open, so that no test waits on a modal loop.
+void whenModalOpens(std::function<void(QWidget*)> action) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, action] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        QPointer<QWidget> guard(modal);
+        action(modal);
+        if (guard && guard->isVisible()) {
+            if (auto* dialog = qobject_cast<QDialog*>(guard.data())) {
+                dialog->reject();
+            } else {
+                guard->close();
+            }
+        }
+    });
+    poll->start(10);
+}
+
+QRgb rgbOf(ColorWord c) {
+    return qRgb(redOf(c), greenOf(c), blueOf(c));
+}
+
+}  // namespace
+
+class SurfaceFormTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void init();
+    void cleanup();
+
+    void windowAndControls();
+    void trackBars_data();
+    void trackBars();
+    void previewFrame();
+    void previewTiling_data();
+    void previewTiling();
+    void cancelledColourChangesNothing();
+    void colourWithoutTexture();
+    void colorizeStates();
+    void loadingWhileColorizingTakesTheNewMeanColour();
+    void unreadableTextureChangesNothingButTheFolder();
+    void colourDialogIsPresetWithTheSurfaceColour();
+    void textureComesFromTheTextureDialog();
+    void visibilityFollowsShowHideAndTheCloseBox();
+
+  private:
+    QString writeTexture(const QString& name, const QImage& image) {
+        const QString path = dir_->filePath(name);
+        if (!image.save(path, "BMP"))
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+    void chooseTexture(const QString& path) {
+        form_->setTextureChooser([path] { return std::optional<QString>(path); });
+        QTest::mouseClick(button("STexture"), Qt::LeftButton);
+    }
+    void chooseColour(const QColor& colour) {
+        form_->setColorChooser([colour](const QColor&) { return std::optional<QColor>(colour); });
+        QTest::mouseClick(button("SColor"), Qt::LeftButton);
+    }
+    QToolButton* button(const char* name) { return form_->findChild<QToolButton*>(name); }
+    QCheckBox* colorize() { return form_->findChild<QCheckBox*>("CTexCol"); }
+    QImage preview() { return form_->findChild<QWidget*>("PaintBox2")->grab().toImage(); }
+    // The inner 64 x 64 pixels of the preview, against a tiling of `texture` from (2, 2).
+    QString previewShowsTiled(const Image& texture) {
+        return firstDifference(preview(), QRect(2, 2, 64, 64), [&](int x, int y) {
+            return rgbOf(texture.pixel((x - 2) % texture.width(), (y - 2) % texture.height()));
+        });
+    }
+    QString previewShowsPlain(ColorWord colour) {
+        return firstDifference(preview(), QRect(2, 2, 64, 64),
+                               [&](int, int) { return rgbOf(colour); });
+    }
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<testing::RecordingUi> ui_;
+    std::unique_ptr<Editor> editor_;
+    std::unique_ptr<QWidget> main_;
+    std::unique_ptr<TTexDialog> texDialog_;
+    std::unique_ptr<TSurfaceForm> form_;
+};
+
+void SurfaceFormTest::init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    ui_ = std::make_unique<testing::RecordingUi>();
+    editor_ = std::make_unique<Editor>(*ui_);
+    main_ = std::make_unique<QWidget>();
+    texDialog_ = std::make_unique<TTexDialog>(main_.get());
+    form_ = std::make_unique<TSurfaceForm>(main_.get(), *editor_, *texDialog_);
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+}
+
+void SurfaceFormTest::cleanup() {
+    form_.reset();
+    texDialog_.reset();
+    main_.reset();
+    editor_.reset();
+    ui_.reset();
+    dir_.reset();
+}
+
+void SurfaceFormTest::windowAndControls() {
+    QCOMPARE(form_->windowTitle(), QStringLiteral("表面"));
+    QVERIFY(form_->windowFlags().testFlag(Qt::Tool));
+    QCOMPARE(form_->parentWidget(), main_.get());
+    QCOMPARE(form_->size(), QSize(76, 322));
+    QCOMPARE(form_->minimumSize(), form_->maximumSize());
+
+    QCOMPARE(form_->findChild<QWidget*>("Panel1")->geometry(), QRect(-15, 60, 108, 140));
+    QCOMPARE(form_->findChild<QWidget*>("PaintBox2")->geometry(), QRect(19, 8, 68, 68));
+    QCOMPARE(form_->findChild<QWidget*>("ToolBar2")->geometry(), QRect(22, 82, 64, 31));
+    QCOMPARE(form_->findChild<QWidget*>("Shape1")->geometry(), QRect(33, 100, 41, 25));
+    QCOMPARE(colorize()->geometry(), QRect(47, 116, 13, 17));
+    QCOMPARE(button("SColor")->geometry(), QRect(0, 0, 31, 30));
+    QCOMPARE(button("STexture")->geometry(), QRect(31, 0, 31, 30));
+
+    QCOMPARE(button("SColor")->toolTip(), QStringLiteral("选择颜色"));
+    QCOMPARE(button("STexture")->toolTip(), QStringLiteral("选择纹理"));
+    QCOMPARE(colorize()->toolTip(), QStringLiteral("纹理着色"));
+    QVERIFY(colorize()->text().isEmpty());
+    QCOMPARE(colorize()->focusPolicy(), Qt::NoFocus);
+    QVERIFY(!colorize()->isEnabled());
+    QVERIFY(!colorize()->isChecked());
+
+    const QImage wheel = button("SColor")
+                             ->icon()
+                             .pixmap(QSize(24, 24))
+                             .toImage()
+                             .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QCOMPARE(wheel, ImageList1()[12]);
+    const QImage sample = button("STexture")
+                              ->icon()
+                              .pixmap(QSize(24, 24))
+                              .toImage()
+                              .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QCOMPARE(sample, ImageList1()[13]);
+
+    const struct {
+        const char* name;
+        const char* text;
+        int top;
+    } labels[] = {
+        {"Label2", "3D 对比度", 6}, {"Label4", "不透明度", 208}, {"Label6", "光泽度", 264}};
+    for (const auto& l : labels) {
+        auto* label = form_->findChild<QLabel*>(l.name);
+        QVERIFY(label != nullptr);
+        QCOMPARE(label->text(), QString::fromUtf8(l.text));
+        QCOMPARE(label->geometry(), QRect(0, l.top, 76, 16));
+        QVERIFY(label->alignment().testFlag(Qt::AlignHCenter));
+    }
+}
+
+void SurfaceFormTest::trackBars_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<int>("ticks");
+    QTest::newRow("TContrast") << "TContrast" << 22 << 90 << 45 << 15 << int(QSlider::TicksAbove);
+    QTest::newRow("TOpacity") << "TOpacity" << 224 << 100 << 100 << 20 << int(QSlider::TicksBelow);
+    QTest::newRow("TGloss") << "TGloss" << 280 << 255 << 0 << 51 << int(QSlider::TicksBelow);
+}
+
+void SurfaceFormTest::trackBars() {
+    QFETCH(QString, name);
+    QFETCH(int, top);
+    QFETCH(int, maximum);
+    QFETCH(int, position);
+    QFETCH(int, step);
+    QFETCH(int, ticks);
+    auto* bar = form_->findChild<QSlider*>(name);
+    QVERIFY(bar != nullptr);
+    QCOMPARE(bar->geometry(), QRect(0, top, 76, 37));
+    QCOMPARE(bar->orientation(), Qt::Horizontal);
+    QCOMPARE(bar->minimum(), 0);
+    QCOMPARE(bar->maximum(), maximum);
+    QCOMPARE(bar->value(), position);
+    QCOMPARE(bar->pageStep(), step);
+    QCOMPARE(bar->tickInterval(), step);
+    QCOMPARE(int(bar->tickPosition()), ticks);
+    QCOMPARE(bar->focusPolicy(), Qt::NoFocus);
+
+    // The accessors report the positions as they move; nothing is written to the settings.
+    const RenderSettings before = editor_->settings();
+    bar->setValue(maximum + 40);
+    QCOMPARE(bar->value(), maximum);
+    bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+    const int expected = maximum - step;
+    QCOMPARE(form_->contrastPosition(), name == "TContrast" ? expected : 45);
+    QCOMPARE(form_->opacityPosition(), name == "TOpacity" ? expected : 100);
+    QCOMPARE(form_->glossPosition(), name == "TGloss" ? expected : 0);
+    QCOMPARE(editor_->settings().ContrastFactor, before.ContrastFactor);
+    QCOMPARE(editor_->settings().Opacity, before.Opacity);
+    QCOMPARE(editor_->settings().Gloss, before.Gloss);
+}
+
+void SurfaceFormTest::previewFrame() {
+    QWidget* box = form_->findChild<QWidget*>("PaintBox2");
+    const QImage shown = preview();
+    QCOMPARE(shown.size(), QSize(68, 68));
+    const QString wrong = firstDifference(shown, QRect(0, 0, 68, 68), [&](int x, int y) {
+        return testing::sunkenFrameColor(x, y, 68, 68, box->palette())
+            .value_or(rgbOf(makeColor(128, 160, 192)));
+    });
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+}
+
+void SurfaceFormTest::previewTiling_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1 x 1 fills the inner area") << QSize(1, 1);
+    QTest::newRow("64 x 64, one tile shows") << QSize(64, 64);
+    QTest::newRow("100 x 30, one column of three") << QSize(100, 30);
+    QTest::newRow("7 x 5 repeats with cut tiles") << QSize(7, 5);
+    QTest::newRow("66 x 70, larger than the inner area") << QSize(66, 70);
+}
+
+void SurfaceFormTest::previewTiling() {
+    QFETCH(QSize, size);
+    chooseTexture(writeTexture("t.bmp", testing::patternImage(size.width(), size.height())));
+    QVERIFY(ui_->errors.empty());
+    QCOMPARE(editor_->textures().TexWidth, size.width());
+    const QString wrong = previewShowsTiled(editor_->textures().TexColored);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    // The tiles start at the preview's corner: its first inner pixel is the texture's first.
+    QCOMPARE(testing::describe(preview().pixel(2, 2)),
+             testing::describe(testing::patternImage(1, 1).pixel(0, 0)));
+    // The frame lies over the tiles that reach beyond the inner area.
+    QWidget* box = form_->findChild<QWidget*>("PaintBox2");
+    const QImage shown = preview();
+    const QString frame = firstDifference(shown, QRect(0, 0, 68, 68), [&](int x, int y) {
+        return testing::sunkenFrameColor(x, y, 68, 68, box->palette()).value_or(shown.pixel(x, y));
+    });
+    QVERIFY2(frame.isEmpty(), qPrintable(frame));
+}
+
+void SurfaceFormTest::cancelledColourChangesNothing() {
+    std::vector<QColor> presets;
+    form_->setColorChooser([&](const QColor& current) {
+        presets.push_back(current);
+        return std::optional<QColor>();
+    });
+    const QImage before = preview();
+    QTest::mouseClick(button("SColor"), Qt::LeftButton);
+    QCOMPARE(presets.size(), std::size_t{1});
+    QCOMPARE(presets[0], QColor(128, 160, 192));
+    QCOMPARE(editor_->settings().SurfaceColor, makeColor(128, 160, 192));
+    QCOMPARE(preview(), before);
+
+    form_->setTextureChooser([] { return std::optional<QString>(); });
+    QTest::mouseClick(button("STexture"), Qt::LeftButton);
+    QVERIFY(!editor_->settings().UseTexture);
+    QVERIFY(editor_->TexFolder.empty());
+    QVERIFY(ui_->errors.empty());
+}
+
+void SurfaceFormTest::colourWithoutTexture() {
+    chooseColour(QColor(200, 100, 50));
+    QCOMPARE(editor_->settings().SurfaceColor, makeColor(200, 100, 50));
+    QVERIFY(!colorize()->isEnabled());
+    const QString wrong = previewShowsPlain(makeColor(200, 100, 50));
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+}
+
+// The colorize box through its states: disabled and unchecked, enabled by a texture, checked
+// and unchecked by the user, and back to disabled when a colour is chosen while unchecked.
+void SurfaceFormTest::colorizeStates() {
+    const QImage pattern = testing::patternImage(20, 12);
+    const QString path = writeTexture("pattern.bmp", pattern);
+    const RenderSettings& settings = editor_->settings();
+    const TextureStore& store = editor_->textures();
+
+    chooseTexture(path);
+    QVERIFY(settings.UseTexture);
+    QVERIFY(colorize()->isEnabled());
+    QVERIFY(!colorize()->isChecked());
+    QCOMPARE(QString::fromStdString(editor_->TexFolder), dir_->path() + '/');
+    QCOMPARE(texDialog_->directory().absolutePath(), QDir(dir_->path()).absolutePath());
+    const Image asRead = store.TexBitmap;
+    QString wrong = previewShowsTiled(asRead);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+
+    // Checking changes nothing visible; the surface colour becomes the texture's mean.
+    const QImage beforeCheck = preview();
+    colorize()->click();
+    QVERIFY(settings.ColorizeTexture);
+    QCOMPARE(settings.SurfaceColor, store.TexAverageColor);
+    QCOMPARE(preview(), beforeCheck);
+
+    // A colour while checked keeps the texture and shows it recoloured.
+    chooseColour(QColor(200, 100, 50));
+    QVERIFY(settings.UseTexture);
+    QVERIFY(colorize()->isEnabled());
+    QVERIFY(colorize()->isChecked());
+    QVERIFY(!(store.TexColored == asRead));
+    wrong = previewShowsTiled(store.TexColored);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+
+    // Unchecking brings back the texture as read; the chosen colour stays.
+    colorize()->click();
+    QVERIFY(!settings.ColorizeTexture);
+    QVERIFY(colorize()->isEnabled());
+    QCOMPARE(settings.SurfaceColor, makeColor(200, 100, 50));
+    wrong = previewShowsTiled(asRead);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+
+    // A colour while unchecked drops the texture and disables the box.
+    chooseColour(QColor(10, 200, 30));
+    QVERIFY(!settings.UseTexture);
+    QVERIFY(!colorize()->isEnabled());
+    QVERIFY(!colorize()->isChecked());
+    wrong = previewShowsPlain(makeColor(10, 200, 30));
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+
+    // The disabled box ignores clicks.
+    QTest::mouseClick(colorize(), Qt::LeftButton);
+    QVERIFY(!settings.ColorizeTexture);
+    QVERIFY(!colorize()->isChecked());
+
+    // A new load enables it again.
+    chooseTexture(path);
+    QVERIFY(colorize()->isEnabled());
+    QVERIFY(!colorize()->isChecked());
+    wrong = previewShowsTiled(asRead);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+}
+
+void SurfaceFormTest::loadingWhileColorizingTakesTheNewMeanColour() {
+    chooseTexture(writeTexture("first.bmp", testing::patternImage(9, 9)));
+    colorize()->click();
+    chooseColour(QColor(30, 60, 200));
+    QImage plainRed(4, 4, QImage::Format_RGB32);
+    plainRed.fill(qRgb(220, 20, 20));
+    chooseTexture(writeTexture("second.bmp", plainRed));
+    QVERIFY(colorize()->isEnabled());
+    QVERIFY(colorize()->isChecked());
+    QCOMPARE(editor_->settings().SurfaceColor, makeColor(220, 20, 20));
+    const QString wrong = previewShowsPlain(makeColor(220, 20, 20));
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+}
+
+void SurfaceFormTest::unreadableTextureChangesNothingButTheFolder() {
+    chooseTexture(writeTexture("good.bmp", testing::patternImage(8, 8)));
+    colorize()->click();
+    const RenderSettings before = editor_->settings();
+    const Image colored = editor_->textures().TexColored;
+    const QImage shown = preview();
+
+    QVERIFY(QDir(dir_->path()).mkdir("other"));
+    const QString bad = dir_->filePath("other/bad.bmp");
+    QFile file(bad);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("this is no picture");
+    file.close();
+    chooseTexture(bad);
+
+    QCOMPARE(ui_->errors.size(), std::size_t{1});
+    QVERIFY(!ui_->errors[0].empty());
+    QCOMPARE(editor_->settings().SurfaceColor, before.SurfaceColor);
+    QCOMPARE(editor_->settings().UseTexture, before.UseTexture);
+    QCOMPARE(editor_->settings().ColorizeTexture, before.ColorizeTexture);
+    QVERIFY(editor_->textures().TexColored == colored);
+    QVERIFY(colorize()->isEnabled());
+    QVERIFY(colorize()->isChecked());
+    QCOMPARE(preview(), shown);
+    // The folder of the chosen file is kept for the next choice.
+    QCOMPARE(QString::fromStdString(editor_->TexFolder), dir_->filePath("other") + '/');
+    QCOMPARE(texDialog_->directory().absolutePath(), dir_->filePath("other"));
+}
+
+// Without a scripted chooser the window asks Qt's colour dialog, preset with the surface colour.
+void SurfaceFormTest::colourDialogIsPresetWithTheSurfaceColour() {
+    QColor preset;
+    whenModalOpens([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QColorDialog*>(modal);
+        QVERIFY(dialog != nullptr);
+        preset = dialog->currentColor();
+        dialog->setCurrentColor(QColor(1, 2, 3));
+        dialog->reject();
+    });
+    QTest::mouseClick(button("SColor"), Qt::LeftButton);
+    QCOMPARE(preset, QColor(128, 160, 192));
+    QCOMPARE(editor_->settings().SurfaceColor, makeColor(128, 160, 192));
+
+    whenModalOpens([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QColorDialog*>(modal);
+        QVERIFY(dialog != nullptr);
+        dialog->setCurrentColor(QColor(40, 50, 60));
+        dialog->accept();
+    });
+    QTest::mouseClick(button("SColor"), Qt::LeftButton);
+    QCOMPARE(editor_->settings().SurfaceColor, makeColor(40, 50, 60));
+}
+
+void SurfaceFormTest::textureComesFromTheTextureDialog() {
+    writeTexture("dialog.bmp", testing::patternImage(5, 3));
+    texDialog_->setStartingFolder(dir_->path());
+    whenModalOpens([&](QWidget* modal) {
+        QCOMPARE(modal, static_cast<QWidget*>(texDialog_.get()));
+        auto* edit = texDialog_->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(edit != nullptr);
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("dialog.bmp"));
+        static_cast<QDialog*>(texDialog_.get())->accept();  // the dialog's own check runs
+    });
+    QTest::mouseClick(button("STexture"), Qt::LeftButton);
+    QVERIFY(editor_->settings().UseTexture);
+    QCOMPARE(editor_->textures().TexWidth, 5);
+    QCOMPARE(QString::fromStdString(editor_->TexFolder), dir_->path() + '/');
+    QVERIFY(colorize()->isEnabled());
+}
+
+void SurfaceFormTest::visibilityFollowsShowHideAndTheCloseBox() {
+    QSignalSpy spy(form_.get(), &TSurfaceForm::visibilityChanged);
+    form_->hide();
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    QCloseEvent closeRequest;
+    QCoreApplication::sendEvent(form_->windowHandle(), &closeRequest);
+    QVERIFY(!form_->isVisible());
+    QList<bool> seen;
+    for (const QList<QVariant>& call : spy)
+        seen << call.at(0).toBool();
+    QCOMPARE(seen, (QList<bool>{false, true, false}));
+}
+
+QTEST_MAIN(SurfaceFormTest)
+#include "tst_surface_form.moc"
