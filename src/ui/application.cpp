@@ -26,6 +26,13 @@ bool QuorixApplication::notify(QObject* receiver, QEvent* event) {
     return false;
 }
 
+void useDevicePixels() {
+    if (!qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING") &&
+        !qEnvironmentVariableIsSet("QT_SCALE_FACTOR")) {
+        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    }
+}
+
 QFont quorixFont() {
     QFont font;
     font.setFamilies(

@@ -31,6 +31,11 @@ class QuorixApplication : public QApplication {
 // unset: it would be appended to every window title.
 void applyApplicationLooks(QApplication& app);
 
+// Layouts and the canvas are in device pixels, never scaled with the display's resolution: turns
+// Qt's high-DPI scaling off unless the user's environment asks for it. Must run before the
+// application object exists.
+void useDevicePixels();
+
 // The main windows' font: "宋体" at a character height of 12 pixels, falling back to the
 // installed CJK font.
 QFont quorixFont();

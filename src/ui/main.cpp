@@ -5,6 +5,7 @@
 #include "ui/qsettings_store.h"
 
 int main(int argc, char** argv) {
+    quorix::useDevicePixels();
     quorix::QuorixApplication app(argc, argv);
     quorix::QSettingsStore store;
     quorix::ModalDialogRunner dialogs;
@@ -13,5 +14,8 @@ int main(int argc, char** argv) {
         [&windows](const std::string& text) { windows.mainForm().showError(text); });
     quorix::scheduleScreenshotIfAsked(windows);
     windows.mainForm().show();
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    // The windows go next; nothing may report through them while they do.
+    app.setErrorReporter(nullptr);
+    return code;
 }

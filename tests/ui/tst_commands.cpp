@@ -499,9 +499,21 @@ void TestCommands::failureEscapingACommandIsReported() {
 
 namespace {
 
-class ThrowingWidget : public QWidget {
+// Throws from its event handler for user events, counts the others.
+class ThrowingObject : public QObject {
+  public:
+    int handled = 0;
+
   protected:
-    void mousePressEvent(QMouseEvent*) override { throw std::runtime_error("handler broke"); }
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::User)
+            throw std::runtime_error("handler broke");
+        if (event->type() == QEvent::Type(QEvent::User + 1)) {
+            ++handled;
+            return true;
+        }
+        return QObject::event(event);
+    }
 };
 
 }  // namespace
@@ -512,13 +524,15 @@ void TestCommands::failureEscapingAnEventHandlerIsReported() {
     QStringList reported;
     app->setErrorReporter(
         [&reported](const std::string& text) { reported << QString::fromStdString(text); });
-    ThrowingWidget widget;
-    widget.resize(50, 50);
-    widget.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&widget));
-    QTest::mouseClick(&widget, Qt::LeftButton);
+    ThrowingObject receiver;
+    QEvent failing(QEvent::User);
+    QVERIFY(!QCoreApplication::sendEvent(&receiver, &failing));
+    // The program goes on: the next event is handled as usual.
+    QEvent fine(QEvent::Type(QEvent::User + 1));
+    QVERIFY(QCoreApplication::sendEvent(&receiver, &fine));
     app->setErrorReporter(nullptr);
     QCOMPARE(reported, QStringList{QStringLiteral("handler broke")});
+    QCOMPARE(receiver.handled, 1);
 }
 
 void TestCommands::realSavePromptAnswersFromTheKeyboard_data() {

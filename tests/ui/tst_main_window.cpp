@@ -61,6 +61,7 @@ class TestMainWindow : public QObject {
     void aboutItemRunsTheAboutBox();
     void helpOpensTheHelpFileBesideTheProgram();
     void helpWithoutAFileSaysSo();
+    void scalingIsOffUnlessTheUserAsks();
 
   private:
     TMainForm& form() { return windows->mainForm(); }
@@ -473,6 +474,34 @@ void TestMainWindow::helpWithoutAFileSaysSo() {
     QVERIFY(openedUrls.isEmpty());
     QCOMPARE(dialogs->boxes.size(), std::size_t{1});
     QVERIFY(dialogs->boxes[0].text.contains(QStringLiteral("Quorix.hlp")));
+}
+
+void TestMainWindow::scalingIsOffUnlessTheUserAsks() {
+    const QByteArray savedEnable = qgetenv("QT_ENABLE_HIGHDPI_SCALING");
+    const QByteArray savedFactor = qgetenv("QT_SCALE_FACTOR");
+    qunsetenv("QT_ENABLE_HIGHDPI_SCALING");
+    qunsetenv("QT_SCALE_FACTOR");
+    useDevicePixels();
+    QCOMPARE(qgetenv("QT_ENABLE_HIGHDPI_SCALING"), QByteArray("0"));
+    qunsetenv("QT_ENABLE_HIGHDPI_SCALING");
+    qputenv("QT_SCALE_FACTOR", "2");
+    useDevicePixels();
+    QVERIFY(!qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING"));
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "1");
+    qunsetenv("QT_SCALE_FACTOR");
+    useDevicePixels();
+    QCOMPARE(qgetenv("QT_ENABLE_HIGHDPI_SCALING"), QByteArray("1"));
+    // Back as the test found it.
+    if (savedEnable.isNull()) {
+        qunsetenv("QT_ENABLE_HIGHDPI_SCALING");
+    } else {
+        qputenv("QT_ENABLE_HIGHDPI_SCALING", savedEnable);
+    }
+    if (savedFactor.isNull()) {
+        qunsetenv("QT_SCALE_FACTOR");
+    } else {
+        qputenv("QT_SCALE_FACTOR", savedFactor);
+    }
 }
 
 QUORIX_QTEST_MAIN(TestMainWindow)
