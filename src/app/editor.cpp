@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "codecs/bmp.h"
+#include "codecs/png.h"
 #include "document/export.h"
 #include "render/rasteriser.h"
 
@@ -17,9 +18,13 @@ const char* const kNoMemoryText = "There is not enough memory for this picture."
 
 }  // namespace
 
-Editor::Editor(UserInterface& ui) : ui_(ui) { NewPicture(document_, makeColor(128, 128, 128)); }
+Editor::Editor(UserInterface& ui) : ui_(ui) {
+    NewPicture(document_, makeColor(128, 128, 128));
+}
 
-std::string Editor::caption() const { return document_.DisplayName + " - Quorix"; }
+std::string Editor::caption() const {
+    return document_.DisplayName + " - Quorix";
+}
 
 ColorWord Editor::newBackgroundColor(NewBackground which) const {
     switch (which) {
@@ -45,10 +50,13 @@ void Editor::setCommandStates(const CommandStates& states) {
     ui_.showCommandStates(states_);
 }
 
-void Editor::showDocumentName() { ui_.showCaption(caption()); }
+void Editor::showDocumentName() {
+    ui_.showCaption(caption());
+}
 
 void Editor::NewClick(NewBackground which) {
-    if (!QuerySave()) return;
+    if (!QuerySave())
+        return;
     newDocument(newBackgroundColor(which));
 }
 
@@ -63,9 +71,11 @@ void Editor::newDocument(ColorWord background) {
 void Editor::OpenClick() {
     // The dialog's folder is taken before the save prompt, which may change DataFolder.
     const std::string initialFolder = DataFolder;
-    if (!QuerySave()) return;
+    if (!QuerySave())
+        return;
     const std::optional<std::string> path = ui_.chooseOpenFile(initialFolder);
-    if (!path) return;
+    if (!path)
+        return;
     // The folder is remembered even when the file then proves unreadable.
     DataFolder = folderPart(*path);
     Image loaded;
@@ -77,8 +87,10 @@ void Editor::OpenClick() {
 }
 
 void Editor::DropFiles(const std::vector<std::string>& paths) {
-    if (paths.empty()) return;
-    if (!QuerySave()) return;
+    if (paths.empty())
+        return;
+    if (!QuerySave())
+        return;
     const std::string& path = paths.front();
     Image loaded;
     if (!readBmpFile(path, loaded).ok()) {
@@ -94,7 +106,8 @@ void Editor::PasteClick() {
         ui_.showMessage("Clipboard contains no image.", "Paste");
         return;
     }
-    if (!QuerySave()) return;
+    if (!QuerySave())
+        return;
     importImage(std::move(*pasted), std::string(), "New.bmp");
 }
 
@@ -119,7 +132,8 @@ void Editor::importImage(Image loaded, std::string fileName, std::string display
 
     Image work;
     try {
-        if (!imageSizeAllowed(width, height)) throw std::bad_alloc();
+        if (!imageSizeAllowed(width, height))
+            throw std::bad_alloc();
         work = Image(width, height, back);
     } catch (const std::bad_alloc&) {
         ui_.showError(kNoMemoryText);
@@ -141,28 +155,38 @@ void Editor::importImage(Image loaded, std::string fileName, std::string display
 }
 
 bool Editor::refuseEmptyExport(const std::string& caption) {
-    if (document_.UsedRect.hasContent()) return false;
+    if (document_.UsedRect.hasContent())
+        return false;
     ui_.showMessage(caption == "Copy" ? "The picture is empty: there is nothing to copy."
                                       : "The picture is empty: there is nothing to save.",
                     caption);
     return true;
 }
 
-Image Editor::BuildExportBitmap() const { return quorix::BuildExportBitmap(document_, BackSave); }
+Image Editor::BuildExportBitmap() const {
+    return quorix::BuildExportBitmap(document_, BackSave);
+}
+
+Status Editor::writeExportFile(const std::string& path, ExportFormat format) const {
+    const ExportLayout layout = exportLayout(document_, BackSave);
+    const RowSource rows = [this, &layout](int y, std::uint8_t* out) {
+        exportRow(document_, layout, y, out);
+    };
+    return format == ExportFormat::Png ? writePngFile(path, layout.width, layout.height, rows)
+                                       : writeBmpFile(path, layout.width, layout.height, rows);
+}
 
 Status Editor::writeExport(const std::string& path) {
-    try {
-        return writeBmpFile(path, BuildExportBitmap());
-    } catch (const std::bad_alloc&) {
-        return Status::failure(kNoMemoryText);
-    }
+    return writeExportFile(path, ExportFormat::Bmp);
 }
 
 bool Editor::SaveAsDialog() {
-    if (refuseEmptyExport("Save")) return false;
+    if (refuseEmptyExport("Save"))
+        return false;
     const std::optional<std::string> path =
         ui_.chooseSaveFile(fileNamePart(document_.DisplayName), DataFolder);
-    if (!path) return false;
+    if (!path)
+        return false;
     DataFolder = folderPart(*path);
     document_.FileName = *path;
     document_.DisplayName = fileNamePart(*path);
@@ -176,14 +200,17 @@ bool Editor::SaveAsDialog() {
     return true;
 }
 
-void Editor::SaveAsClick() { SaveAsDialog(); }
+void Editor::SaveAsClick() {
+    SaveAsDialog();
+}
 
 void Editor::SaveClick() {
     if (document_.FileName.empty()) {
         SaveAsDialog();
         return;
     }
-    if (refuseEmptyExport("Save")) return;
+    if (refuseEmptyExport("Save"))
+        return;
     const Status written = writeExport(document_.FileName);
     if (!written.ok()) {
         ui_.showError(written.message());
@@ -193,32 +220,37 @@ void Editor::SaveClick() {
 }
 
 void Editor::CopyClick() {
-    if (refuseEmptyExport("Copy")) return;
+    if (refuseEmptyExport("Copy"))
+        return;
     Status copied = Status::success();
     try {
         copied = ui_.setClipboardImage(BuildExportBitmap());
     } catch (const std::bad_alloc&) {
         copied = Status::failure(kNoMemoryText);
     }
-    if (!copied.ok()) ui_.showError(copied.message());
+    if (!copied.ok())
+        ui_.showError(copied.message());
 }
 
 void Editor::UndoClick() {
-    if (undo_.UndoCount() == 0) return;
+    if (undo_.UndoCount() == 0)
+        return;
     const Rect area = undo_.record(undo_.UndoCount()).Area;
     const int width = document_.WorkBitmap.width();
     const int height = document_.WorkBitmap.height();
     undo_.PopUndo(document_);
-    setCommandStates({undo_.UndoCount() > 0, document_.UsedRect.hasContent(),
-                      document_.UsedRect.hasContent()});
+    setCommandStates(
+        {undo_.UndoCount() > 0, document_.UsedRect.hasContent(), document_.UsedRect.hasContent()});
     const bool resized =
         document_.WorkBitmap.width() != width || document_.WorkBitmap.height() != height;
     ui_.refreshView(resized ? wholeImage() : area);
 }
 
 bool Editor::QuerySave() {
-    if (!document_.Modified) return true;
-    if (document_.UsedRect.Right < 0) return true;
+    if (!document_.Modified)
+        return true;
+    if (document_.UsedRect.Right < 0)
+        return true;
     switch (ui_.askSaveChanges()) {
         case SaveAnswer::Yes:
             return SaveAsDialog();
@@ -250,7 +282,8 @@ Status Editor::renderDrag(const ControlPositions& controls, int x1, int y1, int 
 
 Status Editor::loadTexture(const std::string& fileName) {
     const Status loaded = textures_.LoadTexture(fileName);
-    if (!loaded.ok()) ui_.showError(loaded.message());
+    if (!loaded.ok())
+        ui_.showError(loaded.message());
     return loaded;
 }
 

@@ -57,6 +57,8 @@ public:
     virtual void fitWindowAround(int width, int height) = 0;
 };
 
+enum class ExportFormat { Bmp, Png };
+
 // The background colours of the New command's controls.
 enum class NewBackground { Gray, Black, White, Surface };
 
@@ -120,6 +122,11 @@ public:
     // The used part of the document, with a background frame when BackSave asks for one.
     // Requires UsedRect to have content.
     Image BuildExportBitmap() const;
+
+    // Writes the picture BuildExportBitmap would give straight from the document, without a
+    // copy of it in memory, as an uncompressed 24-bit BMP or a PNG. Requires UsedRect to have
+    // content. A failure leaves an existing file as it was.
+    Status writeExportFile(const std::string& path, ExportFormat format) const;
 
     // Texture commands of the surface window; failures are reported through showError.
     Status loadTexture(const std::string& fileName);

@@ -19,8 +19,11 @@ std::unique_ptr<std::uint8_t[]> allocatePixels(int width, int height) {
     return std::unique_ptr<std::uint8_t[]>(new std::uint8_t[bytes]);
 }
 
-void fillPixels(std::uint8_t* p, std::size_t count, ColorWord color) {
-    if (count == 0) return;
+}  // namespace
+
+void Image::fillPixels(std::uint8_t* p, std::size_t count, ColorWord color) {
+    if (count == 0)
+        return;
     const std::uint8_t b = static_cast<std::uint8_t>(blueOf(color));
     const std::uint8_t g = static_cast<std::uint8_t>(greenOf(color));
     const std::uint8_t r = static_cast<std::uint8_t>(redOf(color));
@@ -34,8 +37,6 @@ void fillPixels(std::uint8_t* p, std::size_t count, ColorWord color) {
         p[3 * i + 2] = r;
     }
 }
-
-}  // namespace
 
 bool imageSizeAllowed(std::int64_t width, std::int64_t height) {
     if (width < 0 || height < 0)

@@ -69,6 +69,9 @@ class Image {
 
     friend bool operator==(const Image& a, const Image& b);
 
+    // Writes `count` pixels of `color` as blue, green, red bytes from `p` on.
+    static void fillPixels(std::uint8_t* p, std::size_t count, ColorWord color);
+
   private:
     int width_ = 0;
     int height_ = 0;

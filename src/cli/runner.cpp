@@ -91,10 +91,6 @@ bool isPngName(const std::string& path) {
     return ending == ".png";
 }
 
-Status writeImageFile(const std::string& path, const Image& image) {
-    return isPngName(path) ? writePngFile(path, image) : writeBmpFile(path, image);
-}
-
 RecipeRunner::RecipeRunner(RunOptions options) : options_(std::move(options)) {}
 
 std::string RecipeRunner::resolve(const std::string& file) const {
@@ -202,7 +198,8 @@ Status RecipeRunner::save(const std::string& file, bool border) {
     editor_.BackSave = border;
     Status written = Status::success();
     try {
-        written = writeImageFile(file, editor_.BuildExportBitmap());
+        written =
+            editor_.writeExportFile(file, isPngName(file) ? ExportFormat::Png : ExportFormat::Bmp);
     } catch (const std::bad_alloc&) {
         written = Status::failure(kNoMemory);
     }

@@ -63,10 +63,6 @@ ShapeStep scaledShape(const ShapeStep& shape, int scale);
 // True when the name ends in ".png" in any letter case.
 bool isPngName(const std::string& path);
 
-// Writes an exported image: a 24-bit RGB PNG for a ".png" name, otherwise an uncompressed
-// 24-bit BMP whatever the extension.
-Status writeImageFile(const std::string& path, const Image& image);
-
 // Runs recipes against one editor, which starts as the application's does: a new 256 x 256
 // document on grey #808080, surface colour #80a0c0, no texture, no undo history.
 class RecipeRunner {

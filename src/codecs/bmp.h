@@ -7,6 +7,7 @@
 
 #include "base/image.h"
 #include "base/status.h"
+#include "codecs/row_source.h"
 
 namespace quorix {
 
@@ -28,5 +29,8 @@ std::vector<std::uint8_t> encodeBmp(const Image& image);
 // Writes an uncompressed 24-bit BMP through writeFileAtomically, whatever the file's extension.
 // An empty image is refused.
 Status writeBmpFile(const std::string& path, const Image& image);
+
+// The same for a width x height picture whose rows come from `rowAt`, streamed to the file.
+Status writeBmpFile(const std::string& path, int width, int height, const RowSource& rowAt);
 
 }  // namespace quorix

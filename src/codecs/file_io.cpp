@@ -162,6 +162,11 @@ Status readFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::
 }
 
 Status writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
+    return streamFileAtomically(path, [bytes](const ByteWriter& write) { return write(bytes); });
+}
+
+Status streamFileAtomically(const std::string& path,
+                            const std::function<int(const ByteWriter&)>& produce) {
     if (path.empty())
         return cannot("write", "an unnamed file", systemReason(ENOENT));
 
@@ -203,7 +208,11 @@ Status writeFileAtomically(const std::string& path, std::span<const std::uint8_t
             // Only a privileged process may give a file away; otherwise the writer owns it.
         }
     }
-    if (const int error = writeAll(file.get(), bytes.data(), bytes.size()))
+    const int descriptor = file.get();
+    const ByteWriter write = [descriptor](std::span<const std::uint8_t> chunk) {
+        return writeAll(descriptor, chunk.data(), chunk.size());
+    };
+    if (const int error = produce(write))
         return fail(error);
     if (const int error = syncFile(file.get()))
         return fail(error);

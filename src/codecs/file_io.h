@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -18,5 +19,14 @@ Status readFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::
 // is written, flushed to disk, and renamed over `path`. A failure (no permission, disk full,
 // a folder in the way) leaves `path` as it was and reports the system's reason.
 Status writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
+
+// Writes the next bytes of a file; returns 0 or an errno value.
+using ByteWriter = std::function<int(std::span<const std::uint8_t>)>;
+
+// The same, with the bytes produced on the way: `produce` hands the file's bytes in order to the
+// writer it receives and returns 0, or an errno value (the writer's or its own) to abandon the
+// file, which then stays as it was.
+Status streamFileAtomically(const std::string& path,
+                            const std::function<int(const ByteWriter&)>& produce);
 
 }  // namespace quorix

@@ -5,9 +5,12 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstring>
 #include <new>
+#include <span>
+#include <string>
 
 #include "codecs/file_io.h"
 #include "codecs/png.h"
@@ -15,8 +18,11 @@
 namespace quorix {
 namespace {
 
+// Where the encoded bytes go: into memory, or through a file writer.
 struct Writer {
     std::vector<std::uint8_t>* out;
+    const ByteWriter* file;
+    int fileError;  // errno value of a failed file write, 0 otherwise
     char message[256];
 };
 
@@ -34,18 +40,25 @@ void onWrite(png_structp png, png_bytep data, png_size_t size) {
     auto* writer = static_cast<Writer*>(png_get_io_ptr(png));
     bool failed = false;
     try {
-        writer->out->insert(writer->out->end(), data, data + size);
+        if (writer->file != nullptr) {
+            writer->fileError = (*writer->file)(std::span<const std::uint8_t>(data, size));
+            failed = writer->fileError != 0;
+        } else {
+            writer->out->insert(writer->out->end(), data, data + size);
+        }
     } catch (const std::bad_alloc&) {
         failed = true;
     }
     if (failed)
-        png_error(png, "Not enough memory");
+        png_error(png, writer->fileError != 0 ? "Cannot write the file" : "Not enough memory");
 }
 
 void onFlush(png_structp) {}
 
-// Writes the whole image; false after a libpng error, with the reason in the writer.
-bool writeGuarded(png_structp png, png_infop info, const Image* image) {
+// Writes the whole picture; false after a libpng error, with the reason in the writer. `row`
+// holds one row for rowAt.
+bool writeGuarded(png_structp png, png_infop info, int width, int height, const RowSource* rowAt,
+                  std::uint8_t* row) {
     if (setjmp(png_jmpbuf(png)) != 0)
         return false;
     png_set_write_fn(png, png_get_error_ptr(png), onWrite, onFlush);
@@ -53,15 +66,52 @@ bool writeGuarded(png_structp png, png_infop info, const Image* image) {
     // blue, green, red order and reordered by libpng. Sides up to the format's 2^31 - 1 are
     // accepted instead of libpng's default limit of a million.
     png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(image->width()),
-                 static_cast<png_uint_32>(image->height()), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     png_set_bgr(png);
-    for (int y = 0; y < image->height(); ++y)
-        png_write_row(png, image->row(y));
+    for (int y = 0; y < height; ++y) {
+        (*rowAt)(y, row);
+        png_write_row(png, row);
+    }
     png_write_end(png, info);
     return true;
+}
+
+// Encodes through libpng into memory (`out`) or to a file writer (`file`).
+Status encode(int width, int height, const RowSource& rowAt, std::vector<std::uint8_t>* out,
+              const ByteWriter* file, int& fileError) {
+    std::vector<std::uint8_t> row;
+    try {
+        row.resize(static_cast<std::size_t>(width) * 3);
+    } catch (const std::bad_alloc&) {
+        return Status::failure("Not enough memory");
+    }
+    Writer writer{out, file, 0, {}};
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &writer, onError, onWarning);
+    if (png == nullptr)
+        return Status::failure("Not enough memory");
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        return Status::failure("Not enough memory");
+    }
+    const bool written = writeGuarded(png, info, width, height, &rowAt, row.data());
+    png_destroy_write_struct(&png, &info);
+    fileError = writer.fileError;
+    if (!written)
+        return Status::failure(writer.message);
+    return Status::success();
+}
+
+RowSource imageRows(const Image& image) {
+    return [&image](int y, std::uint8_t* out) { std::memcpy(out, image.row(y), image.rowBytes()); };
+}
+
+std::string emptyImageMessage(const std::string& path, int width, int height) {
+    return "Cannot write " + path + ": the image is empty (" + std::to_string(width) + " x " +
+           std::to_string(height) + " pixels)";
 }
 
 }  // namespace
@@ -70,34 +120,36 @@ Status encodePng(const Image& image, std::vector<std::uint8_t>& bytes) {
     if (image.empty())
         return Status::failure("Cannot encode an empty image as PNG");
     std::vector<std::uint8_t> out;
-    Writer writer{&out, {}};
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &writer, onError, onWarning);
-    if (png == nullptr)
-        return Status::failure("Cannot encode PNG: Not enough memory");
-    png_infop info = png_create_info_struct(png);
-    if (info == nullptr) {
-        png_destroy_write_struct(&png, nullptr);
-        return Status::failure("Cannot encode PNG: Not enough memory");
+    int fileError = 0;
+    if (Status s =
+            encode(image.width(), image.height(), imageRows(image), &out, nullptr, fileError);
+        !s.ok()) {
+        return Status::failure("Cannot encode PNG: " + s.message());
     }
-    const bool written = writeGuarded(png, info, &image);
-    png_destroy_write_struct(&png, &info);
-    if (!written)
-        return Status::failure(std::string("Cannot encode PNG: ") + writer.message);
     bytes.swap(out);
     return Status::success();
 }
 
 Status writePngFile(const std::string& path, const Image& image) {
-    if (image.empty()) {
-        return Status::failure("Cannot write " + path + ": the image is empty (" +
-                               std::to_string(image.width()) + " x " +
-                               std::to_string(image.height()) + " pixels)");
-    }
-    std::vector<std::uint8_t> bytes;
-    if (Status s = encodePng(image, bytes); !s.ok()) {
-        return Status::failure("Cannot write " + path + ": " + s.message());
-    }
-    return writeFileAtomically(path, bytes);
+    if (image.empty())
+        return Status::failure(emptyImageMessage(path, image.width(), image.height()));
+    return writePngFile(path, image.width(), image.height(), imageRows(image));
+}
+
+Status writePngFile(const std::string& path, int width, int height, const RowSource& rowAt) {
+    if (width <= 0 || height <= 0)
+        return Status::failure(emptyImageMessage(path, width, height));
+    Status encoded = Status::success();
+    const Status written = streamFileAtomically(path, [&](const ByteWriter& write) {
+        int fileError = 0;
+        encoded = encode(width, height, rowAt, nullptr, &write, fileError);
+        if (fileError != 0)
+            return fileError;
+        return encoded.ok() ? 0 : EIO;
+    });
+    if (written.ok() || encoded.ok())
+        return written;
+    return Status::failure("Cannot write " + path + ": " + encoded.message());
 }
 
 }  // namespace quorix
