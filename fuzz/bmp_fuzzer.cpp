@@ -11,11 +11,14 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     quorix::Image image;
     if (!quorix::decodeBmp(std::span(data, size), image, std::int64_t{1} << 20).ok()) {
-        if (!image.empty()) std::abort();  // a failure leaves the output untouched
+        if (!image.empty())
+            std::abort();  // a failure leaves the output untouched
         return 0;
     }
-    if (image.empty()) return 0;
+    if (image.empty())
+        return 0;
     quorix::Image again;
-    if (!quorix::decodeBmp(quorix::encodeBmp(image), again).ok() || !(again == image)) std::abort();
+    if (!quorix::decodeBmp(quorix::encodeBmp(image), again).ok() || !(again == image))
+        std::abort();
     return 0;
 }

@@ -1,5 +1,7 @@
 // Any bytes given to the JPEG decoder give a whole image or a failure, never an exit or a crash.
-// An image it accepts can be measured and recoloured as a texture.
+// An image it accepts can be measured and recoloured as a texture. Images are capped at 4 MiB
+// here: a few hundred bytes can describe a picture up to the full bound, and decoding that on
+// every try would stall the search without reaching new code.
 #include <cstdint>
 #include <cstdlib>
 #include <span>
@@ -9,12 +11,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     quorix::Image image;
-    if (!quorix::decodeJpeg(std::span(data, size), image).ok()) {
-        if (!image.empty()) std::abort();
+    if (!quorix::decodeJpeg(std::span(data, size), image, std::int64_t{4} << 20).ok()) {
+        if (!image.empty())
+            std::abort();
         return 0;
     }
-    if (image.empty()) std::abort();  // zero-sized images are refused
-    if (static_cast<std::int64_t>(image.width()) * image.height() > 512 * 512) return 0;
+    if (image.empty())
+        std::abort();  // zero-sized images are refused
     quorix::RenderSettings settings;
     quorix::TextureStore store(settings);
     store.placeTexture(image);

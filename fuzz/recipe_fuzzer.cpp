@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     quorix::cli::Recipe recipe;
     const quorix::Status status = quorix::cli::parseRecipe(text, recipe);
     if (!status.ok()) {
-        if (status.message().empty() || !recipe.steps.empty()) std::abort();
+        if (status.message().empty() || !recipe.steps.empty())
+            std::abort();
         return 0;
     }
     for (const auto& step : recipe.steps) {
@@ -20,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const auto& c = shape->controls;
             const int limit = quorix::cli::kMaxRecipeCoordinate;
             for (int v : {shape->x1, shape->y1, shape->x2, shape->y2}) {
-                if (v < -limit || v > limit) std::abort();
+                if (v < -limit || v > limit)
+                    std::abort();
             }
             if (c.depth < 0 || c.depth > 999 || c.cornerRadius < 0 || c.cornerRadius > 999 ||
                 c.contrast < 0 || c.contrast > 90 || c.gloss < 0 || c.gloss > 255 ||

@@ -320,8 +320,10 @@ Status parseJson(std::string_view text, Json& out) {
     try {
         json = Json::parse(text.begin(), text.end(), watchKeys, /*allow_exceptions=*/true,
                            /*ignore_comments=*/false);
-    } catch (const Json::parse_error& e) {
-        // The library's text starts with its own exception id: "[json.exception...] ".
+    } catch (const Json::exception& e) {
+        // Syntax errors, and numbers too large for any type (an out-of-range error), both mean
+        // the text is not JSON we can read. The library's text starts with its own exception
+        // id: "[json.exception...] ".
         std::string message = e.what();
         const auto bracket = message.find("] ");
         if (message.starts_with("[json.exception.") && bracket != std::string::npos) {

@@ -13,7 +13,9 @@ namespace quorix {
 // pixels, CMYK and YCCK converted to RGB. On failure (damaged, truncated, foreign data, zero
 // size, or pixel memory over kMaxImageBytes, checked before decoding) `image` is untouched and
 // the status carries the decoder's reason. Never exits the process.
-Status decodeJpeg(std::span<const std::uint8_t> bytes, Image& image);
+// `maxImageBytes` (at most kMaxImageBytes) may lower the bound on the pixel memory.
+Status decodeJpeg(std::span<const std::uint8_t> bytes, Image& image,
+                  std::int64_t maxImageBytes = kMaxImageBytes);
 
 Status readJpegFile(const std::string& path, Image& image);
 

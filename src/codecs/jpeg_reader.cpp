@@ -154,7 +154,7 @@ class DecoderGuard {
 
 }  // namespace
 
-Status decodeJpeg(std::span<const std::uint8_t> bytes, Image& image) {
+Status decodeJpeg(std::span<const std::uint8_t> bytes, Image& image, std::int64_t maxImageBytes) {
     Decoder decoder{};
     decoder.info.err = jpeg_std_error(&decoder.error.base);
     decoder.error.base.error_exit = abortDecoding;
@@ -171,7 +171,7 @@ Status decodeJpeg(std::span<const std::uint8_t> bytes, Image& image) {
     const std::int64_t height = info.image_height;
     if (width == 0 || height == 0)
         return invalid("the image has no pixels");
-    if (!imageSizeAllowed(width, height)) {
+    if (!imageSizeAllowed(width, height) || width * height * 3 > maxImageBytes) {
         return invalid("the size " + std::to_string(width) + " x " + std::to_string(height) +
                        " is too large");
     }

@@ -148,6 +148,11 @@ const FormatErrorRow kFormatErrors[] = {
     {"single quotes", R"({'steps': []})", "not valid JSON: ..."},
     {"trailing comma", R"({"steps": [{"op": "undo"},]})", "not valid JSON: ..."},
     {"empty text", "", "not valid JSON: ..."},
+    // Found by fuzzing: a number too large for any type is reported, not thrown.
+    {"number overflow", "999999999E0999999999E04", "not valid JSON: number overflow ..."},
+    {"overflowing depth",
+     R"({"steps": [{"op": "shape", "from": [0, 0], "to": [1, 1], "depth": 1e999}]})",
+     "not valid JSON: number overflow ..."},
     {"duplicate top key", R"({"steps": [], "steps": []})",
      "not valid JSON: the key \"steps\" appears twice in one object"},
     {"duplicate step key",
