@@ -86,7 +86,7 @@ TTexDialog::TTexDialog(QWidget* parent) : QFileDialog(parent) {
     } else if (layout() != nullptr) {
         layout()->addWidget(PaintPanel);
     }
-    resize(sizeHint().width(), sizeHint().height() + kPreviewHeight);
+    resize(sizeHint());
 
     connect(this, &QFileDialog::currentChanged, this, &TTexDialog::selectionChanged);
 }
