@@ -29,7 +29,7 @@ struct CommandStates {
 // Everything the command sequences ask of or show to the user. The window layer implements it;
 // tests script it.
 class UserInterface {
-public:
+  public:
     virtual ~UserInterface() = default;
 
     // The save prompt "保存更改吗？ " with Yes, No and Cancel (Yes default), caption "Quorix".
@@ -64,7 +64,7 @@ enum class NewBackground { Gray, Black, White, Surface };
 
 // The application's state and its command sequences, independent of any window system.
 class Editor {
-public:
+  public:
     explicit Editor(UserInterface& ui);
     Editor(const Editor&) = delete;
     Editor& operator=(const Editor&) = delete;
@@ -133,7 +133,7 @@ public:
     void setColorizeTexture(bool on) { textures_.SetColorizeTexture(on); }
     void setSurfaceColor(ColorWord color) { textures_.SetSurfaceColor(color); }
 
-private:
+  private:
     // Builds the centred document image first, so that a failure changes nothing.
     void importImage(Image loaded, std::string fileName, std::string displayName);
     Status writeExport(const std::string& path);

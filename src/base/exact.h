@@ -10,10 +10,14 @@
 namespace quorix {
 
 // Rounds a double-precision result to the single value that is stored.
-inline float toSingle(double value) { return static_cast<float>(value); }
+inline float toSingle(double value) {
+    return static_cast<float>(value);
+}
 
 // Round to nearest, ties to even (190.5 -> 190, 191.5 -> 192): the default rounding mode.
-inline std::int32_t roundEven(double value) { return static_cast<std::int32_t>(std::nearbyint(value)); }
+inline std::int32_t roundEven(double value) {
+    return static_cast<std::int32_t>(std::nearbyint(value));
+}
 
 // pi as the single that the edge tables receive for the bottom and right edges.
 constexpr float kSinglePi = 3.14159274f;

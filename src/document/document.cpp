@@ -3,7 +3,8 @@
 namespace quorix {
 
 int documentSide(int usedExtent) {
-    if (usedExtent <= kMinimumDocumentSide) return kMinimumDocumentSide;
+    if (usedExtent <= kMinimumDocumentSide)
+        return kMinimumDocumentSide;
     return (usedExtent + kDocumentSideStep - 1) / kDocumentSideStep * kDocumentSideStep;
 }
 

@@ -12,7 +12,7 @@ namespace quorix {
 struct ExportLayout {
     Rect used;
     bool frame = false;
-    int width = 0;   // of the exported picture
+    int width = 0;  // of the exported picture
     int height = 0;
 };
 

@@ -20,7 +20,7 @@ namespace quorix {
 //
 // Tiling: document pixel (x, y) takes texel (x mod TexWidth, y mod TexHeight) of TexColored.
 class TextureStore {
-public:
+  public:
     explicit TextureStore(RenderSettings& settings) : settings_(settings) {}
 
     Image TexBitmap;
@@ -54,7 +54,7 @@ public:
     // Makes `image` the texture, as a successful load does. `image` must not be empty.
     void placeTexture(Image image);
 
-private:
+  private:
     RenderSettings& settings_;
 };
 

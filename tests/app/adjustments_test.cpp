@@ -21,8 +21,8 @@ TEST(Adjustments, LaysOutTheFortyBytesLittleEndian) {
     a.Reserved = {7, 8, 9};
     const auto b = a.toBytes();
     const std::array<std::uint8_t, 40> expected = {
-        96, 0, 0, 0,  0xFE, 0xFF, 0xFF, 0xFF, 12, 1, 0, 0, 4, 3, 2, 1,  5, 0, 0, 0,
-        0,  0, 0, 0,  0,    0,    0,    0,    0xFF, 0xFF, 0xFF, 0xFF, 0, 1, 0, 0, 1, 7, 8, 9};
+        96, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF, 12,   1,    0,    0,    4, 3, 2, 1, 5, 0, 0, 0,
+        0,  0, 0, 0, 0,    0,    0,    0,    0xFF, 0xFF, 0xFF, 0xFF, 0, 1, 0, 0, 1, 7, 8, 9};
     EXPECT_EQ(b, expected);
 }
 

@@ -21,7 +21,7 @@ constexpr ColorWord kGrey = makeColor(128, 128, 128);
 constexpr ColorWord kWhite = makeColor(255, 255, 255);
 
 class EditorTest : public ::testing::Test {
-protected:
+  protected:
     FakeUserInterface ui;
     Editor editor{ui};
     TempDir dir;

@@ -23,7 +23,8 @@ std::string contents(const std::string& path) {
 // leaves the old file exactly as it was, with no temporary file beside it.
 TEST(FullDisk, SaveKeepsTheOldFile) {
     TinyFileSystem disk(64);
-    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.reason();
+    if (!disk.mounted())
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.reason();
     const std::string path = disk.file("button.bmp");
     std::ofstream(path, std::ios::binary) << std::string(20000, 'x');
 

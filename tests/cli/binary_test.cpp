@@ -357,7 +357,8 @@ namespace {
 // a folder in the way the old file stays and the reason is the system's.
 TEST_F(RenderBinary, FailedOutputLeavesTheOldFile) {
     testing::TinyFileSystem disk(64);
-    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.reason();
+    if (!disk.mounted())
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.reason();
     const std::string old = disk.file("out.bmp");
     std::ofstream(old, std::ios::binary) << "old picture";
     std::filesystem::create_directory(disk.file("folder.bmp"));

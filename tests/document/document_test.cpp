@@ -7,9 +7,10 @@ namespace quorix {
 namespace {
 
 TEST(Document, SizeRule) {
-    const int rows[][2] = {{-1, 256}, {0, 256}, {1, 256},   {256, 256},
+    const int rows[][2] = {{-1, 256},  {0, 256},   {1, 256},   {256, 256},
                            {257, 320}, {320, 320}, {321, 384}, {1000, 1024}};
-    for (const auto& row : rows) EXPECT_EQ(documentSide(row[0]), row[1]) << row[0];
+    for (const auto& row : rows)
+        EXPECT_EQ(documentSide(row[0]), row[1]) << row[0];
     EXPECT_EQ(documentSideForImage(1), 256);
     EXPECT_EQ(documentSideForImage(300), 320);
 }

@@ -79,7 +79,8 @@ TEST(Golden, SurfaceAndLayering) {
     sheet.texture = Image(7, 5, makeColor(90, 140, 60));
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 7; ++x)
-            if ((x + y) % 3 == 0) sheet.texture.setPixel(x, y, makeColor(200, 60, 30));
+            if ((x + y) % 3 == 0)
+                sheet.texture.setPixel(x, y, makeColor(200, 60, 30));
 
     auto draw = [&sheet](ControlPositions controls, int x1, int y1, int x2, int y2) {
         captureRenderSettings(sheet.settings, controls);

@@ -12,7 +12,7 @@ namespace quorix::testing {
 
 // A scripted user: answers come from queues set up by the test, and everything shown is recorded.
 class FakeUserInterface : public UserInterface {
-public:
+  public:
     struct Message {
         std::string text;
         std::string caption;
@@ -40,14 +40,16 @@ public:
 
     SaveAnswer askSaveChanges() override {
         ++prompts;
-        if (saveAnswers.empty()) return SaveAnswer::Cancel;
+        if (saveAnswers.empty())
+            return SaveAnswer::Cancel;
         const SaveAnswer a = saveAnswers.front();
         saveAnswers.pop_front();
         return a;
     }
     std::optional<std::string> chooseOpenFile(const std::string& folder) override {
         openFolders.push_back(folder);
-        if (openChoices.empty()) return std::nullopt;
+        if (openChoices.empty())
+            return std::nullopt;
         auto choice = openChoices.front();
         openChoices.pop_front();
         return choice;
@@ -55,7 +57,8 @@ public:
     std::optional<std::string> chooseSaveFile(const std::string& fileName,
                                               const std::string& folder) override {
         saveRequests.push_back({fileName, folder});
-        if (saveChoices.empty()) return std::nullopt;
+        if (saveChoices.empty())
+            return std::nullopt;
         auto choice = saveChoices.front();
         saveChoices.pop_front();
         return choice;
@@ -66,7 +69,8 @@ public:
     void showError(const std::string& text) override { errors.push_back(text); }
     std::optional<Image> clipboardImage() override { return clipboard; }
     Status setClipboardImage(const Image& image) override {
-        if (clipboardStatus.ok()) clipboard = image;
+        if (clipboardStatus.ok())
+            clipboard = image;
         return clipboardStatus;
     }
     void showCaption(const std::string& caption) override { captions.push_back(caption); }

@@ -16,7 +16,8 @@ namespace quorix::testing {
 // Encodes `image` as a baseline RGB JPEG at the given quality into `path`.
 inline void writeJpegFile(const std::string& path, const Image& image, int quality = 95) {
     FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) throw std::runtime_error("cannot create " + path);
+    if (file == nullptr)
+        throw std::runtime_error("cannot create " + path);
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr jerr{};
     cinfo.err = jpeg_std_error(&jerr);

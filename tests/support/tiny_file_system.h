@@ -13,14 +13,16 @@ namespace quorix::testing {
 // A tmpfs of a few kilobytes mounted on a fresh folder, for writes that run out of space.
 // Mounting needs root; `mounted()` says whether it worked.
 class TinyFileSystem {
-public:
+  public:
     explicit TinyFileSystem(int kilobytes) {
         const std::string options = "size=" + std::to_string(kilobytes) + "k";
         mounted_ = ::mount("tmpfs", dir_.path().c_str(), "tmpfs", 0, options.c_str()) == 0;
-        if (!mounted_) reason_ = std::strerror(errno);
+        if (!mounted_)
+            reason_ = std::strerror(errno);
     }
     ~TinyFileSystem() {
-        if (mounted_) ::umount(dir_.path().c_str());
+        if (mounted_)
+            ::umount(dir_.path().c_str());
     }
     TinyFileSystem(const TinyFileSystem&) = delete;
     TinyFileSystem& operator=(const TinyFileSystem&) = delete;
@@ -34,7 +36,7 @@ public:
     std::string file(const std::string& name) const { return dir_.file(name); }
     const std::string& path() const { return dir_.path(); }
 
-private:
+  private:
     TempDir dir_;
     bool mounted_ = false;
     std::string reason_;
