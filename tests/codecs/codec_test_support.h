@@ -14,44 +14,13 @@
 #include <vector>
 
 #include "base/image.h"
+#include "support/image_compare.h"
+#include "support/temp_dir.h"
 
 namespace quorix::test {
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "quorix-codecs-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    ~TempDir() {
-        std::error_code ignored;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored)) {
-            if (entry.is_directory(ignored))
-                chmod(entry.path().c_str(), 0700);
-        }
-        chmod(path_.c_str(), 0700);
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-    // Everything in the folder and its subfolders, as paths relative to it.
-    std::set<std::string> entries() const {
-        std::set<std::string> names;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(path_)) {
-            names.insert(entry.path().lexically_relative(path_).string());
-        }
-        return names;
-    }
-
-  private:
-    std::string path_;
-};
+using quorix::testing::sameImage;
+using quorix::testing::TempDir;
 
 inline void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -70,25 +39,6 @@ inline std::string colorText(ColorWord c) {
     std::ostringstream text;
     text << "(r " << redOf(c) << ", g " << greenOf(c) << ", b " << blueOf(c) << ")";
     return text.str();
-}
-
-// Equal sizes and pixels; a failure names the first differing pixel.
-inline ::testing::AssertionResult sameImage(const Image& expected, const Image& actual) {
-    if (expected.width() != actual.width() || expected.height() != actual.height()) {
-        return ::testing::AssertionFailure()
-               << "size " << actual.width() << " x " << actual.height() << ", expected "
-               << expected.width() << " x " << expected.height();
-    }
-    for (int y = 0; y < expected.height(); ++y) {
-        for (int x = 0; x < expected.width(); ++x) {
-            if (expected.pixel(x, y) != actual.pixel(x, y)) {
-                return ::testing::AssertionFailure()
-                       << "pixel (" << x << ", " << y << ") is " << colorText(actual.pixel(x, y))
-                       << ", expected " << colorText(expected.pixel(x, y));
-            }
-        }
-    }
-    return ::testing::AssertionSuccess();
 }
 
 // An image whose pixels all differ from their neighbours, from a simple seeded formula.
