@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QProxyStyle>
 #include <QShowEvent>
 #include <QSlider>
 #include <QToolButton>
@@ -61,6 +62,17 @@ class OutlineShape : public QWidget {
         painter.fillRect(0, h - 1, w, 1, Qt::black);
         painter.fillRect(0, 0, 1, h, Qt::black);
         painter.fillRect(w - 1, 0, 1, h, Qt::black);
+    }
+};
+
+// The application's style with the track bars' thumb 20 pixels long.
+class TrackBarStyle : public QProxyStyle {
+  public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        if (metric == PM_SliderLength)
+            return 20;
+        return QProxyStyle::pixelMetric(metric, option, widget);
     }
 };
 
@@ -146,6 +158,12 @@ TSurfaceForm::TSurfaceForm(QWidget* mainWindow, Editor& editor, TTexDialog& texD
         makeTrackBar(this, QStringLiteral("TOpacity"), 224, 100, 100, 20, QSlider::TicksBelow);
     makeCentredLabel(this, QStringLiteral("光泽度"), 264)->setObjectName("Label6");
     TGloss = makeTrackBar(this, QStringLiteral("TGloss"), 280, 255, 0, 51, QSlider::TicksBelow);
+
+    // Created after the track bars, so that it is deleted after them.
+    auto* trackBarStyle = new TrackBarStyle;
+    trackBarStyle->setParent(this);
+    for (QSlider* trackBar : {TContrast, TOpacity, TGloss})
+        trackBar->setStyle(trackBarStyle);
 
     connect(SColor, &QToolButton::clicked, this, &TSurfaceForm::SColorClick);
     connect(STexture, &QToolButton::clicked, this, &TSurfaceForm::STextureClick);

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -216,6 +217,7 @@ void SurfaceFormTest::trackBars() {
     QCOMPARE(bar->tickInterval(), step);
     QCOMPARE(int(bar->tickPosition()), ticks);
     QCOMPARE(bar->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(bar->style()->pixelMetric(QStyle::PM_SliderLength, nullptr, bar), 20);
 
     // The accessors report the positions as they move; nothing is written to the settings.
     const RenderSettings before = editor_->settings();
