@@ -387,3 +387,21 @@ TEST_F(EditorTest, FailedTextureLoadIsReportedAndChangesNothing) {
 
 }  // namespace
 }  // namespace quorix
+
+namespace quorix {
+namespace {
+
+// A shape whose picture would pass the memory bound changes nothing and says so.
+TEST_F(EditorTest, RenderTooLargeForMemoryChangesNothing) {
+    const Image before = doc().WorkBitmap;
+    EXPECT_FALSE(editor.renderDrag(ControlPositions{}, 0, 0, 30000, 30000).ok());
+    ASSERT_EQ(ui.errors.size(), 1u);
+    EXPECT_EQ(editor.undoHistory().UndoCount(), 0);
+    EXPECT_EQ(doc().UsedRect, kEmptyUsedRect);
+    EXPECT_FALSE(doc().Modified);
+    EXPECT_EQ(editor.commandStates(), (CommandStates{false, false, false}));
+    EXPECT_TRUE(sameImage(before, doc().WorkBitmap));
+}
+
+}  // namespace
+}  // namespace quorix
