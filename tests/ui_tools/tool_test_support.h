@@ -1,9 +1,14 @@
 #pragma once
 
+#include <QApplication>
 #include <QColor>
+#include <QDialog>
 #include <QImage>
 #include <QPalette>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +38,29 @@ class RecordingUi : public UserInterface {
     void refreshView(const Rect&) override {}
     void fitWindowAround(int, int) override {}
 };
+
+// Runs `action` on the next modal dialog as soon as it is open, then closes the dialog if the
+// action (or a failed check in it) left it open, so that no test waits on a modal loop.
+inline void whenModalOpens(std::function<void(QWidget*)> action) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, action] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        QPointer<QWidget> guard(modal);
+        action(modal);
+        if (guard && guard->isVisible()) {
+            if (auto* dialog = qobject_cast<QDialog*>(guard.data())) {
+                dialog->reject();
+            } else {
+                guard->close();
+            }
+        }
+    });
+    poll->start(10);
+}
 
 // A picture whose every pixel differs from its neighbours: red from the column, green from the
 // row, blue fixed, so a misplaced tile shows in any pixel.

@@ -13,33 +13,7 @@
 #include "ui/about_box.h"
 
 using namespace quorix;
-
-namespace {
-
-// Runs `action` on the next modal dialog as soon as it is open, then closes the dialog if the
-// action (or a failed check in it) left it open, so that no test waits on a modal loop.
-void whenModalOpens(std::function<void(QWidget*)> action) {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, action] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        QPointer<QWidget> guard(modal);
-        action(modal);
-        if (guard && guard->isVisible()) {
-            if (auto* dialog = qobject_cast<QDialog*>(guard.data())) {
-                dialog->reject();
-            } else {
-                guard->close();
-            }
-        }
-    });
-    poll->start(10);
-}
-
-}  // namespace
+using testing::whenModalOpens;
 
 class AboutBoxTest : public QObject {
     Q_OBJECT
@@ -57,8 +31,8 @@ class AboutBoxTest : public QObject {
     void closeBox();
 
   private:
-    // Shows the box through showCentred, runs `whileOpen` on it, and closes it if still open.
-    // Returns whether showCentred returned (it is modal).
+    // Shows the box through showCentred and runs `whileOpen` while it is open; the box is closed
+    // afterwards if it is still open, so showCentred always returns.
     void runBox(const std::function<void()>& whileOpen) {
         whenModalOpens([&](QWidget* modal) {
             QCOMPARE(modal, static_cast<QWidget*>(box_.get()));

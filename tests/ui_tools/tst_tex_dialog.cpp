@@ -18,31 +18,9 @@
 
 using namespace quorix;
 using testing::firstDifference;
+using testing::whenModalOpens;
 
 namespace {
-
-// Runs `action` on the next modal dialog as soon as it is open, then closes the dialog if the
-// action (or a failed check in it) left it open, so that no test waits on a modal loop.
-void whenModalOpens(std::function<void(QWidget*)> action) {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, action] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        QPointer<QWidget> guard(modal);
-        action(modal);
-        if (guard && guard->isVisible()) {
-            if (auto* dialog = qobject_cast<QDialog*>(guard.data())) {
-                dialog->reject();
-            } else {
-                guard->close();
-            }
-        }
-    });
-    poll->start(10);
-}
 
 // Types a name into the dialog's file name box, as the user would.
 void typeFileName(QFileDialog& dialog, const QString& name) {
