@@ -485,6 +485,12 @@ void TMainForm::dropEvent(QDropEvent* event) {
 
 void TMainForm::PaintBox1MouseDown(QPoint point) {
     DragStart = point;
+    // A second button pressed while the first drags beyond the left edge arrives at a negative
+    // x and ends the drag; its band goes too, or every later paint of the canvas would keep it.
+    if (DragStart.x() < 0 && RubberBandVisible) {
+        PaintBox1->RemoveRubberBand();
+        RubberBandVisible = false;
+    }
 }
 
 void TMainForm::PaintBox1MouseMove(QPoint point) {

@@ -81,6 +81,14 @@ void TPaintBox::DrawRubberBand(QPoint a, QPoint b) {
     repaint(dirty);
 }
 
+void TPaintBox::RemoveRubberBand() {
+    if (!band_)
+        return;
+    const QRegion dirty = bandOutline(*band_);
+    band_.reset();
+    repaint(dirty);
+}
+
 void TPaintBox::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     PaintBox1Paint(painter, event->rect());

@@ -34,6 +34,8 @@ class TPaintBox : public QWidget {
     void DrawRubberBand(QPoint a, QPoint b);
     // Forgets the band without repainting; the next paint leaves it out.
     void forgetRubberBand() { band_.reset(); }
+    // Takes the band off the canvas, repainting only its outline.
+    void RemoveRubberBand();
     bool rubberBandShown() const { return band_.has_value(); }
 
     // The display copy (Format_RGB32, the document's size).

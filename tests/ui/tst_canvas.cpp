@@ -75,6 +75,7 @@ class TestCanvas : public QObject {
     void backingStoreHoldsOnlyTheLatestBand();
     void pointerReadOutIsRelativeToTheDrawing();
     void releaseWithoutPressDoesNothing();
+    void pressBeyondTheLeftEdgeEndsTheDragAndItsBand();
     void renderRunsUnderTheBusyCursor();
     void undoRepaintsTheRestoredPixels();
     void refreshConvertsOnlyTheChangedRectangle();
@@ -345,6 +346,37 @@ void TestCanvas::releaseWithoutPressDoesNothing() {
     QVERIFY(form().editor().document().WorkBitmap == before);
     QCOMPARE(form().editor().undoHistory().UndoCount(), 0);
     QVERIFY(!form().editor().document().Modified);
+}
+
+void TestCanvas::pressBeyondTheLeftEdgeEndsTheDragAndItsBand() {
+    // A second button pressed while the first drags beyond the left edge reaches the canvas at
+    // a negative x: the drag ends there, and its band must not outlive it.
+    const Image before = form().editor().document().WorkBitmap;
+    QTest::mousePress(canvas(), Qt::LeftButton, {}, QPoint(40, 40));
+    QTest::mouseMove(canvas(), QPoint(90, 70));
+    QVERIFY(canvas()->rubberBandShown());
+    QTest::mouseMove(canvas(), QPoint(-20, 60));
+    QTest::mousePress(canvas(), Qt::RightButton, {}, QPoint(-20, 60));
+    QVERIFY(!canvas()->rubberBandShown());
+    QString shown = compareCanvas(canvas()->grab().toImage(), expectedCanvas());
+    QVERIFY2(shown.isEmpty(), qPrintable(shown));
+    // What the window holds, not only a fresh paint: the old outline was repainted away.
+    QWindow* window = form().windowHandle();
+    const QPoint origin = canvas()->mapTo(&form(), QPoint(0, 0));
+    shown = compareCanvas(window->screen()
+                              ->grabWindow(window->winId(), origin.x(), origin.y(),
+                                           canvas()->width(), canvas()->height())
+                              .toImage(),
+                          expectedCanvas());
+    QVERIFY2(shown.isEmpty(), qPrintable(shown));
+    // Neither release renders, and later paints show no band either.
+    QTest::mouseRelease(canvas(), Qt::LeftButton, {}, QPoint(-20, 60));
+    QTest::mouseRelease(canvas(), Qt::RightButton, {}, QPoint(-20, 60));
+    QVERIFY(form().editor().document().WorkBitmap == before);
+    QCOMPARE(form().editor().undoHistory().UndoCount(), 0);
+    form().NewClick(NewBackground::White);
+    shown = compareCanvas(canvas()->grab().toImage(), expectedCanvas());
+    QVERIFY2(shown.isEmpty(), qPrintable(shown));
 }
 
 void TestCanvas::renderRunsUnderTheBusyCursor() {
