@@ -5,12 +5,26 @@
 namespace quorix {
 
 void UndoHistory::PushUndo(const Rect& area, const Document& document) {
-    // Take the memory first, so that a failure leaves the history as it was.
-    Image saved(area.width(), area.height(), document.BackColor);
-    saved.copyFrom(document.WorkBitmap, area.Left, area.Top, 0, 0, area.width(), area.height());
+    // When the history is full the oldest record's pixel memory is reused for the new one, so
+    // steady rendering copies into warm memory. The memory is had before anything moves, so that
+    // a failure leaves the history as it was.
+    const bool full = count_ == kCapacity;
+    Image saved = full ? std::move(records_[0].SavedPixels) : Image();
+    try {
+        saved.reshape(area.width(), area.height());
+    } catch (...) {
+        if (full)
+            records_[0].SavedPixels = std::move(saved);
+        throw;
+    }
+    const Image& work = document.WorkBitmap;
+    const bool inside = area.Left >= 0 && area.Top >= 0 && area.Right <= work.width() &&
+                        area.Bottom <= work.height();
+    if (!inside)
+        saved.fill(document.BackColor);  // never shown; keeps the record deterministic
+    saved.copyFrom(work, area.Left, area.Top, 0, 0, area.width(), area.height());
 
-    if (count_ == kCapacity) {
-        records_[0].SavedPixels.clear();
+    if (full) {
         for (int i = 1; i < kCapacity; ++i)
             records_[i - 1] = std::move(records_[i]);
     } else {
