@@ -1,0 +1,216 @@
+// Speed of the canvas on a 4032 x 4032 document (the size rule's side for a 4000 x 4000 shape):
+// a 300 x 120 button rendered through the mouse release on the canvas, which converts only the
+// changed rectangle into the display copy and repaints; the same view refresh alone; and a
+// refresh of the whole document for comparison. Each case reports the pixels converted into the
+// display copy and its time as a multiple of a memcpy of those converted bytes.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QSpinBox>
+#include <QWindow>
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "ui/app_windows.h"
+#include "ui/application.h"
+#include "ui/dialog_runner.h"
+#include "ui/main_form.h"
+#include "ui/paint_box.h"
+#include "ui/settings_store.h"
+#include "ui/shape_form.h"
+
+namespace quorix {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Seconds of the fastest of several warm memcpy calls of `bytes`, remembered per size.
+double memcpySeconds(std::size_t bytes) {
+    static std::map<std::size_t, double> known;
+    auto found = known.find(bytes);
+    if (found != known.end())
+        return found->second;
+    std::vector<std::uint8_t> from(bytes, 1);
+    std::vector<std::uint8_t> to(bytes, 2);
+    double best = 1e9;
+    for (int i = 0; i < 20; ++i) {
+        const auto start = Clock::now();
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    known[bytes] = best;
+    return best;
+}
+
+// Times the body manually so that the counters can relate it to memcpy of the display copy's
+// converted bytes (4 per pixel).
+template <class Body>
+void measure(benchmark::State& state, std::int64_t convertedPixels, Body body) {
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        body();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    const double perIteration = total / static_cast<double>(state.iterations());
+    const auto bytes = static_cast<std::size_t>(convertedPixels) * 4;
+    state.counters["converted_px"] = static_cast<double>(convertedPixels);
+    state.counters["Mpx/s"] = static_cast<double>(convertedPixels) / perIteration / 1e6;
+    state.counters["x_memcpy"] = perIteration / memcpySeconds(bytes);
+    state.counters["us"] = perIteration * 1e6;
+}
+
+// Settings that are never read from or written to disk.
+class NoStore : public SettingsStore {
+  public:
+    bool keyExists() override { return false; }
+    std::optional<std::string> readString(const std::string&) override { return std::nullopt; }
+    std::optional<std::vector<std::uint8_t>> readBinary(const std::string&) override {
+        return std::nullopt;
+    }
+    void writeString(const std::string&, const std::string&) override {}
+    void writeBinary(const std::string&, std::span<const std::uint8_t>) override {}
+    Status flush() override { return Status::success(); }
+};
+
+// No dialog comes up in these cases; should one, it is refused at once.
+class NoDialogs : public DialogRunner {
+  public:
+    QMessageBox::StandardButton runMessageBox(QMessageBox&) override { std::abort(); }
+    QString runFileDialog(QFileDialog&) override { std::abort(); }
+    void runAboutBox(TAboutBox&) override {}
+};
+
+constexpr int kSide = 4000;
+// The canvas shows the document's pixel (0, 0) at canvas (2, 2).
+constexpr int kCanvasOffset = 2;
+
+// The application's windows, shown, with a flat 4000 x 4000 shape in the document and the shape
+// window set to a rounded button: depth 6, corner radius 12.
+struct Scene {
+    NoStore store;
+    NoDialogs dialogs;
+    AppWindows windows{store, dialogs};
+
+    Scene() {
+        TMainForm& form = windows.mainForm();
+        form.show();
+        for (int i = 0; i < 100 && !(form.windowHandle() && form.windowHandle()->isExposed());
+             ++i) {
+            QCoreApplication::processEvents();
+        }
+        setShape(0, 0);
+        drag(0, 0, kSide - 1, kSide - 1);
+        setShape(6, 12);
+        if (form.editor().document().WorkBitmap.width() < kSide)
+            std::abort();
+    }
+
+    void setShape(int depth, int radius) {
+        TShapeForm& shape = windows.shapeForm();
+        shape.findChild<QSpinBox*>(QStringLiteral("SDepth"))->setValue(depth);
+        shape.findChild<QSpinBox*>(QStringLiteral("SRounded"))->setValue(radius);
+    }
+
+    // A press and a release on the canvas between two document points, as the mouse gives them.
+    void drag(int x1, int y1, int x2, int y2) {
+        TPaintBox* canvas = windows.mainForm().paintBox();
+        const QPointF press(x1 + kCanvasOffset, y1 + kCanvasOffset);
+        const QPointF release(x2 + kCanvasOffset, y2 + kCanvasOffset);
+        QMouseEvent down(QEvent::MouseButtonPress, press, canvas->mapToGlobal(press),
+                         Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(canvas, &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, release, canvas->mapToGlobal(release),
+                       Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(canvas, &up);
+    }
+
+    // The document rectangle the last render changed, clipped to the image.
+    Rect lastChange() {
+        const Editor& editor = windows.mainForm().editor();
+        const UndoHistory& history = editor.undoHistory();
+        Rect area = history.record(history.UndoCount()).Area;
+        const Image& image = editor.document().WorkBitmap;
+        area.Left = std::max(area.Left, 0);
+        area.Top = std::max(area.Top, 0);
+        area.Right = std::min(area.Right, image.width());
+        area.Bottom = std::min(area.Bottom, image.height());
+        return area;
+    }
+};
+
+std::int64_t pixelsOf(const Rect& r) {
+    return std::int64_t{r.width()} * r.height();
+}
+
+// The whole mouse release: render the button, convert its rectangle, repaint the canvas.
+void ReleaseRendersAndRepaints(benchmark::State& state) {
+    Scene scene;
+    // A document pixel outside the button changed behind the canvas's back: a release that
+    // converted more than its rectangle would carry it into the display copy.
+    TMainForm& form = scene.windows.mainForm();
+    Image& work = form.editor().document().WorkBitmap;
+    const ColorWord original = work.pixel(3000, 3000);
+    work.setPixel(3000, 3000, original ^ 0xffffffu);
+    scene.drag(1000, 1000, 1299, 1119);
+    const QRgb shown = form.paintBox()->displayCopy().pixel(3000, 3000);
+    work.setPixel(3000, 3000, original);
+    if (shown != (qRgb(redOf(original), greenOf(original), blueOf(original)))) {
+        state.SkipWithError("the release converted pixels outside the changed rectangle");
+        return;
+    }
+    const std::int64_t converted = pixelsOf(scene.lastChange());
+    measure(state, converted, [&] { scene.drag(1000, 1000, 1299, 1119); });
+    state.counters["doc_side"] = work.width();
+}
+
+// The view's part of it alone: the changed rectangle into the display copy, and the repaint.
+void RefreshChangedRectangle(benchmark::State& state) {
+    Scene scene;
+    scene.drag(1000, 1000, 1299, 1119);
+    const Rect changed = scene.lastChange();
+    TMainForm& form = scene.windows.mainForm();
+    measure(state, pixelsOf(changed), [&] { form.refreshView(changed); });
+}
+
+// What every render would cost if the whole document were converted: the lower bound of a
+// canvas that does not keep its display copy.
+void RefreshWholeDocument(benchmark::State& state) {
+    Scene scene;
+    TMainForm& form = scene.windows.mainForm();
+    const Image& image = form.editor().document().WorkBitmap;
+    const Rect whole{0, 0, image.width(), image.height()};
+    measure(state, pixelsOf(whole), [&] { form.refreshView(whole); });
+}
+
+BENCHMARK(ReleaseRendersAndRepaints)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(RefreshChangedRectangle)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(RefreshWholeDocument)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace quorix
+
+int main(int argc, char** argv) {
+    // The windows need no screen.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    quorix::useDevicePixels();
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
