@@ -52,9 +52,9 @@ struct SubSamples {
 };
 const SubSamples kSubSamples;
 
-}  // namespace
-
-PixelShading EdgeLight(const RenderSettings& s, float edgeAngle, float edgeDistance) {
+// EdgeLight with the sine and cosine of the edge angle already worked out, so that the eight
+// sub-samples of one pixel, which share the angle, need them once.
+PixelShading edgeLightAt(const RenderSettings& s, double sinA, double cosA, float edgeDistance) {
     const float t = toSingle(static_cast<double>(edgeDistance) / s.Depth);
     switch (classify(s, t)) {
         case Region::Outside:
@@ -85,14 +85,20 @@ PixelShading EdgeLight(const RenderSettings& s, float edgeAngle, float edgeDista
         c = (static_cast<double>(g) * s.Relief < 0.0) ? -e : e;
     }
 
-    const double a = edgeAngle;
-    const float nx = toSingle(-std::sin(a) * c);
-    const float ny = toSingle(-std::cos(a) * c);
+    const float nx = toSingle(-sinA * c);
+    const float ny = toSingle(-cosA * c);
 
     const float q = cosineBetween(s.DiffuseLight, nx, ny, e);
     const float shading = toSingle((static_cast<double>(s.ContrastFactor) * q + 1.0) / s.ShadeNorm);
     const float highlight = cosineBetween(s.HighlightLight, nx, ny, e);
     return {shading, highlight, 0.0f};
+}
+
+}  // namespace
+
+PixelShading EdgeLight(const RenderSettings& s, float edgeAngle, float edgeDistance) {
+    const double a = edgeAngle;
+    return edgeLightAt(s, std::sin(a), std::cos(a), edgeDistance);
 }
 
 PixelShading EdgeSample(const RenderSettings& s, float edgeAngle, float edgeDistance) {
@@ -102,6 +108,9 @@ PixelShading EdgeSample(const RenderSettings& s, float edgeAngle, float edgeDist
     if (!s.AntiAlias || !nearBoundary)
         return EdgeLight(s, edgeAngle, edgeDistance);
 
+    const double a = edgeAngle;
+    const double sinA = std::sin(a);
+    const double cosA = std::cos(a);
     float outside = 0.0f;
     float painted = 0.0f;
     float shadeSum = 0.0f;
@@ -109,7 +118,7 @@ PixelShading EdgeSample(const RenderSettings& s, float edgeAngle, float edgeDist
     for (int k = 0; k < 8; ++k) {
         const float w = kSubSamples.weight[k];
         const float dk = toSingle(static_cast<double>(edgeDistance) + kSubSamples.offset[k]);
-        const PixelShading sample = EdgeLight(s, edgeAngle, dk);
+        const PixelShading sample = edgeLightAt(s, sinA, cosA, dk);
         if (sample.Shading < 0.0f) {
             outside = toSingle(static_cast<double>(outside) + w);
         } else {
