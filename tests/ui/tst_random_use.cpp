@@ -731,7 +731,7 @@ QString TestRandomUse::messagesAre(const std::vector<Expected>& expected,
 // ---- Mouse ----------------------------------------------------------------------------------
 
 void TestRandomUse::sendMouse(QEvent::Type type, QPoint pos, Qt::MouseButton button) {
-    if (type == QEvent::MouseButtonPress)
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)
         held_ |= button;
     else if (type == QEvent::MouseButtonRelease)
         held_ &= ~Qt::MouseButtons(button);
@@ -796,8 +796,12 @@ QString TestRandomUse::drag() {
     std::vector<Qt::MouseButton> pressed;
 
     const auto press = [&](QPoint p, Qt::MouseButton b) {
-        log_ += QStringLiteral(" press %1 %2").arg(buttonName(b), describe(p));
-        sendMouse(QEvent::MouseButtonPress, p, b);
+        // The second press of a double click arrives as a double-click event; it starts a drag
+        // like any press.
+        const bool doubleClick = !viaQTest_ && chance(10);
+        log_ += QStringLiteral(" %1 %2 %3")
+                    .arg(doubleClick ? "double-click" : "press", buttonName(b), describe(p));
+        sendMouse(doubleClick ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress, p, b);
         pressed.push_back(b);
         dragStart_ = p;
         // A press outside the canvas ends the drag, and its band goes.
