@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_support.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QSpinBox>
@@ -29,46 +31,11 @@
 namespace quorix {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// Seconds of the fastest of several warm memcpy calls of `bytes`, remembered per size.
-double memcpySeconds(std::size_t bytes) {
-    static std::map<std::size_t, double> known;
-    auto found = known.find(bytes);
-    if (found != known.end())
-        return found->second;
-    std::vector<std::uint8_t> from(bytes, 1);
-    std::vector<std::uint8_t> to(bytes, 2);
-    double best = 1e9;
-    for (int i = 0; i < 20; ++i) {
-        const auto start = Clock::now();
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    known[bytes] = best;
-    return best;
-}
-
-// Times the body manually so that the counters can relate it to memcpy of the display copy's
-// converted bytes (4 per pixel).
+// Relates the time to a memcpy of the display copy's converted bytes (4 per pixel).
 template <class Body>
 void measure(benchmark::State& state, std::int64_t convertedPixels, Body body) {
-    double total = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        body();
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        total += seconds;
-    }
-    const double perIteration = total / static_cast<double>(state.iterations());
-    const auto bytes = static_cast<std::size_t>(convertedPixels) * 4;
+    bench::measure(state, convertedPixels, static_cast<std::size_t>(convertedPixels) * 4, body);
     state.counters["converted_px"] = static_cast<double>(convertedPixels);
-    state.counters["Mpx/s"] = static_cast<double>(convertedPixels) / perIteration / 1e6;
-    state.counters["x_memcpy"] = perIteration / memcpySeconds(bytes);
-    state.counters["us"] = perIteration * 1e6;
 }
 
 // Settings that are never read from or written to disk.

@@ -2,7 +2,9 @@
 // time as a multiple of a memcpy of the same bytes, measured in the same run.
 
 #include <benchmark/benchmark.h>
+
 #include <jpeglib.h>
+#include "bench_support.h"
 
 #include <algorithm>
 #include <chrono>
@@ -19,44 +21,7 @@
 namespace quorix {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// Seconds of the fastest of several warm memcpy calls of `bytes`, remembered per size.
-double memcpySeconds(std::size_t bytes) {
-    static std::map<std::size_t, double> known;
-    auto found = known.find(bytes);
-    if (found != known.end())
-        return found->second;
-    std::vector<std::uint8_t> from(bytes, 1);
-    std::vector<std::uint8_t> to(bytes, 2);
-    double best = 1e9;
-    for (int i = 0; i < 20; ++i) {
-        const auto start = Clock::now();
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    known[bytes] = best;
-    return best;
-}
-
-// Times the body manually so that the counters can relate it to memcpy.
-template <class Body>
-void measure(benchmark::State& state, std::int64_t pixels, std::size_t bytes, Body body) {
-    double total = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        body();
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        total += seconds;
-    }
-    const double perIteration = total / static_cast<double>(state.iterations());
-    state.counters["Mpx/s"] = static_cast<double>(pixels) / perIteration / 1e6;
-    state.counters["x_memcpy"] = perIteration / memcpySeconds(bytes);
-    state.counters["us"] = perIteration * 1e6;
-}
+using bench::measure;
 
 constexpr int kSide = 4000;
 constexpr std::size_t kDocumentBytes = std::size_t{kSide} * kSide * 3;
