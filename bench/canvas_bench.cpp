@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench_support.h"
 #include "ui/app_windows.h"
 #include "ui/application.h"
 #include "ui/dialog_runner.h"

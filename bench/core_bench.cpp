@@ -4,14 +4,11 @@
 #include <benchmark/benchmark.h>
 
 #include <jpeglib.h>
-#include "bench_support.h"
 
-#include <algorithm>
-#include <chrono>
-#include <cstring>
-#include <map>
+#include <cstdlib>
 #include <vector>
 
+#include "bench_support.h"
 #include "codecs/bmp.h"
 #include "codecs/jpeg.h"
 #include "render/rasteriser.h"
