@@ -17,6 +17,8 @@ cmake --build "$build" --target "${targets[@]/#/fuzz_}"
 
 mkdir -p "$build/crashes"
 status=0
+passed=0
+failed=0
 for t in "${targets[@]}"; do
     mkdir -p "$build/corpus/$t"
     echo "fuzzing $t for ${seconds}s"
@@ -26,7 +28,11 @@ for t in "${targets[@]}"; do
         echo "fuzz_$t found a failure; see $build/fuzz-$t.log and $build/crashes/" >&2
         tail -n 40 "$build/fuzz-$t.log" >&2
         status=1
+        failed=$((failed + 1))
+    else
+        passed=$((passed + 1))
     fi
     grep -E '^stat::number_of_executed_units' "$build/fuzz-$t.log" | sed "s/^/  $t /" || true
 done
+echo "fuzz: $passed passed, $failed failed"
 exit $status
