@@ -17,11 +17,9 @@ void UndoHistory::PushUndo(const Rect& area, const Document& document) {
             records_[0].SavedPixels = std::move(saved);
         throw;
     }
+    // Pixels of the area outside the image keep whatever the memory held: PopUndo writes them
+    // only to places outside the image, which it skips.
     const Image& work = document.WorkBitmap;
-    const bool inside = area.Left >= 0 && area.Top >= 0 && area.Right <= work.width() &&
-                        area.Bottom <= work.height();
-    if (!inside)
-        saved.fill(document.BackColor);  // never shown; keeps the record deterministic
     saved.copyFrom(work, area.Left, area.Top, 0, 0, area.width(), area.height());
 
     if (full) {
