@@ -640,12 +640,17 @@ SaveAnswer TMainForm::askSaveChanges() {
     }
 }
 
-std::unique_ptr<QFileDialog> TMainForm::makeOpenDialog(const QString& initialFolder) {
-    auto dialog = std::make_unique<QFileDialog>(this);
+namespace {
+
+// The document file dialogs: Qt's own, with the one filter over *.bmp and the default suffix.
+std::unique_ptr<QFileDialog> documentDialog(QWidget* parent, QFileDialog::AcceptMode mode,
+                                            const QString& initialFolder) {
+    auto dialog = std::make_unique<QFileDialog>(parent);
     dialog->setModal(true);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(mode);
+    dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                        : QFileDialog::AnyFile);
     dialog->setNameFilter(QString::fromUtf8(kDocumentFilter));
     dialog->setOption(QFileDialog::HideNameFilterDetails);
     dialog->setDefaultSuffix(QStringLiteral("bmp"));
@@ -655,19 +660,15 @@ std::unique_ptr<QFileDialog> TMainForm::makeOpenDialog(const QString& initialFol
     return dialog;
 }
 
+}  // namespace
+
+std::unique_ptr<QFileDialog> TMainForm::makeOpenDialog(const QString& initialFolder) {
+    return documentDialog(this, QFileDialog::AcceptOpen, initialFolder);
+}
+
 std::unique_ptr<QFileDialog> TMainForm::makeSaveDialog(const QString& fileName,
                                                        const QString& initialFolder) {
-    auto dialog = std::make_unique<QFileDialog>(this);
-    dialog->setModal(true);
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setNameFilter(QString::fromUtf8(kDocumentFilter));
-    dialog->setOption(QFileDialog::HideNameFilterDetails);
-    dialog->setDefaultSuffix(QStringLiteral("bmp"));
-    dialog->setSizeGripEnabled(true);
-    if (!initialFolder.isEmpty())
-        dialog->setDirectory(initialFolder);
+    auto dialog = documentDialog(this, QFileDialog::AcceptSave, initialFolder);
     dialog->selectFile(fileName);
     return dialog;
 }
