@@ -2,13 +2,14 @@
 #   make run    installs what is missing, builds, and starts the application
 #   make test   installs what is missing, builds, and runs every test
 # `make test SANITIZE=1` does the same under AddressSanitizer and UndefinedBehaviorSanitizer.
-# `make test` ends with a short run of every fuzz target on its corpus; `make fuzz` runs them
-# longer (FUZZ_SECONDS each).
+# `make test` ends with the random-use tests under the sanitizers and a short run of every fuzz
+# target on its corpus; `make fuzz` runs the fuzz targets longer (FUZZ_SECONDS each).
 
 SANITIZE ?= 0
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 1800
 CI_FUZZ_SECONDS ?= 15
+SANITIZED_RANDOM_STEPS ?= 150
 
 ifeq ($(SANITIZE),1)
 BUILD_DIR ?= build-sanitize
@@ -18,7 +19,7 @@ BUILD_DIR ?= build
 CMAKE_FLAGS += -DCMAKE_BUILD_TYPE=Release
 endif
 
-.PHONY: setup configure build run test fuzz bench clean
+.PHONY: setup configure build run test random-use-sanitized fuzz bench clean
 
 setup:
 	@bash scripts/setup.sh
@@ -34,7 +35,15 @@ run: build
 
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory random-use-sanitized
 	@bash scripts/fuzz.sh $(CI_FUZZ_SECONDS)
+
+# The random-use tests, shorter, under AddressSanitizer and UndefinedBehaviorSanitizer.
+random-use-sanitized: setup
+	@cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORIX_SANITIZE=ON >/dev/null
+	@cmake --build build-sanitize -j $(JOBS) --target app_tests tst_random_use
+	@cd build-sanitize && QUORIX_RANDOM_STEPS=$(SANITIZED_RANDOM_STEPS) ctest --output-on-failure \
+		-R 'tst_random_use|app_tests.RandomUse'
 
 fuzz: setup
 	@bash scripts/fuzz.sh $(FUZZ_SECONDS)
