@@ -84,7 +84,7 @@ class TestCanvas : public QObject {
     TMainForm& form() { return windows->mainForm(); }
     TPaintBox* canvas() { return form().paintBox(); }
     // The document as the core renders it for the same drags.
-    ControlPositions positions();
+    ControlPositions positions() { return positionsOf(*windows); }
     // The canvas as it must look: frame over document over fills, plus a band when given.
     QImage expectedCanvas(std::optional<std::pair<QPoint, QPoint>> band = std::nullopt);
     QString compareCanvas(const QImage& actual, const QImage& expected);
@@ -114,17 +114,6 @@ void TestCanvas::cleanup() {
     dialogs.reset();
     store.reset();
     QGuiApplication::clipboard()->clear();
-}
-
-ControlPositions TestCanvas::positions() {
-    ControlPositions p;
-    p.depth = windows->shapeForm().depthPosition();
-    p.cornerRadius = windows->shapeForm().cornerRadiusPosition();
-    p.contrast = windows->surfaceForm().contrastPosition();
-    p.gloss = windows->surfaceForm().glossPosition();
-    p.opacity = windows->surfaceForm().opacityPosition();
-    p.antiAlias = form().findChild<QAction*>(QStringLiteral("MAA"))->isChecked();
-    return p;
 }
 
 QImage TestCanvas::expectedCanvas(std::optional<std::pair<QPoint, QPoint>> band) {

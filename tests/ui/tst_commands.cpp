@@ -80,8 +80,8 @@ class TestCommands : public QObject {
         QTest::mouseRelease(form().paintBox(), Qt::LeftButton, {}, QPoint(80, 60));
     }
     QString tempFile(const QString& name) { return folder->filePath(name); }
-    bool dropUrls(const QList<QUrl>& urls);
-    ControlPositions positions();
+    bool dropUrls(const QList<QUrl>& urls) { return dropUrlsOn(form(), urls); }
+    ControlPositions positions() { return positionsOf(*windows); }
 
     std::unique_ptr<QTemporaryDir> folder;
     std::unique_ptr<MemoryStore> store;
@@ -106,30 +106,6 @@ void TestCommands::cleanup() {
     store.reset();
     folder.reset();
     QGuiApplication::clipboard()->clear();
-}
-
-ControlPositions TestCommands::positions() {
-    ControlPositions p;
-    p.depth = windows->shapeForm().depthPosition();
-    p.cornerRadius = windows->shapeForm().cornerRadiusPosition();
-    p.contrast = windows->surfaceForm().contrastPosition();
-    p.gloss = windows->surfaceForm().glossPosition();
-    p.opacity = windows->surfaceForm().opacityPosition();
-    p.antiAlias = action("MAA")->isChecked();
-    return p;
-}
-
-bool TestCommands::dropUrls(const QList<QUrl>& urls) {
-    QMimeData mime;
-    mime.setUrls(urls);
-    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
-    QDragEnterEvent enter(QPoint(50, 80), actions, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&form(), &enter);
-    if (!enter.isAccepted())
-        return false;
-    QDropEvent drop(QPointF(50, 80), actions, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&form(), &drop);
-    return drop.isAccepted();
 }
 
 void TestCommands::savePromptLooksAsItShould() {

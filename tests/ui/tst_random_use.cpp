@@ -240,7 +240,7 @@ class TestRandomUse : public QObject {
     // Checks an imported picture; `name` is its display name.
     QString checkImported(const Snapshot& before, const Image& picture, const std::string& name);
     bool writable(const QString& path) const;
-    bool dropUrls(const QList<QUrl>& urls);
+    bool dropUrls(const QList<QUrl>& urls) { return dropUrlsOn(form(), urls); }
 
     QString drag();
     QString commandDuringDrag();
@@ -1376,19 +1376,6 @@ QString TestRandomUse::open() {
     if (!problem.isEmpty())
         return problem;
     return checkImported(before, picture, name.toStdString());
-}
-
-bool TestRandomUse::dropUrls(const QList<QUrl>& urls) {
-    QMimeData mime;
-    mime.setUrls(urls);
-    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
-    QDragEnterEvent enter(QPoint(50, 80), actions, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&form(), &enter);
-    if (!enter.isAccepted())
-        return false;
-    QDropEvent dropped(QPointF(50, 80), actions, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&form(), &dropped);
-    return dropped.isAccepted();
 }
 
 QString TestRandomUse::drop() {

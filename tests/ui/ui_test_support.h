@@ -20,11 +20,22 @@
 #include <string>
 #include <vector>
 
+#include <QAction>
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+
 #include "app/editor.h"
 #include "codecs/bmp.h"
+#include "ui/app_windows.h"
 #include "ui/application.h"
 #include "ui/dialog_runner.h"
+#include "ui/main_form.h"
 #include "ui/settings_store.h"
+#include "ui/shape_form.h"
+#include "ui/surface_form.h"
 
 // A test's main: the application object of the program itself (looks, error report), then the
 // test object's slots.
@@ -216,6 +227,32 @@ inline Image patternImage(int width, int height) {
 // Writes `image` as a BMP file; fails the test on error.
 inline bool writeBmp(const QString& path, const Image& image) {
     return writeBmpFile(path.toStdString(), image).ok();
+}
+
+// The controls' positions as a render would capture them, read from the windows themselves.
+inline ControlPositions positionsOf(AppWindows& windows) {
+    ControlPositions p;
+    p.depth = windows.shapeForm().depthPosition();
+    p.cornerRadius = windows.shapeForm().cornerRadiusPosition();
+    p.contrast = windows.surfaceForm().contrastPosition();
+    p.gloss = windows.surfaceForm().glossPosition();
+    p.opacity = windows.surfaceForm().opacityPosition();
+    p.antiAlias = windows.mainForm().findChild<QAction*>(QStringLiteral("MAA"))->isChecked();
+    return p;
+}
+
+// Drags `urls` onto `target` and drops them there; true when the drop was taken.
+inline bool dropUrlsOn(QWidget& target, const QList<QUrl>& urls) {
+    QMimeData mime;
+    mime.setUrls(urls);
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    QDragEnterEvent enter(QPoint(50, 80), actions, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent dropped(QPointF(50, 80), actions, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&target, &dropped);
+    return dropped.isAccepted();
 }
 
 }  // namespace quorix::testing
