@@ -233,13 +233,23 @@ class FastScan {
             case FlatMode::Colour:
                 fillColour(a, b, flatColour_);
                 return;
-            case FlatMode::ChannelTable:
-                for (std::uint8_t* p = pixel(a); p < pixel(b); p += 3) {
-                    p[0] = channelTable_[0][p[0]];
-                    p[1] = channelTable_[1][p[1]];
-                    p[2] = channelTable_[2][p[2]];
+            case FlatMode::ChannelTable: {
+                // Local copies: stores through a byte pointer could alias the members, which
+                // would make the compiler reload them for every pixel.
+                const std::uint8_t* blue = channelTable_[0];
+                const std::uint8_t* green = channelTable_[1];
+                const std::uint8_t* red = channelTable_[2];
+                std::uint8_t* const end = pixel(b);
+                for (std::uint8_t* p = pixel(a); p < end; p += 3) {
+                    const std::uint8_t b0 = blue[p[0]];
+                    const std::uint8_t g0 = green[p[1]];
+                    const std::uint8_t r0 = red[p[2]];
+                    p[0] = b0;
+                    p[1] = g0;
+                    p[2] = r0;
                 }
                 return;
+            }
             case FlatMode::TextureCopy: {
                 const int width = ctx_.textureWidth;
                 int column = a % width;
