@@ -452,14 +452,9 @@ BmpSpec small24() {
     return s;
 }
 
-// Fails, names `reason` in its message, and leaves the caller's image untouched.
 void expectRefused(const Bytes& file, const std::string& reason) {
-    Image image = sentinelImage();
-    const Status status = decodeBmp(file, image);
-    ASSERT_FALSE(status.ok());
-    EXPECT_NE(status.message().find(reason), std::string::npos)
-        << "message: " << status.message() << "\nexpected to mention: " << reason;
-    EXPECT_TRUE(sameImage(sentinelImage(), image));
+    test::expectRefusedBy([](const Bytes& bytes, Image& image) { return decodeBmp(bytes, image); },
+                          file, reason);
 }
 
 struct DamagedCase {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/image.h"
+#include "base/status.h"
 #include "support/image_compare.h"
 #include "support/temp_dir.h"
 
@@ -58,6 +59,18 @@ inline Image patternImage(int width, int height, unsigned seed = 1) {
 // What a failed decode must leave in its out-parameter: the caller's image, untouched.
 inline Image sentinelImage() {
     return Image(2, 1, makeColor(12, 34, 56));
+}
+
+// Fails, names `reason` in its message, and leaves the caller's image untouched.
+template <class Decode>
+void expectRefusedBy(Decode decode, const std::vector<std::uint8_t>& file,
+                     const std::string& reason) {
+    Image image = sentinelImage();
+    const Status status = decode(file, image);
+    ASSERT_FALSE(status.ok());
+    EXPECT_NE(status.message().find(reason), std::string::npos)
+        << "message: " << status.message() << "\nexpected to mention: " << reason;
+    EXPECT_TRUE(sameImage(sentinelImage(), image));
 }
 
 }  // namespace quorix::test

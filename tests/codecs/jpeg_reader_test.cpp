@@ -262,12 +262,8 @@ Bytes withSize(Bytes file, unsigned width, unsigned height) {
 }
 
 void expectRefused(const Bytes& file, const std::string& reason) {
-    Image image = sentinelImage();
-    const Status status = decodeJpeg(file, image);
-    ASSERT_FALSE(status.ok());
-    EXPECT_NE(status.message().find(reason), std::string::npos)
-        << "message: " << status.message() << "\nexpected to mention: " << reason;
-    EXPECT_TRUE(sameImage(sentinelImage(), image));
+    test::expectRefusedBy([](const Bytes& bytes, Image& image) { return decodeJpeg(bytes, image); },
+                          file, reason);
 }
 
 TEST(JpegDamaged, ForeignAndBrokenDataFailsWithTheDecodersReason) {

@@ -224,6 +224,9 @@ class TestRandomUse : public QObject {
     Snapshot snapshot();
     QString unchanged(const Snapshot& before, const QString& why);
     QString messagesAre(const std::vector<Expected>& expected, const QString& titleBefore);
+    // After a command that may ask the save prompt: asked exactly when `asks`, and a message only
+    // when the save it started could not be written.
+    QString promptProblem(bool asks, const QString& titleBefore);
 
     // Canvas mouse events, through QTest or as QMouseEvents, with the model of DragStart.
     void sendMouse(QEvent::Type type, QPoint pos, Qt::MouseButton button);
@@ -690,6 +693,17 @@ QString TestRandomUse::unchanged(const Snapshot& before, const QString& why) {
     if (form().windowTitle() != before.title)
         return why + QStringLiteral(": the caption changed to ") + form().windowTitle();
     return QString();
+}
+
+QString TestRandomUse::promptProblem(bool asks, const QString& titleBefore) {
+    if (dialogs_->prompts != (asks ? 1 : 0))
+        return QStringLiteral("%1 save prompts").arg(dialogs_->prompts);
+    const bool yes = asks && dialogs_->promptAnswer == QMessageBox::Yes;
+    const bool writeFailed =
+        yes && !dialogs_->saveAnswer.isEmpty() && !writable(dialogs_->saveAnswer);
+    return messagesAre(
+        writeFailed ? std::vector<Expected>{Expected::WriteFailed} : std::vector<Expected>{},
+        titleBefore);
 }
 
 QString TestRandomUse::messagesAre(const std::vector<Expected>& expected,
@@ -1307,14 +1321,7 @@ QString TestRandomUse::newDocument() {
     const bool asks = doc().Modified && doc().UsedRect.Right >= 0;
     const bool goesOn = answerPrompt();
     invoke(action(item.name));
-    if (dialogs_->prompts != (asks ? 1 : 0))
-        return QStringLiteral("%1 save prompts").arg(dialogs_->prompts);
-    const bool yes = asks && dialogs_->promptAnswer == QMessageBox::Yes;
-    const bool writeFailed =
-        yes && !dialogs_->saveAnswer.isEmpty() && !writable(dialogs_->saveAnswer);
-    QString problem = messagesAre(
-        writeFailed ? std::vector<Expected>{Expected::WriteFailed} : std::vector<Expected>{},
-        before.title);
+    QString problem = promptProblem(asks, before.title);
     if (!problem.isEmpty())
         return problem;
     if (!goesOn) {
@@ -1498,14 +1505,7 @@ QString TestRandomUse::paste() {
             return problem;
         return unchanged(before, log_);
     }
-    if (dialogs_->prompts != (asks ? 1 : 0))
-        return QStringLiteral("%1 save prompts").arg(dialogs_->prompts);
-    const bool yes = asks && dialogs_->promptAnswer == QMessageBox::Yes;
-    const bool writeFailed =
-        yes && !dialogs_->saveAnswer.isEmpty() && !writable(dialogs_->saveAnswer);
-    QString problem = messagesAre(
-        writeFailed ? std::vector<Expected>{Expected::WriteFailed} : std::vector<Expected>{},
-        before.title);
+    QString problem = promptProblem(asks, before.title);
     if (!problem.isEmpty() || !goesOn)
         return problem;
     if (!doc().FileName.empty())
