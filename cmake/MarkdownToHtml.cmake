@@ -16,9 +16,22 @@ if(NOT status EQUAL 0)
     message(FATAL_ERROR "${CMARK} could not convert ${INPUT}")
 endif()
 
+# Headings get the ids that links to sections use: the text in lower case, without markup or
+# punctuation, blanks as hyphens ("Rendering without a window" -> rendering-without-a-window).
+string(REGEX MATCHALL "<h[1-6]>[^\n]*</h[1-6]>" headings "${body}")
+foreach(heading IN LISTS headings)
+    string(REGEX REPLACE "<[^>]*>" "" id "${heading}")
+    string(TOLOWER "${id}" id)
+    string(REGEX REPLACE "[^a-z0-9 _-]" "" id "${id}")
+    string(STRIP "${id}" id)
+    string(REPLACE " " "-" id "${id}")
+    string(REGEX REPLACE "^<h([1-6])>" "<h\\1 id=\"${id}\">" with_id "${heading}")
+    string(REPLACE "${heading}" "${with_id}" body "${body}")
+endforeach()
+
 # Links between the documents: guide.md -> guide.html; the example recipes are installed
 # beside the pages.
-string(REGEX REPLACE "href=\"([A-Za-z0-9_-]+)\\.md(#[^\"]*)?\"" "href=\"\\1.html\\2\"" body "${body}")
+string(REGEX REPLACE "href=\"([A-Za-z0-9_-]+)\\.md(#[^\"]*|)\"" "href=\"\\1.html\\2\"" body "${body}")
 string(REPLACE "href=\"../examples" "href=\"examples" body "${body}")
 
 file(WRITE ${OUTPUT}.tmp "<!DOCTYPE html>
