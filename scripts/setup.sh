@@ -10,6 +10,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
     fonts-wqy-zenhei xvfb xauth x11-utils
+    cmark-gfm desktop-file-utils appstream man-db dpkg-dev
 )
 
 missing=()

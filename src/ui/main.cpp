@@ -1,12 +1,44 @@
+#include <QCoreApplication>
+#include <QStringList>
+#include <cstdio>
+
 #include "ui/app_windows.h"
 #include "ui/application.h"
+#include "ui/command_line_options.h"
 #include "ui/dialog_runner.h"
 #include "ui/main_form.h"
 #include "ui/qsettings_store.h"
+#include "ui/user_guide.h"
+
+namespace {
+
+// Prints the answer to --help or --version, or the error of an unusable command line.
+int finish(const quorix::StartOptions& options) {
+    const bool failed = options.action == quorix::StartOptions::Action::Fail;
+    std::fputs(options.text.toLocal8Bit().constData(), failed ? stderr : stdout);
+    return failed ? quorix::kStartUsageError : 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    // --help and --version answer before the application object exists, so without a display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (const auto early = quorix::parseStartOptions(arguments, false);
+        early.action != quorix::StartOptions::Action::Start) {
+        return finish(early);
+    }
+
     quorix::useDevicePixels();
     quorix::QuorixApplication app(argc, argv);
+    quorix::applyDesktopIdentity();
+    // Qt has taken its own options out of the list by now.
+    const auto options = quorix::parseStartOptions(QCoreApplication::arguments(), true);
+    if (options.action != quorix::StartOptions::Action::Start)
+        return finish(options);
+
     quorix::QSettingsStore store;
     quorix::ModalDialogRunner dialogs;
     quorix::AppWindows windows(store, dialogs);
@@ -14,6 +46,7 @@ int main(int argc, char** argv) {
         [&windows](const std::string& text) { windows.mainForm().showError(text); });
     quorix::scheduleScreenshotIfAsked(windows);
     windows.mainForm().show();
+    quorix::openStartFile(windows.mainForm(), options);
     const int code = QApplication::exec();
     // The windows go next; nothing may report through them while they do.
     app.setErrorReporter(nullptr);

@@ -36,6 +36,7 @@
 #include "ui/surface_form.h"
 #include "ui/tex_dialog.h"
 #include "ui/tool_bar_pictures.h"
+#include "ui/user_guide.h"
 
 namespace quorix {
 
@@ -158,8 +159,6 @@ void TMainForm::FormCreate() {
     settings.Relief = 1.0f;
     settings.InnerArea = true;
     settings.OuterArea = false;
-
-    helpFile_ = QCoreApplication::applicationDirPath() + QStringLiteral("/Quorix.hlp");
     FirstShow = true;
 }
 
@@ -215,6 +214,7 @@ void TMainForm::createMenus() {
 
     QMenu* Help1 = menuBar()->addMenu(QStringLiteral("帮助[&H]"));
     Help1->setObjectName(QStringLiteral("Help1"));
+    Contents1 = item(Help1, "Contents1", tr("使用指南"), Qt::Key_F1);
     AboutQuorix1 = item(Help1, "AboutQuorix1", QStringLiteral("关于..."));
 
     // The tool button New has its own action; the others share the menu item's.
@@ -237,6 +237,7 @@ void TMainForm::createMenus() {
     connect(MUndo, &QAction::triggered, this, &TMainForm::UndoClick);
     connect(ShapeSettings1, &QAction::triggered, this, &TMainForm::ShapeSettings1Click);
     connect(SurfaceSettings1, &QAction::triggered, this, &TMainForm::SurfaceSettings1Click);
+    connect(Contents1, &QAction::triggered, this, &TMainForm::HelpClick);
     connect(AboutQuorix1, &QAction::triggered, this, &TMainForm::AboutClick);
 }
 
@@ -587,18 +588,16 @@ void TMainForm::AboutClick() {
 }
 
 void TMainForm::HelpClick() {
-    // The help file beside the executable; where there is none, its read-me.
-    QString file = helpFile_;
-    if (!QFileInfo::exists(file)) {
-        const QString readMe =
-            QCoreApplication::applicationDirPath() + QStringLiteral("/README.md");
-        if (QFileInfo::exists(readMe))
-            file = readMe;
-    }
-    if (!QFileInfo::exists(file) || !QDesktopServices::openUrl(QUrl::fromLocalFile(file))) {
-        showMessage("Cannot open the help file " + helpFile_.toStdString() + ".",
-                    applicationTitle_.toStdString());
-    }
+    // The HTML guide in the desktop's browser; where that cannot be, where the guide is.
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    const QString guide = findUserGuide(programFolder);
+    if (!guide.isEmpty() && QDesktopServices::openUrl(QUrl::fromLocalFile(guide)))
+        return;
+    const QString text = guide.isEmpty()
+                             ? tr("找不到使用指南。安装后它在 %1；在源代码中它是 docs/guide.md。")
+                                   .arg(userGuideCandidates(programFolder).constFirst())
+                             : tr("无法在浏览器中打开使用指南。请用浏览器打开 %1。").arg(guide);
+    showMessage(text.toStdString(), applicationTitle_.toStdString());
 }
 
 void TMainForm::ShapeSettings1Click() {

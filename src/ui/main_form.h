@@ -50,8 +50,6 @@ class TMainForm : public QMainWindow, public UserInterface {
     QLabel* readOut() const { return xy; }
     // The title that the application shows for itself; follows the caption.
     const QString& applicationTitle() const { return applicationTitle_; }
-    // The help file asked for by HelpClick.
-    const QString& helpFile() const { return helpFile_; }
 
     // Records the placement and the options and writes the settings store; runs once, at the
     // latest from the destructor. A store that cannot be written is reported in a message box.
@@ -66,6 +64,7 @@ class TMainForm : public QMainWindow, public UserInterface {
     void PasteClick();
     void UndoClick();
     void AboutClick();
+    // Opens the user guide (F1).
     void HelpClick();
     void ShapeSettings1Click();
     void SurfaceSettings1Click();
@@ -131,7 +130,6 @@ class TMainForm : public QMainWindow, public UserInterface {
     bool FirstShow = false;
     bool destroyed_ = false;
     QString applicationTitle_;
-    QString helpFile_;
 
     QPoint DragStart;
     QPoint DragEnd;
@@ -168,6 +166,7 @@ class TMainForm : public QMainWindow, public UserInterface {
     QAction* ShapeSettings1 = nullptr;
     QAction* SurfaceSettings1 = nullptr;
     QAction* MAA = nullptr;
+    QAction* Contents1 = nullptr;
     QAction* AboutQuorix1 = nullptr;
     QAction* New = nullptr;  // the tool button's own action: grey background
 };

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontInfo>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,6 +28,7 @@
 #include "ui/paint_box.h"
 #include "ui/shape_form.h"
 #include "ui/surface_form.h"
+#include "ui/user_guide.h"
 #include "ui_test_support.h"
 
 using namespace quorix;
@@ -59,8 +62,9 @@ class TestMainWindow : public QObject {
     void commandStatesFollowEachCommand();
     void settingsMenuFollowsTheToolWindows();
     void aboutItemRunsTheAboutBox();
-    void helpOpensTheHelpFileBesideTheProgram();
-    void helpWithoutAFileSaysSo();
+    void guideIsLookedForInstalledFirst();
+    void f1OpensTheGuideInTheBrowser();
+    void guideThatCannotBeShownSaysWhereItIs();
     void scalingIsOffUnlessTheUserAsks();
 
   private:
@@ -161,6 +165,7 @@ void TestMainWindow::menuBarHasEveryItemInItsInitialState() {
         "设置[&S] > -",
         "设置[&S] > 平滑处理[&A] | MAA |  | enabled checked",
         "帮助[&H]",
+        "帮助[&H] > 使用指南 | Contents1 | F1 | enabled",
         "帮助[&H] > 关于... | AboutQuorix1 |  | enabled",
     };
     QCOMPARE(actual, expected);
@@ -450,30 +455,52 @@ void TestMainWindow::aboutItemRunsTheAboutBox() {
     QCOMPARE(dialogs->aboutRuns, 1);
 }
 
-void TestMainWindow::helpOpensTheHelpFileBesideTheProgram() {
-    QFile help(form().helpFile());
-    QCOMPARE(QFileInfo(help.fileName()).fileName(), QStringLiteral("Quorix.hlp"));
-    QCOMPARE(QFileInfo(help.fileName()).absolutePath(), QCoreApplication::applicationDirPath());
-    QVERIFY(help.open(QIODevice::WriteOnly));
-    help.close();
+void TestMainWindow::guideIsLookedForInstalledFirst() {
+    // An installed program in <prefix>/bin finds <prefix>/share/doc/quorix/guide.html.
+    QTemporaryDir prefix;
+    QVERIFY(prefix.isValid());
+    const QString bin = prefix.path() + QStringLiteral("/bin");
+    const QString installed = prefix.path() + QStringLiteral("/share/doc/quorix/guide.html");
+    const QStringList candidates = userGuideCandidates(bin);
+    QCOMPARE(candidates.size(), 2);
+    QCOMPARE(candidates.front(), installed);
+    // Without it, the build's own guide, which the tests are built with.
+    const QString built = candidates.back();
+    QVERIFY(QFileInfo(built).isFile());
+    QCOMPARE(findUserGuide(bin), built);
+    QVERIFY(QDir().mkpath(QFileInfo(installed).path()));
+    QFile file(installed);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QCOMPARE(findUserGuide(bin), installed);
+    // A folder of that name is no guide.
+    QVERIFY(file.remove());
+    QVERIFY(QDir().mkdir(installed));
+    QCOMPARE(findUserGuide(bin), built);
+}
+
+void TestMainWindow::f1OpensTheGuideInTheBrowser() {
+    showMain();
+    const QString guide = findUserGuide(QCoreApplication::applicationDirPath());
+    QVERIFY(!guide.isEmpty());
     QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openUrl");
-    form().HelpClick();
+    QTest::keyClick(&form(), Qt::Key_F1);
+    action("Contents1")->trigger();
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    help.remove();
-    QCOMPARE(openedUrls, QList<QUrl>{QUrl::fromLocalFile(form().helpFile())});
+    const QList<QUrl> expected(2, QUrl::fromLocalFile(guide));
+    QCOMPARE(openedUrls, expected);
     QVERIFY(dialogs->boxes.empty());
 }
 
-void TestMainWindow::helpWithoutAFileSaysSo() {
-    QFile::remove(form().helpFile());
-    const QString readMe = QCoreApplication::applicationDirPath() + QStringLiteral("/README.md");
-    QVERIFY(!QFile::exists(readMe));
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openUrl");
+void TestMainWindow::guideThatCannotBeShownSaysWhereItIs() {
+    // The offscreen platform has no browser to hand the guide to.
+    const QString guide = findUserGuide(QCoreApplication::applicationDirPath());
+    QVERIFY(!guide.isEmpty());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("openDocument")));
     form().HelpClick();
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    QVERIFY(openedUrls.isEmpty());
     QCOMPARE(dialogs->boxes.size(), std::size_t{1});
-    QVERIFY(dialogs->boxes[0].text.contains(QStringLiteral("Quorix.hlp")));
+    QVERIFY2(dialogs->boxes[0].text.contains(guide), qPrintable(dialogs->boxes[0].text));
+    QCOMPARE(dialogs->boxes[0].title, form().applicationTitle());
 }
 
 void TestMainWindow::scalingIsOffUnlessTheUserAsks() {

@@ -1,0 +1,185 @@
+// The window program's command line: --help, --version, unknown options, and the picture named
+// on it, opened once the window is shown.
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "ui/command_line_options.h"
+#include "ui_test_support.h"
+
+using namespace quorix;
+using namespace quorix::testing;
+
+Q_DECLARE_METATYPE(quorix::StartOptions::Action)
+
+class TestCommandLine : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init();
+    void cleanup();
+
+    void argumentsAreRead_data();
+    void argumentsAreRead();
+    void versionIsTheRenderersVersion();
+    void namedPictureOpensAtStartUp();
+    void pictureThatCannotBeOpenedLeavesANewOne_data();
+    void pictureThatCannotBeOpenedLeavesANewOne();
+    void withoutAFileTheNewPictureStays();
+
+  private:
+    TMainForm& form() { return windows->mainForm(); }
+
+    std::unique_ptr<MemoryStore> store;
+    std::unique_ptr<ScriptedDialogs> dialogs;
+    std::unique_ptr<AppWindows> windows;
+    QTemporaryDir folder;
+};
+
+void TestCommandLine::init() {
+    store = std::make_unique<MemoryStore>();
+    dialogs = std::make_unique<ScriptedDialogs>();
+    windows = std::make_unique<AppWindows>(*store, *dialogs);
+    form().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form()));
+}
+
+void TestCommandLine::cleanup() {
+    windows.reset();
+    dialogs.reset();
+    store.reset();
+}
+
+void TestCommandLine::argumentsAreRead_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("strict");
+    QTest::addColumn<StartOptions::Action>("action");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("textPart");
+    using A = StartOptions::Action;
+    const QString none;
+    QTest::newRow("nothing") << QStringList{} << true << A::Start << none << none;
+    QTest::newRow("a file") << QStringList{"a b.bmp"} << true << A::Start << "a b.bmp" << none;
+    QTest::newRow("a file after --")
+        << QStringList{"--", "-odd.bmp"} << true << A::Start << "-odd.bmp" << none;
+    QTest::newRow("--help") << QStringList{"--help"} << true << A::ShowHelp << none
+                            << "Usage: quorix [FILE]";
+    QTest::newRow("-h with a file")
+        << QStringList{"x.bmp", "-h"} << true << A::ShowHelp << none << "--version";
+    QTest::newRow("--version") << QStringList{"--version"} << true << A::ShowVersion << none
+                               << "quorix " QUORIX_VERSION "\n";
+    QTest::newRow("-v") << QStringList{"-v"} << true << A::ShowVersion << none << "quorix ";
+    QTest::newRow("help wins over version")
+        << QStringList{"--version", "--help"} << true << A::ShowHelp << none << "Usage:";
+    QTest::newRow("unknown option")
+        << QStringList{"--bogus"} << true << A::Fail << none << "quorix: unknown option --bogus\n";
+    QTest::newRow("unknown option, advice") << QStringList{"-x"} << true << A::Fail << none
+                                            << "quorix: unknown option -x\nTry 'quorix --help'";
+    QTest::newRow("unknown option with a value") << QStringList{"a.bmp", "--lang=xx"} << true
+                                                 << A::Fail << none << "unknown option --lang\n";
+    QTest::newRow("two files") << QStringList{"a.bmp", "b.bmp"} << true << A::Fail << none
+                               << "only one file can be opened, got a.bmp and b.bmp";
+    QTest::newRow("empty file name") << QStringList{""} << true << A::Fail << none << "empty";
+    // Before the application object exists Qt's own options are still there: only --help and
+    // --version count then, wherever they stand.
+    QTest::newRow("lenient: Qt's options")
+        << QStringList{"-platform", "offscreen", "a.bmp"} << false << A::Start << none << none;
+    QTest::newRow("lenient: unknown option, then --version")
+        << QStringList{"-platform", "xcb", "--version"} << false << A::ShowVersion << none
+        << "quorix ";
+    QTest::newRow("lenient: two files")
+        << QStringList{"a.bmp", "b.bmp"} << false << A::Start << none << none;
+}
+
+void TestCommandLine::argumentsAreRead() {
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, strict);
+    QFETCH(StartOptions::Action, action);
+    QFETCH(QString, file);
+    QFETCH(QString, textPart);
+    arguments.prepend(QStringLiteral("/usr/bin/quorix"));
+    const StartOptions options = parseStartOptions(arguments, strict);
+    QCOMPARE(options.action, action);
+    QCOMPARE(options.file, file);
+    if (textPart.isEmpty()) {
+        QVERIFY(options.text.isEmpty());
+    } else {
+        QVERIFY2(options.text.contains(textPart), qPrintable(options.text));
+        QVERIFY(options.text.endsWith(QLatin1Char('\n')));
+    }
+}
+
+void TestCommandLine::versionIsTheRenderersVersion() {
+    // The renderer prints "quorix-render <version>" from the same project version.
+    QCOMPARE(quorixVersionText(), QStringLiteral("quorix " QUORIX_VERSION "\n"));
+    QVERIFY(QStringLiteral(QUORIX_VERSION).contains(QRegularExpression("^\\d+\\.\\d+\\.\\d+$")));
+}
+
+void TestCommandLine::namedPictureOpensAtStartUp() {
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("按钮 1.bmp"));
+    const Image picture = patternImage(40, 30);
+    QVERIFY(writeBmp(path, picture));
+    // Named relative to the current folder, as from a terminal.
+    const QString saved = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(folder.path()));
+    StartOptions options;
+    options.file = QStringLiteral("按钮 1.bmp");
+    openStartFile(form(), options);
+    QVERIFY(QDir::setCurrent(saved));
+    QVERIFY(dialogs->boxes.empty());
+    QCOMPARE(form().windowTitle(), QStringLiteral("按钮 1.bmp - Quorix"));
+    const Document& document = form().editor().document();
+    QCOMPARE(QString::fromStdString(document.FileName), path);
+    QCOMPARE(document.WorkBitmap.width(), 256);
+    const Rect used = document.UsedRect;
+    QCOMPARE(used.Right - used.Left, 40);
+    QCOMPARE(used.Bottom - used.Top, 30);
+    QCOMPARE(document.WorkBitmap.pixel(used.Left, used.Top), picture.pixel(0, 0));
+}
+
+void TestCommandLine::pictureThatCannotBeOpenedLeavesANewOne_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("missing") << "missing.bmp" << QByteArray();
+    QTest::newRow("not a picture") << "notes.bmp" << QByteArray("just some text\n");
+    QTest::newRow("cut short") << "short.bmp" << QByteArray("BM\x36\x00\x00\x00", 6);
+    QTest::newRow("a folder") << "folder.bmp" << QByteArray("folder");
+}
+
+void TestCommandLine::pictureThatCannotBeOpenedLeavesANewOne() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(name);
+    if (content == "folder") {
+        QVERIFY(QDir().mkpath(path));
+    } else if (!content.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    StartOptions options;
+    options.file = path;
+    openStartFile(form(), options);
+    QCOMPARE(dialogs->boxes.size(), std::size_t{1});
+    QCOMPARE(dialogs->boxes[0].text, QStringLiteral("Bitmap image is not valid."));
+    QCOMPARE(dialogs->boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(form().windowTitle(), QStringLiteral("New.bmp - Quorix"));
+    QVERIFY(form().editor().document().FileName.empty());
+    QVERIFY(form().isVisible());
+}
+
+void TestCommandLine::withoutAFileTheNewPictureStays() {
+    const StartOptions options = parseStartOptions({QStringLiteral("quorix")}, true);
+    openStartFile(form(), options);
+    QVERIFY(dialogs->boxes.empty());
+    QCOMPARE(form().windowTitle(), QStringLiteral("New.bmp - Quorix"));
+}
+
+QUORIX_QTEST_MAIN(TestCommandLine)
+#include "tst_command_line.moc"
