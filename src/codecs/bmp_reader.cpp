@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "base/shown_text.h"
 #include "codecs/bmp.h"
 #include "codecs/file_io.h"
 
@@ -411,7 +412,7 @@ Status readBmpFile(const std::string& path, Image& image) {
     if (Status s = readFile(path, bytes, kMaxFileBytes); !s.ok())
         return s;
     if (Status s = decodeBmp(bytes, image); !s.ok()) {
-        return Status::failure(path + ": " + s.message());
+        return Status::failure(shownFileName(path) + ": " + s.message());
     }
     return Status::success();
 }

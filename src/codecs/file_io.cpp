@@ -11,6 +11,8 @@
 #include <new>
 #include <random>
 
+#include "base/shown_text.h"
+
 namespace quorix {
 namespace {
 
@@ -19,7 +21,8 @@ std::string systemReason(int error) {
 }
 
 Status cannot(const char* verb, const std::string& path, const std::string& reason) {
-    return Status::failure(std::string("Cannot ") + verb + " " + path + ": " + reason);
+    return Status::failure(std::string("Cannot ") + verb + " " + shownFileName(path) + ": " +
+                           reason);
 }
 
 // Closes a descriptor once; close() is not retried on EINTR because Linux releases the

@@ -13,6 +13,7 @@
 // After jpeglib.h, whose types its macros use.
 #include <jerror.h>
 
+#include "base/shown_text.h"
 #include "codecs/file_io.h"
 #include "codecs/jpeg.h"
 
@@ -210,7 +211,7 @@ Status readJpegFile(const std::string& path, Image& image) {
         return s;
     }
     if (Status s = decodeJpeg(bytes, image); !s.ok()) {
-        return Status::failure(path + ": " + s.message());
+        return Status::failure(shownFileName(path) + ": " + s.message());
     }
     return Status::success();
 }
