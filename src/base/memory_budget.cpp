@@ -116,8 +116,8 @@ std::int64_t setMemoryLimit(std::int64_t bytes) {
 }
 
 std::string memoryLimitMessage(std::int64_t bytes) {
-    return "This needs " + sizeText(bytes) + " more memory, beyond what is left of the limit of " +
-           sizeText(memoryLimit()) + " (" + kMemoryLimitVariable + " sets the limit).";
+    return "This needs " + sizeText(bytes) + " of memory, more than is left of the " +
+           sizeText(memoryLimit()) + " limit (" + kMemoryLimitVariable + " sets the limit).";
 }
 
 MemoryBudgetExceeded::MemoryBudgetExceeded(std::int64_t bytes) : requested_(bytes) {

@@ -315,9 +315,10 @@ void decodeUncompressed(std::span<const std::uint8_t> b, const Header& h, Image&
 
 // Run-length data: pairs (count, index) are runs; (0, 0) ends a line, (0, 1) ends the bitmap,
 // (0, 2, dx, dy) moves the pen right and up, (0, n >= 3) starts n literal pixels padded to an
-// even byte count. Pixels past the right edge or above the top row are dropped; the data must
-// end with the end-of-bitmap marker. The caller has filled the image with colour index 0, which
-// is what pixels that no run reaches keep.
+// even byte count. Pixels past the right edge are dropped. The data ends with the end-of-bitmap
+// marker, or as soon as the pen leaves the top row: the picture is then complete and the rest is
+// not read. The caller has filled the image with colour index 0, which is what pixels that no run
+// reaches keep.
 Status decodeRle(std::span<const std::uint8_t> b, const Header& h, Image& image) {
     const bool four = h.compression == kRle4;
     const Bgr black{0, 0, 0};
@@ -368,10 +369,12 @@ Status decodeRle(std::span<const std::uint8_t> b, const Header& h, Image& image)
             }
             pos += bytes + (bytes % 2);
         }
-        // The pen cannot leave the image for good before the end marker: clamp so the counters
-        // stay small whatever the deltas add up to.
+        // Once the pen has left the top row the picture is complete: whatever follows could
+        // only be dropped, so decoding stops there. Clamping keeps the counters small whatever
+        // the deltas add up to.
         x = std::min(x, h.width);
-        row = std::min(row, h.height);
+        if (row >= h.height)
+            return Status::success();
     }
 }
 
