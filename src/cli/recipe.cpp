@@ -1,8 +1,11 @@
 #include "cli/recipe.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <unordered_set>
@@ -77,10 +80,12 @@ bool integerValue(const Json& value, std::int64_t& out) {
 class StepReader {
   public:
     StepReader(const Json& object, std::size_t index, std::string_view op)
-        : object_(object),
-          prefix_("step " + std::to_string(index) + " (" + std::string(op) + "): ") {}
+        : object_(object), index_(index), op_(op) {}
 
-    Status failure() const { return Status::failure(prefix_ + error_); }
+    Status failure() const {
+        return Status::failure("step " + std::to_string(index_) + " (" + std::string(op_) +
+                               "): " + error_);
+    }
 
     // Every key of the object must be "op" or one of `keys`.
     bool allowOnly(std::initializer_list<std::string_view> keys) {
@@ -223,20 +228,22 @@ class StepReader {
     }
 
     const Json& object_;
-    std::string prefix_;
+    std::size_t index_;
+    std::string_view op_;
     std::string error_;
 };
 
 Status parseStep(const Json& json, std::size_t index, Step& step) {
-    const std::string where = "step " + std::to_string(index) + ": ";
+    // Built only for a failure: most steps pass.
+    const auto where = [index] { return "step " + std::to_string(index) + ": "; };
     if (!json.is_object()) {
-        return Status::failure(where + "a step must be an object, got " + shown(json));
+        return Status::failure(where() + "a step must be an object, got " + shown(json));
     }
     const auto opIt = json.find("op");
     if (opIt == json.end())
-        return Status::failure(where + "op is required");
+        return Status::failure(where() + "op is required");
     if (!opIt->is_string())
-        return Status::failure(where + "op must be a string, got " + shown(*opIt));
+        return Status::failure(where() + "op must be a string, got " + shown(*opIt));
     const auto& op = opIt->get_ref<const std::string&>();
     StepReader r(json, index, op);
 
@@ -299,7 +306,7 @@ Status parseStep(const Json& json, std::size_t index, Step& step) {
         }
         step = std::move(s);
     } else {
-        return Status::failure(where + "unknown op " + shown(*opIt) +
+        return Status::failure(where() + "unknown op " + shown(*opIt) +
                                " (known: new, open, texture, color, colorize, shape, undo, save)");
     }
     return Status::success();
@@ -340,7 +347,7 @@ class RecipeReader {
 
     bool key(string_t& key) {
         Frame& frame = frames_.back();
-        if (!frame.keys.insert(key).second && duplicate_.empty())
+        if (!addKey(frame, key) && duplicate_.empty())
             duplicate_ = shownText(key);
         if (frame.role == Role::TopObject && key != "steps" &&
             (unknownTopKey_.empty() || key < unknownTopKey_)) {
@@ -405,12 +412,37 @@ class RecipeReader {
     enum class Shown { Top, Steps, Step };
 
     struct Frame {
+        Frame(Role r, bool o, std::size_t keys) : role(r), object(o), firstKey(keys) {}
+
         Role role;
         bool object;
         bool first = true;      // no member yet
         bool afterKey = false;  // a key was read, its value not yet
-        std::unordered_set<std::string> keys;
+        std::size_t firstKey;   // where this object's keys start in keyStack_
+        std::unique_ptr<std::unordered_set<std::string>> manyKeys;
     };
+    static constexpr std::size_t kFewKeys = 16;
+
+    // False when the innermost object already has `key`. Its first few keys sit on a stack
+    // shared by all open objects (an object's keys are only added while it is innermost) and
+    // are compared directly; beyond that they go into a hash set of the object's own, so that
+    // any number of keys is checked in linear time.
+    bool addKey(Frame& frame, const std::string& key) {
+        if (!frame.manyKeys) {
+            for (std::size_t i = frame.firstKey; i < keyStack_.size(); ++i) {
+                if (keyStack_[i] == key)
+                    return false;
+            }
+            if (keyStack_.size() - frame.firstKey < kFewKeys) {
+                keyStack_.push_back(key);
+                return true;
+            }
+            frame.manyKeys = std::make_unique<std::unordered_set<std::string>>(
+                keyStack_.begin() + static_cast<std::ptrdiff_t>(frame.firstKey), keyStack_.end());
+            keyStack_.resize(frame.firstKey);
+        }
+        return frame.manyKeys->insert(key).second;
+    }
 
     // Decides what a value starting now is, and starts what it starts.
     Role begin(bool container, bool object) {
@@ -547,13 +579,14 @@ class RecipeReader {
         } else if (role == Role::Step) {
             domStack_.push_back(placeInStep(object ? Json::object() : Json::array()));
         }
-        frames_.push_back(Frame{role, object, true, false, {}});
+        frames_.emplace_back(role, object, keyStack_.size());
         return true;
     }
 
     bool close() {
         const Role role = frames_.back().role;
         const bool object = frames_.back().object;
+        keyStack_.resize(std::min(keyStack_.size(), frames_.back().firstKey));
         frames_.pop_back();
         if (role == Role::Preview) {
             preview(object ? "}" : "]");
@@ -568,6 +601,7 @@ class RecipeReader {
     }
 
     std::vector<Frame> frames_;
+    std::vector<std::string> keyStack_;
     std::string pendingKey_;
 
     std::string syntaxError_;
