@@ -8,7 +8,6 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <unordered_set>
 #include <utility>
 
 #include "base/shown_text.h"
@@ -323,7 +322,7 @@ constexpr std::size_t kMaxStepValues = 1000;
 // step is collected as a small JSON value and checked as soon as it closes, values that are
 // only shown in a message are kept as the first bytes of their text, and values of unknown keys
 // are passed over. Strict JSON: the parser refuses comments and trailing text; duplicate keys
-// are caught here with one set of keys per open object.
+// are caught here, object by object.
 class RecipeReader {
   public:
     using number_integer_t = Json::number_integer_t;
@@ -419,14 +418,14 @@ class RecipeReader {
         bool first = true;      // no member yet
         bool afterKey = false;  // a key was read, its value not yet
         std::size_t firstKey;   // where this object's keys start in keyStack_
-        std::unique_ptr<std::unordered_set<std::string>> manyKeys;
+        std::unique_ptr<std::vector<std::string>> manyKeys;
     };
     static constexpr std::size_t kFewKeys = 16;
 
     // False when the innermost object already has `key`. Its first few keys sit on a stack
     // shared by all open objects (an object's keys are only added while it is innermost) and
-    // are compared directly; beyond that they go into a hash set of the object's own, so that
-    // any number of keys is checked in linear time.
+    // are compared directly. Beyond that its keys are collected and checked for a repeat when
+    // the object closes, by sorting them, so that any number is checked in n log n time.
     bool addKey(Frame& frame, const std::string& key) {
         if (!frame.manyKeys) {
             for (std::size_t i = frame.firstKey; i < keyStack_.size(); ++i) {
@@ -437,11 +436,23 @@ class RecipeReader {
                 keyStack_.push_back(key);
                 return true;
             }
-            frame.manyKeys = std::make_unique<std::unordered_set<std::string>>(
+            frame.manyKeys = std::make_unique<std::vector<std::string>>(
                 keyStack_.begin() + static_cast<std::ptrdiff_t>(frame.firstKey), keyStack_.end());
             keyStack_.resize(frame.firstKey);
         }
-        return frame.manyKeys->insert(key).second;
+        frame.manyKeys->push_back(key);
+        return true;
+    }
+
+    // The repeat among an object's many keys, when it closes.
+    void checkManyKeys(Frame& frame) {
+        if (!frame.manyKeys || !duplicate_.empty())
+            return;
+        std::vector<std::string>& keys = *frame.manyKeys;
+        std::sort(keys.begin(), keys.end());
+        const auto repeat = std::adjacent_find(keys.begin(), keys.end());
+        if (repeat != keys.end())
+            duplicate_ = shownText(*repeat);
     }
 
     // Decides what a value starting now is, and starts what it starts.
@@ -587,6 +598,7 @@ class RecipeReader {
         const Role role = frames_.back().role;
         const bool object = frames_.back().object;
         keyStack_.resize(std::min(keyStack_.size(), frames_.back().firstKey));
+        checkManyKeys(frames_.back());
         frames_.pop_back();
         if (role == Role::Preview) {
             preview(object ? "}" : "]");

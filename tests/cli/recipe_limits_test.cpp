@@ -117,6 +117,16 @@ TEST(RecipeLimits, SixteenMiBRecipesOfEveryShapeGiveTheirOutcome) {
              }() +
              "\"z\":0}",
          "unknown key \"k\" at the top level"},
+        {"a repeated key among many",
+         "{\"steps\":[]," +
+             [] {
+                 std::string keys;
+                 for (std::size_t i = 0; keys.size() < kSixteenMiB - 64; ++i)
+                     keys += "\"k" + std::to_string(i) + "\":0,";
+                 return keys;
+             }() +
+             "\"k77\":0}",
+         "not valid JSON: the key \"k77\" appears twice in one object"},
         {"a long string key", "{\"steps\":[],\"" + std::string(kSixteenMiB - 32, 'x') + "\":0}",
          "unknown key \"xxxxxxxx"},
         {"numbers as steps", "{\"steps\":[" + repeated("1,", kSixteenMiB / 2 - 10) + "1]}",
