@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "base/memory_budget.h"
 #include "base/shown_text.h"
 #include "codecs/bmp.h"
 #include "codecs/file_io.h"
@@ -394,6 +395,8 @@ Status decodeBmp(std::span<const std::uint8_t> bytes, Image& image, std::int64_t
         const Bgr background = rle && !header.palette.empty() ? header.palette[0] : Bgr{0, 0, 0};
         decoded = Image(static_cast<int>(header.width), static_cast<int>(header.height),
                         makeColor(background[2], background[1], background[0]));
+    } catch (const MemoryBudgetExceeded& e) {
+        return Status::failure(e.what());
     } catch (const std::bad_alloc&) {
         return invalid("there is not enough memory for its pixels");
     }
