@@ -46,6 +46,9 @@ constexpr const char* kHelp =
     "earlier steps stay); 2 for a usage error or a recipe that is not valid JSON or\n"
     "not of the recipe format (nothing is written).\n"
     "\n"
+    "Limits: a recipe of at most 16 MiB; memory for the whole run of at most 2 GiB,\n"
+    "or what the environment variable QUORIX_MEMORY_LIMIT says (such as 4G or 1536M).\n"
+    "\n"
     "The recipe format is described in docs/recipe-format.md.\n";
 
 // Reads at most kMaxRecipeBytes: standard input may be endless (a device, a pipe that never
