@@ -318,11 +318,12 @@ constexpr std::size_t kMaxDepth = 64;
 // A step holds a dozen values; the reader keeps at most this many of one step.
 constexpr std::size_t kMaxStepValues = 1000;
 
-// Reads a recipe as a stream of parser events in one pass, in time linear in its size: each
-// step is collected as a small JSON value and checked as soon as it closes, values that are
-// only shown in a message are kept as the first bytes of their text, and values of unknown keys
-// are passed over. Strict JSON: the parser refuses comments and trailing text; duplicate keys
-// are caught here, object by object.
+// Reads a recipe as a stream of parser events in one pass, in time proportional to its size
+// (n log n only for the keys of an object with more than a handful): each step is collected as a
+// small JSON value and checked as soon as it closes, values that are only shown in a message
+// are kept as the first bytes of their text, and values of unknown keys are passed over. Strict
+// JSON: the parser refuses comments and trailing text; duplicate keys are caught here, object by
+// object.
 class RecipeReader {
   public:
     using number_integer_t = Json::number_integer_t;
