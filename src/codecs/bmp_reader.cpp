@@ -417,6 +417,12 @@ Status readBmpFile(const std::string& path, Image& image) {
     std::vector<std::uint8_t> bytes;
     if (Status s = readFile(path, bytes, kMaxFileBytes); !s.ok())
         return s;
+    // The file's bytes count against the memory budget while the picture is decoded.
+    MemoryReservation fileMemory;
+    if (!fileMemory.add(static_cast<std::int64_t>(bytes.size()))) {
+        return Status::failure(shownFileName(path) + ": " +
+                               memoryLimitMessage(static_cast<std::int64_t>(bytes.size())));
+    }
     if (Status s = decodeBmp(bytes, image); !s.ok()) {
         return Status::failure(shownFileName(path) + ": " + s.message());
     }

@@ -281,6 +281,12 @@ Status readJpegFileTopLeft(const std::string& path, int maxWidth, int maxHeight,
     if (Status s = readFile(path, bytes, static_cast<std::size_t>(kMaxImageBytes)); !s.ok()) {
         return s;
     }
+    // The file's bytes count against the memory budget while the picture is decoded.
+    MemoryReservation fileMemory;
+    if (!fileMemory.add(static_cast<std::int64_t>(bytes.size()))) {
+        return Status::failure(shownFileName(path) + ": " +
+                               memoryLimitMessage(static_cast<std::int64_t>(bytes.size())));
+    }
     if (Status s = decode(bytes, image, kMaxImageBytes, maxWidth, maxHeight); !s.ok()) {
         return Status::failure(shownFileName(path) + ": " + s.message());
     }
@@ -292,6 +298,12 @@ Status readJpegFile(const std::string& path, Image& image) {
     std::vector<std::uint8_t> bytes;
     if (Status s = readFile(path, bytes, static_cast<std::size_t>(kMaxImageBytes)); !s.ok()) {
         return s;
+    }
+    // The file's bytes count against the memory budget while the picture is decoded.
+    MemoryReservation fileMemory;
+    if (!fileMemory.add(static_cast<std::int64_t>(bytes.size()))) {
+        return Status::failure(shownFileName(path) + ": " +
+                               memoryLimitMessage(static_cast<std::int64_t>(bytes.size())));
     }
     if (Status s = decodeJpeg(bytes, image); !s.ok()) {
         return Status::failure(shownFileName(path) + ": " + s.message());

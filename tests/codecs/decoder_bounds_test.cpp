@@ -11,6 +11,7 @@
 
 #include "base/memory_budget.h"
 #include "codec_test_support.h"
+#include "codecs/bmp.h"
 #include "codecs/jpeg.h"
 
 namespace quorix {
@@ -186,6 +187,33 @@ TEST(ImageMemory, PixelsAreCountedWhileTheyLiveAndRefusedBeyondTheLimit) {
         }
     }
     EXPECT_EQ(memoryInUse(), before);
+}
+
+TEST(ReaderMemory, TheFilesBytesCountWhileThePictureIsDecoded) {
+    TempDir dir;
+    ASSERT_TRUE(writeBmpFile(dir.file("p.bmp"), Image(100, 100, 0)).ok());
+    test::writeBytes(dir.file("p.jpg"), encodeJpeg(100, 100, 0));
+    for (const char* name : {"p.bmp", "p.jpg"}) {
+        SCOPED_TRACE(name);
+        const std::string path = dir.file(name);
+        const auto read = [&](Image& image) {
+            return std::string(name).ends_with(".bmp") ? readBmpFile(path, image)
+                                                       : readJpegFile(path, image);
+        };
+        const std::int64_t before = memoryInUse();
+        {
+            // Less than the file itself.
+            ScopedMemoryLimit limit(before + 1000);
+            Image image = test::sentinelImage();
+            const Status s = read(image);
+            ASSERT_FALSE(s.ok());
+            EXPECT_TRUE(s.message().starts_with(path + ": This needs ")) << s.message();
+            EXPECT_TRUE(test::sameImage(image, test::sentinelImage()));
+        }
+        EXPECT_EQ(memoryInUse(), before);
+        Image image;
+        EXPECT_TRUE(read(image).ok());
+    }
 }
 
 TEST(MemoryLimitSetting, ParsesSizesAndRefusesTheRest) {
