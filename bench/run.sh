@@ -11,6 +11,9 @@ trap 'rm -rf "$work"' EXIT
 "$build/bench/quorix_bench" --benchmark_repetitions=${BENCH_REPETITIONS:-3} \
     --benchmark_report_aggregates_only=true
 
+"$build/bench/recipe_bench" --benchmark_repetitions=${BENCH_REPETITIONS:-3} \
+    --benchmark_report_aggregates_only=true
+
 if [ -x "$build/bench/canvas_bench" ]; then
     QT_QPA_PLATFORM=offscreen "$build/bench/canvas_bench" --benchmark_repetitions=${BENCH_REPETITIONS:-3} \
         --benchmark_report_aggregates_only=true

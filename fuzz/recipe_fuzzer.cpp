@@ -1,7 +1,9 @@
 // Any text given to the recipe parser is either a recipe whose values all lie within their
-// documented ranges or a failure with a message, never a crash.
+// documented ranges or a failure with a message of one short line, never a crash. scripts/fuzz.sh
+// runs it with the recipe dictionary (fuzz/recipe.dict) on inputs of up to 256 KiB.
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <variant>
 
@@ -12,8 +14,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     quorix::cli::Recipe recipe;
     const quorix::Status status = quorix::cli::parseRecipe(text, recipe);
     if (!status.ok()) {
-        if (status.message().empty() || !recipe.steps.empty())
+        const std::string& message = status.message();
+        if (message.empty() || message.size() > 1024 || !recipe.steps.empty())
             std::abort();
+        for (const char c : message) {
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+                std::abort();
+        }
         return 0;
     }
     for (const auto& step : recipe.steps) {

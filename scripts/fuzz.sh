@@ -8,7 +8,22 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 build=${FUZZ_BUILD_DIR:-build-fuzz}
-targets=(bmp jpeg recipe adjustments)
+targets=(bmp jpeg recipe recipe_structure adjustments)
+
+# Per input, no target may take longer than this many seconds: a slower input is reported as a
+# failure (libFuzzer's "timeout"), so unbounded work is found like a crash.
+per_input_seconds=${FUZZ_INPUT_SECONDS:-5}
+
+# Options of each target beyond the common ones: the recipe parser gets the format's tokens and
+# inputs large enough to nest deeply (256 KiB); the structure-aware target writes texts of up to
+# 16 MiB from short programs.
+options_for() {
+    case $1 in
+        recipe) echo "-dict=fuzz/recipe.dict -max_len=262144" ;;
+        recipe_structure) echo "-max_len=512" ;;
+        *) echo "" ;;
+    esac
+}
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORIX_FUZZ=ON -DQUORIX_BUILD_UI=OFF \
@@ -22,7 +37,9 @@ failed=0
 for t in "${targets[@]}"; do
     mkdir -p "$build/corpus/$t"
     echo "fuzzing $t for ${seconds}s"
-    if ! "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=2560 -timeout=20 \
+    # shellcheck disable=SC2046
+    if ! "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=2560 \
+        -timeout="$per_input_seconds" $(options_for "$t") \
         -artifact_prefix="$build/crashes/$t-" -print_final_stats=1 \
         "$build/corpus/$t" "fuzz/corpus/$t" 2>"$build/fuzz-$t.log"; then
         echo "fuzz_$t found a failure; see $build/fuzz-$t.log and $build/crashes/" >&2

@@ -1,7 +1,10 @@
 #include "app/editor.h"
 
 #include <new>
+#include <string>
 #include <utility>
+
+#include "base/memory_budget.h"
 
 #include "codecs/bmp.h"
 #include "codecs/png.h"
@@ -15,6 +18,13 @@ namespace {
 const char* const kNotValidText = "Bitmap image is not valid.";
 const char* const kNotValidCaption = "Wrong File Format";
 const char* const kNoMemoryText = "There is not enough memory for this picture.";
+
+std::string pictureTooLargeText(int width, int height, int documentWidth, int documentHeight) {
+    return "The picture is too large: " + std::to_string(width) + " x " + std::to_string(height) +
+           " pixels need a document of " + std::to_string(documentWidth) + " x " +
+           std::to_string(documentHeight) + ", more than the " +
+           std::to_string(kMaxImageBytes >> 20) + " MiB an image may have.";
+}
 
 }  // namespace
 
@@ -130,11 +140,17 @@ void Editor::importImage(Image loaded, std::string fileName, std::string display
         back = corner;
     }
 
+    // The size rule's margin can take a picture within the bound over it.
+    if (!imageSizeAllowed(width, height)) {
+        ui_.showError(pictureTooLargeText(w, h, width, height));
+        return;
+    }
     Image work;
     try {
-        if (!imageSizeAllowed(width, height))
-            throw std::bad_alloc();
         work = Image(width, height, back);
+    } catch (const MemoryBudgetExceeded& e) {
+        ui_.showError(e.what());
+        return;
     } catch (const std::bad_alloc&) {
         ui_.showError(kNoMemoryText);
         return;

@@ -5,21 +5,31 @@
 #include <new>
 #include <utility>
 
+#include "base/memory_budget.h"
+
 namespace quorix {
 
-namespace {
+void ImagePixelDeleter::operator()(std::uint8_t* pixels) const noexcept {
+    delete[] pixels;
+    releaseMemory(static_cast<std::int64_t>(bytes));
+}
 
-std::unique_ptr<std::uint8_t[]> allocatePixels(int width, int height) {
+Image::Pixels Image::allocatePixels(int width, int height) {
     if (!imageSizeAllowed(width, height))
         throw std::bad_alloc();
     const std::size_t bytes =
         static_cast<std::size_t>(width) * 3 * static_cast<std::size_t>(height);
     if (bytes == 0)
-        return nullptr;
-    return std::unique_ptr<std::uint8_t[]>(new std::uint8_t[bytes]);
+        return Pixels(nullptr, ImagePixelDeleter{0});
+    if (!tryReserveMemory(static_cast<std::int64_t>(bytes)))
+        throw MemoryBudgetExceeded(static_cast<std::int64_t>(bytes));
+    std::uint8_t* pixels = new (std::nothrow) std::uint8_t[bytes];
+    if (pixels == nullptr) {
+        releaseMemory(static_cast<std::int64_t>(bytes));
+        throw std::bad_alloc();
+    }
+    return Pixels(pixels, ImagePixelDeleter{bytes});
 }
-
-}  // namespace
 
 void Image::fillPixels(std::uint8_t* p, std::size_t count, ColorWord color) {
     if (count == 0)

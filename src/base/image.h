@@ -16,12 +16,19 @@ constexpr std::int64_t kMaxImageBytes = std::int64_t{1} << 30;
 // kMaxImageBytes).
 bool imageSizeAllowed(std::int64_t width, std::int64_t height);
 
+// Frees an image's pixels and gives their memory back to the process's memory budget.
+struct ImagePixelDeleter {
+    std::size_t bytes = 0;
+    void operator()(std::uint8_t* pixels) const noexcept;
+};
+
 // A 24-bit image: rows top to bottom, three bytes per pixel in the order blue, green, red,
 // rows packed without padding.
 class Image {
   public:
     Image() = default;
-    // Every pixel has the colour `fill`. Throws std::bad_alloc when memory cannot be had.
+    // Every pixel has the colour `fill`. Throws std::bad_alloc when memory cannot be had, and
+    // MemoryBudgetExceeded (a std::bad_alloc) when it would go over the process's budget.
     Image(int width, int height, ColorWord fill);
 
     Image(const Image& other);
@@ -75,8 +82,11 @@ class Image {
   private:
     int width_ = 0;
     int height_ = 0;
+    using Pixels = std::unique_ptr<std::uint8_t[], ImagePixelDeleter>;
+    static Pixels allocatePixels(int width, int height);
+
     std::size_t capacity_ = 0;  // bytes of data_
-    std::unique_ptr<std::uint8_t[]> data_;
+    Pixels data_;
 };
 
 }  // namespace quorix

@@ -4,8 +4,11 @@
 #include <filesystem>
 #include <istream>
 #include <iterator>
+#include <new>
 #include <ostream>
 
+#include "base/memory_budget.h"
+#include "base/shown_text.h"
 #include "cli/recipe.h"
 #include "cli/runner.h"
 #include "codecs/file_io.h"
@@ -43,22 +46,41 @@ constexpr const char* kHelp =
     "earlier steps stay); 2 for a usage error or a recipe that is not valid JSON or\n"
     "not of the recipe format (nothing is written).\n"
     "\n"
+    "Limits: a recipe of at most 16 MiB; memory for the whole run of at most 2 GiB,\n"
+    "or what the environment variable QUORIX_MEMORY_LIMIT says (such as 4G or 1536M).\n"
+    "\n"
     "The recipe format is described in docs/recipe-format.md.\n";
 
+// Reads at most kMaxRecipeBytes: standard input may be endless (a device, a pipe that never
+// closes), so reading stops one byte past the limit.
 Status readRecipeText(const std::string& recipe, std::istream& in, std::string& text) {
-    if (recipe == "-") {
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (in.bad())
-            return Status::failure("cannot read the recipe from standard input");
-        if (text.size() > kMaxRecipeBytes)
-            return Status::failure("the recipe is too large");
-        return Status::success();
+    const std::string tooLarge =
+        "the recipe is larger than " + std::to_string(kMaxRecipeBytes >> 20) + " MiB";
+    try {
+        if (recipe == "-") {
+            std::string read;
+            char chunk[65536];
+            while (read.size() <= kMaxRecipeBytes && in.read(chunk, sizeof chunk).gcount() > 0) {
+                read.append(chunk, static_cast<std::size_t>(in.gcount()));
+                if (!in)
+                    break;
+            }
+            if (in.bad())
+                return Status::failure("cannot read the recipe from standard input");
+            if (read.size() > kMaxRecipeBytes)
+                return Status::failure(tooLarge + " (standard input)");
+            text = std::move(read);
+            return Status::success();
+        }
+        std::vector<std::uint8_t> bytes;
+        if (const Status read = readFile(recipe, bytes, kMaxRecipeBytes); !read.ok()) {
+            return Status::failure("cannot read the recipe " + shownFileName(recipe) + ": " +
+                                   read.message());
+        }
+        text.assign(bytes.begin(), bytes.end());
+    } catch (const std::bad_alloc&) {
+        return Status::failure("there is not enough memory to read the recipe");
     }
-    std::vector<std::uint8_t> bytes;
-    if (const Status read = readFile(recipe, bytes, kMaxRecipeBytes); !read.ok()) {
-        return Status::failure("cannot read the recipe " + recipe + ": " + read.message());
-    }
-    text.assign(bytes.begin(), bytes.end());
     return Status::success();
 }
 
@@ -92,14 +114,16 @@ Status parseArguments(const std::vector<std::string>& args, Arguments& parsed) {
             } else {
                 if (value.size() != 1 || value[0] < '1' || value[0] > '0' + kMaxScale) {
                     return Status::failure("--scale must be a whole number from 1 to " +
-                                           std::to_string(kMaxScale) + ", got \"" + value + "\"");
+                                           std::to_string(kMaxScale) + ", got \"" +
+                                           shownText(value) + "\"");
                 }
                 a.scale = value[0] - '0';
             }
         } else if (isOption) {
-            return Status::failure("unknown option " + arg);
+            return Status::failure("unknown option " + shownText(arg));
         } else if (haveRecipe) {
-            return Status::failure("only one recipe can be given, got " + a.recipe + " and " + arg);
+            return Status::failure("only one recipe can be given, got " + shownFileName(a.recipe) +
+                                   " and " + shownText(arg));
         } else {
             a.recipe = arg;
             haveRecipe = true;
@@ -134,7 +158,11 @@ int runCommandLine(const std::vector<std::string>& args, std::istream& in, std::
         return kExitSuccess;
     }
 
-    const std::string recipeName = a.recipe == "-" ? "<stdin>" : a.recipe;
+    std::int64_t limit = 0;
+    if (std::string problem; !memoryLimitFromEnvironment(limit, problem))
+        err << kProgram << ": " << problem << '\n';
+
+    const std::string recipeName = a.recipe == "-" ? "<stdin>" : shownFileName(a.recipe);
     std::string text;
     if (const Status s = readRecipeText(a.recipe, in, text); !s.ok()) {
         err << kProgram << ": " << s.message() << '\n';

@@ -1,11 +1,16 @@
 #include "cli/recipe.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
+#include <memory>
 #include <nlohmann/json.hpp>
-#include <set>
+#include <string>
 #include <utility>
+
+#include "base/shown_text.h"
 
 namespace quorix::cli {
 
@@ -20,13 +25,25 @@ struct Overloaded : Fs... {
 template <class... Fs>
 Overloaded(Fs...) -> Overloaded<Fs...>;
 
-// A short rendering of an offending value for an error message.
-std::string shown(const Json& value) {
-    std::string text = value.dump();
-    constexpr std::size_t kMaxShown = 40;
+constexpr std::size_t kMaxShown = 40;
+
+// Cuts a rendering to kMaxShown bytes, ending in "...".
+std::string cutShown(std::string text) {
     if (text.size() > kMaxShown)
         text = text.substr(0, kMaxShown - 3) + "...";
     return text;
+}
+
+// JSON text of a scalar: strings escaped as JSON writes them (no control character survives),
+// bytes that are not UTF-8 replaced.
+std::string scalarText(const Json& value) {
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// A short rendering of an offending value for an error message. Values reaching here are parts
+// of one step, which the reader keeps small and shallow (kMaxStepValues, kMaxDepth).
+std::string shown(const Json& value) {
+    return cutShown(scalarText(value));
 }
 
 std::string joined(std::initializer_list<std::string_view> words, std::string_view separator,
@@ -62,10 +79,12 @@ bool integerValue(const Json& value, std::int64_t& out) {
 class StepReader {
   public:
     StepReader(const Json& object, std::size_t index, std::string_view op)
-        : object_(object),
-          prefix_("step " + std::to_string(index) + " (" + std::string(op) + "): ") {}
+        : object_(object), index_(index), op_(op) {}
 
-    Status failure() const { return Status::failure(prefix_ + error_); }
+    Status failure() const {
+        return Status::failure("step " + std::to_string(index_) + " (" + std::string(op_) +
+                               "): " + error_);
+    }
 
     // Every key of the object must be "op" or one of `keys`.
     bool allowOnly(std::initializer_list<std::string_view> keys) {
@@ -78,7 +97,7 @@ class StepReader {
             if (!known) {
                 const std::string allowed =
                     keys.size() == 0 ? std::string("none") : joined(keys, ", ", "");
-                return fail("unknown key \"" + key + "\" (allowed: " + allowed + ")");
+                return fail("unknown key \"" + shownText(key) + "\" (allowed: " + allowed + ")");
             }
         }
         return true;
@@ -208,20 +227,22 @@ class StepReader {
     }
 
     const Json& object_;
-    std::string prefix_;
+    std::size_t index_;
+    std::string_view op_;
     std::string error_;
 };
 
 Status parseStep(const Json& json, std::size_t index, Step& step) {
-    const std::string where = "step " + std::to_string(index) + ": ";
+    // Built only for a failure: most steps pass.
+    const auto where = [index] { return "step " + std::to_string(index) + ": "; };
     if (!json.is_object()) {
-        return Status::failure(where + "a step must be an object, got " + shown(json));
+        return Status::failure(where() + "a step must be an object, got " + shown(json));
     }
     const auto opIt = json.find("op");
     if (opIt == json.end())
-        return Status::failure(where + "op is required");
+        return Status::failure(where() + "op is required");
     if (!opIt->is_string())
-        return Status::failure(where + "op must be a string, got " + shown(*opIt));
+        return Status::failure(where() + "op must be a string, got " + shown(*opIt));
     const auto& op = opIt->get_ref<const std::string&>();
     StepReader r(json, index, op);
 
@@ -284,61 +305,339 @@ Status parseStep(const Json& json, std::size_t index, Step& step) {
         }
         step = std::move(s);
     } else {
-        return Status::failure(where + "unknown op " + shown(*opIt) +
+        return Status::failure(where() + "unknown op " + shown(*opIt) +
                                " (known: new, open, texture, color, colorize, shape, undo, save)");
     }
     return Status::success();
 }
 
-// Strict JSON: the library already refuses comments and trailing text; duplicate keys it would
-// silently merge, so they are caught while parsing.
-Status parseJson(std::string_view text, Json& out) {
-    std::vector<std::set<std::string>> openObjects;
-    std::string duplicate;
-    const Json::parser_callback_t watchKeys = [&](int, Json::parse_event_t event, Json& parsed) {
-        switch (event) {
-            case Json::parse_event_t::object_start:
-                openObjects.emplace_back();
-                break;
-            case Json::parse_event_t::object_end:
-                if (!openObjects.empty())
-                    openObjects.pop_back();
-                break;
-            case Json::parse_event_t::key:
-                if (!openObjects.empty() &&
-                    !openObjects.back().insert(parsed.get<std::string>()).second &&
-                    duplicate.empty()) {
-                    duplicate = parsed.get<std::string>();
-                }
-                break;
-            default:
-                break;
+// Containers nested deeper than this are refused while reading, so that no part of the reader,
+// nor anything that later looks at a value, goes deeper. A recipe needs four levels.
+constexpr std::size_t kMaxDepth = 64;
+
+// A step holds a dozen values; the reader keeps at most this many of one step.
+constexpr std::size_t kMaxStepValues = 1000;
+
+// Reads a recipe as a stream of parser events in one pass, in time proportional to its size
+// (n log n only for the keys of an object with more than a handful): each step is collected as a
+// small JSON value and checked as soon as it closes, values that are only shown in a message
+// are kept as the first bytes of their text, and values of unknown keys are passed over. Strict
+// JSON: the parser refuses comments and trailing text; duplicate keys are caught here, object by
+// object.
+class RecipeReader {
+  public:
+    using number_integer_t = Json::number_integer_t;
+    using number_unsigned_t = Json::number_unsigned_t;
+    using number_float_t = Json::number_float_t;
+    using string_t = Json::string_t;
+    using binary_t = Json::binary_t;
+
+    bool null() { return scalar(Json(nullptr)); }
+    bool boolean(bool value) { return scalar(Json(value)); }
+    bool number_integer(number_integer_t value) { return scalar(Json(value)); }
+    bool number_unsigned(number_unsigned_t value) { return scalar(Json(value)); }
+    bool number_float(number_float_t value, const string_t&) { return scalar(Json(value)); }
+    bool string(string_t& value) { return scalar(Json(std::move(value))); }
+    bool binary(binary_t&) { return scalar(Json(nullptr)); }
+
+    bool start_object(std::size_t) { return open(true); }
+    bool start_array(std::size_t) { return open(false); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+
+    bool key(string_t& key) {
+        Frame& frame = frames_.back();
+        if (!addKey(frame, key) && duplicate_.empty())
+            duplicate_ = shownText(key);
+        if (frame.role == Role::TopObject && key != "steps" &&
+            (unknownTopKey_.empty() || key < unknownTopKey_)) {
+            unknownTopKey_ = key;
         }
+        if (frame.role == Role::Preview) {
+            if (!frame.first)
+                preview(",");
+            if (previewText_.size() <= kMaxShown)
+                preview(scalarText(Json(key)) + ":");
+        }
+        frame.first = false;
+        frame.afterKey = true;
+        pendingKey_ = std::move(key);
         return true;
-    };
-    Json json;
-    try {
-        json = Json::parse(text.begin(), text.end(), watchKeys, /*allow_exceptions=*/true,
-                           /*ignore_comments=*/false);
-    } catch (const Json::exception& e) {
-        // Syntax errors, and numbers too large for any type (an out-of-range error), both mean
-        // the text is not JSON we can read. The library's text starts with its own exception
-        // id: "[json.exception...] ".
+    }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+        // The library's text starts with its own exception id: "[json.exception...] ".
         std::string message = e.what();
         const auto bracket = message.find("] ");
-        if (message.starts_with("[json.exception.") && bracket != std::string::npos) {
+        if (message.starts_with("[json.exception.") && bracket != std::string::npos)
             message.erase(0, bracket + 2);
-        }
-        return Status::failure("not valid JSON: " + message);
+        syntaxError_ = "not valid JSON: " + shownText(message, 160);
+        return false;
     }
-    if (!duplicate.empty()) {
-        return Status::failure("not valid JSON: the key \"" + duplicate +
-                               "\" appears twice in one object");
-    }
-    out = std::move(json);
-    return Status::success();
-}
 
+    // The outcome once the parser is done.
+    Status finish(Recipe& recipe) {
+        if (!syntaxError_.empty())
+            return Status::failure(syntaxError_);
+        if (!duplicate_.empty()) {
+            return Status::failure("not valid JSON: the key \"" + duplicate_ +
+                                   "\" appears twice in one object");
+        }
+        if (!topIsObject_) {
+            return Status::failure("the recipe must be an object {\"steps\": [...]}, got " +
+                                   topPreview_);
+        }
+        if (!unknownTopKey_.empty()) {
+            return Status::failure("unknown key \"" + shownText(unknownTopKey_) +
+                                   "\" at the top level (allowed: steps)");
+        }
+        if (!haveSteps_)
+            return Status::failure("steps is required at the top level");
+        if (!stepsPreview_.empty())
+            return Status::failure("steps must be an array of steps, got " + stepsPreview_);
+        if (!stepError_.ok())
+            return stepError_;
+        recipe.steps = std::move(steps_);
+        return Status::success();
+    }
+
+  private:
+    enum class Role {
+        TopObject,   // the recipe's object
+        StepsArray,  // the value of "steps"
+        Step,        // a step or a value inside one, collected as JSON
+        Preview,     // a value shown in a message: only its first bytes are kept
+        Skip,        // a value nothing looks at
+    };
+    enum class Shown { Top, Steps, Step };
+
+    struct Frame {
+        Frame(Role r, bool o, std::size_t keys) : role(r), object(o), firstKey(keys) {}
+
+        Role role;
+        bool object;
+        bool first = true;      // no member yet
+        bool afterKey = false;  // a key was read, its value not yet
+        std::size_t firstKey;   // where this object's keys start in keyStack_
+        std::unique_ptr<std::vector<std::string>> manyKeys;
+    };
+    static constexpr std::size_t kFewKeys = 16;
+
+    // False when the innermost object already has `key`. Its first few keys sit on a stack
+    // shared by all open objects (an object's keys are only added while it is innermost) and
+    // are compared directly. Beyond that its keys are collected and checked for a repeat when
+    // the object closes, by sorting them, so that any number is checked in n log n time.
+    bool addKey(Frame& frame, const std::string& key) {
+        if (!frame.manyKeys) {
+            for (std::size_t i = frame.firstKey; i < keyStack_.size(); ++i) {
+                if (keyStack_[i] == key)
+                    return false;
+            }
+            if (keyStack_.size() - frame.firstKey < kFewKeys) {
+                keyStack_.push_back(key);
+                return true;
+            }
+            frame.manyKeys = std::make_unique<std::vector<std::string>>(
+                keyStack_.begin() + static_cast<std::ptrdiff_t>(frame.firstKey), keyStack_.end());
+            keyStack_.resize(frame.firstKey);
+        }
+        frame.manyKeys->push_back(key);
+        return true;
+    }
+
+    // The repeat among an object's many keys, when it closes.
+    void checkManyKeys(Frame& frame) {
+        if (!frame.manyKeys || !duplicate_.empty())
+            return;
+        std::vector<std::string>& keys = *frame.manyKeys;
+        std::sort(keys.begin(), keys.end());
+        const auto repeat = std::adjacent_find(keys.begin(), keys.end());
+        if (repeat != keys.end())
+            duplicate_ = shownText(*repeat);
+    }
+
+    // Decides what a value starting now is, and starts what it starts.
+    Role begin(bool container, bool object) {
+        if (frames_.empty()) {
+            topIsObject_ = container && object;
+            return topIsObject_ ? Role::TopObject : startPreview(Shown::Top);
+        }
+        Frame& parent = frames_.back();
+        Role role = Role::Skip;
+        switch (parent.role) {
+            case Role::TopObject:
+                if (pendingKey_ == "steps") {
+                    haveSteps_ = true;
+                    role = container && !object ? Role::StepsArray : startPreview(Shown::Steps);
+                }
+                break;
+            case Role::StepsArray:
+                stepIndex_ = stepCount_++;
+                if (!stepError_.ok()) {
+                    role = Role::Skip;  // only the first failing step is reported
+                } else if (container && object) {
+                    stepValues_ = 0;
+                    stepOversized_ = false;
+                    role = countStepValue() ? Role::Step : Role::Skip;
+                } else {
+                    role = startPreview(Shown::Step);
+                }
+                break;
+            case Role::Step:
+                role = countStepValue() ? Role::Step : Role::Skip;
+                break;
+            case Role::Preview:
+                if (!parent.first && !parent.afterKey)
+                    preview(",");
+                role = Role::Preview;
+                break;
+            case Role::Skip:
+                break;
+        }
+        parent.first = false;
+        parent.afterKey = false;
+        return role;
+    }
+
+    Role startPreview(Shown where) {
+        previewDepth_ = frames_.size();
+        previewFor_ = where;
+        previewText_.clear();
+        return Role::Preview;
+    }
+
+    void preview(const std::string& text) {
+        if (previewText_.size() <= kMaxShown)
+            previewText_ += text.substr(0, kMaxShown + 1 - previewText_.size());
+    }
+
+    void finishPreview() {
+        const std::string text = cutShown(previewText_);
+        switch (previewFor_) {
+            case Shown::Top:
+                topPreview_ = text;
+                break;
+            case Shown::Steps:
+                stepsPreview_ = text;
+                break;
+            case Shown::Step:
+                stepError_ = Status::failure("step " + std::to_string(stepIndex_) +
+                                             ": a step must be an object, got " + text);
+                break;
+        }
+    }
+
+    // Counts a value of the current step; false once the step holds too many.
+    bool countStepValue() {
+        if (++stepValues_ > kMaxStepValues)
+            stepOversized_ = true;
+        return !stepOversized_;
+    }
+
+    // Places a new value of a step in its parent and returns it.
+    Json* placeInStep(Json value) {
+        if (domStack_.empty()) {
+            stepJson_ = std::move(value);
+            return &stepJson_;
+        }
+        Json& parent = *domStack_.back();
+        if (parent.is_array()) {
+            parent.push_back(std::move(value));
+            return &parent.back();
+        }
+        Json& slot = parent[pendingKey_];
+        slot = std::move(value);
+        return &slot;
+    }
+
+    void endStep() {
+        if (stepOversized_) {
+            stepError_ = Status::failure("step " + std::to_string(stepIndex_) +
+                                         ": a step has a dozen values, this one more than " +
+                                         std::to_string(kMaxStepValues));
+        } else {
+            Step step;
+            if (Status s = parseStep(stepJson_, stepIndex_, step); s.ok()) {
+                steps_.push_back(std::move(step));
+            } else {
+                stepError_ = std::move(s);
+            }
+        }
+        stepJson_ = Json();
+    }
+
+    bool scalar(Json value) {
+        const Role role = begin(false, false);
+        if (role == Role::Preview) {
+            if (previewText_.size() <= kMaxShown)
+                preview(scalarText(value));
+            if (frames_.size() == previewDepth_)
+                finishPreview();
+        } else if (role == Role::Step) {
+            placeInStep(std::move(value));
+        }
+        return true;
+    }
+
+    bool open(bool object) {
+        if (frames_.size() >= kMaxDepth) {
+            syntaxError_ = "the recipe nests arrays and objects more than " +
+                           std::to_string(kMaxDepth) + " levels deep";
+            return false;
+        }
+        const Role role = begin(true, object);
+        if (role == Role::Preview) {
+            preview(object ? "{" : "[");
+        } else if (role == Role::Step) {
+            domStack_.push_back(placeInStep(object ? Json::object() : Json::array()));
+        }
+        frames_.emplace_back(role, object, keyStack_.size());
+        return true;
+    }
+
+    bool close() {
+        const Role role = frames_.back().role;
+        const bool object = frames_.back().object;
+        keyStack_.resize(std::min(keyStack_.size(), frames_.back().firstKey));
+        checkManyKeys(frames_.back());
+        frames_.pop_back();
+        if (role == Role::Preview) {
+            preview(object ? "}" : "]");
+            if (frames_.size() == previewDepth_)
+                finishPreview();
+        } else if (role == Role::Step) {
+            domStack_.pop_back();
+            if (domStack_.empty())
+                endStep();
+        }
+        return true;
+    }
+
+    std::vector<Frame> frames_;
+    std::vector<std::string> keyStack_;
+    std::string pendingKey_;
+
+    std::string syntaxError_;
+    std::string duplicate_;
+    bool topIsObject_ = false;
+    std::string topPreview_;
+    std::string unknownTopKey_;
+    bool haveSteps_ = false;
+    std::string stepsPreview_;
+    Status stepError_ = Status::success();
+
+    std::size_t previewDepth_ = 0;
+    Shown previewFor_ = Shown::Top;
+    std::string previewText_;
+
+    std::vector<Step> steps_;
+    std::size_t stepCount_ = 0;
+    std::size_t stepIndex_ = 0;
+    std::size_t stepValues_ = 0;
+    bool stepOversized_ = false;
+    Json stepJson_;
+    std::vector<Json*> domStack_;
+};
 }  // namespace
 
 std::string_view opName(const Step& step) {
@@ -378,35 +677,19 @@ std::optional<ColorWord> parseColor(std::string_view text) {
 }
 
 Status parseRecipe(std::string_view text, Recipe& recipe) {
-    Json json;
-    if (const Status parsed = parseJson(text, json); !parsed.ok())
-        return parsed;
-    if (!json.is_object()) {
-        return Status::failure("the recipe must be an object {\"steps\": [...]}, got " +
-                               shown(json));
-    }
-    for (const auto& [key, value] : json.items()) {
-        if (key != "steps") {
-            return Status::failure("unknown key \"" + key + "\" at the top level (allowed: steps)");
-        }
-    }
-    const auto steps = json.find("steps");
-    if (steps == json.end())
-        return Status::failure("steps is required at the top level");
-    if (!steps->is_array()) {
-        return Status::failure("steps must be an array of steps, got " + shown(*steps));
-    }
-
-    Recipe checked;
-    checked.steps.reserve(steps->size());
-    for (std::size_t i = 0; i < steps->size(); ++i) {
-        Step step;
-        if (const Status s = parseStep((*steps)[i], i, step); !s.ok())
+    try {
+        RecipeReader reader;
+        Json::sax_parse(text.begin(), text.end(), &reader);
+        Recipe checked;
+        if (Status s = reader.finish(checked); !s.ok())
             return s;
-        checked.steps.push_back(std::move(step));
+        recipe = std::move(checked);
+        return Status::success();
+    } catch (const std::bad_alloc&) {
+        return Status::failure("there is not enough memory to read the recipe");
+    } catch (const Json::exception& e) {
+        return Status::failure("not valid JSON: " + shownText(e.what(), 160));
     }
-    recipe = std::move(checked);
-    return Status::success();
 }
 
 }  // namespace quorix::cli

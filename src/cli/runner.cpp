@@ -5,6 +5,8 @@
 #include <utility>
 #include <variant>
 
+#include "base/memory_budget.h"
+#include "base/shown_text.h"
 #include "codecs/bmp.h"
 #include "codecs/png.h"
 
@@ -25,9 +27,10 @@ Overloaded(Fs...) -> Overloaded<Fs...>;
 // A failure about `file`, named once: the readers and writers name the file in most of their
 // reasons, the fixed texts of the commands do not.
 Status fileFailure(const std::string& file, const std::string& reason) {
-    if (reason.find(file) != std::string::npos)
+    const std::string name = shownFileName(file);
+    if (reason.find(name) != std::string::npos)
         return Status::failure(reason);
-    return Status::failure(file + ": " + reason);
+    return Status::failure(name + ": " + reason);
 }
 
 std::string joinedMessages(const std::vector<std::string>& messages) {
@@ -125,6 +128,8 @@ Status RecipeRunner::runStep(const Step& step) {
                               [&](const SaveStep& s) { return runSave(s); },
                           },
                           step);
+    } catch (const MemoryBudgetExceeded& e) {
+        return Status::failure(e.what());
     } catch (const std::bad_alloc&) {
         return Status::failure(kNoMemory);
     }
@@ -200,6 +205,8 @@ Status RecipeRunner::save(const std::string& file, bool border) {
     try {
         written =
             editor_.writeExportFile(file, isPngName(file) ? ExportFormat::Png : ExportFormat::Bmp);
+    } catch (const MemoryBudgetExceeded& e) {
+        written = Status::failure(e.what());
     } catch (const std::bad_alloc&) {
         written = Status::failure(kNoMemory);
     }

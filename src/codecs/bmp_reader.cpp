@@ -6,6 +6,8 @@
 #include <new>
 #include <vector>
 
+#include "base/memory_budget.h"
+#include "base/shown_text.h"
 #include "codecs/bmp.h"
 #include "codecs/file_io.h"
 
@@ -314,9 +316,10 @@ void decodeUncompressed(std::span<const std::uint8_t> b, const Header& h, Image&
 
 // Run-length data: pairs (count, index) are runs; (0, 0) ends a line, (0, 1) ends the bitmap,
 // (0, 2, dx, dy) moves the pen right and up, (0, n >= 3) starts n literal pixels padded to an
-// even byte count. Pixels past the right edge or above the top row are dropped; the data must
-// end with the end-of-bitmap marker. The caller has filled the image with colour index 0, which
-// is what pixels that no run reaches keep.
+// even byte count. Pixels past the right edge are dropped. The data ends with the end-of-bitmap
+// marker, or as soon as the pen leaves the top row: the picture is then complete and the rest is
+// not read. The caller has filled the image with colour index 0, which is what pixels that no run
+// reaches keep.
 Status decodeRle(std::span<const std::uint8_t> b, const Header& h, Image& image) {
     const bool four = h.compression == kRle4;
     const Bgr black{0, 0, 0};
@@ -367,10 +370,12 @@ Status decodeRle(std::span<const std::uint8_t> b, const Header& h, Image& image)
             }
             pos += bytes + (bytes % 2);
         }
-        // The pen cannot leave the image for good before the end marker: clamp so the counters
-        // stay small whatever the deltas add up to.
+        // Once the pen has left the top row the picture is complete: whatever follows could
+        // only be dropped, so decoding stops there. Clamping keeps the counters small whatever
+        // the deltas add up to.
         x = std::min(x, h.width);
-        row = std::min(row, h.height);
+        if (row >= h.height)
+            return Status::success();
     }
 }
 
@@ -390,6 +395,8 @@ Status decodeBmp(std::span<const std::uint8_t> bytes, Image& image, std::int64_t
         const Bgr background = rle && !header.palette.empty() ? header.palette[0] : Bgr{0, 0, 0};
         decoded = Image(static_cast<int>(header.width), static_cast<int>(header.height),
                         makeColor(background[2], background[1], background[0]));
+    } catch (const MemoryBudgetExceeded& e) {
+        return Status::failure(e.what());
     } catch (const std::bad_alloc&) {
         return invalid("there is not enough memory for its pixels");
     }
@@ -410,8 +417,14 @@ Status readBmpFile(const std::string& path, Image& image) {
     std::vector<std::uint8_t> bytes;
     if (Status s = readFile(path, bytes, kMaxFileBytes); !s.ok())
         return s;
+    // The file's bytes count against the memory budget while the picture is decoded.
+    MemoryReservation fileMemory;
+    if (!fileMemory.add(static_cast<std::int64_t>(bytes.size()))) {
+        return Status::failure(shownFileName(path) + ": " +
+                               memoryLimitMessage(static_cast<std::int64_t>(bytes.size())));
+    }
     if (Status s = decodeBmp(bytes, image); !s.ok()) {
-        return Status::failure(path + ": " + s.message());
+        return Status::failure(shownFileName(path) + ": " + s.message());
     }
     return Status::success();
 }

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "base/shown_text.h"
 #include "codecs/bmp.h"
 #include "codecs/file_io.h"
 
@@ -51,8 +52,8 @@ std::array<std::uint8_t, kHeadersSize> bmpHeaders(int width, int height) {
 }
 
 std::string emptyImageMessage(const std::string& path, int width, int height) {
-    return "Cannot write " + path + ": the image is empty (" + std::to_string(width) + " x " +
-           std::to_string(height) + " pixels)";
+    return "Cannot write " + shownFileName(path) + ": the image is empty (" +
+           std::to_string(width) + " x " + std::to_string(height) + " pixels)";
 }
 
 }  // namespace
@@ -83,7 +84,7 @@ Status writeBmpFile(const std::string& path, int width, int height, const RowSou
     if (width <= 0 || height <= 0)
         return Status::failure(emptyImageMessage(path, width, height));
     if (!imageSizeAllowed(width, height)) {
-        return Status::failure("Cannot write " + path + ": the image is too large");
+        return Status::failure("Cannot write " + shownFileName(path) + ": the image is too large");
     }
     const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
     // Rows go out bottom row first, gathered into chunks of about a mebibyte.
@@ -93,7 +94,7 @@ Status writeBmpFile(const std::string& path, int width, int height, const RowSou
     try {
         chunk.assign(stride * static_cast<std::size_t>(std::min(rowsPerChunk, height)), 0);
     } catch (const std::bad_alloc&) {
-        return Status::failure("Cannot write " + path + ": Not enough memory");
+        return Status::failure("Cannot write " + shownFileName(path) + ": Not enough memory");
     }
     return streamFileAtomically(path, [&](const ByteWriter& write) {
         const auto headers = bmpHeaders(width, height);

@@ -1,15 +1,19 @@
 #include "codecs/file_io.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <random>
+
+#include "base/shown_text.h"
 
 namespace quorix {
 namespace {
@@ -19,7 +23,8 @@ std::string systemReason(int error) {
 }
 
 Status cannot(const char* verb, const std::string& path, const std::string& reason) {
-    return Status::failure(std::string("Cannot ") + verb + " " + path + ": " + reason);
+    return Status::failure(std::string("Cannot ") + verb + " " + shownFileName(path) + ": " +
+                           reason);
 }
 
 // Closes a descriptor once; close() is not retried on EINTR because Linux releases the
@@ -108,6 +113,115 @@ int createTemporary(const std::string& folder, const std::string& name, std::str
     return -1;
 }
 
+// Follows symbolic links from `path` to the name of the file they lead to, which need not exist
+// (a dangling link names the file to create). Returns 0, or an errno value: ELOOP for a loop
+// or a chain longer than the system follows.
+int followLinks(const std::string& path, std::string& target) {
+    constexpr int kMaxLinks = 40;  // as the kernel's own limit
+    std::string current = path;
+    for (int hop = 0; hop <= kMaxLinks; ++hop) {
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0) {
+            if (errno != ENOENT && errno != ENOTDIR)
+                return errno;
+            target = current;  // nothing there yet: the write reports a missing folder
+            return 0;
+        }
+        if (!S_ISLNK(info.st_mode)) {
+            target = current;
+            return 0;
+        }
+        std::string link(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(current.c_str(), link.data(), link.size());
+        if (length < 0)
+            return errno;
+        if (static_cast<std::size_t>(length) >= link.size())
+            return ENAMETOOLONG;
+        link.resize(static_cast<std::size_t>(length));
+        if (link.empty())
+            return ENOENT;
+        // A relative link is taken from the link's own folder.
+        const std::size_t slash = current.rfind('/');
+        if (link[0] == '/' || slash == std::string::npos) {
+            current = std::move(link);
+        } else {
+            current.resize(slash + 1);
+            current.append(link);
+        }
+    }
+    return ELOOP;
+}
+
+// Temporary files being written, for the signal handler below: fixed slots of plain memory, as
+// a handler may touch nothing else.
+constexpr int kTemporarySlots = 8;
+char gTemporaryPaths[kTemporarySlots][PATH_MAX];
+std::atomic<bool> gTemporaryInUse[kTemporarySlots];
+
+// SIGINT and SIGTERM while files are being written: remove their temporary files, then end as
+// the signal would have ended the process.
+extern "C" void removeTemporariesAndEnd(int signal) {
+    for (int i = 0; i < kTemporarySlots; ++i) {
+        if (gTemporaryInUse[i].load(std::memory_order_acquire))
+            ::unlink(gTemporaryPaths[i]);
+    }
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    ::sigaction(signal, &fallback, nullptr);
+    ::raise(signal);
+}
+
+// Installs the handler for each signal whose action is the default one; a signal the process
+// ignores, or handles itself, is left alone. Checked at every write, so that a change of the
+// signals' actions in between is respected.
+void installHandlers() {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        struct sigaction current {};
+        if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL ||
+            (current.sa_flags & SA_SIGINFO) != 0) {
+            continue;
+        }
+        struct sigaction handler {};
+        handler.sa_handler = removeTemporariesAndEnd;
+        sigemptyset(&handler.sa_mask);
+        handler.sa_flags = SA_NODEFER;
+        ::sigaction(signal, &handler, nullptr);
+    }
+}
+
+// Registers a temporary file with the handler for as long as it lives. With every slot taken
+// (more concurrent writes than slots) the file goes unregistered.
+class TemporaryFileRegistration {
+  public:
+    explicit TemporaryFileRegistration(const std::string& path) {
+        if (path.size() >= PATH_MAX)
+            return;
+        installHandlers();
+        for (int i = 0; i < kTemporarySlots; ++i) {
+            bool expected = false;
+            if (claimed_[i].compare_exchange_strong(expected, true)) {
+                std::memcpy(gTemporaryPaths[i], path.c_str(), path.size() + 1);
+                gTemporaryInUse[i].store(true, std::memory_order_release);
+                slot_ = i;
+                return;
+            }
+        }
+    }
+    TemporaryFileRegistration(const TemporaryFileRegistration&) = delete;
+    TemporaryFileRegistration& operator=(const TemporaryFileRegistration&) = delete;
+    ~TemporaryFileRegistration() {
+        if (slot_ < 0)
+            return;
+        gTemporaryInUse[slot_].store(false, std::memory_order_release);
+        claimed_[slot_].store(false);
+    }
+
+  private:
+    static inline std::atomic<bool> claimed_[kTemporarySlots];
+    int slot_ = -1;
+};
+
 }  // namespace
 
 Status readFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::size_t maxBytes) {
@@ -170,15 +284,16 @@ Status streamFileAtomically(const std::string& path,
     if (path.empty())
         return cannot("write", "an unnamed file", systemReason(ENOENT));
 
-    // A symbolic link keeps pointing at its file: the file it names is the one replaced.
-    std::string target = path;
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-            target = resolved;
-            std::free(resolved);
-        }
+    // A symbolic link keeps pointing at its file: the file it names, which need not exist
+    // yet, is the one written, in its own folder.
+    std::string target;
+    if (const int error = followLinks(path, target)) {
+        return cannot("write", path,
+                      error == ELOOP ? "The symbolic links form a loop or a chain too long to "
+                                       "follow"
+                                     : systemReason(error));
     }
+    struct stat info {};
     const bool exists = ::stat(target.c_str(), &info) == 0;
     if (exists && S_ISDIR(info.st_mode))
         return cannot("write", path, systemReason(EISDIR));
@@ -191,14 +306,30 @@ Status streamFileAtomically(const std::string& path,
     if (name.empty())
         return cannot("write", path, systemReason(EISDIR));
 
+    // A refusal to create or rename in the folder is explained: the file itself may well be
+    // writable, but writing it in place could lose it on a failure.
+    const auto refusedReason = [&](int error) {
+        if (error != EACCES && error != EPERM)
+            return systemReason(error);
+        if (exists && ::access(target.c_str(), W_OK) == 0) {
+            return systemReason(error) + ": the folder " + shownFileName(folder) +
+                   " does not allow replacing the file safely; save it in another folder";
+        }
+        return systemReason(error) + ": the folder " + shownFileName(folder) +
+               " does not allow creating files; save it in another folder";
+    };
+
     std::string tempPath;
     FileDescriptor file(createTemporary(folder, name, tempPath));
     if (file.get() < 0)
-        return cannot("write", path, systemReason(errno));
+        return cannot("write", path, refusedReason(errno));
+    // From here until the rename, SIGINT or SIGTERM removes the temporary file before the
+    // process ends.
+    const TemporaryFileRegistration registration(tempPath);
 
     const auto fail = [&](int error) {
         ::unlink(tempPath.c_str());
-        return cannot("write", path, systemReason(error));
+        return cannot("write", path, refusedReason(error));
     };
     if (exists) {
         // Replacing a file keeps its permissions and, where allowed, its owner.

@@ -3,9 +3,11 @@
 // with a destructor, so nothing is skipped. Warnings, which libjpeg otherwise lets pass while
 // it fills damaged or missing data with grey, end the decoding in the same way.
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
+#include <limits>
 #include <new>
 #include <string>
 
@@ -13,11 +15,16 @@
 // After jpeglib.h, whose types its macros use.
 #include <jerror.h>
 
+#include "base/memory_budget.h"
+#include "base/shown_text.h"
 #include "codecs/file_io.h"
 #include "codecs/jpeg.h"
 
 namespace quorix {
 namespace {
+
+// Memory libjpeg may use before the picture's own needs are known (headers, tables, markers).
+constexpr long kDecoderBaseMemory = 16L << 20;
 
 struct ErrorManager {
     jpeg_error_mgr base;  // first, so libjpeg's pointer to it is a pointer to this
@@ -25,9 +32,18 @@ struct ErrorManager {
     char message[JMSG_LENGTH_MAX];
 };
 
+// Watches the scans as libjpeg reads them: a progressive file may hold any number of scans,
+// each a pass over the whole picture, so their number is bounded.
+struct ScanLimit {
+    jpeg_progress_mgr base;  // first, so libjpeg's pointer to it is a pointer to this
+    std::jmp_buf* jump;
+    char* message;
+};
+
 struct Decoder {
     jpeg_decompress_struct info;
     ErrorManager error;
+    ScanLimit scanLimit;
 };
 
 [[noreturn]] void abortDecoding(j_common_ptr info) {
@@ -41,6 +57,16 @@ struct Decoder {
 void onMessage(j_common_ptr info, int level) {
     if (level < 0)
         abortDecoding(info);
+}
+
+void checkScans(j_common_ptr common) {
+    auto* info = reinterpret_cast<j_decompress_ptr>(common);
+    auto* limit = reinterpret_cast<ScanLimit*>(common->progress);
+    if (info->input_scan_number > kMaxJpegScans) {
+        std::snprintf(limit->message, JMSG_LENGTH_MAX,
+                      "the file has more than %d scans, the most Quorix reads", kMaxJpegScans);
+        std::longjmp(*limit->jump, 1);
+    }
 }
 
 // Runs one step of the decoding; false when libjpeg gave up, with the reason in
@@ -60,9 +86,13 @@ struct Input {
 void startStep(Decoder* decoder, void* context) {
     const auto* input = static_cast<const Input*>(context);
     jpeg_create_decompress(&decoder->info);
-    // Progressive and multi-scan files keep every coefficient in memory: 2 bytes per sample.
-    // Four components of the largest allowed image need 8/3 of its pixel bytes.
-    decoder->info.mem->max_memory_to_use = static_cast<long>(3 * kMaxImageBytes);
+    // Nothing beyond what decodeJpeg counts against the memory budget: it raises this once it
+    // knows what the picture needs.
+    decoder->info.mem->max_memory_to_use = kDecoderBaseMemory;
+    decoder->scanLimit.base.progress_monitor = checkScans;
+    decoder->scanLimit.jump = &decoder->error.jump;
+    decoder->scanLimit.message = decoder->error.message;
+    decoder->info.progress = &decoder->scanLimit.base;
     jpeg_mem_src(&decoder->info, input->data, static_cast<unsigned long>(input->size));
     jpeg_read_header(&decoder->info, TRUE);
 }
@@ -107,17 +137,22 @@ void convertRow(const JSAMPLE* in, std::uint8_t* out, JDIMENSION width, J_COLOR_
     }
 }
 
+// The decoded picture, or its top-left `image` size when that is smaller: the rows below it
+// are not decoded.
 struct Output {
     Image* image;
     bool sizeChanged;
+    bool cropped;
 };
 
 void decodeStep(Decoder* decoder, void* context) {
     auto* output = static_cast<Output*>(context);
     jpeg_decompress_struct& info = decoder->info;
     jpeg_start_decompress(&info);
-    if (info.output_width != static_cast<JDIMENSION>(output->image->width()) ||
-        info.output_height != static_cast<JDIMENSION>(output->image->height())) {
+    const auto width = static_cast<JDIMENSION>(output->image->width());
+    const auto height = static_cast<JDIMENSION>(output->image->height());
+    if (output->cropped ? info.output_width < width || info.output_height < height
+                        : info.output_width != width || info.output_height != height) {
         output->sizeChanged = true;
         return;
     }
@@ -125,16 +160,16 @@ void decodeStep(Decoder* decoder, void* context) {
         reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
         info.output_width * static_cast<JDIMENSION>(info.output_components), 1);
     const bool invertedInk = info.saw_Adobe_marker != 0;
-    while (info.output_scanline < info.output_height) {
+    while (info.output_scanline < height) {
         const auto y = static_cast<int>(info.output_scanline);
         if (jpeg_read_scanlines(&info, line, 1) != 1) {
             // A memory source never suspends; no line means the data ran out.
             ERREXIT(&info, JERR_INPUT_EOF);
         }
-        convertRow(line[0], output->image->row(y), info.output_width, info.out_color_space,
-                   invertedInk);
+        convertRow(line[0], output->image->row(y), width, info.out_color_space, invertedInk);
     }
-    jpeg_finish_decompress(&info);
+    if (info.output_scanline == info.output_height)
+        jpeg_finish_decompress(&info);
 }
 
 Status invalid(const std::string& reason) {
@@ -152,9 +187,25 @@ class DecoderGuard {
     Decoder& decoder_;
 };
 
-}  // namespace
+// The coefficient memory libjpeg keeps for a file of several scans (progressive ones among
+// them): every block of every component, 128 bytes each, padded to whole MCUs. Zero for a file
+// of one scan, which libjpeg decodes a row of blocks at a time.
+std::int64_t coefficientBytes(const jpeg_decompress_struct& info) {
+    if (!jpeg_has_multiple_scans(const_cast<j_decompress_ptr>(&info)))
+        return 0;
+    std::int64_t bytes = 0;
+    for (int c = 0; c < info.num_components; ++c) {
+        const jpeg_component_info& component = info.comp_info[c];
+        const auto roundUp = [](std::int64_t n, std::int64_t m) { return (n + m - 1) / m * m; };
+        bytes += roundUp(component.width_in_blocks, component.h_samp_factor) *
+                 roundUp(component.height_in_blocks, component.v_samp_factor) *
+                 static_cast<std::int64_t>(sizeof(JBLOCK));
+    }
+    return bytes;
+}
 
-Status decodeJpeg(std::span<const std::uint8_t> bytes, Image& image, std::int64_t maxImageBytes) {
+Status decode(std::span<const std::uint8_t> bytes, Image& image, std::int64_t maxImageBytes,
+              int maxWidth, int maxHeight) {
     Decoder decoder{};
     decoder.info.err = jpeg_std_error(&decoder.error.base);
     decoder.error.base.error_exit = abortDecoding;
@@ -162,6 +213,9 @@ Status decodeJpeg(std::span<const std::uint8_t> bytes, Image& image, std::int64_
     // Destroying a decoder that was never created is harmless: its memory manager is null.
     DecoderGuard guard(decoder);
 
+    MemoryReservation reservation;
+    if (!reservation.add(kDecoderBaseMemory))
+        return Status::failure(memoryLimitMessage(kDecoderBaseMemory));
     Input input{bytes.data(), bytes.size()};
     if (!runGuarded(&decoder, startStep, &input))
         return invalid(decoder.error.message);
@@ -188,18 +242,54 @@ Status decodeJpeg(std::span<const std::uint8_t> bytes, Image& image, std::int64_
             break;
     }
 
+    // libjpeg's own memory counts against the budget too: the coefficients of a file of several
+    // scans, and a few rows of samples. Beyond what is counted here it stops with an error
+    // instead of allocating.
+    const std::int64_t working = coefficientBytes(info) + width * 4 * 48;
+    if (!reservation.add(working))
+        return Status::failure(memoryLimitMessage(working));
+    info.mem->max_memory_to_use = static_cast<long>(reservation.bytes());
+
+    const bool cropped = width > maxWidth || height > maxHeight;
     Image decoded;
     try {
-        decoded = Image(static_cast<int>(width), static_cast<int>(height), 0);
+        decoded = Image(static_cast<int>(std::min<std::int64_t>(width, maxWidth)),
+                        static_cast<int>(std::min<std::int64_t>(height, maxHeight)), 0);
+    } catch (const MemoryBudgetExceeded& e) {
+        return Status::failure(e.what());
     } catch (const std::bad_alloc&) {
         return invalid("there is not enough memory for its pixels");
     }
-    Output output{&decoded, false};
+    Output output{&decoded, false, cropped};
     if (!runGuarded(&decoder, decodeStep, &output))
         return invalid(decoder.error.message);
     if (output.sizeChanged)
         return invalid("the decoder changed the image size");
     image = std::move(decoded);
+    return Status::success();
+}
+
+}  // namespace
+
+Status decodeJpeg(std::span<const std::uint8_t> bytes, Image& image, std::int64_t maxImageBytes) {
+    return decode(bytes, image, maxImageBytes, std::numeric_limits<int>::max(),
+                  std::numeric_limits<int>::max());
+}
+
+Status readJpegFileTopLeft(const std::string& path, int maxWidth, int maxHeight, Image& image) {
+    std::vector<std::uint8_t> bytes;
+    if (Status s = readFile(path, bytes, static_cast<std::size_t>(kMaxImageBytes)); !s.ok()) {
+        return s;
+    }
+    // The file's bytes count against the memory budget while the picture is decoded.
+    MemoryReservation fileMemory;
+    if (!fileMemory.add(static_cast<std::int64_t>(bytes.size()))) {
+        return Status::failure(shownFileName(path) + ": " +
+                               memoryLimitMessage(static_cast<std::int64_t>(bytes.size())));
+    }
+    if (Status s = decode(bytes, image, kMaxImageBytes, maxWidth, maxHeight); !s.ok()) {
+        return Status::failure(shownFileName(path) + ": " + s.message());
+    }
     return Status::success();
 }
 
@@ -209,8 +299,14 @@ Status readJpegFile(const std::string& path, Image& image) {
     if (Status s = readFile(path, bytes, static_cast<std::size_t>(kMaxImageBytes)); !s.ok()) {
         return s;
     }
+    // The file's bytes count against the memory budget while the picture is decoded.
+    MemoryReservation fileMemory;
+    if (!fileMemory.add(static_cast<std::int64_t>(bytes.size()))) {
+        return Status::failure(shownFileName(path) + ": " +
+                               memoryLimitMessage(static_cast<std::int64_t>(bytes.size())));
+    }
     if (Status s = decodeJpeg(bytes, image); !s.ok()) {
-        return Status::failure(path + ": " + s.message());
+        return Status::failure(shownFileName(path) + ": " + s.message());
     }
     return Status::success();
 }

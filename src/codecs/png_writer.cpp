@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 
+#include "base/shown_text.h"
 #include "codecs/file_io.h"
 #include "codecs/png.h"
 
@@ -110,8 +111,8 @@ RowSource imageRows(const Image& image) {
 }
 
 std::string emptyImageMessage(const std::string& path, int width, int height) {
-    return "Cannot write " + path + ": the image is empty (" + std::to_string(width) + " x " +
-           std::to_string(height) + " pixels)";
+    return "Cannot write " + shownFileName(path) + ": the image is empty (" +
+           std::to_string(width) + " x " + std::to_string(height) + " pixels)";
 }
 
 }  // namespace
@@ -149,7 +150,7 @@ Status writePngFile(const std::string& path, int width, int height, const RowSou
     });
     if (written.ok() || encoded.ok())
         return written;
-    return Status::failure("Cannot write " + path + ": " + encoded.message());
+    return Status::failure("Cannot write " + shownFileName(path) + ": " + encoded.message());
 }
 
 }  // namespace quorix

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "base/exact.h"
+#include "base/memory_budget.h"
 #include "render/edge_light.h"
 #include "render/shade_pixel.h"
 #include "render/shape_geometry.h"
@@ -411,6 +412,16 @@ Status renderShape(Document& doc, UndoHistory& history, const RenderSettings& s,
         return Status::failure("The shape would make the picture too large.");
     }
 
+    // The undo record and, when the picture grows, its new image must fit the memory budget;
+    // the oldest undo records make way for them.
+    const std::int64_t growth =
+        newWidth != doc.WorkBitmap.width() || newHeight != doc.WorkBitmap.height()
+            ? std::int64_t{newWidth} * newHeight * 3
+            : 0;
+    const std::int64_t needed = std::int64_t{area.width()} * area.height() * 3 + growth;
+    if (!history.MakeRoom(needed))
+        return Status::failure(memoryLimitMessage(needed));
+
     try {
         const EdgeTables tables(s, g.D);
         history.PushUndo(area, doc);
@@ -423,6 +434,8 @@ Status renderShape(Document& doc, UndoHistory& history, const RenderSettings& s,
         doc.UsedRect = used;
         const bool useTexture = s.UseTexture && texture != nullptr && !texture->empty();
         scan(doc.WorkBitmap, s, useTexture ? texture : nullptr, g, tables, area);
+    } catch (const MemoryBudgetExceeded& e) {
+        return Status::failure(e.what());
     } catch (const std::bad_alloc&) {
         return Status::failure("There is not enough memory for this shape.");
     }

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "base/memory_budget.h"
+
 namespace quorix {
 
 void UndoHistory::PushUndo(const Rect& area, const Document& document) {
@@ -57,6 +59,23 @@ void UndoHistory::ClearUndo() {
     for (int i = 0; i < count_; ++i)
         records_[i].SavedPixels.clear();
     count_ = 0;
+}
+
+bool UndoHistory::MakeRoom(std::int64_t bytes) {
+    std::int64_t held = 0;
+    for (int i = 0; i < count_; ++i)
+        held += static_cast<std::int64_t>(records_[i].SavedPixels.byteSize());
+    if (memoryAvailable() + held < bytes)
+        return false;
+    int dropped = 0;
+    while (memoryAvailable() < bytes && dropped < count_)
+        records_[dropped++].SavedPixels.clear();
+    if (dropped > 0) {
+        for (int i = dropped; i < count_; ++i)
+            records_[i - dropped] = std::move(records_[i]);
+        count_ -= dropped;
+    }
+    return true;
 }
 
 }  // namespace quorix

@@ -43,6 +43,11 @@ class UndoHistory {
     // Forgets every step.
     void ClearUndo();
 
+    // Makes `bytes` available in the process's memory budget by forgetting the oldest steps as
+    // far as needed. False, with nothing forgotten, when even an empty history would not make
+    // room.
+    bool MakeRoom(std::int64_t bytes);
+
   private:
     std::array<TUndoRecord, kCapacity> records_;
     int count_ = 0;

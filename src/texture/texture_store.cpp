@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/memory_budget.h"
 #include "codecs/bmp.h"
 #include "codecs/jpeg.h"
 #include "render/hsl.h"
@@ -35,6 +36,8 @@ Status TextureStore::LoadTexture(const std::string& fileName) {
         return Status::failure("The texture image has no pixels.");
     try {
         placeTexture(std::move(loaded));
+    } catch (const MemoryBudgetExceeded& e) {
+        return Status::failure(e.what());
     } catch (const std::bad_alloc&) {
         return Status::failure("There is not enough memory for this texture.");
     }

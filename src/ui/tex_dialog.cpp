@@ -8,6 +8,10 @@
 #include <QStringList>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <new>
+#include <utility>
+
 #include "codecs/bmp.h"
 #include "codecs/jpeg.h"
 #include "texture/texture_store.h"
@@ -131,14 +135,30 @@ void TTexDialog::loadSelectionIfChanged() {
     PreviewValid = true;
     // ".JPG" in any letter case is read as JPEG; every other name, ".jpeg" included, as BMP.
     const std::string path = QFile::encodeName(currentPath_).toStdString();
+    // The box shows the picture's top-left corner at real size from (2, 2): only that corner
+    // is decoded (JPEG) or kept (BMP), never the whole of a large picture.
+    const int shownWidth = std::max(1, PaintBox->width() - 2);
+    const int shownHeight = std::max(1, PaintBox->height() - 2);
     Image image;
-    const Status read =
-        hasJpegExtension(path) ? readJpegFile(path, image) : readBmpFile(path, image);
+    const Status read = hasJpegExtension(path)
+                            ? readJpegFileTopLeft(path, shownWidth, shownHeight, image)
+                            : readBmpFile(path, image);
     if (!read.ok() || image.empty()) {
         PreviewValid = false;
         return;
     }
-    PreviewBitmap = toDisplayImage(image);
+    try {
+        if (image.width() > shownWidth || image.height() > shownHeight) {
+            Image corner(std::min(image.width(), shownWidth), std::min(image.height(), shownHeight),
+                         0);
+            corner.copyFrom(image, 0, 0, 0, 0, corner.width(), corner.height());
+            image = std::move(corner);
+        }
+        PreviewBitmap = toDisplayImage(image);
+    } catch (const std::bad_alloc&) {
+        PreviewValid = false;
+        return;
+    }
     if (PreviewBitmap.isNull())
         PreviewValid = false;
 }

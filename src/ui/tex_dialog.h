@@ -54,7 +54,7 @@ class TTexDialog : public QFileDialog {
 
     QWidget* PaintPanel;
     TexPreviewBox* PaintBox;
-    QImage PreviewBitmap;  // RGB32, the file's size
+    QImage PreviewBitmap;  // RGB32, the top-left part of the picture that the box shows
     QString currentPath_;
     QString chosenFile_;
     bool PreviewValid = false;

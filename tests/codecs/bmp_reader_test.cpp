@@ -373,6 +373,22 @@ std::vector<VariantCase> variantCases() {
     // A literal run of 3 nibbles takes 2 bytes, already even.
     cases.push_back(rleCase("Rle4OddLiteral", 4, 4, 1, {0, 3, 0x5A, 0xC0, 1, 0xF0, 0, 1},
                             {{5, 10, 12, 15}}, 16));
+    // Once the pen leaves the top row the picture is complete and decoding stops: what follows
+    // (no end marker, a literal run cut short, endless runs) is never read.
+    const std::vector<std::pair<const char*, Bytes>> afterFull = {
+        {"Rle8StopsWithoutEndMarker", {}},
+        {"Rle8StopsBeforeACutLiteral", {0, 5, 1}},
+        {"Rle8StopsBeforeMoreRuns", {255, 1, 255, 2, 255, 3, 0, 0, 255, 4}},
+    };
+    for (const auto& [name, tail] : afterFull) {
+        Bytes stream = {4, 1, 0, 0, 2, 2, 0, 0};
+        stream.insert(stream.end(), tail.begin(), tail.end());
+        cases.push_back(rleCase(name, 8, 4, 2, stream, {{2, 2, 0, 0}, {1, 1, 1, 1}}, 4));
+    }
+    cases.push_back(rleCase("Rle8StopsAfterADeltaPastTheTop", 8, 4, 2, {0, 2, 0, 7, 0},
+                            {{0, 0, 0, 0}, {0, 0, 0, 0}}, 4));
+    cases.push_back(
+        rleCase("Rle4StopsWithoutEndMarker", 4, 3, 1, {3, 0x12, 0, 0, 0, 5}, {{1, 2, 1}}, 4));
     return cases;
 }
 

@@ -175,7 +175,12 @@ void expectFailureLeavesEverything(const FailureCase& c, const Bytes& content) {
     const std::set<std::string> before = dir.entries();
     const Status status = writeFileAtomically(path, content);
     ASSERT_FALSE(status.ok());
-    EXPECT_EQ(status.message(), expectedMessage("write", path, error));
+    // A folder that refuses the new version of a writable file says what to do about it.
+    const std::string advice =
+        error == EACCES ? ": the folder " + path.substr(0, path.rfind('/')) +
+                              " does not allow replacing the file safely; save it in another folder"
+                        : "";
+    EXPECT_EQ(status.message(), expectedMessage("write", path, error) + advice);
     EXPECT_EQ(dir.entries(), before);
     EXPECT_EQ(test::readBytes(dir.file("keep.bmp")), someBytes(100, 5));
 }

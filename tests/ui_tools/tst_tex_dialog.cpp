@@ -13,8 +13,11 @@
 #include <functional>
 #include <memory>
 
+#include "codecs/bmp.h"
+#include "codecs/jpeg.h"
 #include "tool_test_support.h"
 #include "ui/tex_dialog.h"
+#include "ui/tool_window_parts.h"
 
 using namespace quorix;
 using testing::firstDifference;
@@ -71,6 +74,7 @@ class TexDialogTest : public QObject {
     void preview();
     void selectionIsLoadedAtPaintTimeOncePerChange();
     void previewSurvivesReopeningUntilTheSelectionChanges();
+    void previewKeepsOnlyWhatItShows();
     void executeReturnsTheChosenFile();
     void theChosenFileMustExist();
 
@@ -135,6 +139,7 @@ void TexDialogTest::initTestCase() {
     QVERIFY(solid(16, 8, qRgb(30, 160, 60)).save(path("C.JPG"), "JPG", 100));
     QVERIFY(solid(8, 8, qRgb(90, 90, 220)).save(path("d.jpeg"), "JPG", 100));
     QVERIFY(testing::patternImage(150, 200).save(path("E.BMP"), "BMP"));
+    QVERIFY(testing::patternImage(1200, 900).save(path("large.jpg"), "JPG", 100));
     QVERIFY(QDir(dir_.path()).mkdir("sub"));
     QFile bad(path("bad.bmp"));
     QVERIFY(bad.open(QIODevice::WriteOnly));
@@ -189,7 +194,8 @@ void TexDialogTest::listsBmpAndJpgFilesInAnyLetterCase() {
         names.sort();
         return names;
     };
-    const QStringList expected{"C.JPG", "E.BMP", "a.bmp", "b.jpg", "bad.bmp", "sub", "zero.bmp"};
+    const QStringList expected{"C.JPG",   "E.BMP",     "a.bmp", "b.jpg",
+                               "bad.bmp", "large.jpg", "sub",   "zero.bmp"};
     QTRY_COMPARE(listed(), expected);
 }
 
@@ -289,6 +295,31 @@ void TexDialogTest::previewSurvivesReopeningUntilTheSelectionChanges() {
     QVERIFY(validOnOpening);
     QVERIFY2(seen.isEmpty(), qPrintable(seen));
     QVERIFY2(afterChange.isEmpty(), qPrintable(afterChange));
+}
+
+void TexDialogTest::previewKeepsOnlyWhatItShows() {
+    dialog_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog_.get()));
+    const QSize box = panel()->size();
+    for (const QString& name : {QStringLiteral("E.BMP"), QStringLiteral("large.jpg")}) {
+        QTRY_VERIFY(select(name));
+        // The whole picture as the texture loader reads it.
+        quorix::Image whole;
+        const std::string file = QFile::encodeName(path(name)).toStdString();
+        QVERIFY(name.endsWith(".jpg") ? quorix::readJpegFile(file, whole).ok()
+                                      : quorix::readBmpFile(file, whole).ok());
+        const QString wrong = previewShowsTiled(quorix::toDisplayImage(whole));
+        QVERIFY2(wrong.isEmpty(), qPrintable(name + ": " + wrong));
+        QVERIFY(dialog_->previewValid());
+        const QImage kept = dialog_->previewImage();
+        QVERIFY2(kept.width() <= box.width() && kept.height() <= box.height(),
+                 qPrintable(QStringLiteral("%1: %2 x %3 kept for a box of %4 x %5")
+                                .arg(name)
+                                .arg(kept.width())
+                                .arg(kept.height())
+                                .arg(box.width())
+                                .arg(box.height())));
+    }
 }
 
 void TexDialogTest::executeReturnsTheChosenFile() {

@@ -1,0 +1,152 @@
+#include "base/memory_budget.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+#include "base/shown_text.h"
+
+namespace quorix {
+
+namespace {
+
+constexpr std::int64_t kMinimumLimit = std::int64_t{64} << 20;
+constexpr std::int64_t kMaximumLimit = std::int64_t{1024} << 30;
+
+std::atomic<std::int64_t> gInUse{0};
+std::atomic<std::int64_t> gLimit{0};  // 0 until first read
+std::once_flag gLimitRead;
+
+void readLimitOnce() {
+    std::call_once(gLimitRead, [] {
+        std::int64_t limit = kDefaultMemoryLimit;
+        std::string problem;
+        if (!memoryLimitFromEnvironment(limit, problem))
+            limit = kDefaultMemoryLimit;
+        std::int64_t unset = 0;
+        gLimit.compare_exchange_strong(unset, limit);
+    });
+}
+
+std::string sizeText(std::int64_t bytes) {
+    char text[64];
+    if (bytes >= (std::int64_t{1} << 30) && bytes % (std::int64_t{1} << 30) == 0) {
+        std::snprintf(text, sizeof text, "%lld GiB", static_cast<long long>(bytes >> 30));
+    } else if (bytes >= (std::int64_t{1} << 20)) {
+        std::snprintf(text, sizeof text, "%lld MiB",
+                      static_cast<long long>((bytes + (1 << 20) - 1) >> 20));
+    } else {
+        std::snprintf(text, sizeof text, "%lld bytes", static_cast<long long>(bytes));
+    }
+    return text;
+}
+
+}  // namespace
+
+bool parseMemoryLimit(const std::string& text, std::int64_t& bytes) {
+    std::size_t i = 0;
+    std::int64_t value = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+        value = value * 10 + (text[i] - '0');
+        if (value > kMaximumLimit)
+            return false;
+        ++i;
+    }
+    if (i == 0)
+        return false;
+    int shift = 0;
+    if (i < text.size()) {
+        const char unit = text[i++];
+        if (unit == 'K' || unit == 'k') {
+            shift = 10;
+        } else if (unit == 'M' || unit == 'm') {
+            shift = 20;
+        } else if (unit == 'G' || unit == 'g') {
+            shift = 30;
+        } else {
+            return false;
+        }
+        // "4G", "4GiB" and "4GB" all mean 4 GiB.
+        const std::string rest = text.substr(i);
+        if (!rest.empty() && rest != "B" && rest != "iB")
+            return false;
+    }
+    if (value > (kMaximumLimit >> shift))
+        return false;
+    value <<= shift;
+    if (value < kMinimumLimit)
+        return false;
+    bytes = value;
+    return true;
+}
+
+bool memoryLimitFromEnvironment(std::int64_t& limit, std::string& problem) {
+    const char* setting = std::getenv(kMemoryLimitVariable);
+    if (setting == nullptr || *setting == '\0') {
+        limit = kDefaultMemoryLimit;
+        return true;
+    }
+    if (parseMemoryLimit(setting, limit))
+        return true;
+    problem = std::string("ignoring ") + kMemoryLimitVariable + "=" + shownText(setting) +
+              ": it must be a size from 64M to 1024G, such as 4G or 1536M; the limit stays " +
+              sizeText(kDefaultMemoryLimit);
+    limit = kDefaultMemoryLimit;
+    return false;
+}
+
+std::int64_t memoryLimit() {
+    readLimitOnce();
+    return gLimit.load();
+}
+
+std::int64_t memoryInUse() {
+    return gInUse.load();
+}
+
+std::int64_t memoryAvailable() {
+    const std::int64_t free = memoryLimit() - gInUse.load();
+    return free > 0 ? free : 0;
+}
+
+std::int64_t setMemoryLimit(std::int64_t bytes) {
+    readLimitOnce();
+    return gLimit.exchange(bytes);
+}
+
+std::string memoryLimitMessage(std::int64_t bytes) {
+    return "This needs " + sizeText(bytes) + " of memory, more than is left of the " +
+           sizeText(memoryLimit()) + " limit (" + kMemoryLimitVariable + " sets the limit).";
+}
+
+MemoryBudgetExceeded::MemoryBudgetExceeded(std::int64_t bytes) : requested_(bytes) {
+    const std::string text = memoryLimitMessage(bytes);
+    std::snprintf(message_, sizeof message_, "%s", text.c_str());
+}
+
+bool tryReserveMemory(std::int64_t bytes) {
+    if (bytes <= 0)
+        return true;
+    const std::int64_t limit = memoryLimit();
+    std::int64_t used = gInUse.load();
+    do {
+        if (bytes > limit - used)
+            return false;
+    } while (!gInUse.compare_exchange_weak(used, used + bytes));
+    return true;
+}
+
+void releaseMemory(std::int64_t bytes) {
+    if (bytes > 0)
+        gInUse.fetch_sub(bytes);
+}
+
+bool MemoryReservation::add(std::int64_t bytes) {
+    if (!tryReserveMemory(bytes))
+        return false;
+    bytes_ += bytes > 0 ? bytes : 0;
+    return true;
+}
+
+}  // namespace quorix

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <new>
+#include <string>
+
+namespace quorix {
+
+// One memory budget for the whole process. Every image's pixels (the document, the undo
+// records, staging and export images, loaded textures) and the decoders' working memory are
+// counted against it; an allocation that would take the total over the limit fails with
+// MemoryBudgetExceeded, before anything is allocated.
+//
+// The limit is 2 GiB unless the environment variable QUORIX_MEMORY_LIMIT gives another: a whole
+// number of bytes with an optional binary suffix K, M or G ("4G", "1536M"), from 64M to 1024G.
+constexpr std::int64_t kDefaultMemoryLimit = std::int64_t{2} << 30;
+constexpr const char* kMemoryLimitVariable = "QUORIX_MEMORY_LIMIT";
+
+// The limit in force; read from the environment on first use.
+std::int64_t memoryLimit();
+// Bytes counted now.
+std::int64_t memoryInUse();
+// Bytes that can still be had.
+std::int64_t memoryAvailable();
+
+// Replaces the limit (tests, and a front end that reports a bad setting). Returns the old one.
+std::int64_t setMemoryLimit(std::int64_t bytes);
+
+// The limit's setting from the environment: true with the limit, or false with `problem` saying
+// what is wrong with the variable's value (the default is then in force).
+bool memoryLimitFromEnvironment(std::int64_t& limit, std::string& problem);
+
+// Parses a limit as QUORIX_MEMORY_LIMIT is written; false for anything else.
+bool parseMemoryLimit(const std::string& text, std::int64_t& bytes);
+
+// A message for a refused allocation: how much was asked, and the limit.
+std::string memoryLimitMessage(std::int64_t bytes);
+
+// Thrown when an allocation would go over the budget. It is a std::bad_alloc, so every place
+// that survives running out of memory survives this too; places that can say more catch it first.
+class MemoryBudgetExceeded : public std::bad_alloc {
+  public:
+    explicit MemoryBudgetExceeded(std::int64_t bytes);
+    const char* what() const noexcept override { return message_; }
+    std::int64_t requested() const { return requested_; }
+
+  private:
+    std::int64_t requested_;
+    char message_[160];
+};
+
+// Counts `bytes` against the budget; false (and nothing counted) when they do not fit.
+bool tryReserveMemory(std::int64_t bytes);
+// Gives back bytes counted by tryReserveMemory.
+void releaseMemory(std::int64_t bytes);
+
+// Bytes counted for as long as the object lives.
+class MemoryReservation {
+  public:
+    MemoryReservation() = default;
+    MemoryReservation(const MemoryReservation&) = delete;
+    MemoryReservation& operator=(const MemoryReservation&) = delete;
+    ~MemoryReservation() { releaseMemory(bytes_); }
+
+    // Adds `bytes` to the reservation; false (and nothing added) when they do not fit.
+    bool add(std::int64_t bytes);
+    std::int64_t bytes() const { return bytes_; }
+
+  private:
+    std::int64_t bytes_ = 0;
+};
+
+}  // namespace quorix

@@ -1,0 +1,149 @@
+// The built quorix-render against hostile input and surroundings: deep recipes, endless standard
+// input, a memory limit, and a folder that refuses the new version of a file, as an unprivileged
+// user.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli_test_support.h"
+#include "support/temp_dir.h"
+
+namespace quorix {
+namespace {
+
+using testing::fileBytes;
+using testing::Outcome;
+using testing::shellQuoted;
+using testing::TempDir;
+using testing::writeText;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// Runs a shell command line whose standard output and error are captured.
+Outcome runShell(const std::string& command, const TempDir& capture) {
+    const std::string out = capture.file("stdout.txt");
+    const std::string err = capture.file("stderr.txt");
+    const int raw = std::system(
+        ("{ " + command + "; } >" + shellQuoted(out) + " 2>" + shellQuoted(err)).c_str());
+    Outcome o;
+    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    const std::vector<std::uint8_t> outBytes = fileBytes(out);
+    const std::vector<std::uint8_t> errBytes = fileBytes(err);
+    o.out.assign(outBytes.begin(), outBytes.end());
+    o.err.assign(errBytes.begin(), errBytes.end());
+    return o;
+}
+
+std::string render() {
+    return shellQuoted(QUORIX_RENDER);
+}
+
+class RenderLimits : public ::testing::Test {
+  protected:
+    TempDir work;
+    TempDir capture;
+};
+
+TEST_F(RenderLimits, DeepRecipesExitTwoWithOneShortLine) {
+    const std::string deep = std::string(100'000, '[') + std::string(100'000, ']');
+    for (const std::string& recipe :
+         {deep, "{\"steps\": [" + deep + "]}",
+          "{\"steps\": [{\"op\": \"shape\", \"from\": " + deep + "}]}"}) {
+        writeText(work.file("deep.json"), recipe);
+        const Outcome o = runShell(render() + " " + shellQuoted(work.file("deep.json")), capture);
+        EXPECT_EQ(o.status, 2) << o.err.substr(0, 300);
+        EXPECT_NE(o.err.find("levels deep"), std::string::npos) << o.err.substr(0, 300);
+        EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err.substr(0, 300);
+        EXPECT_LT(o.err.size(), 300u);
+    }
+}
+
+TEST_F(RenderLimits, EndlessStandardInputStopsAtTheLimit) {
+    // The address space is capped so that a reader without a limit fails quickly instead of
+    // filling the machine's memory; AddressSanitizer needs more address space than that.
+    const std::string cap = kAddressSanitizer ? "" : "ulimit -v 1000000; ";
+    const Outcome o = runShell("(" + cap + render() + " - < /dev/zero)", capture);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.err, "quorix-render: the recipe is larger than 16 MiB (standard input)\n");
+}
+
+TEST_F(RenderLimits, TheMemoryLimitRefusesAStepAndSaysWhy) {
+    writeText(work.file("r.json"), R"({"steps": [
+        {"op": "shape", "from": [0, 0], "to": [99, 99]},
+        {"op": "shape", "from": [0, 0], "to": [4999, 4999]}]})");
+    const std::string out = work.file("out.bmp");
+    const Outcome o = runShell("QUORIX_MEMORY_LIMIT=64M " + render() + " " +
+                                   shellQuoted(work.file("r.json")) + " -o " + shellQuoted(out),
+                               capture);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("step 1 (shape): This needs"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("64 MiB limit (QUORIX_MEMORY_LIMIT sets the limit)"), std::string::npos)
+        << o.err;
+    EXPECT_FALSE(std::filesystem::exists(out));
+
+    // A setting that is not a size is reported, and the default limit applies.
+    const Outcome bogus = runShell("QUORIX_MEMORY_LIMIT=lots " + render() + " " +
+                                       shellQuoted(work.file("r.json")) + " -o " + shellQuoted(out),
+                                   capture);
+    EXPECT_EQ(bogus.status, 0) << bogus.err;
+    EXPECT_EQ(bogus.err,
+              "quorix-render: ignoring QUORIX_MEMORY_LIMIT=lots: it must be a size from 64M to "
+              "1024G, such as 4G or 1536M; the limit stays 2 GiB\n");
+    EXPECT_TRUE(std::filesystem::exists(out));
+}
+
+// As an unprivileged user: a writable file in a folder that does not let that user create
+// entries cannot be replaced safely, and the message says to save elsewhere. Run through setpriv
+// when the tests run as root.
+TEST_F(RenderLimits, AFolderThatRefusesTheNewVersionIsExplained) {
+    std::string prefix;
+    if (geteuid() == 0) {
+        if (std::system("command -v setpriv >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "setpriv is not installed; cannot run as an unprivileged user";
+        prefix = "setpriv --reuid=nobody --regid=nogroup --clear-groups ";
+    }
+    ASSERT_EQ(chmod(work.path().c_str(), 0755), 0);
+    const std::string folder = work.file("locked");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    const std::string target = folder + "/out.bmp";
+    writeText(target, "old picture");
+    ASSERT_EQ(chmod(target.c_str(), 0666), 0);
+    writeText(work.file("r.json"), R"({"steps": [{"op": "shape", "from": [0, 0], "to": [9, 9]}]})");
+    ASSERT_EQ(chmod(work.file("r.json").c_str(), 0644), 0);
+    if (geteuid() != 0) {
+        ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    }
+
+    const Outcome o = runShell(
+        prefix + render() + " " + shellQuoted(work.file("r.json")) + " -o " + shellQuoted(target),
+        capture);
+    if (o.status == 126 || o.status == 127)
+        GTEST_SKIP() << "cannot run the renderer as an unprivileged user here: " << o.err;
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "quorix-render: -o: Cannot write " + target +
+                         ": Permission denied: the folder " + folder +
+                         " does not allow replacing the file safely; save it in another folder\n");
+    const std::vector<std::uint8_t> kept = fileBytes(target);
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "old picture");
+    EXPECT_EQ(testing::listFolder(folder), std::vector<std::string>{"out.bmp"});
+}
+
+}  // namespace
+}  // namespace quorix
