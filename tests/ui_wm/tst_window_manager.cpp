@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QImage>
 #include <QMargins>
 #include <QProcess>
@@ -19,6 +20,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 #include <QUrl>
 #include <memory>
 #include <optional>
@@ -193,6 +195,7 @@ class TestWindowManager : public QObject {
     void dropProposingMoveIsTakenAsCopy();
     void minimisedToolWindowGoesWithTheMainWindow();
     void aboutBoxIsCentredOnItsFirstShowing();
+    void fileListShowsSizesAndDatesWhole();
 
   private:
     void startWindows();
@@ -458,6 +461,36 @@ void TestWindowManager::aboutBoxIsCentredOnItsFirstShowing() {
     QVERIFY(!box.isEmpty());
     QCOMPARE(box.topLeft(), QPoint(main.left() + (main.width() - box.width()) / 2,
                                    main.top() + (main.height() - box.height()) / 2));
+}
+
+void TestWindowManager::fileListShowsSizesAndDatesWhole() {
+    startWindows();
+    QFile file(folder_->filePath(QStringLiteral("large texture.bmp")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write(QByteArray(123456, 'x')) == 123456);
+    file.close();
+    TTexDialog& dialog = windows_->texDialog();
+    dialog.setStartingFolder(folder_->path());
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    QVERIFY(view != nullptr);
+    const QModelIndex root = view->rootIndex();
+    const auto text = [&](int row, int column) {
+        return view->model()->index(row, column, root).data().toString();
+    };
+    QTRY_COMPARE(view->model()->rowCount(root), 1);
+    QTRY_VERIFY(!text(0, 1).isEmpty() && !text(0, 3).isEmpty());
+    // The size (column 1) and the date (column 3) fit their columns beside the cell's margins.
+    constexpr int kCellMargins = 8;
+    for (const int column : {1, 3}) {
+        const QString shown = text(0, column);
+        QVERIFY2(view->header()->sectionSize(column) >=
+                     view->fontMetrics().horizontalAdvance(shown) + kCellMargins,
+                 qPrintable(shown));
+    }
+    dialog.hide();
 }
 
 int main(int argc, char** argv) {
