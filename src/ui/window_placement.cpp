@@ -126,7 +126,7 @@ QPoint reachablePosition(const QRect& outer) {
     });
     if (onAScreen || screens.isEmpty())
         return outer.topLeft();
-    return boundedBy(QRect(outer.topLeft(), outer.size()), availableAreaFor(outer)).topLeft();
+    return boundedBy(outer, availableAreaFor(outer)).topLeft();
 }
 
 QRect boundedBy(const QRect& outer, const QRect& area) {

@@ -60,4 +60,8 @@ if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; the
     exit 1
 fi
 
+# Under the sanitizers: the D-Bus library's own leak at exit is not ours (see lsan.supp).
+here=$(cd "$(dirname "$0")" && pwd)
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/lsan.supp"
+
 QT_QPA_PLATFORM=xcb "$@"
