@@ -9,7 +9,7 @@ packages=(
     libjpeg62-turbo-dev libpng-dev nlohmann-json3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
-    fonts-wqy-zenhei xvfb xauth x11-utils
+    fonts-wqy-zenhei xvfb xauth x11-utils openbox xdotool
     cmark-gfm desktop-file-utils appstream man-db dpkg-dev
 )
 

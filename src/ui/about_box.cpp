@@ -6,6 +6,7 @@
 #include <QShowEvent>
 
 #include "ui/tool_window_parts.h"
+#include "ui/window_placement.h"
 
 // Registers the logo's resource file; the window layer is a static library, so nothing would
 // pull the resource's object file in otherwise.
@@ -56,6 +57,8 @@ TAboutBox::TAboutBox(QWidget* mainWindow)
     setSizeGripEnabled(false);
 
     LogoBitmap = QImage(QStringLiteral(":/about/L"));
+    // Centred again once the window manager has framed the box and its frame is known.
+    callWhenExposed(*this, [this] { centreOnMainWindow(); });
 
     // The panel reaches beyond both sides of the box, so only its top and bottom bevels show.
     auto* panel = new BevelPanel(this, QStringLiteral("Panel1"), QRect(-8, 0, 234, 91));

@@ -3,15 +3,20 @@
 #include <QFileDialog>
 
 #include "ui/about_box.h"
+#include "ui/dialog_looks.h"
 
 namespace quorix {
 
 QMessageBox::StandardButton ModalDialogRunner::runMessageBox(QMessageBox& box) {
+    makeRoomForTitle(box);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
 QString ModalDialogRunner::runFileDialog(QFileDialog& dialog) {
-    if (dialog.exec() != QDialog::Accepted)
+    widenDetailColumns(dialog);
+    const int result = dialog.exec();
+    closeCompletionPopups(dialog);
+    if (result != QDialog::Accepted)
         return QString();
     return dialog.selectedFiles().value(0);
 }

@@ -37,6 +37,7 @@
 #include "ui/tex_dialog.h"
 #include "ui/tool_bar_pictures.h"
 #include "ui/user_guide.h"
+#include "ui/window_placement.h"
 
 namespace quorix {
 
@@ -148,11 +149,14 @@ void TMainForm::FormCreate() {
     refreshView(Rect{0, 0, editor_->document().WorkBitmap.width(),
                      editor_->document().WorkBitmap.height()});
 
-    // Files dropped from the desktop; the settings are read as the native window comes into
-    // being, so that the frame is known where the window system tells it that early.
+    // Files dropped from the desktop. The settings are read before the native window exists:
+    // a position given then is the frame's, which the window manager honours when it maps the
+    // window.
     setAcceptDrops(true);
-    (void)winId();
     readSettings();
+    (void)winId();
+    // The frame is known once the window manager has framed and mapped the window.
+    callWhenExposed(*this, [this] { followFrame(); });
 
     RenderSettings& settings = editor_->settings();
     settings.Arced = true;
@@ -334,10 +338,11 @@ void TMainForm::setOuterBounds(QPoint position, QSize size) {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         largest = screen->virtualSize().expandedTo(kMinimumOuterSize) + frameExtras_;
     }
-    move(coordinate(position.x()), coordinate(position.y()));
     pendingOuterSize_ =
         QSize(std::clamp(size.width(), kMinimumOuterSize.width(), largest.width()),
               std::clamp(size.height(), kMinimumOuterSize.height(), largest.height()));
+    move(reachablePosition(
+        QRect(QPoint(coordinate(position.x()), coordinate(position.y())), *pendingOuterSize_)));
     followFrame();
 }
 
@@ -392,27 +397,40 @@ void TMainForm::showEvent(QShowEvent* event) {
 
 void TMainForm::FormShow() {
     FirstShow = false;
-    if (texDialog_)
-        texDialog_->setStartingFolder(fromUtf8(editor_->TexFolder));
+    if (texDialog_) {
+        // Without a texture folder the dialog starts where the open dialog does.
+        const std::string& folder =
+            editor_->TexFolder.empty() ? editor_->DataFolder : editor_->TexFolder;
+        texDialog_->setStartingFolder(fromUtf8(folder));
+    }
     if (Adjustments_.WindowWidth < 0) {
         // Nothing stored: both tool windows at their own places, the options as they are.
-        if (shapeForm_)
-            shapeForm_->show();
-        if (surfaceForm_)
-            surfaceForm_->show();
+        toolWindowsToShow_ = {true, true};
         return;
     }
     MAA->setChecked(Adjustments_.MAAChecked);
     BackSave->setChecked(Adjustments_.BackSaveChecked);
-    const auto coordinate = [](int v) { return std::clamp(v, -kMaxCoordinate, kMaxCoordinate); };
-    if (shapeForm_) {
-        shapeForm_->move(coordinate(Adjustments_.ShapeLeft), coordinate(Adjustments_.ShapeTop));
-        shapeForm_->setVisible(Adjustments_.ShapeVisible);
-    }
-    if (surfaceForm_) {
-        surfaceForm_->move(coordinate(Adjustments_.SurfaceLeft),
-                           coordinate(Adjustments_.SurfaceTop));
-        surfaceForm_->setVisible(Adjustments_.SurfaceVisible);
+    const auto place = [](QWidget& tool, int left, int top) {
+        const QPoint stored(std::clamp(left, -kMaxCoordinate, kMaxCoordinate),
+                            std::clamp(top, -kMaxCoordinate, kMaxCoordinate));
+        tool.move(reachablePosition(QRect(stored, tool.frameGeometry().size())));
+    };
+    if (shapeForm_)
+        place(*shapeForm_, Adjustments_.ShapeLeft, Adjustments_.ShapeTop);
+    if (surfaceForm_)
+        place(*surfaceForm_, Adjustments_.SurfaceLeft, Adjustments_.SurfaceTop);
+    toolWindowsToShow_ = {Adjustments_.ShapeVisible, Adjustments_.SurfaceVisible};
+}
+
+void TMainForm::setVisible(bool visible) {
+    QMainWindow::setVisible(visible);
+    // The tool windows are shown after the main window has asked to be mapped, so that the
+    // window manager knows the window they belong to and keeps them above it.
+    if (const auto show = std::exchange(toolWindowsToShow_, std::nullopt); show && visible) {
+        if (shapeForm_)
+            shapeForm_->setVisible(show->first);
+        if (surfaceForm_)
+            surfaceForm_->setVisible(show->second);
     }
 }
 
@@ -464,7 +482,9 @@ void TMainForm::FormResize() {
 void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
     const QMimeData* mime = event->mimeData();
     if (mime->hasUrls() && !mime->urls().isEmpty() && mime->urls().first().isLocalFile()) {
-        event->acceptProposedAction();
+        // A drop only reads the file: whatever the source proposes, it is a copy.
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
     } else {
         event->ignore();
     }
@@ -477,7 +497,8 @@ void TMainForm::dropEvent(QDropEvent* event) {
         return;
     }
     const std::string path = mime->urls().first().toLocalFile().toStdString();
-    event->acceptProposedAction();
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
     // The save prompt must not keep the drag's source waiting: open after the drop has ended.
     QTimer::singleShot(0, this, [this, path] { dropFiles({path}); });
 }
@@ -737,7 +758,14 @@ void TMainForm::fitWindowAround(int imageWidth, int imageHeight) {
     // Outer minus canvas equals client minus canvas plus the frame, so client sizes serve.
     const int clientWidth = imageWidth + (width() - PaintBox1->width()) + 2 * kCanvasOffset;
     const int clientHeight = imageHeight + (height() - PaintBox1->height()) + 2 * kCanvasOffset;
-    resize(clientWidth, clientHeight);
+    // Never past the available area of the window's screen: the frame stays on it.
+    const QRect frame = frameGeometry();
+    const QSize extras = frameExtras(*this);
+    const QRect outer = boundedBy(QRect(frame.topLeft(), QSize(clientWidth, clientHeight) + extras),
+                                  availableAreaFor(frame));
+    if (outer.topLeft() != frame.topLeft())
+        move(outer.topLeft());
+    resize(outer.size() - extras);
 }
 
 }  // namespace quorix

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/adjustments.h"
 #include "app/editor.h"
@@ -93,6 +94,8 @@ class TMainForm : public QMainWindow, public UserInterface {
     std::unique_ptr<QFileDialog> makeSaveDialog(const QString& fileName,
                                                 const QString& initialFolder);
 
+    void setVisible(bool visible) override;
+
   protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -139,6 +142,8 @@ class TMainForm : public QMainWindow, public UserInterface {
     QSize frameExtras_;
     std::optional<QSize> pendingOuterSize_;
     QSize requestedClientSize_;
+    // Whether the shape and surface windows are to be shown once the main window is.
+    std::optional<std::pair<bool, bool>> toolWindowsToShow_;
 
     TTexDialog* texDialog_ = nullptr;
     TAboutBox* aboutBox_ = nullptr;

@@ -15,6 +15,7 @@
 #include "codecs/bmp.h"
 #include "codecs/jpeg.h"
 #include "texture/texture_store.h"
+#include "ui/dialog_looks.h"
 #include "ui/tool_window_parts.h"
 
 namespace quorix {
@@ -91,6 +92,7 @@ TTexDialog::TTexDialog(QWidget* parent) : QFileDialog(parent) {
         layout()->addWidget(PaintPanel);
     }
     resize(sizeHint());
+    widenDetailColumns(*this);
 
     connect(this, &QFileDialog::currentChanged, this, &TTexDialog::selectionChanged);
 }
@@ -110,7 +112,14 @@ QString TTexDialog::chosenFile() const {
 }
 
 void TTexDialog::setStartingFolder(const QString& folder) {
-    setDirectory(folder);
+    // No folder: the dialog stays where Qt opens its file dialogs, as the open dialog does.
+    if (!folder.isEmpty())
+        setDirectory(folder);
+}
+
+void TTexDialog::done(int result) {
+    closeCompletionPopups(*this);
+    QFileDialog::done(result);
 }
 
 void TTexDialog::showEvent(QShowEvent* event) {

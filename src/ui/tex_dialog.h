@@ -41,6 +41,8 @@ class TTexDialog : public QFileDialog {
     // The label shown for the one file type.
     static QString filterLabel();
 
+    void done(int result) override;
+
   protected:
     void showEvent(QShowEvent* event) override;
 

@@ -89,7 +89,9 @@ class TestSettings : public QObject {
     void storedRecordIsAppliedAndWrittenBackByteForByte();
     void changesDuringTheRunAreWritten();
     void maximisedRunStartsMaximised();
-    void positionOutsideEveryScreenIsApplied();
+    void positionPartlyOnAScreenIsApplied();
+    void positionOffEveryScreenIsBroughtBack_data();
+    void positionOffEveryScreenIsBroughtBack();
     void unusableValuesCountAsMissing_data();
     void unusableValuesCountAsMissing();
     void corruptFileNeverStopsTheProgram_data();
@@ -341,20 +343,54 @@ void TestSettings::maximisedRunStartsMaximised() {
     finish(next);
 }
 
-void TestSettings::positionOutsideEveryScreenIsApplied() {
+void TestSettings::positionPartlyOnAScreenIsApplied() {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
     Adjustments record;
-    // Far right and below of the offscreen screen (which nudges negative positions inward).
-    record.WindowLeft = 5000;
-    record.WindowTop = 9000;
+    // Reaching beyond the right and bottom of the offscreen screen, but partly on it.
+    record.WindowLeft = screen.right() - 100;
+    record.WindowTop = screen.bottom() - 50;
     record.WindowWidth = 300;
     record.WindowHeight = 260;
-    record.ShapeLeft = 20000;
-    record.ShapeTop = 3000;
+    record.ShapeLeft = screen.right() - 10;
+    record.ShapeTop = screen.top() + 30;
     record.ShapeVisible = true;
     writeFile(file, "[General]\nAdjustments=" + storedBytes(recordBytes(record)) + "\n");
     auto run = start();
-    QCOMPARE(run->form().frameGeometry(), QRect(5000, 9000, 300, 260));
-    QCOMPARE(run->windows->shapeForm().pos(), QPoint(20000, 3000));
+    QCOMPARE(run->form().frameGeometry(),
+             QRect(record.WindowLeft, record.WindowTop, record.WindowWidth, record.WindowHeight));
+    QCOMPARE(run->windows->shapeForm().pos(), QPoint(record.ShapeLeft, record.ShapeTop));
+    finish(run);
+}
+
+void TestSettings::positionOffEveryScreenIsBroughtBack_data() {
+    QTest::addColumn<QPoint>("window");
+    QTest::addColumn<QPoint>("tool");
+    QTest::newRow("far right and below") << QPoint(5000, 9000) << QPoint(20000, 3000);
+    QTest::newRow("far left and above") << QPoint(-5000, -5000) << QPoint(-3000, 100);
+    QTest::newRow("beyond any coordinate")
+        << QPoint(2147483647, -2147483647) << QPoint(-2147483647, 2147483647);
+}
+
+void TestSettings::positionOffEveryScreenIsBroughtBack() {
+    QFETCH(QPoint, window);
+    QFETCH(QPoint, tool);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    Adjustments record;
+    record.WindowLeft = window.x();
+    record.WindowTop = window.y();
+    record.WindowWidth = 300;
+    record.WindowHeight = 260;
+    record.ShapeLeft = tool.x();
+    record.ShapeTop = tool.y();
+    record.ShapeVisible = true;
+    writeFile(file, "[General]\nAdjustments=" + storedBytes(recordBytes(record)) + "\n");
+    auto run = start();
+    // On the nearest screen, as far as it fits, with its size kept.
+    QTRY_VERIFY(area.contains(run->form().frameGeometry()));
+    QCOMPARE(run->form().frameGeometry().size(), QSize(300, 260));
+    const QRect shape = run->windows->shapeForm().frameGeometry();
+    QVERIFY(area.intersects(shape));
+    QVERIFY(area.contains(shape.topLeft()));
     finish(run);
 }
 

@@ -1,0 +1,503 @@
+// The windows as users see them under a real window manager: run by run_under_openbox.sh on
+// Xvfb with openbox, driven by real X events (xdotool) and checked against what the window
+// manager reports (xwininfo, xprop: _NET_FRAME_EXTENTS, _NET_CLIENT_LIST_STACKING,
+// _NET_WORKAREA, WM_STATE, WM_NORMAL_HINTS).
+
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QImage>
+#include <QMargins>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+#include <QUrl>
+#include <memory>
+#include <optional>
+#include <span>
+
+#include "app/adjustments.h"
+#include "ui/about_box.h"
+#include "ui/app_windows.h"
+#include "ui/application.h"
+#include "ui/dialog_runner.h"
+#include "ui/main_form.h"
+#include "ui/paint_box.h"
+#include "ui/qsettings_store.h"
+#include "ui/shape_form.h"
+#include "ui/surface_form.h"
+#include "ui/tex_dialog.h"
+
+using namespace quorix;
+
+namespace {
+
+constexpr int kProcessTimeoutMs = 15000;
+
+// Runs a program to its end while this program keeps handling its own events (the window
+// manager and a drag source wait for answers from our windows). Returns its standard output.
+QString run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForStarted(kProcessTimeoutMs)) {
+        qWarning("%s did not start", qPrintable(program));
+        return QString();
+    }
+    QElapsedTimer clock;
+    clock.start();
+    while (process.state() != QProcess::NotRunning && clock.elapsed() < kProcessTimeoutMs) {
+        QTest::qWait(10);
+    }
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished();
+        qWarning("%s %s did not end", qPrintable(program), qPrintable(arguments.join(' ')));
+    }
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+QString xdotool(const QStringList& arguments) {
+    return run(QStringLiteral("xdotool"), arguments);
+}
+
+QString xprop(const QStringList& arguments) {
+    return run(QStringLiteral("xprop"), arguments);
+}
+
+QString id(WId window) {
+    return QString::number(window);
+}
+
+// The numbers of a property in xprop's output: after "=", or after "#" for lists of windows.
+QList<qint64> numbersOf(const QString& text) {
+    QList<qint64> numbers;
+    qsizetype equals = text.indexOf('=');
+    if (equals < 0)
+        equals = text.indexOf('#');
+    if (equals < 0)
+        return numbers;
+    static const QRegularExpression number(QStringLiteral("(0x[0-9a-fA-F]+|-?\\d+)"));
+    auto it = number.globalMatch(text.mid(equals + 1));
+    while (it.hasNext()) {
+        const QString token = it.next().captured(1);
+        numbers.append(token.startsWith(QStringLiteral("0x")) ? token.mid(2).toLongLong(nullptr, 16)
+                                                              : token.toLongLong());
+    }
+    return numbers;
+}
+
+// The client area of an X window as the X server has it, in root coordinates.
+QRect clientArea(WId window) {
+    const QString info = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id(window)});
+    const auto field = [&info](const char* name) {
+        const QRegularExpression line(QString::fromLatin1(name) + QStringLiteral(":\\s*(-?\\d+)"));
+        return line.match(info).captured(1).toInt();
+    };
+    return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
+                 field("Height"));
+}
+
+// The frame as the window manager reports it: left, right, top and bottom extents. None before
+// the window manager has framed the window.
+std::optional<QMargins> frameExtents(WId window) {
+    const QList<qint64> n =
+        numbersOf(xprop({QStringLiteral("-id"), id(window), QStringLiteral("_NET_FRAME_EXTENTS")}));
+    if (n.size() != 4)
+        return std::nullopt;
+    return QMargins(int(n[0]), int(n[2]), int(n[1]), int(n[3]));
+}
+
+// The outer bounds (frame included) of a framed window, once they have stopped changing.
+QRect outerBounds(WId window) {
+    QRect last;
+    for (int tries = 0; tries < 100; ++tries) {
+        const std::optional<QMargins> extents = frameExtents(window);
+        const QRect now = extents ? clientArea(window).marginsAdded(*extents) : QRect();
+        if (extents && now == last)
+            return now;
+        last = now;
+        QTest::qWait(100);
+    }
+    return last;
+}
+
+QList<qint64> stackingBottomToTop() {
+    return numbersOf(xprop({QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")}));
+}
+
+QRect workArea() {
+    const QList<qint64> n =
+        numbersOf(xprop({QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA")}));
+    return n.size() >= 4 ? QRect(int(n[0]), int(n[1]), int(n[2]), int(n[3])) : QRect();
+}
+
+// "Normal", "Iconic" or "Withdrawn" from the window's WM_STATE.
+QString wmState(WId window) {
+    const QString text = xprop({QStringLiteral("-id"), id(window), QStringLiteral("WM_STATE")});
+    const QRegularExpression state(QStringLiteral("window state:\\s*(\\w+)"));
+    return state.match(text).captured(1);
+}
+
+// A press and release of the left button at `from`, moved to `to` in small steps.
+QStringList dragArguments(QPoint from, QPoint to) {
+    QStringList args{QStringLiteral("mousemove"), QString::number(from.x()),
+                     QString::number(from.y()),   QStringLiteral("sleep"),
+                     QStringLiteral("0.2"),       QStringLiteral("mousedown"),
+                     QStringLiteral("1")};
+    constexpr int kSteps = 8;
+    for (int i = 1; i <= kSteps; ++i) {
+        const QPoint at = from + (to - from) * i / kSteps;
+        args << QStringLiteral("sleep") << QStringLiteral("0.05") << QStringLiteral("mousemove")
+             << QString::number(at.x()) << QString::number(at.y());
+    }
+    args << QStringLiteral("sleep") << QStringLiteral("0.3") << QStringLiteral("mouseup")
+         << QStringLiteral("1");
+    return args;
+}
+
+Adjustments storedRecord(const QString& file) {
+    const QByteArray bytes =
+        QSettings(file, QSettings::IniFormat).value("Adjustments").toByteArray();
+    Adjustments record;
+    record.overlay(std::span<const std::uint8_t>(
+        reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())));
+    return record;
+}
+
+QRect windowRecord(const Adjustments& r) {
+    return QRect(r.WindowLeft, r.WindowTop, r.WindowWidth, r.WindowHeight);
+}
+
+}  // namespace
+
+class TestWindowManager : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void placementHoldsOverThreeStarts();
+    void toolWindowsStayAboveTheMainWindow();
+    void bigImportStaysWithinTheScreen();
+    void typedTexturePathLeavesTheNextDragAlone();
+    void dropProposingMoveIsTakenAsCopy();
+    void minimisedToolWindowGoesWithTheMainWindow();
+    void aboutBoxIsCentredOnItsFirstShowing();
+    void fileListShowsSizesAndDatesWhole();
+
+  private:
+    void startWindows();
+    TMainForm& form() { return windows_->mainForm(); }
+    QAction* action(const char* name) {
+        return form().findChild<QAction*>(QString::fromLatin1(name));
+    }
+
+    std::unique_ptr<QTemporaryDir> folder_;
+    std::unique_ptr<QSettingsStore> store_;
+    std::unique_ptr<ModalDialogRunner> dialogs_;
+    std::unique_ptr<AppWindows> windows_;
+};
+
+void TestWindowManager::initTestCase() {
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QVERIFY2(xprop({QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                 .contains(QStringLiteral("window id")),
+             "no window manager is running");
+}
+
+void TestWindowManager::init() {
+    folder_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(folder_->isValid());
+}
+
+void TestWindowManager::cleanup() {
+    // The windows go without a close, which would ask to save a changed picture.
+    windows_.reset();
+    dialogs_.reset();
+    store_.reset();
+    folder_.reset();
+}
+
+// The program's windows in this process, on a settings file of the test's own, shown and
+// framed by the window manager.
+void TestWindowManager::startWindows() {
+    store_ = std::make_unique<QSettingsStore>(folder_->filePath(QStringLiteral("Quorix.conf")));
+    dialogs_ = std::make_unique<ModalDialogRunner>();
+    windows_ = std::make_unique<AppWindows>(*store_, *dialogs_);
+    form().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form()));
+    QVERIFY(QTest::qWaitForWindowExposed(&windows_->shapeForm()));
+    QVERIFY(QTest::qWaitForWindowExposed(&windows_->surfaceForm()));
+    QVERIFY(!outerBounds(form().winId()).isEmpty());
+}
+
+void TestWindowManager::placementHoldsOverThreeStarts() {
+    // The real program, started three times on one settings folder and closed as a user does.
+    const QString config = folder_->filePath(QStringLiteral("config"));
+    QVERIFY(QDir().mkpath(config));
+    const QString file = config + QStringLiteral("/Vendrake/Quorix.conf");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+
+    QRect expected(96, 112, 268, 320);  // the first run's outer bounds
+    for (int start = 1; start <= 3; ++start) {
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(QUORIX_BINARY), {});
+        QVERIFY(program.waitForStarted());
+        const QString found = xdotool({QStringLiteral("search"), QStringLiteral("--sync"),
+                                       QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                       QStringLiteral("^New.bmp - Quorix$")});
+        const WId window = found.split('\n').first().toULongLong();
+        QVERIFY2(window != 0, "the main window did not appear");
+        QRect outer = outerBounds(window);
+        QCOMPARE(outer, expected);
+
+        // The smallest outer size is 240 x 240 from the start, frame included.
+        const QMargins frame = *frameExtents(window);
+        const QString hints =
+            xprop({QStringLiteral("-id"), id(window), QStringLiteral("WM_NORMAL_HINTS")});
+        const QRegularExpression minimum(
+            QStringLiteral("program specified minimum size: (\\d+) by (\\d+)"));
+        const auto match = minimum.match(hints);
+        QVERIFY2(match.hasMatch(), qPrintable(hints));
+        QCOMPARE(QSize(match.captured(1).toInt() + frame.left() + frame.right(),
+                       match.captured(2).toInt() + frame.top() + frame.bottom()),
+                 QSize(240, 240));
+
+        if (start == 1) {
+            // The first drag of the title bar moves the window and leaves its size alone.
+            const QPoint grip = outer.topLeft() + QPoint(outer.width() / 2, frame.top() / 2);
+            xdotool(dragArguments(grip, grip + QPoint(40, 30)));
+            QTRY_COMPARE(outerBounds(window), outer.translated(40, 30));
+            outer = outerBounds(window);
+            expected = outer;
+        }
+
+        // Closed with the window manager's key, as often as a busy machine needs.
+        for (int attempt = 0; attempt < 5 && program.state() != QProcess::NotRunning; ++attempt) {
+            xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), id(window),
+                     QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("key"),
+                     QStringLiteral("--clearmodifiers"), QStringLiteral("alt+F4")});
+            program.waitForFinished(3000);
+        }
+        QCOMPARE(program.state(), QProcess::NotRunning);
+        QCOMPARE(program.exitCode(), 0);
+        QCOMPARE(windowRecord(storedRecord(file)), outer);
+    }
+}
+
+void TestWindowManager::toolWindowsStayAboveTheMainWindow() {
+    startWindows();
+    const QRect outer = outerBounds(form().winId());
+    const QRect client = clientArea(form().winId());
+    // A click on the main window's tool bar panel, right of its buttons.
+    const QPoint inside(client.right() - 40, client.top() + form().paintBox()->y() - 10);
+    xdotool({QStringLiteral("mousemove"), QString::number(inside.x()), QString::number(inside.y()),
+             QStringLiteral("click"), QStringLiteral("1")});
+    QTRY_VERIFY(form().isActiveWindow());
+    QTest::qWait(300);
+    const QList<qint64> stacking = stackingBottomToTop();
+    const qsizetype main = stacking.indexOf(qint64(form().winId()));
+    QVERIFY(main >= 0);
+    QVERIFY2(stacking.indexOf(qint64(windows_->shapeForm().winId())) > main,
+             "the shape window went below the main window");
+    QVERIFY2(stacking.indexOf(qint64(windows_->surfaceForm().winId())) > main,
+             "the surface window went below the main window");
+    QVERIFY(outer.isValid());
+}
+
+void TestWindowManager::bigImportStaysWithinTheScreen() {
+    startWindows();
+    QImage picture(4000, 3000, QImage::Format_RGB32);
+    picture.fill(QColor(40, 90, 160));
+    QGuiApplication::clipboard()->setImage(picture);
+    action("MPaste")->trigger();
+    QVERIFY(form().editor().document().WorkBitmap.width() >= 4000);
+    QTest::qWait(500);
+    const QRect area = workArea();
+    QVERIFY(!area.isEmpty());
+    const QRect outer = outerBounds(form().winId());
+    QVERIFY2(area.contains(outer), qPrintable(QStringLiteral("%1,%2 %3x%4 beyond the work area")
+                                                  .arg(outer.x())
+                                                  .arg(outer.y())
+                                                  .arg(outer.width())
+                                                  .arg(outer.height())));
+    // It still fills the screen as far as it may, and the tool windows stay above it.
+    QVERIFY(outer.width() > area.width() / 2 && outer.height() > area.height() / 2);
+    const QList<qint64> stacking = stackingBottomToTop();
+    QVERIFY(stacking.indexOf(qint64(windows_->shapeForm().winId())) >
+            stacking.indexOf(qint64(form().winId())));
+}
+
+void TestWindowManager::typedTexturePathLeavesTheNextDragAlone() {
+    startWindows();
+    // On a first run the dialog starts where Qt's file dialogs start, as the open dialog does,
+    // not in the view of every drive.
+    QCOMPARE(windows_->texDialog().directoryUrl(), QFileDialog().directoryUrl());
+
+    QImage texture(8, 8, QImage::Format_RGB32);
+    texture.fill(QColor(200, 30, 30));
+    const QString path = folder_->filePath(QStringLiteral("texture.bmp"));
+    QVERIFY(texture.save(path, "BMP"));
+
+    // The user types the path into the dialog's file name and presses Enter, while the dialog
+    // runs modally.
+    QProcess typist;
+    typist.start(QStringLiteral("bash"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("xdotool search --sync --onlyvisible --name '^选择纹理' >/dev/null"
+                                 " && sleep 0.5 && xdotool type --delay 40 \"$0\""
+                                 " && sleep 0.5 && xdotool key Return"),
+                  path});
+    auto* button = windows_->surfaceForm().findChild<QToolButton*>(QStringLiteral("STexture"));
+    QVERIFY(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(typist.waitForFinished(kProcessTimeoutMs));
+    QVERIFY(!windows_->texDialog().isVisible());
+    QCOMPARE(windows_->texDialog().chosenFile(), path);
+    QTest::qWait(300);
+
+    // The next drag on the canvas paints a shape.
+    const Rect before = form().editor().document().UsedRect;
+    const QRect client = clientArea(form().winId());
+    const QPoint canvas = client.topLeft() + form().paintBox()->mapTo(&form(), QPoint(0, 0));
+    xdotool(dragArguments(canvas + QPoint(20, 20), canvas + QPoint(120, 90)));
+    QTRY_VERIFY(form().editor().document().UsedRect.Right > before.Right);
+}
+
+void TestWindowManager::dropProposingMoveIsTakenAsCopy() {
+    startWindows();
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(QColor(10, 200, 90));
+    const QString path = folder_->filePath(QStringLiteral("dropped picture.bmp"));
+    QVERIFY(picture.save(path, "BMP"));
+
+    QProcess source;
+    source.start(QStringLiteral(QUORIX_DRAG_SOURCE), {path});
+    QVERIFY(source.waitForStarted());
+    const WId sourceWindow = xdotool({QStringLiteral("search"), QStringLiteral("--sync"),
+                                      QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                      QStringLiteral("^drag source$")})
+                                 .split('\n')
+                                 .first()
+                                 .toULongLong();
+    QVERIFY(sourceWindow != 0);
+    const QRect from = clientArea(sourceWindow);
+    const QRect client = clientArea(form().winId());
+    const QPoint canvas = client.topLeft() + form().paintBox()->mapTo(&form(), QPoint(0, 0));
+    xdotool(dragArguments(from.center(), canvas + QPoint(60, 60)));
+    QElapsedTimer clock;
+    clock.start();
+    while (source.state() != QProcess::NotRunning && clock.elapsed() < kProcessTimeoutMs)
+        QTest::qWait(20);
+    QCOMPARE(QString::fromLocal8Bit(source.readAllStandardOutput()).trimmed(),
+             QStringLiteral("dropped: copy"));
+    QVERIFY(QFile::exists(path));
+    // The dropped file is opened.
+    QTRY_COMPARE(form().windowTitle(), QStringLiteral("dropped picture.bmp - Quorix"));
+    const Rect used = form().editor().document().UsedRect;
+    QCOMPARE(QSize(used.Right - used.Left, used.Bottom - used.Top), QSize(64, 48));
+}
+
+void TestWindowManager::minimisedToolWindowGoesWithTheMainWindow() {
+    startWindows();
+    TShapeForm& shape = windows_->shapeForm();
+    QAction* item = action("ShapeSettings1");
+    // Minimised, a tool window takes the main window and the other tool window with it.
+    xdotool({QStringLiteral("windowminimize"), id(shape.winId())});
+    QTRY_COMPARE(wmState(shape.winId()), QStringLiteral("Iconic"));
+    QTRY_COMPARE(wmState(form().winId()), QStringLiteral("Iconic"));
+    QTRY_COMPARE(wmState(windows_->surfaceForm().winId()), QStringLiteral("Iconic"));
+    QVERIFY(item->isChecked());
+
+    // Restoring the main window brings all three back.
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), id(form().winId())});
+    QTRY_COMPARE(wmState(form().winId()), QStringLiteral("Normal"));
+    QTRY_COMPARE(wmState(shape.winId()), QStringLiteral("Normal"));
+    QTRY_COMPARE(wmState(windows_->surfaceForm().winId()), QStringLiteral("Normal"));
+
+    // The menu item then hides the window at its first use and brings it back normal, above
+    // the main window, at its second; the main window stays as it is.
+    item->trigger();
+    QTRY_VERIFY(!shape.isVisible());
+    QVERIFY(!item->isChecked());
+    item->trigger();
+    QVERIFY(QTest::qWaitForWindowExposed(&shape));
+    QTRY_COMPARE(wmState(shape.winId()), QStringLiteral("Normal"));
+    QVERIFY(item->isChecked());
+    QTest::qWait(300);
+    QCOMPARE(wmState(form().winId()), QStringLiteral("Normal"));
+    const QList<qint64> stacking = stackingBottomToTop();
+    QVERIFY(stacking.indexOf(qint64(shape.winId())) > stacking.indexOf(qint64(form().winId())));
+}
+
+void TestWindowManager::aboutBoxIsCentredOnItsFirstShowing() {
+    startWindows();
+    const QRect main = outerBounds(form().winId());
+    QRect box;
+    // The box runs modally; it is measured from inside its own event loop, then closed.
+    QTimer::singleShot(0, this, [this, &box] {
+        TAboutBox& about = windows_->aboutBox();
+        if (QTest::qWaitForWindowExposed(&about)) {
+            QTest::qWait(500);
+            box = outerBounds(about.winId());
+        }
+        about.accept();
+    });
+    form().AboutClick();
+    QVERIFY(!box.isEmpty());
+    QCOMPARE(box.topLeft(), QPoint(main.left() + (main.width() - box.width()) / 2,
+                                   main.top() + (main.height() - box.height()) / 2));
+}
+
+void TestWindowManager::fileListShowsSizesAndDatesWhole() {
+    startWindows();
+    QFile file(folder_->filePath(QStringLiteral("large texture.bmp")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write(QByteArray(123456, 'x')) == 123456);
+    file.close();
+    TTexDialog& dialog = windows_->texDialog();
+    dialog.setStartingFolder(folder_->path());
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    QVERIFY(view != nullptr);
+    const QModelIndex root = view->rootIndex();
+    const auto text = [&](int row, int column) {
+        return view->model()->index(row, column, root).data().toString();
+    };
+    QTRY_COMPARE(view->model()->rowCount(root), 1);
+    QTRY_VERIFY(!text(0, 1).isEmpty() && !text(0, 3).isEmpty());
+    // The size (column 1) and the date (column 3) fit their columns beside the cell's margins.
+    constexpr int kCellMargins = 8;
+    for (const int column : {1, 3}) {
+        const QString shown = text(0, column);
+        QVERIFY2(view->header()->sectionSize(column) >=
+                     view->fontMetrics().horizontalAdvance(shown) + kCellMargins,
+                 qPrintable(shown));
+    }
+    dialog.hide();
+}
+
+int main(int argc, char** argv) {
+    QuorixApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    TestWindowManager test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_window_manager.moc"
