@@ -5,7 +5,9 @@
 #include <utility>
 #include <variant>
 
+#include "cli/save_target.h"
 #include "codecs/bmp.h"
+#include "codecs/picture_file.h"
 #include "codecs/png.h"
 
 namespace quorix::cli {
@@ -82,13 +84,7 @@ ShapeStep scaledShape(const ShapeStep& shape, int scale) {
 }
 
 bool isPngName(const std::string& path) {
-    if (path.size() < 4)
-        return false;
-    std::string ending = path.substr(path.size() - 4);
-    std::transform(ending.begin(), ending.end(), ending.begin(), [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    });
-    return ending == ".png";
+    return exportFormatForName(path) == ExportFormat::Png;
 }
 
 RecipeRunner::RecipeRunner(RunOptions options) : options_(std::move(options)) {}
@@ -189,17 +185,19 @@ Status RecipeRunner::runUndo() {
 }
 
 Status RecipeRunner::runSave(const SaveStep& step) {
-    return save(resolve(step.file), step.border);
+    return save(resolve(step.file), step.border, step.transparent);
 }
 
-Status RecipeRunner::save(const std::string& file, bool border) {
+Status RecipeRunner::save(const std::string& file, bool border, bool transparent) {
+    if (const auto problem = saveTargetProblem("the file", file, transparent))
+        return Status::failure(*problem);
     if (!editor_.document().UsedRect.hasContent())
         return fileFailure(file, kEmptyPicture);
     editor_.BackSave = border;
+    editor_.Transparent = transparent;
     Status written = Status::success();
     try {
-        written =
-            editor_.writeExportFile(file, isPngName(file) ? ExportFormat::Png : ExportFormat::Bmp);
+        written = editor_.writeExportFile(file, *exportFormatForName(file));
     } catch (const std::bad_alloc&) {
         written = Status::failure(kNoMemory);
     }

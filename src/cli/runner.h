@@ -82,8 +82,10 @@ class RecipeRunner {
     Status runStep(const Step& step);
 
     // Writes the document as a save step would, `file` taken as given (not resolved against
-    // the recipe's folder). Fails, writing nothing, when the document has no content.
-    Status save(const std::string& file, bool border);
+    // the recipe's folder), in the format its extension names; `transparent` writes the
+    // transparent export. Fails, writing nothing, when the document has no content, the name
+    // says no format or a transparent BMP is asked for.
+    Status save(const std::string& file, bool border, bool transparent = false);
 
     // A file name of the recipe, relative ones taken from the base folder.
     std::string resolve(const std::string& file) const;

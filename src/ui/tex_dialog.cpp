@@ -10,6 +10,7 @@
 
 #include "codecs/bmp.h"
 #include "codecs/jpeg.h"
+#include "codecs/picture_file.h"
 #include "texture/texture_store.h"
 #include "ui/tool_window_parts.h"
 
@@ -50,7 +51,7 @@ void TexPreviewBox::paintEvent(QPaintEvent*) {
 }
 
 QString TTexDialog::filterLabel() {
-    return QStringLiteral("纹理文件      (*.bmp, *.jpg)");
+    return QStringLiteral("纹理文件      (*.bmp, *.jpg, *.jpeg, *.png)");
 }
 
 TTexDialog::TTexDialog(QWidget* parent) : QFileDialog(parent) {
@@ -61,7 +62,7 @@ TTexDialog::TTexDialog(QWidget* parent) : QFileDialog(parent) {
     // since Qt folds runs of blanks in a filter.
     setOption(QFileDialog::DontUseNativeDialog);
     setOption(QFileDialog::HideNameFilterDetails);
-    setNameFilter(filterLabel() + QStringLiteral(" (*.bmp *.jpg)"));
+    setNameFilter(filterLabel() + QStringLiteral(" (*.bmp *.jpg *.jpeg *.png)"));
     if (auto* types = findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
         types->setItemText(0, filterLabel());
     }
@@ -129,11 +130,10 @@ void TTexDialog::loadSelectionIfChanged() {
         return;
     SelectionChanged = false;
     PreviewValid = true;
-    // ".JPG" in any letter case is read as JPEG; every other name, ".jpeg" included, as BMP.
+    // The extension chooses the reader, as for the texture itself.
     const std::string path = QFile::encodeName(currentPath_).toStdString();
     Image image;
-    const Status read =
-        hasJpegExtension(path) ? readJpegFile(path, image) : readBmpFile(path, image);
+    const Status read = readPictureFile(path, image, nullptr);
     if (!read.ok() || image.empty()) {
         PreviewValid = false;
         return;

@@ -103,15 +103,12 @@ TEST_F(RenderBinary, PngHoldsTheSamePixelsAsTheBmp) {
     ASSERT_EQ(render({"button.json", "-o", "b.bmp"}).status, 0);
     ASSERT_EQ(render({"button.json", "-o", "b.png"}).status, 0);
     ASSERT_EQ(render({"button.json", "-o", "c.PnG"}).status, 0);
-    ASSERT_EQ(render({"button.json", "-o", "d.png.img"}).status, 0);
 
     const Image bmp = readBmp(work.file("b.bmp"));
     ASSERT_FALSE(bmp.empty());
     EXPECT_TRUE(sameImage(glossyButtonThroughTheCore().exported(true), bmp));
     EXPECT_TRUE(sameImage(bmp, readPng(work.file("b.png"))));
     EXPECT_TRUE(sameImage(bmp, readPng(work.file("c.PnG"))));
-    // Every other name is a BMP.
-    EXPECT_EQ(fileBytes(work.file("d.png.img")), fileBytes(work.file("b.bmp")));
 }
 
 TEST_F(RenderBinary, SaveStepWritesPngByName) {
