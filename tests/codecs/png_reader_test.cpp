@@ -34,9 +34,9 @@ Bytes makePng(std::uint32_t width, std::uint32_t height, int depth, int colourTy
     Bytes header;
     put32(header, width);
     put32(header, height);
-    header.insert(header.end(), {static_cast<std::uint8_t>(depth),
-                                 static_cast<std::uint8_t>(colourType), 0, 0,
-                                 static_cast<std::uint8_t>(interlace)});
+    header.insert(header.end(),
+                  {static_cast<std::uint8_t>(depth), static_cast<std::uint8_t>(colourType), 0, 0,
+                   static_cast<std::uint8_t>(interlace)});
     chunk(out, "IHDR", header);
     out.insert(out.end(), extra.begin(), extra.end());
     Bytes raw;
@@ -74,18 +74,42 @@ struct DecodeCase {
 
 TEST(DecodePng, EveryColourTypeAndDepthGivesEightBitColoursAndAlpha) {
     const DecodeCase cases[] = {
-        {"RGB 8", makePng(2, 1, 8, 2, {{10, 20, 30, 40, 50, 60}}), 2, 1, false,
+        {"RGB 8",
+         makePng(2, 1, 8, 2, {{10, 20, 30, 40, 50, 60}}),
+         2,
+         1,
+         false,
          {{0, 0, 10, 20, 30, 255}, {1, 0, 40, 50, 60, 255}}},
-        {"RGBA 8", makePng(2, 1, 8, 6, {{10, 20, 30, 0, 40, 50, 60, 128}}), 2, 1, true,
+        {"RGBA 8",
+         makePng(2, 1, 8, 6, {{10, 20, 30, 0, 40, 50, 60, 128}}),
+         2,
+         1,
+         true,
          {{0, 0, 10, 20, 30, 0}, {1, 0, 40, 50, 60, 128}}},
-        {"RGBA 8 all opaque has no alpha", makePng(1, 1, 8, 6, {{1, 2, 3, 255}}), 1, 1, false,
+        {"RGBA 8 all opaque has no alpha",
+         makePng(1, 1, 8, 6, {{1, 2, 3, 255}}),
+         1,
+         1,
+         false,
          {{0, 0, 1, 2, 3, 255}}},
-        {"grey 1", makePng(9, 1, 1, 0, {{0b10101010, 0b10000000}}), 9, 1, false,
+        {"grey 1",
+         makePng(9, 1, 1, 0, {{0b10101010, 0b10000000}}),
+         9,
+         1,
+         false,
          {{0, 0, 255, 255, 255, 255}, {1, 0, 0, 0, 0, 255}, {8, 0, 255, 255, 255, 255}}},
         // 16 bits scale to 8 with rounding: 0x8080 -> 128, 0xffff -> 255, 0x0101 -> 1.
-        {"grey+alpha 16", makePng(1, 1, 16, 4, {{0x80, 0x80, 0x01, 0x01}}), 1, 1, true,
+        {"grey+alpha 16",
+         makePng(1, 1, 16, 4, {{0x80, 0x80, 0x01, 0x01}}),
+         1,
+         1,
+         true,
          {{0, 0, 128, 128, 128, 1}}},
-        {"RGB 16", makePng(1, 1, 16, 2, {{0xff, 0xff, 0x00, 0x00, 0x80, 0x80}}), 1, 1, false,
+        {"RGB 16",
+         makePng(1, 1, 16, 2, {{0xff, 0xff, 0x00, 0x00, 0x80, 0x80}}),
+         1,
+         1,
+         false,
          {{0, 0, 255, 0, 128, 255}}},
         {"palette 2 with tRNS",
          makePng(4, 1, 2, 3, {{0b00011011}},
@@ -95,12 +119,24 @@ TEST(DecodePng, EveryColourTypeAndDepthGivesEightBitColoursAndAlpha) {
                      e.insert(e.end(), t.begin(), t.end());
                      return e;
                  }()),
-         4, 1, true,
-         {{0, 0, 0, 0, 0, 0}, {1, 0, 255, 0, 0, 128}, {2, 0, 0, 255, 0, 255},
+         4,
+         1,
+         true,
+         {{0, 0, 0, 0, 0, 0},
+          {1, 0, 255, 0, 0, 128},
+          {2, 0, 0, 255, 0, 255},
           {3, 0, 0, 0, 255, 255}}},
-        {"grey 8 with tRNS", makePng(2, 1, 8, 0, {{7, 9}}, chunkBytes("tRNS", {0, 9})), 2, 1,
-         true, {{0, 0, 7, 7, 7, 255}, {1, 0, 9, 9, 9, 0}}},
-        {"interlaced", makePng(1, 1, 8, 6, {{9, 8, 7, 6}}, {}, 1), 1, 1, true,
+        {"grey 8 with tRNS",
+         makePng(2, 1, 8, 0, {{7, 9}}, chunkBytes("tRNS", {0, 9})),
+         2,
+         1,
+         true,
+         {{0, 0, 7, 7, 7, 255}, {1, 0, 9, 9, 9, 0}}},
+        {"interlaced",
+         makePng(1, 1, 8, 6, {{9, 8, 7, 6}}, {}, 1),
+         1,
+         1,
+         true,
          {{0, 0, 9, 8, 7, 6}}},
     };
     for (const DecodeCase& c : cases) {
@@ -188,8 +224,8 @@ TEST(DecodePng, DamagedDataIsRefusedAndChangesNothing) {
     // Every truncation of a good file fails cleanly.
     for (std::size_t n = 0; n < good.size() - 12; ++n) {
         PngPicture picture;
-        EXPECT_FALSE(decodePng(Bytes(good.begin(), good.begin() + static_cast<long>(n)), picture)
-                         .ok())
+        EXPECT_FALSE(
+            decodePng(Bytes(good.begin(), good.begin() + static_cast<long>(n)), picture).ok())
             << n;
         EXPECT_TRUE(picture.image.empty());
     }
