@@ -16,6 +16,12 @@ CoveragePlane CoveragePlane::resized(int width, int height) const {
     return out;
 }
 
+void CoveragePlane::reshape(int width, int height) {
+    data_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    width_ = width;
+    height_ = height;
+}
+
 void CoveragePlane::copyFrom(const CoveragePlane& source, int sx, int sy, int dx, int dy, int width,
                              int height) {
     // Clip the block against the source and then the destination.

@@ -27,6 +27,11 @@ class CoveragePlane {
     // are 0. Throws std::bad_alloc, leaving this plane as it is, when memory cannot be had.
     CoveragePlane resized(int width, int height) const;
 
+    // Gives the plane the size width x height with undefined contents, keeping its memory when
+    // that is large enough. Throws std::bad_alloc, leaving the plane as it is, when memory cannot
+    // be had.
+    void reshape(int width, int height);
+
     // Copies a width x height block from `source` at (sx, sy) to (dx, dy), clipped to both.
     void copyFrom(const CoveragePlane& source, int sx, int sy, int dx, int dy, int width,
                   int height);

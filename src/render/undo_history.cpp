@@ -10,13 +10,15 @@ void UndoHistory::PushUndo(const Rect& area, const Document& document) {
     // a failure leaves the history as it was.
     const bool full = count_ == kCapacity;
     Image saved = full ? std::move(records_[0].SavedPixels) : Image();
-    CoveragePlane savedCoverage;
+    CoveragePlane savedCoverage = full ? std::move(records_[0].SavedCoverage) : CoveragePlane();
     try {
         saved.reshape(area.width(), area.height());
-        savedCoverage = CoveragePlane(area.width(), area.height(), 0);
+        savedCoverage.reshape(area.width(), area.height());
     } catch (...) {
-        if (full)
+        if (full) {
             records_[0].SavedPixels = std::move(saved);
+            records_[0].SavedCoverage = std::move(savedCoverage);
+        }
         throw;
     }
     // Pixels of the area outside the image keep whatever the memory held: PopUndo writes them

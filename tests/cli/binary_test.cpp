@@ -328,14 +328,25 @@ TEST_F(RenderBinary, EveryExampleRendersAndMatchesItsGalleryPicture) {
         const std::string name = entry.path().stem().string();
         SCOPED_TRACE(name);
         const std::string out = work.file(name + ".png");
-        const Outcome o = render({entry.path().string(), "-o", out});
+        // transparent-*.json are rendered with their alpha, and shown over a checkerboard.
+        const bool transparent = name.rfind("transparent-", 0) == 0;
+        std::vector<std::string> args = {entry.path().string(), "-o", out};
+        if (transparent)
+            args.push_back("--transparent");
+        const Outcome o = render(args);
         ASSERT_EQ(o.status, 0) << o.err;
         EXPECT_TRUE(o.err.empty()) << o.err;
         const std::filesystem::path picture = gallery / (name + ".png");
         ASSERT_TRUE(std::filesystem::exists(picture))
             << picture << " is missing: run scripts/render-examples.sh";
-        EXPECT_TRUE(sameImage(readPng(picture.string()), readPng(out)))
-            << picture << " is out of date: run scripts/render-examples.sh";
+        if (transparent) {
+            EXPECT_EQ(fileBytes(picture.string()), fileBytes(out))
+                << picture << " is out of date: run scripts/render-examples.sh";
+            EXPECT_TRUE(std::filesystem::exists(gallery / (name + ".svg")));
+        } else {
+            EXPECT_TRUE(sameImage(readPng(picture.string()), readPng(out)))
+                << picture << " is out of date: run scripts/render-examples.sh";
+        }
     }
     EXPECT_GE(count, 4);
 }
