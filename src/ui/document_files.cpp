@@ -103,9 +103,9 @@ std::optional<std::pair<Image, CoveragePlane>> DocumentFiles::fromClipboard() {
         return std::nullopt;
     if (!image.hasAlphaChannel())
         return std::make_pair(fromQImage(image), CoveragePlane());
-    // Straight (not premultiplied) alpha, then the colours and the alpha apart.
+    // Straight (not premultiplied) alpha, then the colours and the alpha apart. A picture whose
+    // every pixel is opaque is taken as an opaque one is.
     const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-    Image colours = fromQImage(argb);
     CoveragePlane alpha(argb.width(), argb.height(), 255);
     bool translucent = false;
     for (int y = 0; y < argb.height(); ++y) {
@@ -115,7 +115,9 @@ std::optional<std::pair<Image, CoveragePlane>> DocumentFiles::fromClipboard() {
             translucent = translucent || qAlpha(line[x]) != 255;
         }
     }
-    return std::make_pair(std::move(colours), translucent ? std::move(alpha) : CoveragePlane());
+    if (!translucent)
+        return std::make_pair(fromQImage(image), CoveragePlane());
+    return std::make_pair(fromQImage(argb), std::move(alpha));
 }
 
 }  // namespace quorix
