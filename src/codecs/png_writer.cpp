@@ -154,14 +154,15 @@ Status writePngFile(const std::string& path, int width, int height, const RowSou
     if (width <= 0 || height <= 0)
         return Status::failure(emptyImageMessage(path, width, height));
     Status encoded = Status::success();
+    int fileError = 0;
     const Status written = streamFileAtomically(path, [&](const ByteWriter& write) {
-        int fileError = 0;
         encoded = encode(width, height, rowAt, format, nullptr, &write, fileError);
         if (fileError != 0)
             return fileError;
         return encoded.ok() ? 0 : EIO;
     });
-    if (written.ok() || encoded.ok())
+    // A failed write carries the system's reason; only the encoder's own failures need its.
+    if (written.ok() || encoded.ok() || fileError != 0)
         return written;
     return Status::failure("Cannot write " + path + ": " + encoded.message());
 }
