@@ -1,6 +1,5 @@
 #include "cli/runner.h"
 
-#include <algorithm>
 #include <new>
 #include <utility>
 #include <variant>
@@ -81,10 +80,6 @@ ShapeStep scaledShape(const ShapeStep& shape, int scale) {
     s.controls.depth *= scale;
     s.controls.cornerRadius *= scale;
     return s;
-}
-
-bool isPngName(const std::string& path) {
-    return exportFormatForName(path) == ExportFormat::Png;
 }
 
 RecipeRunner::RecipeRunner(RunOptions options) : options_(std::move(options)) {}

@@ -60,9 +60,6 @@ struct StepFailure {
 // that the outline covers exactly `scale` times as many pixels across and down.
 ShapeStep scaledShape(const ShapeStep& shape, int scale);
 
-// True when the name ends in ".png" in any letter case.
-bool isPngName(const std::string& path);
-
 // Runs recipes against one editor, which starts as the application's does: a new 256 x 256
 // document on grey #808080, surface colour #80a0c0, no texture, no undo history.
 class RecipeRunner {
