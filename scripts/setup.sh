@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libqt6test6 libgl-dev qt6-translations-l10n
-    libjpeg62-turbo-dev libpng-dev nlohmann-json3-dev
+    libjpeg62-turbo-dev libpng-dev libwebp-dev nlohmann-json3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
     fonts-wqy-zenhei xvfb xauth x11-utils openbox xdotool

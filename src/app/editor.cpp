@@ -8,7 +8,9 @@
 
 #include "codecs/bmp.h"
 #include "codecs/png.h"
+#include "codecs/webp.h"
 #include "document/export.h"
+#include "document/transparent_export.h"
 #include "render/rasteriser.h"
 
 namespace quorix {
@@ -26,7 +28,35 @@ std::string pictureTooLargeText(int width, int height, int documentWidth, int do
            std::to_string(kMaxImageBytes >> 20) + " MiB an image may have.";
 }
 
+const char* notValidText(PictureKind kind) {
+    switch (kind) {
+        case PictureKind::Png:
+            return "PNG image is not valid.";
+        case PictureKind::Jpeg:
+            return "JPEG image is not valid.";
+        case PictureKind::Bitmap:
+            break;
+    }
+    return kNotValidText;
+}
+
+std::string unknownFormatText(const std::string& path) {
+    return "Cannot save " + fileNamePart(path) + ": the name must end in one of " +
+           kExportExtensions + ".";
+}
+
 }  // namespace
+
+std::optional<std::pair<Image, CoveragePlane>> UserInterface::clipboardPicture() {
+    std::optional<Image> image = clipboardImage();
+    if (!image)
+        return std::nullopt;
+    return std::pair<Image, CoveragePlane>(std::move(*image), CoveragePlane());
+}
+
+Status UserInterface::setClipboardPicture(const Image& opaque, const std::vector<std::uint8_t>&) {
+    return setClipboardImage(opaque);
+}
 
 Editor::Editor(UserInterface& ui) : ui_(ui) {
     NewPicture(document_, makeColor(128, 128, 128));
@@ -89,11 +119,17 @@ void Editor::OpenClick() {
     // The folder is remembered even when the file then proves unreadable.
     DataFolder = folderPart(*path);
     Image loaded;
-    if (!readBmpFile(*path, loaded).ok()) {
-        ui_.showMessage(kNotValidText, kNotValidCaption);
+    CoveragePlane alpha;
+    if (!readDocumentFile(*path, loaded, alpha))
         return;
-    }
-    importImage(std::move(loaded), *path, fileNamePart(*path));
+    importImage(std::move(loaded), std::move(alpha), *path, fileNamePart(*path));
+}
+
+bool Editor::readDocumentFile(const std::string& path, Image& image, CoveragePlane& alpha) {
+    if (readPictureFile(path, image, &alpha).ok())
+        return true;
+    ui_.showMessage(notValidText(pictureKindForName(path)), kNotValidCaption);
+    return false;
 }
 
 void Editor::DropFiles(const std::vector<std::string>& paths) {
@@ -103,42 +139,51 @@ void Editor::DropFiles(const std::vector<std::string>& paths) {
         return;
     const std::string& path = paths.front();
     Image loaded;
-    if (!readBmpFile(path, loaded).ok()) {
-        ui_.showMessage(kNotValidText, kNotValidCaption);
+    CoveragePlane alpha;
+    if (!readDocumentFile(path, loaded, alpha))
         return;
-    }
-    importImage(std::move(loaded), path, fileNamePart(path));
+    importImage(std::move(loaded), std::move(alpha), path, fileNamePart(path));
 }
 
 void Editor::PasteClick() {
-    std::optional<Image> pasted = ui_.clipboardImage();
-    if (!pasted || pasted->empty()) {
+    std::optional<std::pair<Image, CoveragePlane>> pasted = ui_.clipboardPicture();
+    if (!pasted || pasted->first.empty()) {
         ui_.showMessage("Clipboard contains no image.", "Paste");
         return;
     }
     if (!QuerySave())
         return;
-    importImage(std::move(*pasted), std::string(), "New.bmp");
+    importImage(std::move(pasted->first), std::move(pasted->second), std::string(), "New.bmp");
 }
 
 void Editor::PlaceLoadedImage(Image loaded) {
-    importImage(std::move(loaded), document_.FileName, document_.DisplayName);
+    importImage(std::move(loaded), CoveragePlane(), document_.FileName, document_.DisplayName);
 }
 
-void Editor::importImage(Image loaded, std::string fileName, std::string displayName) {
+void Editor::PlaceLoadedPicture(Image loaded, CoveragePlane alpha) {
+    importImage(std::move(loaded), std::move(alpha), document_.FileName, document_.DisplayName);
+}
+
+void Editor::importImage(Image loaded, CoveragePlane alpha, std::string fileName,
+                         std::string displayName) {
     const int w = loaded.width();
     const int h = loaded.height();
     const int width = documentSideForImage(w);
     const int height = documentSideForImage(h);
     const Rect used{(width - w) / 2, (height - h) / 2, (width - w) / 2 + w, (height - h) / 2 + h};
 
-    // The background follows the image's corners when all four agree.
+    // An opaque picture is covered everywhere and its background follows its corners when all
+    // four agree. A picture with alpha (of its own size) keeps the current background and is
+    // laid over it.
+    const bool translucent = alpha.sameSize(w, h);
     ColorWord back = document_.BackColor;
     const ColorWord corner = loaded.pixel(0, 0);
-    if (loaded.pixel(w - 1, 0) == corner && loaded.pixel(0, h - 1) == corner &&
+    if (!translucent && loaded.pixel(w - 1, 0) == corner && loaded.pixel(0, h - 1) == corner &&
         loaded.pixel(w - 1, h - 1) == corner) {
         back = corner;
     }
+    if (translucent)
+        composeOver(loaded, alpha, back);
 
     // The size rule's margin can take a picture within the bound over it.
     if (!imageSizeAllowed(width, height)) {
@@ -146,8 +191,10 @@ void Editor::importImage(Image loaded, std::string fileName, std::string display
         return;
     }
     Image work;
+    CoveragePlane coverage;
     try {
         work = Image(width, height, back);
+        coverage = CoveragePlane(width, height, 0);
     } catch (const MemoryBudgetExceeded& e) {
         ui_.showError(e.what());
         return;
@@ -156,10 +203,16 @@ void Editor::importImage(Image loaded, std::string fileName, std::string display
         return;
     }
     work.copyFrom(loaded, 0, 0, used.Left, used.Top, w, h);
+    if (translucent) {
+        coverage.copyFrom(alpha, 0, 0, used.Left, used.Top, w, h);
+    } else {
+        coverage.fillRect(used.Left, used.Top, used.Right, used.Bottom, 255);
+    }
 
     document_.FileName = std::move(fileName);
     document_.DisplayName = std::move(displayName);
     document_.WorkBitmap = std::move(work);
+    document_.Coverage = std::move(coverage);
     document_.UsedRect = used;
     document_.BackColor = back;
     showDocumentName();
@@ -185,15 +238,42 @@ Image Editor::BuildExportBitmap() const {
 
 Status Editor::writeExportFile(const std::string& path, ExportFormat format) const {
     const ExportLayout layout = exportLayout(document_, BackSave);
-    const RowSource rows = [this, &layout](int y, std::uint8_t* out) {
-        exportRow(document_, layout, y, out);
+    // BMP carries no alpha: it is always the opaque export.
+    const bool transparent = Transparent && format != ExportFormat::Bmp;
+    const RowFormat rowFormat = transparent ? RowFormat::Bgra : RowFormat::Bgr;
+    const RowSource rows = [this, &layout, transparent](int y, std::uint8_t* out) {
+        if (transparent) {
+            exportRowTransparent(document_, layout, y, out);
+        } else {
+            exportRow(document_, layout, y, out);
+        }
     };
-    return format == ExportFormat::Png ? writePngFile(path, layout.width, layout.height, rows)
-                                       : writeBmpFile(path, layout.width, layout.height, rows);
+    switch (format) {
+        case ExportFormat::Png:
+            return writePngFile(path, layout.width, layout.height, rows, rowFormat);
+        case ExportFormat::Webp:
+            return writeWebpFile(path, layout.width, layout.height, rows, rowFormat);
+        case ExportFormat::Bmp:
+            break;
+    }
+    return writeBmpFile(path, layout.width, layout.height, rows);
+}
+
+Status Editor::encodeTransparentPng(std::vector<std::uint8_t>& bytes) const {
+    const ExportLayout layout = exportLayout(document_, BackSave);
+    return encodePng(
+        layout.width, layout.height,
+        [this, &layout](int y, std::uint8_t* out) {
+            exportRowTransparent(document_, layout, y, out);
+        },
+        RowFormat::Bgra, bytes);
 }
 
 Status Editor::writeExport(const std::string& path) {
-    return writeExportFile(path, ExportFormat::Bmp);
+    const std::optional<ExportFormat> format = exportFormatForName(path);
+    if (!format)
+        return Status::failure(unknownFormatText(path));
+    return writeExportFile(path, *format);
 }
 
 bool Editor::SaveAsDialog() {
@@ -203,6 +283,11 @@ bool Editor::SaveAsDialog() {
         ui_.chooseSaveFile(fileNamePart(document_.DisplayName), DataFolder);
     if (!path)
         return false;
+    // A name that says no format is refused before anything changes or is written.
+    if (!exportFormatForName(*path)) {
+        ui_.showMessage(unknownFormatText(*path), "Save");
+        return false;
+    }
     DataFolder = folderPart(*path);
     document_.FileName = *path;
     document_.DisplayName = fileNamePart(*path);
@@ -221,7 +306,9 @@ void Editor::SaveAsClick() {
 }
 
 void Editor::SaveClick() {
-    if (document_.FileName.empty()) {
+    // Save keeps the format of the current name; a name that says none (an opened JPEG, a
+    // bitmap under another extension) asks for a new one.
+    if (document_.FileName.empty() || !exportFormatForName(document_.FileName)) {
         SaveAsDialog();
         return;
     }
@@ -240,7 +327,14 @@ void Editor::CopyClick() {
         return;
     Status copied = Status::success();
     try {
-        copied = ui_.setClipboardImage(BuildExportBitmap());
+        if (Transparent) {
+            std::vector<std::uint8_t> png;
+            copied = encodeTransparentPng(png);
+            if (copied.ok())
+                copied = ui_.setClipboardPicture(BuildExportBitmap(), png);
+        } else {
+            copied = ui_.setClipboardImage(BuildExportBitmap());
+        }
     } catch (const std::bad_alloc&) {
         copied = Status::failure(kNoMemoryText);
     }

@@ -1,13 +1,16 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/color.h"
 #include "base/image.h"
 #include "base/rect.h"
 #include "base/status.h"
+#include "codecs/picture_file.h"
 #include "document/document.h"
 #include "render/render_settings.h"
 #include "render/undo_history.h"
@@ -47,6 +50,12 @@ class UserInterface {
     // The clipboard's bitmap, or nullopt when it holds none.
     virtual std::optional<Image> clipboardImage() = 0;
     virtual Status setClipboardImage(const Image& image) = 0;
+    // The clipboard's picture with its alpha (empty when every pixel is opaque). By default the
+    // bitmap of clipboardImage, opaque.
+    virtual std::optional<std::pair<Image, CoveragePlane>> clipboardPicture();
+    // Puts the opaque picture and, beside it, the transparent export encoded as PNG with alpha
+    // on the clipboard. By default the opaque picture alone.
+    virtual Status setClipboardPicture(const Image& opaque, const std::vector<std::uint8_t>& png);
     // The caption of the main window and the application title.
     virtual void showCaption(const std::string& caption) = 0;
     virtual void showCommandStates(const CommandStates& states) = 0;
@@ -56,8 +65,6 @@ class UserInterface {
     // Resize the main window around a document image of this size, unless it is maximised.
     virtual void fitWindowAround(int width, int height) = 0;
 };
-
-enum class ExportFormat { Bmp, Png };
 
 // The background colours of the New command's controls.
 enum class NewBackground { Gray, Black, White, Surface };
@@ -83,6 +90,8 @@ class Editor {
     bool BackSave = true;    // export with the one-pixel background border where needed
     std::string DataFolder;  // folder of document files, with trailing separator, or empty
     std::string TexFolder;   // folder of the last chosen texture file, or empty
+    // PNG and WebP saves and copies carry the transparent export (coverage as alpha).
+    bool Transparent = false;
 
     // "New.bmp - Quorix" style caption for the current document.
     std::string caption() const;
@@ -118,15 +127,22 @@ class Editor {
     // Makes `loaded` the document, centred, with the background from its corners. The caller has
     // set FileName and DisplayName.
     void PlaceLoadedImage(Image loaded);
+    // The same for a picture with alpha (0..255 per pixel, the picture's size): the alpha becomes
+    // the coverage, the colours are laid over the current background colour, which stays.
+    void PlaceLoadedPicture(Image loaded, CoveragePlane alpha);
 
     // The used part of the document, with a background frame when BackSave asks for one.
     // Requires UsedRect to have content.
     Image BuildExportBitmap() const;
 
-    // Writes the picture BuildExportBitmap would give straight from the document, without a
-    // copy of it in memory, as an uncompressed 24-bit BMP or a PNG. Requires UsedRect to have
-    // content. A failure leaves an existing file as it was.
+    // Writes the picture BuildExportBitmap would give straight from the document, as an
+    // uncompressed 24-bit BMP, a PNG or a lossless WebP; with Transparent, PNG and WebP carry the
+    // transparent export (8-bit RGBA). Requires UsedRect to have content. A failure leaves an
+    // existing file as it was.
     Status writeExportFile(const std::string& path, ExportFormat format) const;
+
+    // The transparent export encoded as PNG with alpha. Requires UsedRect to have content.
+    Status encodeTransparentPng(std::vector<std::uint8_t>& bytes) const;
 
     // Texture commands of the surface window; failures are reported through showError.
     Status loadTexture(const std::string& fileName);
@@ -135,7 +151,10 @@ class Editor {
 
   private:
     // Builds the centred document image first, so that a failure changes nothing.
-    void importImage(Image loaded, std::string fileName, std::string displayName);
+    void importImage(Image loaded, CoveragePlane alpha, std::string fileName,
+                     std::string displayName);
+    // Reads a picture for Open and drops; reports a failure and returns false.
+    bool readDocumentFile(const std::string& path, Image& image, CoveragePlane& alpha);
     Status writeExport(const std::string& path);
     bool refuseEmptyExport(const std::string& caption);
     void setCommandStates(const CommandStates& states);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -68,6 +70,35 @@ class MemoryReservation {
 
   private:
     std::int64_t bytes_ = 0;
+};
+
+// A standard allocator whose allocations count against the budget, for containers that hold
+// picture data (a coverage plane). It throws MemoryBudgetExceeded like an image does.
+template <typename T>
+struct BudgetAllocator {
+    using value_type = T;
+
+    BudgetAllocator() = default;
+    template <typename U>
+    BudgetAllocator(const BudgetAllocator<U>&) noexcept {}
+
+    T* allocate(std::size_t count) {
+        const auto bytes = static_cast<std::int64_t>(count * sizeof(T));
+        if (!tryReserveMemory(bytes))
+            throw MemoryBudgetExceeded(bytes);
+        try {
+            return std::allocator<T>().allocate(count);
+        } catch (...) {
+            releaseMemory(bytes);
+            throw;
+        }
+    }
+    void deallocate(T* p, std::size_t count) noexcept {
+        std::allocator<T>().deallocate(p, count);
+        releaseMemory(static_cast<std::int64_t>(count * sizeof(T)));
+    }
+
+    friend bool operator==(const BudgetAllocator&, const BudgetAllocator&) { return true; }
 };
 
 }  // namespace quorix

@@ -11,6 +11,7 @@
 #include "base/shown_text.h"
 #include "cli/recipe.h"
 #include "cli/runner.h"
+#include "cli/save_target.h"
 #include "codecs/file_io.h"
 
 namespace quorix::cli {
@@ -20,10 +21,11 @@ namespace {
 constexpr const char* kProgram = "quorix-render";
 constexpr std::size_t kMaxRecipeBytes = 16u << 20;
 
-constexpr const char* kUsage = "Usage: quorix-render RECIPE [-o OUT] [--no-border] [--scale N]\n";
+constexpr const char* kUsage =
+    "Usage: quorix-render RECIPE [-o OUT] [--no-border] [--transparent] [--scale N]\n";
 
 constexpr const char* kHelp =
-    "Usage: quorix-render RECIPE [-o OUT] [--no-border] [--scale N]\n"
+    "Usage: quorix-render RECIPE [-o OUT] [--no-border] [--transparent] [--scale N]\n"
     "\n"
     "Renders a recipe: a JSON file of the steps a user takes in the Quorix window\n"
     "(new, open, texture, color, colorize, shape, undo, save), run headless on a new\n"
@@ -34,9 +36,12 @@ constexpr const char* kHelp =
     "                  in it are taken from the recipe's folder (from the current\n"
     "                  folder for standard input).\n"
     "  -o OUT          after the last step, save the document to OUT as a save step\n"
-    "                  would: a 24-bit PNG when OUT ends in .png (any case), otherwise\n"
-    "                  an uncompressed 24-bit BMP.\n"
+    "                  would, in the format its extension names (any case): .bmp an\n"
+    "                  uncompressed 24-bit BMP, .png a PNG, .webp a lossless WebP.\n"
+    "                  Any other name is refused before anything is written.\n"
     "  --no-border     with -o: no one-pixel background border.\n"
+    "  --transparent   with -o (.png or .webp): untouched background fully transparent,\n"
+    "                  anti-aliased edges and partial opacity partly transparent.\n"
     "  --scale N       render everything N times larger (N = 1..8): coordinates, depth\n"
     "                  and radius times N, each outline N times as many pixels across.\n"
     "  -h, --help      show this text.\n"
@@ -101,6 +106,8 @@ Status parseArguments(const std::vector<std::string>& args, Arguments& parsed) {
             a.version = true;
         } else if (isOption && arg == "--no-border") {
             a.border = false;
+        } else if (isOption && arg == "--transparent") {
+            a.transparent = true;
         } else if (isOption && (arg == "-o" || arg == "--scale")) {
             if (i + 1 == args.size())
                 return Status::failure(arg + " needs a value");
@@ -136,6 +143,12 @@ Status parseArguments(const std::vector<std::string>& args, Arguments& parsed) {
             return Status::failure("the recipe's file name is empty");
         if (!a.border && !a.output)
             return Status::failure("--no-border applies only with -o");
+        if (a.transparent && !a.output)
+            return Status::failure("--transparent applies only with -o");
+        if (a.output) {
+            if (const auto problem = saveTargetProblem("-o", *a.output, a.transparent))
+                return Status::failure(*problem);
+        }
     }
     parsed = std::move(a);
     return Status::success();
@@ -185,7 +198,7 @@ int runCommandLine(const std::vector<std::string>& args, std::istream& in, std::
         return kExitStepFailed;
     }
     if (a.output) {
-        if (const Status s = runner.save(*a.output, a.border); !s.ok()) {
+        if (const Status s = runner.save(*a.output, a.border, a.transparent); !s.ok()) {
             err << kProgram << ": -o: " << s.message() << '\n';
             return kExitStepFailed;
         }

@@ -14,11 +14,13 @@ constexpr int kExitSuccess = 0;
 constexpr int kExitStepFailed = 1;  // a step (or the final -o save) failed
 constexpr int kExitUsage = 2;       // bad arguments or a recipe not of the format; nothing written
 
-// The arguments of one run: quorix-render RECIPE [-o OUT] [--no-border] [--scale N].
+// The arguments of one run:
+// quorix-render RECIPE [-o OUT] [--no-border] [--transparent] [--scale N].
 struct Arguments {
     std::string recipe;  // "-": standard input
     std::optional<std::string> output;
     bool border = true;
+    bool transparent = false;
     int scale = 1;
     bool help = false;
     bool version = false;

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "base/shown_text.h"
+#include "cli/save_target.h"
 
 namespace quorix::cli {
 
@@ -299,10 +300,12 @@ Status parseStep(const Json& json, std::size_t index, Step& step) {
         step = UndoStep{};
     } else if (op == "save") {
         SaveStep s;
-        if (!r.allowOnly({"file", "border"}) || !r.fileName("file", s.file) ||
-            !r.boolean("border", s.border)) {
+        if (!r.allowOnly({"file", "border", "transparent"}) || !r.fileName("file", s.file) ||
+            !r.boolean("border", s.border) || !r.boolean("transparent", s.transparent)) {
             return r.failure();
         }
+        if (const auto problem = saveTargetProblem("file", s.file, s.transparent))
+            return Status::failure("step " + std::to_string(index) + " (save): " + *problem);
         step = std::move(s);
     } else {
         return Status::failure(where() + "unknown op " + shown(*opIt) +

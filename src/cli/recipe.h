@@ -59,8 +59,9 @@ struct ShapeStep {
 struct UndoStep {};
 
 struct SaveStep {
-    std::string file;
+    std::string file;  // ends in .bmp, .png or .webp (any letter case)
     bool border = true;
+    bool transparent = false;  // the transparent export; .png and .webp only
 };
 
 using Step = std::variant<NewStep, OpenStep, TextureStep, ColorStep, ColorizeStep, ShapeStep,

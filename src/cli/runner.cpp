@@ -1,13 +1,14 @@
 #include "cli/runner.h"
 
-#include <algorithm>
 #include <new>
 #include <utility>
 #include <variant>
 
 #include "base/memory_budget.h"
 #include "base/shown_text.h"
+#include "cli/save_target.h"
 #include "codecs/bmp.h"
+#include "codecs/picture_file.h"
 #include "codecs/png.h"
 
 namespace quorix::cli {
@@ -82,16 +83,6 @@ ShapeStep scaledShape(const ShapeStep& shape, int scale) {
     s.controls.depth *= scale;
     s.controls.cornerRadius *= scale;
     return s;
-}
-
-bool isPngName(const std::string& path) {
-    if (path.size() < 4)
-        return false;
-    std::string ending = path.substr(path.size() - 4);
-    std::transform(ending.begin(), ending.end(), ending.begin(), [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    });
-    return ending == ".png";
 }
 
 RecipeRunner::RecipeRunner(RunOptions options) : options_(std::move(options)) {}
@@ -194,17 +185,19 @@ Status RecipeRunner::runUndo() {
 }
 
 Status RecipeRunner::runSave(const SaveStep& step) {
-    return save(resolve(step.file), step.border);
+    return save(resolve(step.file), step.border, step.transparent);
 }
 
-Status RecipeRunner::save(const std::string& file, bool border) {
+Status RecipeRunner::save(const std::string& file, bool border, bool transparent) {
+    if (const auto problem = saveTargetProblem("the file", file, transparent))
+        return Status::failure(*problem);
     if (!editor_.document().UsedRect.hasContent())
         return fileFailure(file, kEmptyPicture);
     editor_.BackSave = border;
+    editor_.Transparent = transparent;
     Status written = Status::success();
     try {
-        written =
-            editor_.writeExportFile(file, isPngName(file) ? ExportFormat::Png : ExportFormat::Bmp);
+        written = editor_.writeExportFile(file, *exportFormatForName(file));
     } catch (const MemoryBudgetExceeded& e) {
         written = Status::failure(e.what());
     } catch (const std::bad_alloc&) {

@@ -60,9 +60,6 @@ struct StepFailure {
 // that the outline covers exactly `scale` times as many pixels across and down.
 ShapeStep scaledShape(const ShapeStep& shape, int scale);
 
-// True when the name ends in ".png" in any letter case.
-bool isPngName(const std::string& path);
-
 // Runs recipes against one editor, which starts as the application's does: a new 256 x 256
 // document on grey #808080, surface colour #80a0c0, no texture, no undo history.
 class RecipeRunner {
@@ -82,8 +79,10 @@ class RecipeRunner {
     Status runStep(const Step& step);
 
     // Writes the document as a save step would, `file` taken as given (not resolved against
-    // the recipe's folder). Fails, writing nothing, when the document has no content.
-    Status save(const std::string& file, bool border);
+    // the recipe's folder), in the format its extension names; `transparent` writes the
+    // transparent export. Fails, writing nothing, when the document has no content, the name
+    // says no format or a transparent BMP is asked for.
+    Status save(const std::string& file, bool border, bool transparent = false);
 
     // A file name of the recipe, relative ones taken from the base folder.
     std::string resolve(const std::string& file) const;

@@ -59,17 +59,17 @@ void onFlush(png_structp) {}
 // Writes the whole picture; false after a libpng error, with the reason in the writer. `row`
 // holds one row for rowAt.
 bool writeGuarded(png_structp png, png_infop info, int width, int height, const RowSource* rowAt,
-                  std::uint8_t* row) {
+                  RowFormat format, std::uint8_t* row) {
     if (setjmp(png_jmpbuf(png)) != 0)
         return false;
     png_set_write_fn(png, png_get_error_ptr(png), onWrite, onFlush);
-    // Pixels are 8-bit RGB without alpha, not interlaced; rows are handed over in the image's
-    // blue, green, red order and reordered by libpng. Sides up to the format's 2^31 - 1 are
-    // accepted instead of libpng's default limit of a million.
+    // Pixels are 8-bit RGB, with alpha for RowFormat::Bgra rows, not interlaced; rows are handed
+    // over in blue, green, red (alpha) order and reordered by libpng. Sides up to the format's 2^31
+    // - 1 are accepted instead of libpng's default limit of a million.
     png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+                 format == RowFormat::Bgra ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     png_set_bgr(png);
     for (int y = 0; y < height; ++y) {
@@ -81,11 +81,12 @@ bool writeGuarded(png_structp png, png_infop info, int width, int height, const 
 }
 
 // Encodes through libpng into memory (`out`) or to a file writer (`file`).
-Status encode(int width, int height, const RowSource& rowAt, std::vector<std::uint8_t>* out,
-              const ByteWriter* file, int& fileError) {
+Status encode(int width, int height, const RowSource& rowAt, RowFormat format,
+              std::vector<std::uint8_t>* out, const ByteWriter* file, int& fileError) {
     std::vector<std::uint8_t> row;
     try {
-        row.resize(static_cast<std::size_t>(width) * 3);
+        row.resize(static_cast<std::size_t>(width) *
+                   static_cast<std::size_t>(bytesPerPixel(format)));
     } catch (const std::bad_alloc&) {
         return Status::failure("Not enough memory");
     }
@@ -98,7 +99,7 @@ Status encode(int width, int height, const RowSource& rowAt, std::vector<std::ui
         png_destroy_write_struct(&png, nullptr);
         return Status::failure("Not enough memory");
     }
-    const bool written = writeGuarded(png, info, width, height, &rowAt, row.data());
+    const bool written = writeGuarded(png, info, width, height, &rowAt, format, row.data());
     png_destroy_write_struct(&png, &info);
     fileError = writer.fileError;
     if (!written)
@@ -122,11 +123,23 @@ Status encodePng(const Image& image, std::vector<std::uint8_t>& bytes) {
         return Status::failure("Cannot encode an empty image as PNG");
     std::vector<std::uint8_t> out;
     int fileError = 0;
-    if (Status s =
-            encode(image.width(), image.height(), imageRows(image), &out, nullptr, fileError);
+    if (Status s = encode(image.width(), image.height(), imageRows(image), RowFormat::Bgr, &out,
+                          nullptr, fileError);
         !s.ok()) {
         return Status::failure("Cannot encode PNG: " + s.message());
     }
+    bytes.swap(out);
+    return Status::success();
+}
+
+Status encodePng(int width, int height, const RowSource& rowAt, RowFormat format,
+                 std::vector<std::uint8_t>& bytes) {
+    if (width <= 0 || height <= 0)
+        return Status::failure("Cannot encode an empty image as PNG");
+    std::vector<std::uint8_t> out;
+    int fileError = 0;
+    if (Status s = encode(width, height, rowAt, format, &out, nullptr, fileError); !s.ok())
+        return Status::failure("Cannot encode PNG: " + s.message());
     bytes.swap(out);
     return Status::success();
 }
@@ -137,18 +150,20 @@ Status writePngFile(const std::string& path, const Image& image) {
     return writePngFile(path, image.width(), image.height(), imageRows(image));
 }
 
-Status writePngFile(const std::string& path, int width, int height, const RowSource& rowAt) {
+Status writePngFile(const std::string& path, int width, int height, const RowSource& rowAt,
+                    RowFormat format) {
     if (width <= 0 || height <= 0)
         return Status::failure(emptyImageMessage(path, width, height));
     Status encoded = Status::success();
+    int fileError = 0;
     const Status written = streamFileAtomically(path, [&](const ByteWriter& write) {
-        int fileError = 0;
-        encoded = encode(width, height, rowAt, nullptr, &write, fileError);
+        encoded = encode(width, height, rowAt, format, nullptr, &write, fileError);
         if (fileError != 0)
             return fileError;
         return encoded.ok() ? 0 : EIO;
     });
-    if (written.ok() || encoded.ok())
+    // A failed write carries the system's reason; only the encoder's own failures need its.
+    if (written.ok() || encoded.ok() || fileError != 0)
         return written;
     return Status::failure("Cannot write " + shownFileName(path) + ": " + encoded.message());
 }

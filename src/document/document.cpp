@@ -1,5 +1,7 @@
 #include "document/document.h"
 
+#include <utility>
+
 namespace quorix {
 
 int documentSide(int usedExtent) {
@@ -20,11 +22,15 @@ void NewPicture(Document& document, ColorWord color) {
     document.Modified = false;
     document.BackColor = color;
     document.WorkBitmap = Image(kMinimumDocumentSide, kMinimumDocumentSide, color);
+    document.Coverage = CoveragePlane(kMinimumDocumentSide, kMinimumDocumentSide, 0);
 }
 
 void FitWorkBitmap(Document& document) {
-    document.WorkBitmap.resize(documentSide(document.UsedRect.Right),
-                               documentSide(document.UsedRect.Bottom), document.BackColor);
+    const int width = documentSide(document.UsedRect.Right);
+    const int height = documentSide(document.UsedRect.Bottom);
+    CoveragePlane coverage = document.Coverage.resized(width, height);
+    document.WorkBitmap.resize(width, height, document.BackColor);
+    document.Coverage = std::move(coverage);
 }
 
 std::string fileNamePart(const std::string& path) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/color.h"
+#include "base/coverage.h"
 #include "base/image.h"
 #include "base/rect.h"
 
@@ -13,9 +14,10 @@ namespace quorix {
 //
 // Invariants: the image is sized by the size rule for UsedRect; UsedRect.Left and Top are never
 // negative and Right and Bottom never exceed the image; every pixel outside UsedRect has
-// BackColor.
+// BackColor. Coverage has the image's size and is 0 outside UsedRect.
 struct Document {
     Image WorkBitmap;
+    CoveragePlane Coverage;
     ColorWord BackColor = makeColor(128, 128, 128);
     Rect UsedRect = kEmptyUsedRect;  // half-open; kEmptyUsedRect when nothing is drawn or loaded
     std::string FileName;            // full path, empty for a new or pasted document
@@ -34,11 +36,13 @@ int documentSide(int usedExtent);
 int documentSideForImage(int imageExtent);
 
 // Makes the document empty on background `color`: no content, no file name, "New.bmp",
-// not modified, a 256 x 256 image in that colour. Does not touch undo, commands or the view.
+// not modified, a 256 x 256 image in that colour with coverage 0. Does not touch undo, commands or
+// the view.
 void NewPicture(Document& document, ColorWord color);
 
 // Brings WorkBitmap to the size rule for the current UsedRect, growing or shrinking; new pixels
-// take BackColor. Throws std::bad_alloc when the memory cannot be had.
+// take BackColor and coverage 0. Throws std::bad_alloc, changing nothing, when the memory cannot
+// be had.
 void FitWorkBitmap(Document& document);
 
 // The file-name part of a path (after the last '/').

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "base/exact.h"
 #include "base/memory_budget.h"
@@ -20,17 +21,28 @@ bool outOfRange(int v) {
 }
 
 // The plain scan: every pixel of the margin box classified by the first matching rule and shaded
-// on its own.
-void referenceScan(Image& work, const RenderSettings& s, const Image* texture,
-                   const ShapeGeometry& g, const EdgeTables& t, const Rect& area) {
+// on its own, its coverage laid over the pixel's with the same weights.
+void referenceScan(Image& work, CoveragePlane& coverage, const RenderSettings& s,
+                   const Image* texture, const ShapeGeometry& g, const EdgeTables& t,
+                   const Rect& area) {
     const int D = g.D;
     const int R = g.R;
     const float flat = flatHighlight();
     ShadeContext ctx;
     ctx.settings = &s;
     ctx.textureWidth = texture != nullptr ? texture->width() : 0;
+    std::uint8_t* cover = nullptr;
+    auto shade = [&](int x, float shading, float highlight, float outside) {
+        ShadePixel(ctx, x, shading, highlight, outside);
+        if (shading >= 0.0f)
+            cover[x] = coverOver(cover[x], paintCoverage(shading, outside, s.Opacity));
+    };
+    auto shadeSample = [&](int x, const PixelShading& p) {
+        shade(x, p.Shading, p.Highlight, p.OutsideWeight);
+    };
     for (int y = std::max(area.Top, 0); y < area.Bottom; ++y) {
         ctx.documentRow = work.row(y);
+        cover = coverage.row(y);
         if (texture != nullptr)
             ctx.textureRow = texture->row(y % texture->height());
         const int dt = y - g.y0;
@@ -39,25 +51,23 @@ void referenceScan(Image& work, const RenderSettings& s, const Image* texture,
             const int dl = x - g.x0;
             const int dr = g.w - dl;
             if (D >= 1 && dl < R && dt < R) {
-                ShadePixel(ctx, x, cornerSample(s, R, R - dl - 0.5, R - dt - 0.5, 0.0));
+                shadeSample(x, cornerSample(s, R, R - dl - 0.5, R - dt - 0.5, 0.0));
             } else if (D >= 1 && dl < R && db < R) {
-                ShadePixel(ctx, x, cornerSample(s, R, R - dl - 0.5, R - db - 0.5, -kPi / 2));
+                shadeSample(x, cornerSample(s, R, R - dl - 0.5, R - db - 0.5, -kPi / 2));
             } else if (D >= 1 && dr < R && dt < R) {
-                ShadePixel(ctx, x, cornerSample(s, R, R - dr - 0.5, R - dt - 0.5, kPi / 2));
+                shadeSample(x, cornerSample(s, R, R - dr - 0.5, R - dt - 0.5, kPi / 2));
             } else if (D >= 1 && dr < R && db < R) {
-                ShadePixel(ctx, x, cornerSample(s, R, R - dr - 0.5, R - db - 0.5, kPi));
+                shadeSample(x, cornerSample(s, R, R - dr - 0.5, R - db - 0.5, kPi));
             } else if (dl < D && dl < dr && dl < db && dl < dt) {
-                ShadePixel(ctx, x, t.topLeftShade[D + dl], t.topLeftHighlight[D + dl], 0.0f);
+                shade(x, t.topLeftShade[D + dl], t.topLeftHighlight[D + dl], 0.0f);
             } else if (dt < D && dt < db && dt < dr) {
-                ShadePixel(ctx, x, t.topLeftShade[D + dt], t.topLeftHighlight[D + dt], 0.0f);
+                shade(x, t.topLeftShade[D + dt], t.topLeftHighlight[D + dt], 0.0f);
             } else if (db < D && db < dr) {
-                ShadePixel(ctx, x, t.bottomRightShade[D + db], t.bottomRightHighlight[D + db],
-                           0.0f);
+                shade(x, t.bottomRightShade[D + db], t.bottomRightHighlight[D + db], 0.0f);
             } else if (dr < D) {
-                ShadePixel(ctx, x, t.bottomRightShade[D + dr], t.bottomRightHighlight[D + dr],
-                           0.0f);
+                shade(x, t.bottomRightShade[D + dr], t.bottomRightHighlight[D + dr], 0.0f);
             } else if (s.InnerArea) {
-                ShadePixel(ctx, x, 1.0f, flat, 0.0f);
+                shade(x, 1.0f, flat, 0.0f);
             }
         }
     }
@@ -68,12 +78,13 @@ void referenceScan(Image& work, const RenderSettings& s, const Image* texture,
 // take colours worked out once per table entry when the surface does not depend on the pixel
 // beneath, and in a corner only the columns whose distance from the arc lies near a region
 // boundary are lit one by one; the columns beyond are found per row by bisection on the distance,
-// which is monotonic along a corner's row.
+// which is monotonic along a corner's row. Coverage follows each colour write: a run of one
+// coverage value over the previous is a fill or a 256-entry table, like the colours.
 class FastScan {
   public:
-    FastScan(Image& work, const RenderSettings& s, const Image* texture, const ShapeGeometry& g,
-             const EdgeTables& tables)
-        : work_(work), s_(s), texture_(texture), g_(g), t_(tables) {
+    FastScan(Image& work, CoveragePlane& coverage, const RenderSettings& s, const Image* texture,
+             const ShapeGeometry& g, const EdgeTables& tables)
+        : work_(work), coverage_(coverage), s_(s), texture_(texture), g_(g), t_(tables) {
         ctx_.settings = &s;
         ctx_.textureWidth = texture != nullptr ? texture->width() : 0;
         prepareFlat();
@@ -86,6 +97,7 @@ class FastScan {
         const int xe = area.Right;
         for (int y = std::max(area.Top, 0); y < area.Bottom; ++y) {
             ctx_.documentRow = work_.row(y);
+            coverRow_ = coverage_.row(y);
             if (texture_ != nullptr)
                 ctx_.textureRow = texture_->row(y % texture_->height());
             scanRow(y - g_.y0, xs, xe);
@@ -153,15 +165,24 @@ class FastScan {
     void edgePixel(int x, bool topLeft, int k) {
         if (fixedEdges_) {
             const Fixed& f = (topLeft ? topLeftFixed_ : bottomRightFixed_)[k];
-            if (f.paint)
+            if (f.paint) {
                 std::memcpy(pixel(x), f.bgr, 3);
+                coverRow_[x] = 255;
+            }
             return;
         }
         if (topLeft) {
-            ShadePixel(ctx_, x, t_.topLeftShade[k], t_.topLeftHighlight[k], 0.0f);
+            shade(x, t_.topLeftShade[k], t_.topLeftHighlight[k], 0.0f);
         } else {
-            ShadePixel(ctx_, x, t_.bottomRightShade[k], t_.bottomRightHighlight[k], 0.0f);
+            shade(x, t_.bottomRightShade[k], t_.bottomRightHighlight[k], 0.0f);
         }
+    }
+
+    // ShadePixel and the coverage of its paint.
+    void shade(int x, float shading, float highlight, float outside) {
+        ShadePixel(ctx_, x, shading, highlight, outside);
+        if (shading >= 0.0f)
+            coverRow_[x] = coverOver(coverRow_[x], paintCoverage(shading, outside, s_.Opacity));
     }
 
     void edgeRun(int a, int b, bool topLeft, int k) {
@@ -169,8 +190,10 @@ class FastScan {
             return;
         if (fixedEdges_) {
             const Fixed& f = (topLeft ? topLeftFixed_ : bottomRightFixed_)[k];
-            if (f.paint)
+            if (f.paint) {
                 fillColour(a, b, f.bgr);
+                std::memset(coverRow_ + a, 255, static_cast<std::size_t>(b - a));
+            }
             return;
         }
         for (int x = a; x < b; ++x)
@@ -215,8 +238,10 @@ class FastScan {
             q = firstWhere(p, high);
             zone(lowZone_, a, p);
         }
-        for (int x = p; x < q; ++x)
-            ShadePixel(ctx_, x, cornerSample(s_, R, px(x), py, angleOffset));
+        for (int x = p; x < q; ++x) {
+            const PixelShading sample = cornerSample(s_, R, px(x), py, angleOffset);
+            shade(x, sample.Shading, sample.Highlight, sample.OutsideWeight);
+        }
         zone(left ? lowZone_ : highZone_, q, b);
     }
 
@@ -228,6 +253,7 @@ class FastScan {
     void fillFlat(int a, int b) {
         if (a >= b)
             return;
+        coverFlat(a, b);
         switch (flatMode_) {
             case FlatMode::Skip:
                 return;
@@ -270,6 +296,19 @@ class FastScan {
         }
     }
 
+    // The flat area's coverage over columns [a, b): every pixel gets the same paint coverage.
+    void coverFlat(int a, int b) {
+        if (flatCoverage_ == 0)
+            return;
+        if (flatCoverage_ == 255) {
+            std::memset(coverRow_ + a, 255, static_cast<std::size_t>(b - a));
+            return;
+        }
+        const std::uint8_t* table = flatCoverTable_;
+        for (std::uint8_t* p = coverRow_ + a; p < coverRow_ + b; ++p)
+            *p = table[*p];
+    }
+
     void fillColour(int a, int b, const std::uint8_t bgr[3]) {
         std::uint8_t block[48];
         for (int i = 0; i < 16; ++i)
@@ -298,6 +337,9 @@ class FastScan {
     // opacity; its highlight adds no gloss.
     void prepareFlat() {
         flatHighlight_ = flatHighlight();
+        flatCoverage_ = paintCoverage(1.0f, 0.0f, s_.Opacity);
+        for (int a = 0; a < 256; ++a)
+            flatCoverTable_[a] = coverOver(static_cast<std::uint8_t>(a), flatCoverage_);
         const bool opaque = s_.Opacity == 1.0f;
         const bool noGloss = glossSteps(flatHighlight_, s_.Gloss) == 0;
         if (texture_ != nullptr) {
@@ -360,6 +402,8 @@ class FastScan {
     }
 
     Image& work_;
+    CoveragePlane& coverage_;
+    std::uint8_t* coverRow_ = nullptr;
     const RenderSettings& s_;
     const Image* texture_;
     const ShapeGeometry& g_;
@@ -370,6 +414,8 @@ class FastScan {
     FlatMode flatMode_ = FlatMode::PerPixel;
     std::uint8_t flatColour_[3] = {};
     std::uint8_t channelTable_[3][256] = {};
+    std::int32_t flatCoverage_ = 0;
+    std::uint8_t flatCoverTable_[256] = {};
 
     bool fixedEdges_ = false;
     std::vector<Fixed> topLeftFixed_;
@@ -426,14 +472,20 @@ Status renderShape(Document& doc, UndoHistory& history, const RenderSettings& s,
         const EdgeTables tables(s, g.D);
         history.PushUndo(area, doc);
         try {
+            // The coverage is had first, so that a failure to grow the image changes nothing.
+            CoveragePlane coverage = doc.Coverage.sameSize(newWidth, newHeight)
+                                         ? CoveragePlane()
+                                         : doc.Coverage.resized(newWidth, newHeight);
             doc.WorkBitmap.resize(newWidth, newHeight, doc.BackColor);
+            if (!doc.Coverage.sameSize(newWidth, newHeight))
+                doc.Coverage = std::move(coverage);
         } catch (const std::bad_alloc&) {
             history.DropNewest();
             throw;
         }
         doc.UsedRect = used;
         const bool useTexture = s.UseTexture && texture != nullptr && !texture->empty();
-        scan(doc.WorkBitmap, s, useTexture ? texture : nullptr, g, tables, area);
+        scan(doc.WorkBitmap, doc.Coverage, s, useTexture ? texture : nullptr, g, tables, area);
     } catch (const MemoryBudgetExceeded& e) {
         return Status::failure(e.what());
     } catch (const std::bad_alloc&) {
@@ -446,11 +498,11 @@ Status renderShape(Document& doc, UndoHistory& history, const RenderSettings& s,
 
 Status RenderShape(Document& doc, UndoHistory& history, const RenderSettings& s,
                    const Image* texture, int x1, int y1, int x2, int y2) {
-    return renderShape(doc, history, s, texture, x1, y1, x2, y2,
-                       [](Image& work, const RenderSettings& settings, const Image* tex,
-                          const ShapeGeometry& g, const EdgeTables& tables, const Rect& area) {
-                           FastScan(work, settings, tex, g, tables).run(area);
-                       });
+    return renderShape(
+        doc, history, s, texture, x1, y1, x2, y2,
+        [](Image& work, CoveragePlane& coverage, const RenderSettings& settings, const Image* tex,
+           const ShapeGeometry& g, const EdgeTables& tables,
+           const Rect& area) { FastScan(work, coverage, settings, tex, g, tables).run(area); });
 }
 
 Status RenderShapeReference(Document& doc, UndoHistory& history, const RenderSettings& s,

@@ -39,6 +39,17 @@ inline std::int32_t glossSteps(float Highlight, float Gloss) {
     return roundEven(static_cast<double>(h) * Gloss);
 }
 
+// The coverage 0..255 that ShadePixel's paint lays over a pixel, from the weights its colour
+// arithmetic gives the previous colour: a flat pixel (Shading exactly 1) keeps 1 - Opacity of
+// it, any other pixel of the shape keeps OutsideWeight + (1 - OutsideWeight) * (1 - Opacity).
+// The paint's share is scaled to 255 and rounded, ties to even. Requires Shading >= 0.
+inline std::int32_t paintCoverage(float Shading, float OutsideWeight, float Opacity) {
+    const double o = Opacity;
+    if (Shading == 1.0f)
+        return roundEven(255.0 * o);
+    return roundEven(255.0 * ((1.0 - static_cast<double>(OutsideWeight)) * o));
+}
+
 inline void ShadePixel(const ShadeContext& context, int x, const PixelShading& shading) {
     ShadePixel(context, x, shading.Shading, shading.Highlight, shading.OutsideWeight);
 }

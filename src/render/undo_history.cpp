@@ -12,17 +12,23 @@ void UndoHistory::PushUndo(const Rect& area, const Document& document) {
     // a failure leaves the history as it was.
     const bool full = count_ == kCapacity;
     Image saved = full ? std::move(records_[0].SavedPixels) : Image();
+    CoveragePlane savedCoverage = full ? std::move(records_[0].SavedCoverage) : CoveragePlane();
     try {
         saved.reshape(area.width(), area.height());
+        savedCoverage.reshape(area.width(), area.height());
     } catch (...) {
-        if (full)
+        if (full) {
             records_[0].SavedPixels = std::move(saved);
+            records_[0].SavedCoverage = std::move(savedCoverage);
+        }
         throw;
     }
     // Pixels of the area outside the image keep whatever the memory held: PopUndo writes them
     // only to places outside the image, which it skips.
     const Image& work = document.WorkBitmap;
     saved.copyFrom(work, area.Left, area.Top, 0, 0, area.width(), area.height());
+    savedCoverage.copyFrom(document.Coverage, area.Left, area.Top, 0, 0, area.width(),
+                           area.height());
 
     if (full) {
         for (int i = 1; i < kCapacity; ++i)
@@ -34,6 +40,7 @@ void UndoHistory::PushUndo(const Rect& area, const Document& document) {
     r.SavedUsedRect = document.UsedRect;
     r.Area = area;
     r.SavedPixels = std::move(saved);
+    r.SavedCoverage = std::move(savedCoverage);
 }
 
 void UndoHistory::PopUndo(Document& document) {
@@ -43,7 +50,10 @@ void UndoHistory::PopUndo(Document& document) {
     --count_;
     document.WorkBitmap.copyFrom(r.SavedPixels, 0, 0, r.Area.Left, r.Area.Top, r.Area.width(),
                                  r.Area.height());
+    document.Coverage.copyFrom(r.SavedCoverage, 0, 0, r.Area.Left, r.Area.Top, r.Area.width(),
+                               r.Area.height());
     r.SavedPixels.clear();
+    r.SavedCoverage = CoveragePlane();
     document.UsedRect = r.SavedUsedRect;
     FitWorkBitmap(document);
 }
@@ -52,12 +62,15 @@ void UndoHistory::DropNewest() {
     if (count_ == 0)
         return;
     records_[count_ - 1].SavedPixels.clear();
+    records_[count_ - 1].SavedCoverage = CoveragePlane();
     --count_;
 }
 
 void UndoHistory::ClearUndo() {
-    for (int i = 0; i < count_; ++i)
+    for (int i = 0; i < count_; ++i) {
         records_[i].SavedPixels.clear();
+        records_[i].SavedCoverage = CoveragePlane();
+    }
     count_ = 0;
 }
 

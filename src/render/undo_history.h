@@ -13,7 +13,8 @@ namespace quorix {
 struct TUndoRecord {
     Rect SavedUsedRect = kEmptyUsedRect;
     Rect Area;
-    Image SavedPixels;  // Area's width x height; 0 x 0 while the record is not in use
+    Image SavedPixels;            // Area's width x height; 0 x 0 while the record is not in use
+    CoveragePlane SavedCoverage;  // the coverage of the same pixels
 };
 
 // A bounded stack of the last 16 rendering steps, newest last. When full, a new step forgets
@@ -26,14 +27,15 @@ class UndoHistory {
     // Record `number`, 1 (oldest) .. kCapacity.
     const TUndoRecord& record(int number) const { return records_[number - 1]; }
 
-    // Saves `area` of the document's image and the document's UsedRect before a step changes
-    // them. Pixels of `area` outside the image are left undefined; they are never written back
-    // into the image. Throws std::bad_alloc with the history unchanged when the memory for the
-    // saved pixels cannot be had.
+    // Saves `area` of the document's image and coverage and the document's UsedRect before a
+    // step changes them. Pixels of `area` outside the image are left undefined; they are never
+    // written back into the image. Throws std::bad_alloc with the history unchanged when the
+    // memory for the saved pixels cannot be had.
     void PushUndo(const Rect& area, const Document& document);
 
-    // Takes back the newest step: writes its pixels back (clipped to the image as the step left
-    // it), restores UsedRect and refits the image. Does nothing when the history is empty.
+    // Takes back the newest step: writes its pixels and their coverage back (clipped to the image
+    // as the step left it), restores UsedRect and refits the image. Does nothing when the history
+    // is empty.
     void PopUndo(Document& document);
 
     // Forgets the newest step without touching the document, for a step that failed before it

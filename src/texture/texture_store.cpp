@@ -8,6 +8,7 @@
 #include "base/memory_budget.h"
 #include "codecs/bmp.h"
 #include "codecs/jpeg.h"
+#include "codecs/picture_file.h"
 #include "render/hsl.h"
 
 namespace quorix {
@@ -28,8 +29,7 @@ bool hasJpegExtension(const std::string& fileName) {
 
 Status TextureStore::LoadTexture(const std::string& fileName) {
     Image loaded;
-    const Status status =
-        hasJpegExtension(fileName) ? readJpegFile(fileName, loaded) : readBmpFile(fileName, loaded);
+    const Status status = readPictureFile(fileName, loaded, nullptr);
     if (!status.ok())
         return status;
     if (loaded.empty())

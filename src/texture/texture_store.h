@@ -32,9 +32,10 @@ class TextureStore {
     std::int32_t TexAverageSaturation = 0;
     std::int32_t TexAverageLightness = 0;
 
-    // Reads a texture file: JPEG when the extension is ".JPG" in any letter case, otherwise BMP
-    // whatever the extension. Switches the texture on. On failure the store and the settings stay
-    // exactly as they were and the status carries the reader's reason.
+    // Reads a texture file through the reader its extension chooses (readPictureFile: PNG, whose
+    // alpha is ignored, JPEG, otherwise BMP whatever the extension). Switches the texture on. On
+    // failure the store and the settings stay exactly as they were and the status carries the
+    // reader's reason.
     Status LoadTexture(const std::string& fileName);
 
     // Sets TexAverageColor and the mean hue, saturation and lightness from TexBitmap.

@@ -29,6 +29,7 @@
 #include "ui/about_box.h"
 #include "ui/busy_cursor.h"
 #include "ui/dialog_runner.h"
+#include "ui/document_files.h"
 #include "ui/image_convert.h"
 #include "ui/paint_box.h"
 #include "ui/settings_store.h"
@@ -58,8 +59,6 @@ constexpr QSize kLayoutClientSize(260, 268);
 // Stored positions are applied as they are; only values beyond any screen coordinate are
 // brought back to this bound, so that no rectangle arithmetic can overflow.
 constexpr int kMaxCoordinate = 1 << 24;
-
-const char* const kDocumentFilter = "Windows 位图 (*.bmp)";
 
 QString fromUtf8(const std::string& text) {
     return QString::fromStdString(text);
@@ -197,6 +196,8 @@ void TMainForm::createMenus() {
     BackSave = item(File1, "BackSave", QStringLiteral("背景边框[&B]"));
     BackSave->setCheckable(true);
     BackSave->setChecked(true);
+    Transparent = item(File1, "Transparent", tr("透明背景"));
+    Transparent->setCheckable(true);
 
     QMenu* Edit1 = menuBar()->addMenu(QStringLiteral("编辑[&E]"));
     Edit1->setObjectName(QStringLiteral("Edit1"));
@@ -236,6 +237,7 @@ void TMainForm::createMenus() {
     // The check mark is the option: the editor follows it however it changes.
     connect(BackSave, &QAction::toggled, this, [this](bool on) { editor_->BackSave = on; });
     editor_->BackSave = BackSave->isChecked();
+    connect(Transparent, &QAction::toggled, this, [this](bool on) { editor_->Transparent = on; });
     connect(MCopy, &QAction::triggered, this, &TMainForm::CopyClick);
     connect(MPaste, &QAction::triggered, this, &TMainForm::PasteClick);
     connect(MUndo, &QAction::triggered, this, &TMainForm::UndoClick);
@@ -304,6 +306,10 @@ void TMainForm::readSettings() {
         if (store_.keyExists()) {
             editor.DataFolder = store_.readString("DataFolder").value_or(std::string());
             editor.TexFolder = store_.readString("TexFolder").value_or(std::string());
+            Transparent->setChecked(store_.readString("Transparent") == std::string("1"));
+            saveType_ = DocumentFiles::formatOfSetting(
+                            store_.readString("SaveType").value_or(std::string()))
+                            .value_or(ExportFormat::Bmp);
             // A value longer than the record is not a record and is ignored.
             if (const auto stored = store_.readBinary("Adjustments")) {
                 Adjustments_.overlay(*stored);
@@ -378,6 +384,8 @@ void TMainForm::FormDestroy() {
     guarded([this] {
         store_.writeString("DataFolder", editor_->DataFolder);
         store_.writeString("TexFolder", editor_->TexFolder);
+        store_.writeString("Transparent", Transparent->isChecked() ? "1" : "0");
+        store_.writeString("SaveType", DocumentFiles::settingOf(saveType_));
         const auto record = Adjustments_.toBytes();
         store_.writeBinary("Adjustments", record);
         const Status written = store_.flush();
@@ -662,7 +670,8 @@ SaveAnswer TMainForm::askSaveChanges() {
 
 namespace {
 
-// The document file dialogs: Qt's own, with the one filter over *.bmp and the default suffix.
+// The document file dialogs: Qt's own. The open dialog lists every picture Open reads; the save
+// dialog's types are set by DocumentFiles::offerSaveTypes.
 std::unique_ptr<QFileDialog> documentDialog(QWidget* parent, QFileDialog::AcceptMode mode,
                                             const QString& initialFolder) {
     auto dialog = std::make_unique<QFileDialog>(parent);
@@ -671,9 +680,8 @@ std::unique_ptr<QFileDialog> documentDialog(QWidget* parent, QFileDialog::Accept
     dialog->setAcceptMode(mode);
     dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                         : QFileDialog::AnyFile);
-    dialog->setNameFilter(QString::fromUtf8(kDocumentFilter));
+    dialog->setNameFilters(DocumentFiles::openFilters());
     dialog->setOption(QFileDialog::HideNameFilterDetails);
-    dialog->setDefaultSuffix(QStringLiteral("bmp"));
     dialog->setSizeGripEnabled(true);
     if (!initialFolder.isEmpty())
         dialog->setDirectory(initialFolder);
@@ -689,7 +697,7 @@ std::unique_ptr<QFileDialog> TMainForm::makeOpenDialog(const QString& initialFol
 std::unique_ptr<QFileDialog> TMainForm::makeSaveDialog(const QString& fileName,
                                                        const QString& initialFolder) {
     auto dialog = documentDialog(this, QFileDialog::AcceptSave, initialFolder);
-    dialog->selectFile(fileName);
+    DocumentFiles::offerSaveTypes(*dialog, fileName, saveType_);
     return dialog;
 }
 
@@ -702,7 +710,13 @@ std::optional<std::string> TMainForm::chooseSaveFile(const std::string& fileName
                                                      const std::string& initialFolder) {
     const std::unique_ptr<QFileDialog> dialog =
         makeSaveDialog(fromUtf8(fileName), fromUtf8(initialFolder));
-    return chosenPath(dialogs_.runFileDialog(*dialog));
+    std::optional<std::string> path = chosenPath(dialogs_.runFileDialog(*dialog));
+    // The type of a name the editor will write is offered first next time.
+    if (path) {
+        if (const std::optional<ExportFormat> format = exportFormatForName(*path))
+            saveType_ = *format;
+    }
+    return path;
 }
 
 void TMainForm::showMessage(const std::string& text, const std::string& caption) {
@@ -729,6 +743,15 @@ std::optional<Image> TMainForm::clipboardImage() {
 
 Status TMainForm::setClipboardImage(const Image& image) {
     QGuiApplication::clipboard()->setImage(toQImage(image));
+    return Status::success();
+}
+
+std::optional<std::pair<Image, CoveragePlane>> TMainForm::clipboardPicture() {
+    return DocumentFiles::fromClipboard();
+}
+
+Status TMainForm::setClipboardPicture(const Image& opaque, const std::vector<std::uint8_t>& png) {
+    DocumentFiles::putOnClipboard(opaque, png);
     return Status::success();
 }
 

@@ -84,6 +84,8 @@ class TMainForm : public QMainWindow, public UserInterface {
     void showError(const std::string& text) override;
     std::optional<Image> clipboardImage() override;
     Status setClipboardImage(const Image& image) override;
+    std::optional<std::pair<Image, CoveragePlane>> clipboardPicture() override;
+    Status setClipboardPicture(const Image& opaque, const std::vector<std::uint8_t>& png) override;
     void showCaption(const std::string& caption) override;
     void showCommandStates(const CommandStates& states) override;
     void refreshView(const Rect& changed) override;
@@ -165,6 +167,8 @@ class TMainForm : public QMainWindow, public UserInterface {
     QAction* MSave = nullptr;
     QAction* MSaveAs = nullptr;
     QAction* BackSave = nullptr;
+    QAction* Transparent = nullptr;              // PNG and WebP saves and copies with alpha
+    ExportFormat saveType_ = ExportFormat::Bmp;  // offered first by Save As; the last one used
     QAction* MCopy = nullptr;
     QAction* MPaste = nullptr;
     QAction* MUndo = nullptr;

@@ -14,6 +14,7 @@
 
 #include "codecs/bmp.h"
 #include "codecs/jpeg.h"
+#include "codecs/picture_file.h"
 #include "texture/texture_store.h"
 #include "ui/dialog_looks.h"
 #include "ui/tool_window_parts.h"
@@ -55,7 +56,7 @@ void TexPreviewBox::paintEvent(QPaintEvent*) {
 }
 
 QString TTexDialog::filterLabel() {
-    return QStringLiteral("纹理文件      (*.bmp, *.jpg)");
+    return QStringLiteral("纹理文件      (*.bmp, *.jpg, *.jpeg, *.png)");
 }
 
 TTexDialog::TTexDialog(QWidget* parent) : QFileDialog(parent) {
@@ -66,7 +67,7 @@ TTexDialog::TTexDialog(QWidget* parent) : QFileDialog(parent) {
     // since Qt folds runs of blanks in a filter.
     setOption(QFileDialog::DontUseNativeDialog);
     setOption(QFileDialog::HideNameFilterDetails);
-    setNameFilter(filterLabel() + QStringLiteral(" (*.bmp *.jpg)"));
+    setNameFilter(filterLabel() + QStringLiteral(" (*.bmp *.jpg *.jpeg *.png)"));
     if (auto* types = findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
         types->setItemText(0, filterLabel());
     }
@@ -142,16 +143,16 @@ void TTexDialog::loadSelectionIfChanged() {
         return;
     SelectionChanged = false;
     PreviewValid = true;
-    // ".JPG" in any letter case is read as JPEG; every other name, ".jpeg" included, as BMP.
+    // The extension chooses the reader, as for the texture itself.
     const std::string path = QFile::encodeName(currentPath_).toStdString();
     // The box shows the picture's top-left corner at real size from (2, 2): only that corner
-    // is decoded (JPEG) or kept (BMP), never the whole of a large picture.
+    // is decoded (JPEG) or kept (BMP, PNG), never the whole of a large picture.
     const int shownWidth = std::max(1, PaintBox->width() - 2);
     const int shownHeight = std::max(1, PaintBox->height() - 2);
     Image image;
-    const Status read = hasJpegExtension(path)
+    const Status read = pictureKindForName(path) == PictureKind::Jpeg
                             ? readJpegFileTopLeft(path, shownWidth, shownHeight, image)
-                            : readBmpFile(path, image);
+                            : readPictureFile(path, image, nullptr);
     if (!read.ok() || image.empty()) {
         PreviewValid = false;
         return;

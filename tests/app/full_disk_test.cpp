@@ -45,5 +45,40 @@ TEST(FullDisk, SaveKeepsTheOldFile) {
     EXPECT_EQ(entries, 1);
 }
 
+// The same for the transparent PNG and WebP of a noisy texture, which no encoder can squeeze
+// into the room left.
+TEST(FullDisk, TransparentPngAndWebpSavesKeepTheOldFile) {
+    TinyFileSystem disk(64);
+    if (!disk.mounted())
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.reason();
+    FakeUserInterface ui;
+    Editor editor(ui);
+    editor.Transparent = true;
+    Image noise(256, 256, 0);
+    std::uint32_t state = 12345;
+    for (int y = 0; y < 256; ++y) {
+        for (int x = 0; x < 256; ++x) {
+            state = state * 1103515245u + 12345u;
+            noise.setPixel(x, y, state >> 8);
+        }
+    }
+    editor.textures().placeTexture(noise);
+    ControlPositions controls;
+    controls.opacity = 60;
+    ASSERT_TRUE(editor.renderDrag(controls, 0, 0, 250, 250).ok());
+    for (const char* name : {"button.png", "button.webp"}) {
+        const std::string path = disk.file(name);
+        std::ofstream(path, std::ios::binary) << std::string(20000, 'x');
+        ui.errors.clear();
+        ui.saveChoices = {path};
+        EXPECT_FALSE(editor.SaveAsDialog()) << name;
+        ASSERT_EQ(ui.errors.size(), 1u) << name;
+        EXPECT_NE(ui.errors[0].find("No space left on device"), std::string::npos) << ui.errors[0];
+        EXPECT_EQ(contents(path), std::string(20000, 'x')) << name;
+        std::filesystem::remove(path);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(disk.path()));
+}
+
 }  // namespace
 }  // namespace quorix

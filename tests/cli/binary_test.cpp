@@ -103,15 +103,12 @@ TEST_F(RenderBinary, PngHoldsTheSamePixelsAsTheBmp) {
     ASSERT_EQ(render({"button.json", "-o", "b.bmp"}).status, 0);
     ASSERT_EQ(render({"button.json", "-o", "b.png"}).status, 0);
     ASSERT_EQ(render({"button.json", "-o", "c.PnG"}).status, 0);
-    ASSERT_EQ(render({"button.json", "-o", "d.png.img"}).status, 0);
 
     const Image bmp = readBmp(work.file("b.bmp"));
     ASSERT_FALSE(bmp.empty());
     EXPECT_TRUE(sameImage(glossyButtonThroughTheCore().exported(true), bmp));
     EXPECT_TRUE(sameImage(bmp, readPng(work.file("b.png"))));
     EXPECT_TRUE(sameImage(bmp, readPng(work.file("c.PnG"))));
-    // Every other name is a BMP.
-    EXPECT_EQ(fileBytes(work.file("d.png.img")), fileBytes(work.file("b.bmp")));
 }
 
 TEST_F(RenderBinary, SaveStepWritesPngByName) {
@@ -331,14 +328,25 @@ TEST_F(RenderBinary, EveryExampleRendersAndMatchesItsGalleryPicture) {
         const std::string name = entry.path().stem().string();
         SCOPED_TRACE(name);
         const std::string out = work.file(name + ".png");
-        const Outcome o = render({entry.path().string(), "-o", out});
+        // transparent-*.json are rendered with their alpha, and shown over a checkerboard.
+        const bool transparent = name.rfind("transparent-", 0) == 0;
+        std::vector<std::string> args = {entry.path().string(), "-o", out};
+        if (transparent)
+            args.push_back("--transparent");
+        const Outcome o = render(args);
         ASSERT_EQ(o.status, 0) << o.err;
         EXPECT_TRUE(o.err.empty()) << o.err;
         const std::filesystem::path picture = gallery / (name + ".png");
         ASSERT_TRUE(std::filesystem::exists(picture))
             << picture << " is missing: run scripts/render-examples.sh";
-        EXPECT_TRUE(sameImage(readPng(picture.string()), readPng(out)))
-            << picture << " is out of date: run scripts/render-examples.sh";
+        if (transparent) {
+            EXPECT_EQ(fileBytes(picture.string()), fileBytes(out))
+                << picture << " is out of date: run scripts/render-examples.sh";
+            EXPECT_TRUE(std::filesystem::exists(gallery / (name + ".svg")));
+        } else {
+            EXPECT_TRUE(sameImage(readPng(picture.string()), readPng(out)))
+                << picture << " is out of date: run scripts/render-examples.sh";
+        }
     }
     EXPECT_GE(count, 4);
 }

@@ -36,6 +36,10 @@ TEST(Arguments, AcceptedForms) {
     EXPECT_EQ(a.recipe, "--odd.json");
     EXPECT_EQ(a.output, "x.bmp");
 
+    ASSERT_TRUE(parseArguments({"r.json", "-o", "x.WebP", "--transparent"}, a).ok());
+    EXPECT_TRUE(a.transparent);
+    EXPECT_EQ(a.output, "x.WebP");
+
     ASSERT_TRUE(parseArguments({"--help"}, a).ok());
     EXPECT_TRUE(a.help);
     ASSERT_TRUE(parseArguments({"--version"}, a).ok());
@@ -60,6 +64,19 @@ TEST(Arguments, UsageErrors) {
         {{"a.json", "--scale", "x"}, "--scale must be a whole number from 1 to 8, got \"x\""},
         {{"a.json", "--scale", "02"}, "--scale must be a whole number from 1 to 8, got \"02\""},
         {{"a.json", "--no-border"}, "--no-border applies only with -o"},
+        {{"a.json", "--transparent"}, "--transparent applies only with -o"},
+        {{"a.json", "-o", "x.jpg"},
+         "-o \"x.jpg\" names no format to save in: the name must end in .bmp, .png, .webp "
+         "(any letter case)"},
+        {{"a.json", "-o", "d.png.img"},
+         "-o \"d.png.img\" names no format to save in: the name must end in .bmp, .png, "
+         ".webp (any letter case)"},
+        {{"a.json", "-o", "noextension"},
+         "-o \"noextension\" names no format to save in: the name must end in .bmp, .png, "
+         ".webp (any letter case)"},
+        {{"a.json", "-o", "x.BMP", "--transparent"},
+         "-o \"x.BMP\" is a BMP, which carries no alpha: a transparent picture must be saved "
+         "as .png or .webp"},
         {{"a.json", "--output", "x.bmp"}, "unknown option --output"},
         {{"a.json", "-x"}, "unknown option -x"},
         {{""}, "the recipe's file name is empty"},
@@ -89,7 +106,8 @@ Result runIt(const std::vector<std::string>& args, const std::string& input = ""
 TEST(CommandLine, HelpPointsToTheFormatsDocumentation) {
     const Result r = runIt({"--help"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("Usage: quorix-render RECIPE [-o OUT] [--no-border] [--scale N]"),
+    EXPECT_NE(r.out.find(
+                  "Usage: quorix-render RECIPE [-o OUT] [--no-border] [--transparent] [--scale N]"),
               std::string::npos);
     EXPECT_NE(r.out.find("docs/recipe-format.md"), std::string::npos);
     EXPECT_TRUE(r.err.empty());

@@ -104,7 +104,7 @@ TEST(RecipeParse, OtherOps) {
 TEST(RecipeParse, StepsKeepTheirOrderAndOpNames) {
     Recipe recipe;
     ASSERT_TRUE(parseRecipe(R"({"steps": [{"op": "new"}, {"op": "undo"},
-        {"op": "shape", "from": [0, 0], "to": [1, 1]}, {"op": "save", "file": "x"},
+        {"op": "shape", "from": [0, 0], "to": [1, 1]}, {"op": "save", "file": "x.bmp"},
         {"op": "open", "file": "y"}, {"op": "texture", "file": "z"},
         {"op": "color", "value": "#000000"}, {"op": "colorize", "on": true}]})",
                             recipe)

@@ -277,6 +277,7 @@ TEST(RenderShape, RandomShapesKeepInvariantsAndUndoExactly) {
             captureRenderSettings(scene.settings, controls);
 
             const Image before = scene.doc.WorkBitmap;
+            const CoveragePlane coverageBefore = scene.doc.Coverage;
             const Rect usedBefore = scene.doc.UsedRect;
             ASSERT_TRUE(
                 scene.render(pick(-40, 330), pick(-40, 330), pick(-40, 330), pick(-40, 330)).ok());
@@ -307,6 +308,7 @@ TEST(RenderShape, RandomShapesKeepInvariantsAndUndoExactly) {
             if (pick(0, 3) == 0) {
                 scene.history.PopUndo(scene.doc);
                 ASSERT_TRUE(sameImage(before, scene.doc.WorkBitmap)) << "seed " << seed;
+                ASSERT_TRUE(scene.doc.Coverage == coverageBefore) << "seed " << seed;
                 ASSERT_EQ(scene.doc.UsedRect, usedBefore) << "seed " << seed;
             }
         }
@@ -334,6 +336,10 @@ TEST(RenderShape, FastScanMatchesThePlainScanExactly) {
                 if (pick(0, 3) == 0)
                     fast.WorkBitmap.setPixel(x, y,
                                              makeColor(pick(0, 255), pick(0, 255), pick(0, 255)));
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x)
+                fast.Coverage.row(y)[x] =
+                    static_cast<std::uint8_t>(pick(0, 3) == 0 ? pick(0, 255) : 0);
         Document plain = fast;
         UndoHistory fastHistory;
         UndoHistory plainHistory;
@@ -369,6 +375,7 @@ TEST(RenderShape, FastScanMatchesThePlainScanExactly) {
             ASSERT_TRUE(sameImage(plain.WorkBitmap, fast.WorkBitmap))
                 << "seed " << seed << " step " << step;
             ASSERT_EQ(plain.UsedRect, fast.UsedRect);
+            ASSERT_TRUE(plain.Coverage == fast.Coverage) << "seed " << seed << " step " << step;
         }
     }
 }

@@ -191,9 +191,9 @@ TEST_F(TextureFiles, LoadingWhileColourisingTakesTheNewMeanUnrecoloured) {
     EXPECT_TRUE(sameImage(checker(), store.TexColored));
 }
 
-TEST_F(TextureFiles, JpegIsChosenByTheThreeLetterExtensionInAnyCase) {
+TEST_F(TextureFiles, JpegIsChosenByTheExtensionInAnyCase) {
     const Image flat(16, 8, makeColor(200, 120, 40));
-    for (const char* name : {"a.jpg", "b.JPG", "c.jPg"}) {
+    for (const char* name : {"a.jpg", "b.JPG", "c.jPg", "d.jpeg", "e.JPEG"}) {
         quorix::testing::writeJpegFile(dir.file(name), flat);
         ASSERT_TRUE(store.LoadTexture(dir.file(name)).ok()) << name;
         EXPECT_EQ(store.TexWidth, 16);
@@ -203,8 +203,8 @@ TEST_F(TextureFiles, JpegIsChosenByTheThreeLetterExtensionInAnyCase) {
         EXPECT_NEAR(greenOf(c), 120, 4);
         EXPECT_NEAR(blueOf(c), 40, 4);
     }
-    quorix::testing::writeJpegFile(dir.file("d.jpeg"), flat);
-    EXPECT_FALSE(store.LoadTexture(dir.file("d.jpeg")).ok());  // goes to the BMP reader
+    quorix::testing::writeJpegFile(dir.file("f.bmp"), flat);
+    EXPECT_FALSE(store.LoadTexture(dir.file("f.bmp")).ok());  // goes to the BMP reader
     EXPECT_FALSE(hasJpegExtension("/x.jpg/file"));
     EXPECT_TRUE(hasJpegExtension("/x.bmp/file.JpG"));
 }

@@ -46,6 +46,9 @@ class TestCommands : public QObject {
     void savePromptAnswers();
     void openDialogIsSetUpForDocuments();
     void saveAsDialogIsSetUpForDocuments();
+    void saveAsOffersTheLastUsedTypeFirst();
+    void saveAsRefusesATypedUnknownExtension();
+    void transparentOptionPutsAPngWithAlphaOnTheClipboard();
     void openReadsTheChosenFile();
     void openOfAnInvalidFileSaysSo();
     void cancelledOpenChangesNothing();
@@ -181,9 +184,13 @@ void TestCommands::openDialogIsSetUpForDocuments() {
     const SeenFileDialog& d = dialogs->fileDialogs[0];
     QCOMPARE(d.acceptMode, QFileDialog::AcceptOpen);
     QCOMPARE(d.fileMode, QFileDialog::ExistingFile);
-    QCOMPARE(d.nameFilters, QStringList{QStringLiteral("Windows 位图 (*.bmp)")});
+    // Every picture Open reads, then each kind alone.
+    const QStringList filters = {QStringLiteral("图片文件 (*.bmp *.png *.jpg *.jpeg)"),
+                                 QStringLiteral("Windows 位图 (*.bmp)"),
+                                 QStringLiteral("PNG 图片 (*.png)"),
+                                 QStringLiteral("JPEG 图片 (*.jpg *.jpeg)")};
+    QCOMPARE(d.nameFilters, filters);
     QVERIFY(d.options.testFlag(QFileDialog::HideNameFilterDetails));
-    QCOMPARE(d.defaultSuffix, QStringLiteral("bmp"));
     QCOMPARE(d.directory, QDir(folder->path()).absolutePath());
     QVERIFY(d.modal);
 }
@@ -195,7 +202,10 @@ void TestCommands::saveAsDialogIsSetUpForDocuments() {
     QCOMPARE(dialogs->fileDialogs.size(), std::size_t{1});
     const SeenFileDialog& d = dialogs->fileDialogs[0];
     QCOMPARE(d.acceptMode, QFileDialog::AcceptSave);
-    QCOMPARE(d.nameFilters, QStringList{QStringLiteral("Windows 位图 (*.bmp)")});
+    const QStringList types = {QStringLiteral("Windows 位图 (*.bmp)"),
+                               QStringLiteral("PNG 图片 (*.png)"),
+                               QStringLiteral("WebP 图片 (*.webp)")};
+    QCOMPARE(d.nameFilters, types);
     QCOMPARE(d.defaultSuffix, QStringLiteral("bmp"));
     // Asks before overwriting.
     QVERIFY(!d.options.testFlag(QFileDialog::DontConfirmOverwrite));
@@ -204,6 +214,67 @@ void TestCommands::saveAsDialogIsSetUpForDocuments() {
     // Cancelled: nothing changed.
     QVERIFY(doc().Modified);
     QCOMPARE(form().windowTitle(), QStringLiteral("New.bmp - Quorix"));
+}
+
+void TestCommands::saveAsOffersTheLastUsedTypeFirst() {
+    drawShape();
+    dialogs->fileAnswers.push_back(tempFile(QStringLiteral("b.png")));
+    action("MSaveAs")->trigger();
+    QFile written(tempFile(QStringLiteral("b.png")));
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.read(4), QByteArray("\x89PNG"));
+    action("MSaveAs")->trigger();  // cancelled
+    QCOMPARE(dialogs->fileDialogs.size(), std::size_t{2});
+    const SeenFileDialog& d = dialogs->fileDialogs[1];
+    QCOMPARE(d.nameFilters.first(), QStringLiteral("PNG 图片 (*.png)"));
+    QCOMPARE(d.nameFilters.size(), 3);
+    QCOMPARE(d.defaultSuffix, QStringLiteral("png"));
+    QCOMPARE(d.selectedFiles, QStringList{tempFile(QStringLiteral("b.png"))});
+    // A name the editor cannot write changes nothing that is remembered.
+    dialogs->fileAnswers.push_back(tempFile(QStringLiteral("c.webp")));
+    action("MSaveAs")->trigger();
+    action("MSaveAs")->trigger();
+    QCOMPARE(dialogs->fileDialogs.back().defaultSuffix, QStringLiteral("webp"));
+}
+
+void TestCommands::saveAsRefusesATypedUnknownExtension() {
+    drawShape();
+    dialogs->fileAnswers.push_back(tempFile(QStringLiteral("x.gif")));
+    action("MSaveAs")->trigger();
+    QCOMPARE(dialogs->boxes.size(), std::size_t{1});
+    QVERIFY2(dialogs->boxes[0].text.contains(QStringLiteral(".bmp, .png, .webp")),
+             qPrintable(dialogs->boxes[0].text));
+    QVERIFY(!QFile::exists(tempFile(QStringLiteral("x.gif"))));
+    QVERIFY(doc().Modified);
+}
+
+void TestCommands::transparentOptionPutsAPngWithAlphaOnTheClipboard() {
+    drawShape();
+    QVERIFY(!action("Transparent")->isChecked());
+    action("MCopy")->trigger();
+    QVERIFY(!QGuiApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("image/png")));
+    action("Transparent")->trigger();
+    QVERIFY(form().editor().Transparent);
+    action("MCopy")->trigger();
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    QVERIFY(mime->hasImage());
+    QVERIFY(mime->hasFormat(QStringLiteral("image/png")));
+    QImage png;
+    QVERIFY(png.loadFromData(mime->data(QStringLiteral("image/png")), "PNG"));
+    QVERIFY(png.hasAlphaChannel());
+    QCOMPARE(qAlpha(png.pixel(0, 0)), 0);  // the transparent border
+    const QImage opaque = qvariant_cast<QImage>(mime->imageData());
+    QCOMPARE(opaque.size(), png.size());
+    // Pasted back (not saving the drawing), the picture keeps its coverage.
+    dialogs->boxAnswers.push_back(QMessageBox::No);
+    action("MPaste")->trigger();
+    QVERIFY(!doc().Modified);
+    const Rect used = doc().UsedRect;
+    QCOMPARE(int(doc().Coverage.at(used.Left, used.Top)), 0);
+    QCOMPARE(int(doc().Coverage.at(used.Left + used.width() / 2, used.Top + used.height() / 2)),
+             255);
+    action("Transparent")->trigger();
+    QVERIFY(!form().editor().Transparent);
 }
 
 void TestCommands::openReadsTheChosenFile() {

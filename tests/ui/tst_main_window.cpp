@@ -154,6 +154,7 @@ void TestMainWindow::menuBarHasEveryItemInItsInitialState() {
         "文件[&F] > 保存[&S] | MSave | Ctrl+S | disabled",
         "文件[&F] > 另存为[&A]... | MSaveAs |  | disabled",
         "文件[&F] > 背景边框[&B] | BackSave |  | enabled checked",
+        "文件[&F] > 透明背景 | Transparent |  | enabled unchecked",
         "编辑[&E]",
         "编辑[&E] > 复制[&C] | MCopy | Ctrl+C | disabled",
         "编辑[&E] > 粘贴[&P] | MPaste | Ctrl+V | enabled",

@@ -241,7 +241,8 @@ class TestRandomUse : public QObject {
     // Checks the document and the file after a save to `path`.
     QString checkSaved(const QString& path);
     // Checks an imported picture; `name` is its display name.
-    QString checkImported(const Snapshot& before, const Image& picture, const std::string& name);
+    QString checkImported(const Snapshot& before, const Image& picture, const std::string& name,
+                          bool keepsBackground = false);
     bool writable(const QString& path) const;
     bool dropUrls(const QList<QUrl>& urls) { return dropUrlsOn(form(), urls); }
 
@@ -1254,7 +1255,7 @@ QString TestRandomUse::checkSaved(const QString& path) {
 }
 
 QString TestRandomUse::checkImported(const Snapshot& before, const Image& picture,
-                                     const std::string& name) {
+                                     const std::string& name, bool keepsBackground) {
     const Document& d = doc();
     const Rect& used = d.UsedRect;
     if (used.width() != picture.width() || used.height() != picture.height())
@@ -1270,7 +1271,7 @@ QString TestRandomUse::checkImported(const Snapshot& before, const Image& pictur
     const bool cornersAgree = picture.pixel(w - 1, 0) == corner &&
                               picture.pixel(0, h - 1) == corner &&
                               picture.pixel(w - 1, h - 1) == corner;
-    if (d.BackColor != (cornersAgree ? corner : before.back))
+    if (d.BackColor != (cornersAgree && !keepsBackground ? corner : before.back))
         return QStringLiteral("the background does not follow the picture's corners");
     if (d.Modified || editor().undoHistory().UndoCount() != 0 ||
         !(editor().commandStates() == CommandStates{false, true, true}))
@@ -1510,7 +1511,34 @@ QString TestRandomUse::paste() {
         return problem;
     if (!doc().FileName.empty())
         return QStringLiteral("a pasted picture has a file name");
-    return checkImported(before, fromQImage(image), "New.bmp");
+    // A picture with translucent pixels is laid over the background, which stays.
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    bool translucent = false;
+    for (int y = 0; y < argb.height() && image.hasAlphaChannel(); ++y)
+        for (int x = 0; x < argb.width(); ++x)
+            translucent = translucent || qAlpha(argb.pixel(x, y)) != 255;
+    if (!translucent)
+        return checkImported(before, fromQImage(image), "New.bmp");
+    const Rect& used = doc().UsedRect;
+    if (used.width() != argb.width() || used.height() != argb.height())
+        return QStringLiteral("imported into used rectangle %1").arg(describe(used));
+    Image over(argb.width(), argb.height(), 0);
+    const auto mix = [](int c, int b, int a) {
+        return static_cast<int>((c * a + b * (255.0 - a)) / 255.0 + 0.5);
+    };
+    for (int y = 0; y < argb.height(); ++y) {
+        for (int x = 0; x < argb.width(); ++x) {
+            const QRgb p = argb.pixel(x, y);
+            const int a = qAlpha(p);
+            over.setPixel(x, y,
+                          makeColor(mix(qRed(p), redOf(before.back), a),
+                                    mix(qGreen(p), greenOf(before.back), a),
+                                    mix(qBlue(p), blueOf(before.back), a)));
+            if (doc().Coverage.at(used.Left + x, used.Top + y) != a)
+                return QStringLiteral("a pasted pixel's coverage is not its alpha");
+        }
+    }
+    return checkImported(before, over, "New.bmp", true);
 }
 
 QString TestRandomUse::save(bool saveAs) {

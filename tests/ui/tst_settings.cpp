@@ -286,6 +286,7 @@ void TestSettings::changesDuringTheRunAreWritten() {
     run->windows->surfaceForm().close();
     run->action("MAA")->trigger();
     run->action("BackSave")->trigger();
+    run->action("Transparent")->trigger();
     const QString picture = folder->filePath(QStringLiteral("pic.bmp"));
     QVERIFY(writeBmp(picture, patternImage(8, 8)));
     run->dialogs.fileAnswers.push_back(picture);
@@ -306,9 +307,13 @@ void TestSettings::changesDuringTheRunAreWritten() {
     QCOMPARE(stored(QStringLiteral("DataFolder")).toString(),
              QDir(folder->path()).absolutePath() + QLatin1Char('/'));
     QCOMPARE(stored(QStringLiteral("TexFolder")).toString(), QStringLiteral("/textures/"));
+    QCOMPARE(stored(QStringLiteral("Transparent")).toString(), QStringLiteral("1"));
+    QCOMPARE(stored(QStringLiteral("SaveType")).toString(), QStringLiteral("bmp"));
 
     // The next run starts as this one ended.
     auto next = start();
+    QVERIFY(next->action("Transparent")->isChecked());
+    QVERIFY(next->form().editor().Transparent);
     QCOMPARE(next->form().frameGeometry(), outer);
     QVERIFY(!next->windows->surfaceForm().isVisible());
     QVERIFY(!next->action("SurfaceSettings1")->isChecked());

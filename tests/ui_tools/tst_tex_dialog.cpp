@@ -68,7 +68,7 @@ class TexDialogTest : public QObject {
     void cleanup();
 
     void settings();
-    void listsBmpAndJpgFilesInAnyLetterCase();
+    void listsPictureFilesInAnyLetterCase();
     void previewSitsBelowTheStandardControls();
     void preview_data();
     void preview();
@@ -138,6 +138,8 @@ void TexDialogTest::initTestCase() {
     QVERIFY(solid(16, 16, qRgb(200, 40, 90)).save(path("b.jpg"), "JPG", 100));
     QVERIFY(solid(16, 8, qRgb(30, 160, 60)).save(path("C.JPG"), "JPG", 100));
     QVERIFY(solid(8, 8, qRgb(90, 90, 220)).save(path("d.jpeg"), "JPG", 100));
+    QVERIFY(solid(8, 8, qRgb(90, 90, 220)).save(path("f.bmp"), "JPG", 100));
+    QVERIFY(solid(5, 3, qRgb(12, 200, 130)).save(path("p.png"), "PNG"));
     QVERIFY(testing::patternImage(150, 200).save(path("E.BMP"), "BMP"));
     QVERIFY(testing::patternImage(1200, 900).save(path("large.jpg"), "JPG", 100));
     QVERIFY(QDir(dir_.path()).mkdir("sub"));
@@ -175,12 +177,12 @@ void TexDialogTest::settings() {
     auto* types = dialog_->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
     QVERIFY(types != nullptr);
     QCOMPARE(types->count(), 1);
-    QCOMPARE(types->itemText(0), QStringLiteral("纹理文件      (*.bmp, *.jpg)"));
+    QCOMPARE(types->itemText(0), QStringLiteral("纹理文件      (*.bmp, *.jpg, *.jpeg, *.png)"));
     QCOMPARE(dialog_->directory().absolutePath(), QDir(dir_.path()).absolutePath());
     QVERIFY(!dialog_->previewValid());
 }
 
-void TexDialogTest::listsBmpAndJpgFilesInAnyLetterCase() {
+void TexDialogTest::listsPictureFilesInAnyLetterCase() {
     dialog_->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog_.get()));
     auto* view = dialog_->findChild<QAbstractItemView*>(QStringLiteral("listView"));
@@ -194,8 +196,8 @@ void TexDialogTest::listsBmpAndJpgFilesInAnyLetterCase() {
         names.sort();
         return names;
     };
-    const QStringList expected{"C.JPG",   "E.BMP",     "a.bmp", "b.jpg",
-                               "bad.bmp", "large.jpg", "sub",   "zero.bmp"};
+    const QStringList expected{"C.JPG",  "E.BMP",     "a.bmp", "b.jpg", "bad.bmp", "d.jpeg",
+                               "f.bmp", "large.jpg", "p.png", "sub",   "zero.bmp"};
     QTRY_COMPARE(listed(), expected);
 }
 
@@ -225,7 +227,9 @@ void TexDialogTest::preview_data() {
     QTest::newRow("BMP larger than the area") << "E.BMP" << testing::patternImage(150, 200) << 0;
     QTest::newRow("lower-case .jpg") << "b.jpg" << solid(16, 16, qRgb(200, 40, 90)) << 3;
     QTest::newRow("upper-case .JPG") << "C.JPG" << solid(16, 8, qRgb(30, 160, 60)) << 3;
-    QTest::newRow(".jpeg goes to the BMP reader") << "d.jpeg" << QImage() << 0;
+    QTest::newRow(".jpeg is a JPEG too") << "d.jpeg" << solid(8, 8, qRgb(90, 90, 220)) << 3;
+    QTest::newRow("a JPEG named .bmp fails as a bitmap") << "f.bmp" << QImage() << 0;
+    QTest::newRow("PNG") << "p.png" << solid(5, 3, qRgb(12, 200, 130)) << 0;
     QTest::newRow("a folder") << "sub" << QImage() << 0;
     QTest::newRow("not a picture") << "bad.bmp" << QImage() << 0;
     QTest::newRow("zero-sized picture") << "zero.bmp" << QImage() << 0;
@@ -235,7 +239,7 @@ void TexDialogTest::preview() {
     QFETCH(QString, name);
     QFETCH(QImage, expected);
     QFETCH(int, tolerance);
-    // The ".jpeg" file is not listed by the filter; it is chosen as typed-in names are.
+    // Every name is offered, as typed-in names are chosen.
     dialog_->setNameFilter(QStringLiteral("(*)"));
     dialog_->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog_.get()));

@@ -1,0 +1,67 @@
+#include "base/coverage.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace quorix {
+
+CoveragePlane::CoveragePlane(int width, int height, std::uint8_t value)
+    : width_(width),
+      height_(height),
+      data_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), value) {}
+
+CoveragePlane CoveragePlane::resized(int width, int height) const {
+    CoveragePlane out(width, height, 0);
+    out.copyFrom(*this, 0, 0, 0, 0, width_, height_);
+    return out;
+}
+
+void CoveragePlane::reshape(int width, int height) {
+    data_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    width_ = width;
+    height_ = height;
+}
+
+void CoveragePlane::copyFrom(const CoveragePlane& source, int sx, int sy, int dx, int dy, int width,
+                             int height) {
+    // Clip the block against the source and then the destination.
+    if (sx < 0) {
+        width += sx;
+        dx -= sx;
+        sx = 0;
+    }
+    if (sy < 0) {
+        height += sy;
+        dy -= sy;
+        sy = 0;
+    }
+    if (dx < 0) {
+        width += dx;
+        sx -= dx;
+        dx = 0;
+    }
+    if (dy < 0) {
+        height += dy;
+        sy -= dy;
+        dy = 0;
+    }
+    width = std::min({width, source.width_ - sx, width_ - dx});
+    height = std::min({height, source.height_ - sy, height_ - dy});
+    if (width <= 0 || height <= 0)
+        return;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(row(dy + y) + dx, source.row(sy + y) + sx, static_cast<std::size_t>(width));
+}
+
+void CoveragePlane::fillRect(int x0, int y0, int x1, int y1, std::uint8_t value) {
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, width_);
+    y1 = std::min(y1, height_);
+    if (x0 >= x1)
+        return;
+    for (int y = y0; y < y1; ++y)
+        std::memset(row(y) + x0, value, static_cast<std::size_t>(x1 - x0));
+}
+
+}  // namespace quorix

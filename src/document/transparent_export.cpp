@@ -1,0 +1,90 @@
+#include "document/transparent_export.h"
+
+#include <algorithm>
+
+namespace quorix {
+
+namespace {
+
+// The smallest alpha with which some colour 0..255 over background b gives o: the colour
+// c = (255 o - b (255 - a)) / a must not leave 0..255.
+std::int32_t neededAlpha(std::int32_t o, std::int32_t b) {
+    if (o > b)
+        return (255 * (o - b) + (255 - b) - 1) / (255 - b);
+    if (o < b)
+        return (255 * (b - o) + b - 1) / b;
+    return 0;
+}
+
+// The colour whose composeChannel over b with alpha a (1..255) is o. Requires a to be at least
+// neededAlpha(o, b), so that such a colour exists: composeChannel rises in steps of at most 1
+// as the colour rises, so it meets every value between its ends.
+std::int32_t colourFor(std::int32_t o, std::int32_t b, std::int32_t a) {
+    const std::int32_t num = 255 * o - b * (255 - a);
+    std::int32_t c = std::clamp((2 * num + a) / (2 * a), 0, 255);  // num / a rounded, num >= 0
+    while (c < 255 && composeChannel(c, b, a) < o)
+        ++c;
+    while (c > 0 && composeChannel(c, b, a) > o)
+        --c;
+    return c;
+}
+
+}  // namespace
+
+TransparentPixel transparentPixel(const std::uint8_t opaque[3], std::uint8_t coverage,
+                                  ColorWord back) {
+    const std::int32_t b[3] = {blueOf(back), greenOf(back), redOf(back)};
+    std::int32_t a = coverage;
+    for (int i = 0; i < 3; ++i)
+        a = std::max(a, neededAlpha(opaque[i], b[i]));
+    TransparentPixel p{};
+    p.bgra[3] = static_cast<std::uint8_t>(a);
+    for (int i = 0; i < 3; ++i) {
+        p.bgra[i] = static_cast<std::uint8_t>(a == 0 ? b[i] : colourFor(opaque[i], b[i], a));
+    }
+    return p;
+}
+
+void composeOver(Image& image, const CoveragePlane& alpha, ColorWord back) {
+    const std::int32_t b[3] = {blueOf(back), greenOf(back), redOf(back)};
+    for (int y = 0; y < image.height(); ++y) {
+        std::uint8_t* p = image.row(y);
+        const std::uint8_t* a = alpha.row(y);
+        for (int x = 0; x < image.width(); ++x, p += 3) {
+            for (int i = 0; i < 3; ++i)
+                p[i] = static_cast<std::uint8_t>(composeChannel(p[i], b[i], a[x]));
+        }
+    }
+}
+
+void exportRowTransparent(const Document& doc, const ExportLayout& layout, int y,
+                          std::uint8_t* out) {
+    const int border = layout.frame ? 1 : 0;
+    const std::uint8_t clear[4] = {static_cast<std::uint8_t>(blueOf(doc.BackColor)),
+                                   static_cast<std::uint8_t>(greenOf(doc.BackColor)),
+                                   static_cast<std::uint8_t>(redOf(doc.BackColor)), 0};
+    for (int x = 0; x < layout.width; ++x)
+        std::copy(clear, clear + 4, out + 4 * static_cast<std::size_t>(x));
+    if (y < border || y >= layout.height - border)
+        return;
+    const int sourceRow = layout.used.Top + y - border;
+    const std::uint8_t* colour =
+        doc.WorkBitmap.row(sourceRow) + 3 * static_cast<std::size_t>(layout.used.Left);
+    // A plane out of step with the image (a document assembled by hand) counts as opaque.
+    const bool known = doc.Coverage.sameSize(doc.WorkBitmap.width(), doc.WorkBitmap.height());
+    const std::uint8_t* coverage = known ? doc.Coverage.row(sourceRow) + layout.used.Left : nullptr;
+    std::uint8_t* p = out + 4 * static_cast<std::size_t>(border);
+    for (int x = 0; x < layout.used.width(); ++x, colour += 3, p += 4) {
+        // Untouched and opaque pixels, the most common, need no search.
+        if (coverage == nullptr || coverage[x] == 255) {
+            std::copy(colour, colour + 3, p);
+            p[3] = 255;
+        } else if (coverage[x] != 0 || colour[0] != clear[0] || colour[1] != clear[1] ||
+                   colour[2] != clear[2]) {
+            const TransparentPixel t = transparentPixel(colour, coverage[x], doc.BackColor);
+            std::copy(t.bgra, t.bgra + 4, p);
+        }
+    }
+}
+
+}  // namespace quorix

@@ -1,0 +1,123 @@
+#include "ui/document_files.h"
+
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+#include <span>
+
+#include "codecs/png.h"
+#include "ui/image_convert.h"
+
+namespace quorix {
+
+namespace {
+
+const char* const kPngMime = "image/png";
+
+}  // namespace
+
+QStringList DocumentFiles::openFilters() {
+    return {tr("图片文件 (*.bmp *.png *.jpg *.jpeg)"), tr("Windows 位图 (*.bmp)"),
+            tr("PNG 图片 (*.png)"), tr("JPEG 图片 (*.jpg *.jpeg)")};
+}
+
+QStringList DocumentFiles::saveFilters(ExportFormat first) {
+    QStringList filters = {tr("Windows 位图 (*.bmp)"), tr("PNG 图片 (*.png)"),
+                           tr("WebP 图片 (*.webp)")};
+    const auto index = static_cast<qsizetype>(first);
+    filters.move(index, 0);
+    return filters;
+}
+
+ExportFormat DocumentFiles::formatOfFilter(const QString& filter) {
+    if (filter.endsWith(QStringLiteral("(*.png)")))
+        return ExportFormat::Png;
+    if (filter.endsWith(QStringLiteral("(*.webp)")))
+        return ExportFormat::Webp;
+    return ExportFormat::Bmp;
+}
+
+QString DocumentFiles::suffix(ExportFormat format) {
+    switch (format) {
+        case ExportFormat::Png:
+            return QStringLiteral("png");
+        case ExportFormat::Webp:
+            return QStringLiteral("webp");
+        case ExportFormat::Bmp:
+            break;
+    }
+    return QStringLiteral("bmp");
+}
+
+void DocumentFiles::offerSaveTypes(QFileDialog& dialog, const QString& fileName,
+                                   ExportFormat first) {
+    dialog.setNameFilters(saveFilters(first));
+    dialog.setDefaultSuffix(suffix(first));
+    const QString stem = QFileInfo(fileName).completeBaseName();
+    dialog.selectFile(stem + QLatin1Char('.') + suffix(first));
+    // The chosen type sets the suffix of a name typed without one and of the preset name.
+    QFileDialog* d = &dialog;
+    QObject::connect(d, &QFileDialog::filterSelected, d, [d, stem](const QString& filter) {
+        const QString chosen = suffix(formatOfFilter(filter));
+        d->setDefaultSuffix(chosen);
+        d->selectFile(stem + QLatin1Char('.') + chosen);
+    });
+}
+
+std::string DocumentFiles::settingOf(ExportFormat format) {
+    return suffix(format).toStdString();
+}
+
+std::optional<ExportFormat> DocumentFiles::formatOfSetting(const std::string& word) {
+    return exportFormatForName("." + word);
+}
+
+void DocumentFiles::putOnClipboard(const Image& opaque, const std::vector<std::uint8_t>& png) {
+    auto* mime = new QMimeData;
+    mime->setImageData(toQImage(opaque));
+    mime->setData(
+        QString::fromLatin1(kPngMime),
+        QByteArray(reinterpret_cast<const char*>(png.data()), static_cast<qsizetype>(png.size())));
+    QGuiApplication::clipboard()->setMimeData(mime);
+}
+
+std::optional<std::pair<Image, CoveragePlane>> DocumentFiles::fromClipboard() {
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    if (mime == nullptr)
+        return std::nullopt;
+    if (mime->hasFormat(QString::fromLatin1(kPngMime))) {
+        const QByteArray bytes = mime->data(QString::fromLatin1(kPngMime));
+        PngPicture picture;
+        const std::span<const std::uint8_t> data(
+            reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+            static_cast<std::size_t>(bytes.size()));
+        if (decodePng(data, picture).ok())
+            return std::make_pair(std::move(picture.image), std::move(picture.alpha));
+    }
+    if (!mime->hasImage())
+        return std::nullopt;
+    const QImage image = qvariant_cast<QImage>(mime->imageData());
+    if (image.isNull())
+        return std::nullopt;
+    if (!image.hasAlphaChannel())
+        return std::make_pair(fromQImage(image), CoveragePlane());
+    // Straight (not premultiplied) alpha, then the colours and the alpha apart. A picture whose
+    // every pixel is opaque is taken as an opaque one is.
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    CoveragePlane alpha(argb.width(), argb.height(), 255);
+    bool translucent = false;
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            alpha.row(y)[x] = static_cast<std::uint8_t>(qAlpha(line[x]));
+            translucent = translucent || qAlpha(line[x]) != 255;
+        }
+    }
+    if (!translucent)
+        return std::make_pair(fromQImage(image), CoveragePlane());
+    return std::make_pair(fromQImage(argb), std::move(alpha));
+}
+
+}  // namespace quorix

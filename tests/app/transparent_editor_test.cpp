@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/editor.h"
+#include "codecs/file_io.h"
+#include "codecs/png.h"
+#include "support/fake_user_interface.h"
+#include "support/image_compare.h"
+#include "support/jpeg_fixture.h"
+#include "support/temp_dir.h"
+
+namespace quorix {
+namespace {
+
+using quorix::testing::TempDir;
+
+// The scripted user, with a clipboard that holds a picture with alpha.
+class ClipboardUi : public quorix::testing::FakeUserInterface {
+  public:
+    std::optional<std::pair<Image, CoveragePlane>> pictureOnClipboard;
+    std::vector<std::uint8_t> pngOnClipboard;
+
+    std::optional<std::pair<Image, CoveragePlane>> clipboardPicture() override {
+        if (pictureOnClipboard)
+            return pictureOnClipboard;
+        return FakeUserInterface::clipboardPicture();
+    }
+    Status setClipboardPicture(const Image& opaque, const std::vector<std::uint8_t>& png) override {
+        pngOnClipboard = png;
+        return setClipboardImage(opaque);
+    }
+};
+
+std::vector<std::uint8_t> bytesOf(const std::string& path) {
+    std::vector<std::uint8_t> bytes;
+    EXPECT_TRUE(readFile(path, bytes, 1 << 26).ok()) << path;
+    return bytes;
+}
+
+std::string head(const std::vector<std::uint8_t>& bytes, std::size_t from, std::size_t n) {
+    if (bytes.size() < from + n)
+        return {};
+    return std::string(bytes.begin() + static_cast<long>(from),
+                       bytes.begin() + static_cast<long>(from + n));
+}
+
+class TransparentEditor : public ::testing::Test {
+  protected:
+    ClipboardUi ui;
+    Editor editor{ui};
+    TempDir dir;
+
+    // A round glossy button with a soft outer edge and a half-transparent second shape.
+    void drawButton() {
+        editor.newDocument(makeColor(255, 255, 255));
+        ControlPositions c;
+        c.depth = 6;
+        c.cornerRadius = 20;
+        c.gloss = 200;
+        editor.settings().OuterArea = true;
+        ASSERT_TRUE(editor.renderDrag(c, 10, 10, 110, 50).ok());
+        editor.settings().OuterArea = false;
+        c.opacity = 50;
+        ASSERT_TRUE(editor.renderDrag(c, 60, 30, 150, 80).ok());
+    }
+    bool saveAs(const std::string& name) {
+        ui.saveChoices.push_back(dir.file(name));
+        return editor.SaveAsDialog();
+    }
+    const Document& doc() const { return editor.document(); }
+};
+
+TEST_F(TransparentEditor, SaveAsWritesTheFormatTheNameSays) {
+    drawButton();
+    ASSERT_TRUE(saveAs("a.bmp"));
+    ASSERT_TRUE(saveAs("b.PNG"));
+    ASSERT_TRUE(saveAs("c.webp"));
+    EXPECT_EQ(head(bytesOf(dir.file("a.bmp")), 0, 2), "BM");
+    EXPECT_EQ(head(bytesOf(dir.file("b.PNG")), 1, 3), "PNG");
+    EXPECT_EQ(head(bytesOf(dir.file("c.webp")), 8, 4), "WEBP");
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(ui.errors.empty());
+}
+
+TEST_F(TransparentEditor, AnUnknownExtensionIsRefusedAndNothingIsWritten) {
+    drawButton();
+    ASSERT_TRUE(saveAs("kept.png"));
+    for (const char* name : {"x.jpg", "x.gif", "noextension", "x.png.txt"}) {
+        ui.messages.clear();
+        EXPECT_FALSE(saveAs(name)) << name;
+        ASSERT_EQ(ui.messages.size(), 1u) << name;
+        EXPECT_NE(ui.messages[0].text.find(".bmp, .png, .webp"), std::string::npos);
+        EXPECT_FALSE(std::filesystem::exists(dir.file(name))) << name;
+        EXPECT_EQ(doc().FileName, dir.file("kept.png"));
+    }
+}
+
+TEST_F(TransparentEditor, SaveKeepsTheFormatOfTheCurrentName) {
+    drawButton();
+    ASSERT_TRUE(saveAs("keep.webp"));
+    ControlPositions c;
+    ASSERT_TRUE(editor.renderDrag(c, 0, 0, 30, 30).ok());
+    editor.SaveClick();
+    EXPECT_TRUE(ui.saveRequests.size() == 1u);  // no new dialog
+    EXPECT_EQ(head(bytesOf(dir.file("keep.webp")), 8, 4), "WEBP");
+}
+
+TEST_F(TransparentEditor, SavingANameWithoutAFormatAsksForANewName) {
+    // A JPEG opened under its own name cannot be written back as one.
+    const std::string photo = dir.file("photo.jpeg");
+    quorix::testing::writeJpegFile(photo, Image(20, 10, makeColor(10, 200, 30)));
+    ui.openChoices.push_back(photo);
+    editor.OpenClick();
+    ASSERT_EQ(doc().FileName, photo);
+    const auto before = bytesOf(photo);
+    ui.saveChoices.push_back(dir.file("photo.png"));
+    editor.SaveClick();
+    EXPECT_EQ(ui.saveRequests.size(), 1u);
+    EXPECT_EQ(bytesOf(photo), before);
+    EXPECT_EQ(doc().FileName, dir.file("photo.png"));
+}
+
+// Save PNG with the transparent option, open it, save it again: the same file, border or not.
+TEST_F(TransparentEditor, PngRoundTripGivesTheSameFile) {
+    for (const bool border : {true, false}) {
+        drawButton();
+        editor.Transparent = true;
+        editor.BackSave = border;
+        ASSERT_TRUE(saveAs("first.png"));
+        ui.openChoices.push_back(dir.file("first.png"));
+        editor.OpenClick();
+        ASSERT_TRUE(ui.messages.empty());
+        ASSERT_TRUE(saveAs("second.png"));
+        EXPECT_EQ(bytesOf(dir.file("first.png")), bytesOf(dir.file("second.png")))
+            << "border " << border;
+        ASSERT_TRUE(saveAs("second.webp"));
+    }
+}
+
+TEST_F(TransparentEditor, OpenedPngAlphaBecomesCoverageOverTheCurrentBackground) {
+    const int width = 3;
+    std::vector<std::uint8_t> png;
+    const std::uint8_t row[] = {0, 0, 255, 0, 0, 0, 255, 128, 0, 0, 255, 255};
+    ASSERT_TRUE(encodePng(
+                    width, 1, [&](int, std::uint8_t* out) { std::copy(row, row + 12, out); },
+                    RowFormat::Bgra, png)
+                    .ok());
+    const std::string path = dir.file("red.png");
+    ASSERT_TRUE(writeFileAtomically(path, png).ok());
+    editor.newDocument(makeColor(0, 0, 255));  // blue
+    ui.openChoices.push_back(path);
+    editor.OpenClick();
+    const Rect used = doc().UsedRect;
+    ASSERT_EQ(used.width(), 3);
+    EXPECT_EQ(doc().BackColor, makeColor(0, 0, 255));
+    EXPECT_EQ(doc().WorkBitmap.pixel(used.Left, used.Top), makeColor(0, 0, 255));
+    EXPECT_EQ(doc().WorkBitmap.pixel(used.Left + 1, used.Top), makeColor(128, 0, 127));
+    EXPECT_EQ(doc().WorkBitmap.pixel(used.Left + 2, used.Top), makeColor(255, 0, 0));
+    EXPECT_EQ(doc().Coverage.at(used.Left, used.Top), 0);
+    EXPECT_EQ(doc().Coverage.at(used.Left + 1, used.Top), 128);
+    EXPECT_EQ(doc().Coverage.at(used.Left + 2, used.Top), 255);
+    EXPECT_EQ(doc().Coverage.at(0, 0), 0);
+}
+
+TEST_F(TransparentEditor, OpenChoosesTheReaderByExtension) {
+    const Image flat(8, 4, makeColor(30, 90, 200));
+    quorix::testing::writeJpegFile(dir.file("a.JPEG"), flat);
+    quorix::testing::writeJpegFile(dir.file("b.bmp"), flat);
+    ui.openChoices.push_back(dir.file("a.JPEG"));
+    editor.OpenClick();
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(doc().UsedRect.width(), 8);
+    ui.openChoices.push_back(dir.file("b.bmp"));
+    editor.OpenClick();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "Bitmap image is not valid.");
+    std::filesystem::copy_file(dir.file("b.bmp"), dir.file("c.png"));
+    ui.openChoices.push_back(dir.file("c.png"));
+    editor.OpenClick();
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[1].text, "PNG image is not valid.");
+    EXPECT_EQ(doc().UsedRect.width(), 8);  // the failures changed nothing
+}
+
+TEST_F(TransparentEditor, CopyWithTheOptionAddsAPngWithAlpha) {
+    drawButton();
+    editor.CopyClick();
+    EXPECT_TRUE(ui.pngOnClipboard.empty());
+    ASSERT_TRUE(ui.clipboard.has_value());
+    const Image opaque = *ui.clipboard;
+    editor.Transparent = true;
+    editor.CopyClick();
+    ASSERT_FALSE(ui.pngOnClipboard.empty());
+    EXPECT_TRUE(quorix::testing::sameImage(opaque, *ui.clipboard));
+    PngPicture picture;
+    ASSERT_TRUE(decodePng(ui.pngOnClipboard, picture).ok());
+    ASSERT_TRUE(picture.alpha.sameSize(opaque.width(), opaque.height()));
+    EXPECT_EQ(picture.alpha.at(0, 0), 0);
+}
+
+TEST_F(TransparentEditor, PasteKeepsThePicturesCoverage) {
+    Image image(2, 1, makeColor(0, 255, 0));
+    CoveragePlane alpha(2, 1, 255);
+    alpha.row(0)[0] = 0;
+    ui.pictureOnClipboard = std::make_pair(image, alpha);
+    editor.newDocument(makeColor(0, 0, 0));
+    editor.PasteClick();
+    const Rect used = doc().UsedRect;
+    ASSERT_EQ(used.width(), 2);
+    EXPECT_EQ(doc().BackColor, makeColor(0, 0, 0));  // not taken from the transparent corner
+    EXPECT_EQ(doc().Coverage.at(used.Left, used.Top), 0);
+    EXPECT_EQ(doc().Coverage.at(used.Left + 1, used.Top), 255);
+    EXPECT_EQ(doc().WorkBitmap.pixel(used.Left + 1, used.Top), makeColor(0, 255, 0));
+}
+
+}  // namespace
+}  // namespace quorix
