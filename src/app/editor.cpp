@@ -19,6 +19,21 @@ const char* const kNotValidText = "Bitmap image is not valid.";
 const char* const kNotValidCaption = "Wrong File Format";
 const char* const kNoMemoryText = "There is not enough memory for this picture.";
 
+// Reads a bitmap file for Open and drop. A file refused for want of memory within the process's
+// limit says so; every other failure is the invalid-bitmap message.
+bool readBitmap(UserInterface& ui, const std::string& path, Image& loaded) {
+    const std::uint64_t refusals = memoryRefusals();
+    const Status read = readBmpFile(path, loaded);
+    if (read.ok())
+        return true;
+    if (memoryRefusals() != refusals) {
+        ui.showError(read.message());
+    } else {
+        ui.showMessage(kNotValidText, kNotValidCaption);
+    }
+    return false;
+}
+
 std::string pictureTooLargeText(int width, int height, int documentWidth, int documentHeight) {
     return "The picture is too large: " + std::to_string(width) + " x " + std::to_string(height) +
            " pixels need a document of " + std::to_string(documentWidth) + " x " +
@@ -89,10 +104,8 @@ void Editor::OpenClick() {
     // The folder is remembered even when the file then proves unreadable.
     DataFolder = folderPart(*path);
     Image loaded;
-    if (!readBmpFile(*path, loaded).ok()) {
-        ui_.showMessage(kNotValidText, kNotValidCaption);
+    if (!readBitmap(ui_, *path, loaded))
         return;
-    }
     importImage(std::move(loaded), *path, fileNamePart(*path));
 }
 
@@ -103,10 +116,8 @@ void Editor::DropFiles(const std::vector<std::string>& paths) {
         return;
     const std::string& path = paths.front();
     Image loaded;
-    if (!readBmpFile(path, loaded).ok()) {
-        ui_.showMessage(kNotValidText, kNotValidCaption);
+    if (!readBitmap(ui_, path, loaded))
         return;
-    }
     importImage(std::move(loaded), path, fileNamePart(path));
 }
 
