@@ -61,7 +61,7 @@ TEST(RecipeLimits, DeepNestingAnywhereIsAFormatError) {
     for (const DeepRow& row : rows) {
         SCOPED_TRACE(row.name);
         Recipe recipe;
-        recipe.steps.push_back(UndoStep{});
+        ASSERT_TRUE(parseRecipe(R"({"steps": [{"op": "undo"}]})", recipe).ok());
         const Status s = parseRecipe(row.recipe, recipe);
         ASSERT_FALSE(s.ok());
         EXPECT_NE(s.message().find("levels deep"), std::string::npos) << s.message();
