@@ -126,9 +126,17 @@ void Editor::OpenClick() {
 }
 
 bool Editor::readDocumentFile(const std::string& path, Image& image, CoveragePlane& alpha) {
-    if (readPictureFile(path, image, &alpha).ok())
+    // A file refused for want of memory within the process's limit says so; every other failure
+    // is the invalid-picture message.
+    const std::uint64_t refusals = memoryRefusals();
+    const Status read = readPictureFile(path, image, &alpha);
+    if (read.ok())
         return true;
-    ui_.showMessage(notValidText(pictureKindForName(path)), kNotValidCaption);
+    if (memoryRefusals() != refusals) {
+        ui_.showError(read.message());
+    } else {
+        ui_.showMessage(notValidText(pictureKindForName(path)), kNotValidCaption);
+    }
     return false;
 }
 

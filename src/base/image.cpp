@@ -23,12 +23,12 @@ Image::Pixels Image::allocatePixels(int width, int height) {
         return Pixels(nullptr, ImagePixelDeleter{0});
     if (!tryReserveMemory(static_cast<std::int64_t>(bytes)))
         throw MemoryBudgetExceeded(static_cast<std::int64_t>(bytes));
-    std::uint8_t* pixels = new (std::nothrow) std::uint8_t[bytes];
-    if (pixels == nullptr) {
+    try {
+        return Pixels(new std::uint8_t[bytes], ImagePixelDeleter{bytes});
+    } catch (...) {
         releaseMemory(static_cast<std::int64_t>(bytes));
-        throw std::bad_alloc();
+        throw;
     }
-    return Pixels(pixels, ImagePixelDeleter{bytes});
 }
 
 void Image::fillPixels(std::uint8_t* p, std::size_t count, ColorWord color) {

@@ -17,6 +17,7 @@ constexpr std::int64_t kMaximumLimit = std::int64_t{1024} << 30;
 std::atomic<std::int64_t> gInUse{0};
 std::atomic<std::int64_t> gLimit{0};  // 0 until first read
 std::once_flag gLimitRead;
+std::atomic<std::uint64_t> gRefusals{0};
 
 void readLimitOnce() {
     std::call_once(gLimitRead, [] {
@@ -131,10 +132,16 @@ bool tryReserveMemory(std::int64_t bytes) {
     const std::int64_t limit = memoryLimit();
     std::int64_t used = gInUse.load();
     do {
-        if (bytes > limit - used)
+        if (bytes > limit - used) {
+            gRefusals.fetch_add(1);
             return false;
+        }
     } while (!gInUse.compare_exchange_weak(used, used + bytes));
     return true;
+}
+
+std::uint64_t memoryRefusals() {
+    return gRefusals.load();
 }
 
 void releaseMemory(std::int64_t bytes) {

@@ -56,6 +56,10 @@ bool tryReserveMemory(std::int64_t bytes);
 // Gives back bytes counted by tryReserveMemory.
 void releaseMemory(std::int64_t bytes);
 
+// How many reservations have been refused so far: a caller compares the count before and after
+// an operation to tell a failure for want of memory from other failures.
+std::uint64_t memoryRefusals();
+
 // Bytes counted for as long as the object lives.
 class MemoryReservation {
   public:

@@ -28,11 +28,14 @@ Overloaded(Fs...) -> Overloaded<Fs...>;
 
 constexpr std::size_t kMaxShown = 40;
 
-// Cuts a rendering to kMaxShown bytes, ending in "...".
-std::string cutShown(std::string text) {
-    if (text.size() > kMaxShown)
-        text = text.substr(0, kMaxShown - 3) + "...";
-    return text;
+// A rendering made safe and short for a message: JSON leaves DEL, the C1 controls and bytes
+// that are not UTF-8 as they are, so they are escaped here; then it is cut to kMaxShown bytes,
+// ending in "...".
+std::string cutShown(const std::string& text) {
+    std::string escaped = shownText(text, std::string::npos);
+    if (escaped.size() <= kMaxShown)
+        return escaped;
+    return shownText(text, kMaxShown - 3);
 }
 
 // JSON text of a scalar: strings escaped as JSON writes them (no control character survives),

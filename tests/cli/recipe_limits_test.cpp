@@ -61,7 +61,7 @@ TEST(RecipeLimits, DeepNestingAnywhereIsAFormatError) {
     for (const DeepRow& row : rows) {
         SCOPED_TRACE(row.name);
         Recipe recipe;
-        recipe.steps.push_back(UndoStep{});
+        ASSERT_TRUE(parseRecipe(R"({"steps": [{"op": "undo"}]})", recipe).ok());
         const Status s = parseRecipe(row.recipe, recipe);
         ASSERT_FALSE(s.ok());
         EXPECT_NE(s.message().find("levels deep"), std::string::npos) << s.message();
@@ -176,6 +176,13 @@ TEST(RecipeLimits, NamesKeysAndValuesInMessagesAreEscapedAndCut) {
          "not valid JSON: the key \"a\\nb\" appears twice in one object"},
         {"a 5 MB key", "{\"steps\": [{\"op\": \"undo\", \"" + longKey + "\": 1}]}",
          "step 0 (undo): unknown key \"" + std::string(80, 'k') + "...\" (allowed: none)"},
+        // Found by the recipe fuzzer: JSON leaves DEL (and the C1 controls) unescaped.
+        {"DEL in a shown value",
+         "\"rel7.0\x7f"
+         "7Q\"",
+         "the recipe must be an object {\"steps\": [...]}, got \"rel7.0\\x7f7Q\""},
+        {"C1 control in a shown value", R"({"steps": [{"op": "undo"}, "a\u009bb"]})",
+         "step 1: a step must be an object, got \"a\\xc2\\x9bb\""},
         {"a value with an escape sequence", R"({"steps": [{"op": "\u001b[2J"}]})",
          "step 0: unknown op \"\\u001b[2J\" (known: new, open, texture, color, colorize, shape, "
          "undo, save)"},
