@@ -458,13 +458,13 @@ Status renderShape(Document& doc, UndoHistory& history, const RenderSettings& s,
         return Status::failure("The shape would make the picture too large.");
     }
 
-    // The undo record and, when the picture grows, its new image must fit the memory budget;
-    // the oldest undo records make way for them.
+    // The undo record and, when the picture grows, its new image must fit the memory budget,
+    // each with its coverage (one byte a pixel beside three); the oldest undo records make way.
     const std::int64_t growth =
         newWidth != doc.WorkBitmap.width() || newHeight != doc.WorkBitmap.height()
-            ? std::int64_t{newWidth} * newHeight * 3
+            ? std::int64_t{newWidth} * newHeight * 4
             : 0;
-    const std::int64_t needed = std::int64_t{area.width()} * area.height() * 3 + growth;
+    const std::int64_t needed = std::int64_t{area.width()} * area.height() * 4 + growth;
     if (!history.MakeRoom(needed))
         return Status::failure(memoryLimitMessage(needed));
 

@@ -74,15 +74,27 @@ void UndoHistory::ClearUndo() {
     count_ = 0;
 }
 
+namespace {
+
+// The memory a record holds: its pixels and their coverage.
+std::int64_t recordBytes(const TUndoRecord& record) {
+    return static_cast<std::int64_t>(record.SavedPixels.byteSize()) +
+           std::int64_t{record.SavedCoverage.width()} * record.SavedCoverage.height();
+}
+
+}  // namespace
+
 bool UndoHistory::MakeRoom(std::int64_t bytes) {
     std::int64_t held = 0;
     for (int i = 0; i < count_; ++i)
-        held += static_cast<std::int64_t>(records_[i].SavedPixels.byteSize());
+        held += recordBytes(records_[i]);
     if (memoryAvailable() + held < bytes)
         return false;
     int dropped = 0;
-    while (memoryAvailable() < bytes && dropped < count_)
-        records_[dropped++].SavedPixels.clear();
+    while (memoryAvailable() < bytes && dropped < count_) {
+        records_[dropped].SavedPixels.clear();
+        records_[dropped++].SavedCoverage = CoveragePlane();
+    }
     if (dropped > 0) {
         for (int i = dropped; i < count_; ++i)
             records_[i - dropped] = std::move(records_[i]);
