@@ -18,6 +18,15 @@ const char* const kNoMemoryText = "There is not enough memory for this picture."
 
 }  // namespace
 
+CommandStates commandStatesFor(const Document& document, const UndoHistory& history) {
+    const bool newestStepIsDone = history.UndoCount() > 0 && history.RedoCount() == 0;
+    const bool exportable = document.UsedRect.hasContent() || newestStepIsDone;
+    return {.undo = history.UndoCount() > 0,
+            .save = exportable,
+            .copy = exportable,
+            .redo = history.RedoCount() > 0};
+}
+
 Editor::Editor(UserInterface& ui) : ui_(ui) {
     NewPicture(document_, makeColor(128, 128, 128));
 }
@@ -45,11 +54,6 @@ Rect Editor::wholeImage() const {
     return {0, 0, document_.WorkBitmap.width(), document_.WorkBitmap.height()};
 }
 
-void Editor::setCommandStates(const CommandStates& states) {
-    states_ = states;
-    ui_.showCommandStates(states_);
-}
-
 void Editor::showDocumentName() {
     ui_.showCaption(caption());
 }
@@ -64,7 +68,6 @@ void Editor::newDocument(ColorWord background) {
     NewPicture(document_, background);
     showDocumentName();
     undo_.ClearUndo();
-    setCommandStates({false, false, false});
     ui_.refreshView(wholeImage());
 }
 
@@ -148,7 +151,6 @@ void Editor::importImage(Image loaded, std::string fileName, std::string display
     document_.BackColor = back;
     showDocumentName();
     undo_.ClearUndo();
-    setCommandStates({false, true, true});
     document_.Modified = false;
     ui_.fitWindowAround(width, height);
     ui_.refreshView(wholeImage());
@@ -238,9 +240,26 @@ void Editor::UndoClick() {
     const Rect area = undo_.record(undo_.UndoCount()).Area;
     const int width = document_.WorkBitmap.width();
     const int height = document_.WorkBitmap.height();
-    undo_.PopUndo(document_);
-    setCommandStates(
-        {undo_.UndoCount() > 0, document_.UsedRect.hasContent(), document_.UsedRect.hasContent()});
+    if (!undo_.PopUndo(document_)) {
+        ui_.showError(kNoMemoryText);
+        return;
+    }
+    const bool resized =
+        document_.WorkBitmap.width() != width || document_.WorkBitmap.height() != height;
+    ui_.refreshView(resized ? wholeImage() : area);
+}
+
+void Editor::RedoClick() {
+    if (undo_.RedoCount() == 0)
+        return;
+    const Rect area = undo_.record(undo_.UndoCount() + 1).Area;
+    const int width = document_.WorkBitmap.width();
+    const int height = document_.WorkBitmap.height();
+    if (!undo_.Redo(document_)) {
+        ui_.showError(kNoMemoryText);
+        return;
+    }
+    document_.Modified = true;
     const bool resized =
         document_.WorkBitmap.width() != width || document_.WorkBitmap.height() != height;
     ui_.refreshView(resized ? wholeImage() : area);
@@ -272,7 +291,6 @@ Status Editor::renderDrag(const ControlPositions& controls, int x1, int y1, int 
         ui_.showError(rendered.message());
         return rendered;
     }
-    setCommandStates({true, true, true});
     document_.Modified = true;
     const bool resized =
         document_.WorkBitmap.width() != width || document_.WorkBitmap.height() != height;

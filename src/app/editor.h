@@ -23,8 +23,15 @@ struct CommandStates {
     bool undo = false;
     bool save = false;  // Save, Save As
     bool copy = false;
+    bool redo = false;
     friend constexpr bool operator==(const CommandStates&, const CommandStates&) = default;
 };
+
+// The states of the commands, derived from the document and the undo history alone: Undo and
+// Redo while there is a step to take back or do again; Save and Copy while the picture has
+// content, and also right after a step that drew outside the picture, so that they then explain
+// that the picture is empty.
+CommandStates commandStatesFor(const Document& document, const UndoHistory& history);
 
 // Everything the command sequences ask of or show to the user. The window layer implements it;
 // tests script it.
@@ -49,7 +56,6 @@ class UserInterface {
     virtual Status setClipboardImage(const Image& image) = 0;
     // The caption of the main window and the application title.
     virtual void showCaption(const std::string& caption) = 0;
-    virtual void showCommandStates(const CommandStates& states) = 0;
     // Repaint the canvas; `changed` is the document rectangle that changed (the whole image
     // when the image was replaced or resized).
     virtual void refreshView(const Rect& changed) = 0;
@@ -77,7 +83,7 @@ class Editor {
     const TextureStore& textures() const { return textures_; }
     UndoHistory& undoHistory() { return undo_; }
     const UndoHistory& undoHistory() const { return undo_; }
-    const CommandStates& commandStates() const { return states_; }
+    CommandStates commandStates() const { return commandStatesFor(document_, undo_); }
 
     // Options and folders persisted between runs.
     bool BackSave = true;    // export with the one-pixel background border where needed
@@ -104,6 +110,8 @@ class Editor {
     bool SaveAsDialog();
     void CopyClick();
     void UndoClick();
+    // Does the newest undone step again.
+    void RedoClick();
     void BackSaveClick() { BackSave = !BackSave; }
     bool QuerySave();
     // The close request of the main window: true when it may close.
@@ -138,7 +146,6 @@ class Editor {
     void importImage(Image loaded, std::string fileName, std::string displayName);
     Status writeExport(const std::string& path);
     bool refuseEmptyExport(const std::string& caption);
-    void setCommandStates(const CommandStates& states);
     void showDocumentName();
     Rect wholeImage() const;
 
@@ -147,7 +154,6 @@ class Editor {
     RenderSettings settings_;
     TextureStore textures_{settings_};
     UndoHistory undo_;
-    CommandStates states_;
 };
 
 }  // namespace quorix

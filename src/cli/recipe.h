@@ -58,13 +58,15 @@ struct ShapeStep {
 
 struct UndoStep {};
 
+struct RedoStep {};
+
 struct SaveStep {
     std::string file;
     bool border = true;
 };
 
 using Step = std::variant<NewStep, OpenStep, TextureStep, ColorStep, ColorizeStep, ShapeStep,
-                          UndoStep, SaveStep>;
+                          UndoStep, RedoStep, SaveStep>;
 
 // The name of a step's op as written in a recipe ("new", "shape", ...).
 std::string_view opName(const Step& step);

@@ -122,6 +122,7 @@ Status RecipeRunner::runStep(const Step& step) {
                               [&](const ColorizeStep& s) { return runColorize(s); },
                               [&](const ShapeStep& s) { return runShape(s); },
                               [&](const UndoStep&) { return runUndo(); },
+                              [&](const RedoStep&) { return runRedo(); },
                               [&](const SaveStep& s) { return runSave(s); },
                           },
                           step);
@@ -185,6 +186,11 @@ Status RecipeRunner::runShape(const ShapeStep& step) {
 
 Status RecipeRunner::runUndo() {
     editor_.UndoClick();
+    return Status::success();
+}
+
+Status RecipeRunner::runRedo() {
+    editor_.RedoClick();
     return Status::success();
 }
 

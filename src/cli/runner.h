@@ -33,7 +33,6 @@ class HeadlessInterface final : public UserInterface {
     std::optional<Image> clipboardImage() override { return std::nullopt; }
     Status setClipboardImage(const Image&) override;
     void showCaption(const std::string&) override {}
-    void showCommandStates(const CommandStates&) override {}
     void refreshView(const Rect&) override {}
     void fitWindowAround(int, int) override {}
 
@@ -96,6 +95,7 @@ class RecipeRunner {
     Status runColorize(const ColorizeStep& step);
     Status runShape(const ShapeStep& step);
     Status runUndo();
+    Status runRedo();
     Status runSave(const SaveStep& step);
 
     RunOptions options_;

@@ -89,6 +89,7 @@ void TMainForm::guarded(Command&& command) {
     } catch (...) {
         showError("An unexpected error occurred.");
     }
+    updateActions(editor_->commandStates());
 }
 
 TMainForm::TMainForm(SettingsStore& store, DialogRunner& dialogs)
@@ -201,6 +202,9 @@ void TMainForm::createMenus() {
     MPaste = item(Edit1, "MPaste", QStringLiteral("粘贴[&P]"), Qt::CTRL | Qt::Key_V);
     separator(Edit1, "N2");
     MUndo = item(Edit1, "MUndo", QStringLiteral("撤消[&U]"), Qt::CTRL | Qt::Key_Z);
+    MRedo = item(Edit1, "MRedo", QStringLiteral("重做[&R]"), Qt::CTRL | Qt::Key_Y);
+    MRedo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
 
     QMenu* View1 = menuBar()->addMenu(QStringLiteral("设置[&S]"));
     View1->setObjectName(QStringLiteral("View1"));
@@ -235,6 +239,7 @@ void TMainForm::createMenus() {
     connect(MCopy, &QAction::triggered, this, &TMainForm::CopyClick);
     connect(MPaste, &QAction::triggered, this, &TMainForm::PasteClick);
     connect(MUndo, &QAction::triggered, this, &TMainForm::UndoClick);
+    connect(MRedo, &QAction::triggered, this, &TMainForm::RedoClick);
     connect(ShapeSettings1, &QAction::triggered, this, &TMainForm::ShapeSettings1Click);
     connect(SurfaceSettings1, &QAction::triggered, this, &TMainForm::SurfaceSettings1Click);
     connect(AboutQuorix1, &QAction::triggered, this, &TMainForm::AboutClick);
@@ -276,6 +281,9 @@ void TMainForm::createToolBars() {
                        {{MCopy, ToolBarPicture::TwoPages, "复制"},
                         {MPaste, ToolBarPicture::Clipboard, "粘贴"},
                         {MUndo, ToolBarPicture::CurvedArrow, "撤消"}});
+    // Redo sits beside Undo, in the room left before the read-out.
+    RedoBar = makeBar("RedoBar", QRect(157, 5, 25, 29),
+                      {{MRedo, ToolBarPicture::CurvedArrowForward, "重做"}});
     xy->raise();
 }
 
@@ -577,6 +585,10 @@ void TMainForm::UndoClick() {
     guarded([this] { editor_->UndoClick(); });
 }
 
+void TMainForm::RedoClick() {
+    guarded([this] { editor_->RedoClick(); });
+}
+
 void TMainForm::dropFiles(const std::vector<std::string>& paths) {
     guarded([this, &paths] { editor_->DropFiles(paths); });
 }
@@ -620,6 +632,7 @@ void TMainForm::updateActions(const CommandStates& states) {
     MSaveAs->setEnabled(states.save);
     MCopy->setEnabled(states.copy);
     MUndo->setEnabled(states.undo);
+    MRedo->setEnabled(states.redo);
 }
 
 // ---- UserInterface --------------------------------------------------------------------------
@@ -715,10 +728,6 @@ Status TMainForm::setClipboardImage(const Image& image) {
 void TMainForm::showCaption(const std::string& caption) {
     applicationTitle_ = fromUtf8(caption);
     setWindowTitle(applicationTitle_);
-}
-
-void TMainForm::showCommandStates(const CommandStates& states) {
-    updateActions(states);
 }
 
 void TMainForm::refreshView(const Rect& changed) {

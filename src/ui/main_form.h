@@ -65,6 +65,7 @@ class TMainForm : public QMainWindow, public UserInterface {
     void CopyClick();
     void PasteClick();
     void UndoClick();
+    void RedoClick();
     void AboutClick();
     void HelpClick();
     void ShapeSettings1Click();
@@ -85,7 +86,6 @@ class TMainForm : public QMainWindow, public UserInterface {
     std::optional<Image> clipboardImage() override;
     Status setClipboardImage(const Image& image) override;
     void showCaption(const std::string& caption) override;
-    void showCommandStates(const CommandStates& states) override;
     void refreshView(const Rect& changed) override;
     void fitWindowAround(int width, int height) override;
 
@@ -151,6 +151,7 @@ class TMainForm : public QMainWindow, public UserInterface {
     QFrame* Bevel7 = nullptr;
     QToolBar* ToolBar1 = nullptr;
     QToolBar* ToolBar2 = nullptr;
+    QToolBar* RedoBar = nullptr;
     QLabel* xy = nullptr;
     TPaintBox* PaintBox1 = nullptr;
 
@@ -165,6 +166,7 @@ class TMainForm : public QMainWindow, public UserInterface {
     QAction* MCopy = nullptr;
     QAction* MPaste = nullptr;
     QAction* MUndo = nullptr;
+    QAction* MRedo = nullptr;
     QAction* ShapeSettings1 = nullptr;
     QAction* SurfaceSettings1 = nullptr;
     QAction* MAA = nullptr;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "app/editor.h"
 #include "codecs/bmp.h"
@@ -325,15 +326,72 @@ TEST_F(EditorTest, UndoingEverythingLeavesAModifiedButEmptyDocument) {
     drag(10, 10, 300, 40);
     drag(20, 20, 30, 30);
     editor.UndoClick();
-    EXPECT_EQ(editor.commandStates(), (CommandStates{true, true, true}));
+    EXPECT_EQ(editor.commandStates(),
+              (CommandStates{.undo = true, .save = true, .copy = true, .redo = true}));
     editor.UndoClick();
-    EXPECT_EQ(editor.commandStates(), (CommandStates{false, false, false}));
+    EXPECT_EQ(editor.commandStates(),
+              (CommandStates{.undo = false, .save = false, .copy = false, .redo = true}));
     EXPECT_EQ(doc().WorkBitmap.width(), 256);
     EXPECT_EQ(ui.refreshed.back(), (Rect{0, 0, 256, 256}));
     EXPECT_TRUE(doc().Modified);
     // Nothing drawn: closing does not ask.
     EXPECT_TRUE(editor.FormCloseQuery());
     EXPECT_EQ(ui.prompts, 0);
+}
+
+TEST_F(EditorTest, RedoDoesTheUndoneStepAgainUntilTheNextNewStateOfTheDocument) {
+    drag(10, 10, 300, 40);
+    const Image drawn = doc().WorkBitmap;
+    ui.saveChoices = {dir.file("r.bmp")};
+    editor.SaveAsClick();
+    editor.UndoClick();
+    editor.RedoClick();
+    EXPECT_TRUE(sameImage(drawn, doc().WorkBitmap));
+    EXPECT_EQ(ui.refreshed.back(), (Rect{0, 0, 320, 256}));  // the picture grew back
+    EXPECT_TRUE(doc().Modified);
+    EXPECT_EQ(editor.commandStates(),
+              (CommandStates{.undo = true, .save = true, .copy = true, .redo = false}));
+    editor.RedoClick();  // nothing more to redo: nothing changes
+    EXPECT_TRUE(sameImage(drawn, doc().WorkBitmap));
+
+    // What forgets the steps to redo: a new render, a new picture, an open, a paste.
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"render", [&] { drag(50, 50, 60, 60); }},
+        {"new", [&] { editor.newDocument(kWhite); }},
+        {"open",
+         [&] {
+             ui.saveAnswers = {SaveAnswer::No};
+             ui.openChoices = {bmpFile("o.bmp", 5, 5, kWhite, kWhite)};
+             editor.OpenClick();
+         }},
+        {"paste",
+         [&] {
+             ui.saveAnswers = {SaveAnswer::No};
+             ui.clipboard = Image(4, 4, kWhite);
+             editor.PasteClick();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        drag(10, 10, 30, 30);
+        editor.UndoClick();
+        ASSERT_TRUE(editor.commandStates().redo);
+        c.run();
+        EXPECT_FALSE(editor.commandStates().redo);
+        EXPECT_EQ(editor.undoHistory().RedoCount(), 0);
+    }
+}
+
+TEST_F(EditorTest, AShapeOutsideThePictureKeepsSaveAndCopyEnabledToExplain) {
+    drag(-40, -40, -20, -20);
+    ASSERT_FALSE(doc().UsedRect.hasContent());
+    EXPECT_EQ(editor.commandStates(), (CommandStates{true, true, true}));
+    editor.CopyClick();
+    ASSERT_EQ(ui.messages.size(), 1u);
 }
 
 TEST_F(EditorTest, UndoAfterSaveDoesNotMakeTheDocumentModified) {

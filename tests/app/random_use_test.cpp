@@ -8,6 +8,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "app/editor.h"
 #include "codecs/bmp.h"
@@ -38,7 +39,10 @@ class RandomUse {
     void step() {
         const CommandStates before = editor_.commandStates();
         const int undoBefore = editor_.undoHistory().UndoCount();
-        switch (pick(0, 15)) {
+        const Snapshot current = snapshot();
+        const std::size_t refreshes = ui_.refreshed.size();
+        const int command = pick(0, 16);
+        switch (command) {
             case 0:
             case 1:
             case 2:
@@ -60,6 +64,10 @@ class RandomUse {
                                             pick(-80, 400))
                                 .ok());
                 expect({true, true, true});
+                done_.push_back(current);
+                if (done_.size() > UndoHistory::kCapacity)
+                    done_.erase(done_.begin());
+                undone_.clear();
                 break;
             }
             case 4:
@@ -68,7 +76,27 @@ class RandomUse {
                     expect(before);
                 } else {
                     const bool content = editor_.document().UsedRect.hasContent();
-                    expect({undoBefore > 1, content, content});
+                    expect(
+                        {.undo = undoBefore > 1, .save = content, .copy = content, .redo = true});
+                    expectSnapshot(done_.back());
+                    done_.pop_back();
+                    undone_.push_back(current);
+                }
+                break;
+            case 16:
+                editor_.RedoClick();
+                if (undone_.empty()) {
+                    expect(before);
+                } else {
+                    expectSnapshot(undone_.back());
+                    undone_.pop_back();
+                    done_.push_back(current);
+                    const bool content = editor_.document().UsedRect.hasContent();
+                    const bool exportable = content || undone_.empty();
+                    expect({.undo = true,
+                            .save = exportable,
+                            .copy = exportable,
+                            .redo = !undone_.empty()});
                 }
                 break;
             case 5: {
@@ -130,6 +158,9 @@ class RandomUse {
                 expect(before);
                 break;
         }
+        // New, open, drop and paste repaint the whole view exactly when they replace the document.
+        const bool replacing = command >= 5 && command <= 8;
+        followHistory(replacing && ui_.refreshed.size() > refreshes);
         checkInvariants();
     }
 
@@ -156,6 +187,38 @@ class RandomUse {
     }
 
     void expect(const CommandStates& states) { EXPECT_EQ(editor_.commandStates(), states); }
+
+    // The document's pixels and used rectangle, as undo and redo must bring them back.
+    struct Snapshot {
+        Image image;
+        Rect used;
+    };
+    Snapshot snapshot() const {
+        return {editor_.document().WorkBitmap, editor_.document().UsedRect};
+    }
+    void expectSnapshot(const Snapshot& expected) {
+        EXPECT_TRUE(editor_.document().WorkBitmap == expected.image);
+        EXPECT_EQ(editor_.document().UsedRect, expected.used);
+    }
+
+    // A replaced document forgets every step, those to redo included. The history and the
+    // derived command states must agree with the model after every step.
+    void followHistory(bool replaced) {
+        const UndoHistory& history = editor_.undoHistory();
+        if (replaced) {
+            done_.clear();
+            undone_.clear();
+        }
+        EXPECT_EQ(history.UndoCount(), static_cast<int>(done_.size()));
+        EXPECT_EQ(history.RedoCount(), static_cast<int>(undone_.size()));
+        EXPECT_EQ(editor_.commandStates().undo, !done_.empty());
+        EXPECT_EQ(editor_.commandStates().redo, !undone_.empty());
+    }
+
+    // The expected history: the states before each step that can be undone, oldest first, and
+    // the states after each step that can be redone, the next one last.
+    std::vector<Snapshot> done_;
+    std::vector<Snapshot> undone_;
 
     void checkInvariants() {
         const Document& doc = editor_.document();

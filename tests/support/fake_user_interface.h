@@ -34,7 +34,6 @@ class FakeUserInterface : public UserInterface {
     std::vector<Message> messages;
     std::vector<std::string> errors;
     std::vector<std::string> captions;
-    std::vector<CommandStates> states;
     std::vector<Rect> refreshed;
     std::vector<std::pair<int, int>> fits;
 
@@ -74,7 +73,6 @@ class FakeUserInterface : public UserInterface {
         return clipboardStatus;
     }
     void showCaption(const std::string& caption) override { captions.push_back(caption); }
-    void showCommandStates(const CommandStates& s) override { states.push_back(s); }
     void refreshView(const Rect& changed) override { refreshed.push_back(changed); }
     void fitWindowAround(int width, int height) override { fits.emplace_back(width, height); }
 };

@@ -177,7 +177,6 @@ class SilentInterface : public UserInterface {
     std::optional<Image> clipboardImage() override { return std::nullopt; }
     Status setClipboardImage(const Image&) override { return Status::success(); }
     void showCaption(const std::string&) override {}
-    void showCommandStates(const CommandStates&) override {}
     void refreshView(const Rect&) override {}
     void fitWindowAround(int, int) override {}
 };

@@ -34,7 +34,6 @@ class RecordingUi : public UserInterface {
     std::optional<Image> clipboardImage() override { return {}; }
     Status setClipboardImage(const Image&) override { return Status::success(); }
     void showCaption(const std::string&) override {}
-    void showCommandStates(const CommandStates&) override {}
     void refreshView(const Rect&) override {}
     void fitWindowAround(int, int) override {}
 };
