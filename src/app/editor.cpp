@@ -10,14 +10,6 @@
 
 namespace quorix {
 
-namespace {
-
-const char* const kNotValidText = "Bitmap image is not valid.";
-const char* const kNotValidCaption = "Wrong File Format";
-const char* const kNoMemoryText = "There is not enough memory for this picture.";
-
-}  // namespace
-
 CommandStates commandStatesFor(const Document& document, const UndoHistory& history) {
     const bool newestStepIsDone = history.UndoCount() > 0 && history.RedoCount() == 0;
     const bool exportable = document.UsedRect.hasContent() || newestStepIsDone;
@@ -29,10 +21,6 @@ CommandStates commandStatesFor(const Document& document, const UndoHistory& hist
 
 Editor::Editor(UserInterface& ui) : ui_(ui) {
     NewPicture(document_, makeColor(128, 128, 128));
-}
-
-std::string Editor::caption() const {
-    return document_.DisplayName + " - Quorix";
 }
 
 ColorWord Editor::newBackgroundColor(NewBackground which) const {
@@ -54,71 +42,63 @@ Rect Editor::wholeImage() const {
     return {0, 0, document_.WorkBitmap.width(), document_.WorkBitmap.height()};
 }
 
-void Editor::showDocumentName() {
-    ui_.showCaption(caption());
-}
-
-void Editor::NewClick(NewBackground which) {
-    if (!QuerySave())
+void Editor::newPicture(NewBackground which) {
+    if (!mayClose())
         return;
     newDocument(newBackgroundColor(which));
 }
 
 void Editor::newDocument(ColorWord background) {
     NewPicture(document_, background);
-    showDocumentName();
+    ui_.showDocumentName(document_.DisplayName);
     undo_.ClearUndo();
     ui_.refreshView(wholeImage());
 }
 
-void Editor::OpenClick() {
-    // The dialog's folder is taken before the save prompt, which may change DataFolder.
-    const std::string initialFolder = DataFolder;
-    if (!QuerySave())
+void Editor::open() {
+    // The dialog's folder is taken before the save prompt, which may change the data folder.
+    const std::string initialFolder = dataFolder_;
+    if (!mayClose())
         return;
     const std::optional<std::string> path = ui_.chooseOpenFile(initialFolder);
     if (!path)
         return;
     // The folder is remembered even when the file then proves unreadable.
-    DataFolder = folderPart(*path);
-    Image loaded;
-    if (!readBmpFile(*path, loaded).ok()) {
-        ui_.showMessage(kNotValidText, kNotValidCaption);
-        return;
-    }
-    importImage(std::move(loaded), *path, fileNamePart(*path));
+    dataFolder_ = folderPart(*path);
+    readPicture(*path);
 }
 
-void Editor::DropFiles(const std::vector<std::string>& paths) {
-    if (paths.empty())
-        return;
-    if (!QuerySave())
-        return;
-    const std::string& path = paths.front();
+bool Editor::open(const std::string& path) {
+    if (!mayClose())
+        return false;
+    return readPicture(path);
+}
+
+bool Editor::readPicture(const std::string& path) {
     Image loaded;
     if (!readBmpFile(path, loaded).ok()) {
-        ui_.showMessage(kNotValidText, kNotValidCaption);
-        return;
+        ui_.tell(Notice::NotAValidImage);
+        return false;
     }
-    importImage(std::move(loaded), path, fileNamePart(path));
+    return importImage(std::move(loaded), path, fileNamePart(path));
 }
 
-void Editor::PasteClick() {
+void Editor::paste() {
     std::optional<Image> pasted = ui_.clipboardImage();
     if (!pasted || pasted->empty()) {
-        ui_.showMessage("Clipboard contains no image.", "Paste");
+        ui_.tell(Notice::ClipboardHasNoImage);
         return;
     }
-    if (!QuerySave())
+    if (!mayClose())
         return;
     importImage(std::move(*pasted), std::string(), "New.bmp");
 }
 
-void Editor::PlaceLoadedImage(Image loaded) {
+void Editor::placeImage(Image loaded) {
     importImage(std::move(loaded), document_.FileName, document_.DisplayName);
 }
 
-void Editor::importImage(Image loaded, std::string fileName, std::string displayName) {
+bool Editor::importImage(Image loaded, std::string fileName, std::string displayName) {
     const int w = loaded.width();
     const int h = loaded.height();
     const int width = documentSideForImage(w);
@@ -139,8 +119,8 @@ void Editor::importImage(Image loaded, std::string fileName, std::string display
             throw std::bad_alloc();
         work = Image(width, height, back);
     } catch (const std::bad_alloc&) {
-        ui_.showError(kNoMemoryText);
-        return;
+        ui_.reportFailure(Failure::OutOfMemory, std::string());
+        return false;
     }
     work.copyFrom(loaded, 0, 0, used.Left, used.Top, w, h);
 
@@ -149,28 +129,27 @@ void Editor::importImage(Image loaded, std::string fileName, std::string display
     document_.WorkBitmap = std::move(work);
     document_.UsedRect = used;
     document_.BackColor = back;
-    showDocumentName();
+    ui_.showDocumentName(document_.DisplayName);
     undo_.ClearUndo();
     document_.Modified = false;
     ui_.fitWindowAround(width, height);
     ui_.refreshView(wholeImage());
-}
-
-bool Editor::refuseEmptyExport(const std::string& caption) {
-    if (document_.UsedRect.hasContent())
-        return false;
-    ui_.showMessage(caption == "Copy" ? "The picture is empty: there is nothing to copy."
-                                      : "The picture is empty: there is nothing to save.",
-                    caption);
     return true;
 }
 
-Image Editor::BuildExportBitmap() const {
-    return quorix::BuildExportBitmap(document_, BackSave);
+bool Editor::refuseEmptyExport(Notice notice) {
+    if (document_.UsedRect.hasContent())
+        return false;
+    ui_.tell(notice);
+    return true;
+}
+
+Image Editor::exportBitmap() const {
+    return BuildExportBitmap(document_, backgroundBorder_);
 }
 
 Status Editor::writeExportFile(const std::string& path, ExportFormat format) const {
-    const ExportLayout layout = exportLayout(document_, BackSave);
+    const ExportLayout layout = exportLayout(document_, backgroundBorder_);
     const RowSource rows = [this, &layout](int y, std::uint8_t* out) {
         exportRow(document_, layout, y, out);
     };
@@ -178,70 +157,70 @@ Status Editor::writeExportFile(const std::string& path, ExportFormat format) con
                                        : writeBmpFile(path, layout.width, layout.height, rows);
 }
 
-Status Editor::writeExport(const std::string& path) {
-    return writeExportFile(path, ExportFormat::Bmp);
-}
-
-bool Editor::SaveAsDialog() {
-    if (refuseEmptyExport("Save"))
-        return false;
-    const std::optional<std::string> path =
-        ui_.chooseSaveFile(fileNamePart(document_.DisplayName), DataFolder);
-    if (!path)
-        return false;
-    DataFolder = folderPart(*path);
-    document_.FileName = *path;
-    document_.DisplayName = fileNamePart(*path);
-    const Status written = writeExport(document_.FileName);
+bool Editor::write(const std::string& path) {
+    const Status written = writeExportFile(path, ExportFormat::Bmp);
     if (!written.ok()) {
-        ui_.showError(written.message());
+        ui_.reportFailure(Failure::WriteFailed, written.message());
         return false;
     }
     document_.Modified = false;
-    showDocumentName();
     return true;
 }
 
-void Editor::SaveAsClick() {
-    SaveAsDialog();
+bool Editor::saveAs() {
+    if (refuseEmptyExport(Notice::NothingToSave))
+        return false;
+    const std::optional<std::string> path =
+        ui_.chooseSaveFile(fileNamePart(document_.DisplayName), dataFolder_);
+    if (!path)
+        return false;
+    dataFolder_ = folderPart(*path);
+    return saveAs(*path);
 }
 
-void Editor::SaveClick() {
+bool Editor::saveAs(const std::string& path) {
+    if (refuseEmptyExport(Notice::NothingToSave))
+        return false;
+    document_.FileName = path;
+    document_.DisplayName = fileNamePart(path);
+    if (!write(document_.FileName))
+        return false;
+    ui_.showDocumentName(document_.DisplayName);
+    return true;
+}
+
+void Editor::save() {
     if (document_.FileName.empty()) {
-        SaveAsDialog();
+        saveAs();
         return;
     }
-    if (refuseEmptyExport("Save"))
+    if (refuseEmptyExport(Notice::NothingToSave))
         return;
-    const Status written = writeExport(document_.FileName);
-    if (!written.ok()) {
-        ui_.showError(written.message());
-        return;
-    }
-    document_.Modified = false;
+    write(document_.FileName);
 }
 
-void Editor::CopyClick() {
-    if (refuseEmptyExport("Copy"))
+void Editor::copy() {
+    if (refuseEmptyExport(Notice::NothingToCopy))
         return;
     Status copied = Status::success();
     try {
-        copied = ui_.setClipboardImage(BuildExportBitmap());
+        copied = ui_.setClipboardImage(exportBitmap());
     } catch (const std::bad_alloc&) {
-        copied = Status::failure(kNoMemoryText);
+        ui_.reportFailure(Failure::OutOfMemory, std::string());
+        return;
     }
     if (!copied.ok())
-        ui_.showError(copied.message());
+        ui_.reportFailure(Failure::ClipboardFailed, copied.message());
 }
 
-void Editor::UndoClick() {
+void Editor::undo() {
     if (undo_.UndoCount() == 0)
         return;
     const Rect area = undo_.record(undo_.UndoCount()).Area;
     const int width = document_.WorkBitmap.width();
     const int height = document_.WorkBitmap.height();
     if (!undo_.PopUndo(document_)) {
-        ui_.showError(kNoMemoryText);
+        ui_.reportFailure(Failure::OutOfMemory, std::string());
         return;
     }
     const bool resized =
@@ -249,14 +228,14 @@ void Editor::UndoClick() {
     ui_.refreshView(resized ? wholeImage() : area);
 }
 
-void Editor::RedoClick() {
+void Editor::redo() {
     if (undo_.RedoCount() == 0)
         return;
     const Rect area = undo_.record(undo_.UndoCount() + 1).Area;
     const int width = document_.WorkBitmap.width();
     const int height = document_.WorkBitmap.height();
     if (!undo_.Redo(document_)) {
-        ui_.showError(kNoMemoryText);
+        ui_.reportFailure(Failure::OutOfMemory, std::string());
         return;
     }
     document_.Modified = true;
@@ -265,14 +244,14 @@ void Editor::RedoClick() {
     ui_.refreshView(resized ? wholeImage() : area);
 }
 
-bool Editor::QuerySave() {
+bool Editor::mayClose() {
     if (!document_.Modified)
         return true;
     if (document_.UsedRect.Right < 0)
         return true;
     switch (ui_.askSaveChanges()) {
         case SaveAnswer::Yes:
-            return SaveAsDialog();
+            return saveAs();
         case SaveAnswer::No:
             return true;
         case SaveAnswer::Cancel:
@@ -288,7 +267,7 @@ Status Editor::renderDrag(const ControlPositions& controls, int x1, int y1, int 
     const Status rendered =
         RenderShape(document_, undo_, settings_, &textures_.TexColored, x1, y1, x2, y2);
     if (!rendered.ok()) {
-        ui_.showError(rendered.message());
+        ui_.reportFailure(Failure::ShapeNotDrawn, rendered.message());
         return rendered;
     }
     document_.Modified = true;
@@ -301,8 +280,21 @@ Status Editor::renderDrag(const ControlPositions& controls, int x1, int y1, int 
 Status Editor::loadTexture(const std::string& fileName) {
     const Status loaded = textures_.LoadTexture(fileName);
     if (!loaded.ok())
-        ui_.showError(loaded.message());
+        ui_.reportFailure(Failure::TextureNotRead, loaded.message());
     return loaded;
+}
+
+void Editor::setShapeArea(bool inner, bool outer) {
+    settings_.InnerArea = inner;
+    settings_.OuterArea = outer;
+}
+
+void Editor::setRaised(bool raised) {
+    settings_.Relief = raised ? 1.0f : -1.0f;
+}
+
+void Editor::setArched(bool arched) {
+    settings_.Arced = arched;
 }
 
 }  // namespace quorix

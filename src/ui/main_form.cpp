@@ -85,9 +85,9 @@ void TMainForm::guarded(Command&& command) {
     try {
         command();
     } catch (const std::exception& error) {
-        showError(error.what());
+        reportFailure(Failure::Unexpected, error.what());
     } catch (...) {
-        showError("An unexpected error occurred.");
+        reportFailure(Failure::Unexpected, std::string());
     }
     updateActions(editor_->commandStates());
 }
@@ -143,7 +143,7 @@ void TMainForm::FormCreate() {
     // The window system's default placement, with the layout's client size.
     resize(kLayoutClientSize.width(), kLayoutClientSize.height() + menuBar()->sizeHint().height());
 
-    showCaption(editor_->caption());
+    showDocumentName(editor_->document().DisplayName);
     updateActions(editor_->commandStates());
     refreshView(Rect{0, 0, editor_->document().WorkBitmap.width(),
                      editor_->document().WorkBitmap.height()});
@@ -154,11 +154,9 @@ void TMainForm::FormCreate() {
     (void)winId();
     readSettings();
 
-    RenderSettings& settings = editor_->settings();
-    settings.Arced = true;
-    settings.Relief = 1.0f;
-    settings.InnerArea = true;
-    settings.OuterArea = false;
+    editor_->setArched(true);
+    editor_->setRaised(true);
+    editor_->setShapeArea(true, false);
 
     helpFile_ = QCoreApplication::applicationDirPath() + QStringLiteral("/Quorix.hlp");
     FirstShow = true;
@@ -234,8 +232,9 @@ void TMainForm::createMenus() {
     connect(MSave, &QAction::triggered, this, &TMainForm::SaveClick);
     connect(MSaveAs, &QAction::triggered, this, &TMainForm::SaveAsClick);
     // The check mark is the option: the editor follows it however it changes.
-    connect(BackSave, &QAction::toggled, this, [this](bool on) { editor_->BackSave = on; });
-    editor_->BackSave = BackSave->isChecked();
+    connect(BackSave, &QAction::toggled, this,
+            [this](bool on) { editor_->setBackgroundBorder(on); });
+    editor_->setBackgroundBorder(BackSave->isChecked());
     connect(MCopy, &QAction::triggered, this, &TMainForm::CopyClick);
     connect(MPaste, &QAction::triggered, this, &TMainForm::PasteClick);
     connect(MUndo, &QAction::triggered, this, &TMainForm::UndoClick);
@@ -305,8 +304,8 @@ void TMainForm::readSettings() {
     Editor& editor = *editor_;
     try {
         if (store_.keyExists()) {
-            editor.DataFolder = store_.readString("DataFolder").value_or(std::string());
-            editor.TexFolder = store_.readString("TexFolder").value_or(std::string());
+            editor.setDataFolder(store_.readString("DataFolder").value_or(std::string()));
+            editor.setTextureFolder(store_.readString("TexFolder").value_or(std::string()));
             // A value longer than the record is not a record and is ignored.
             if (const auto stored = store_.readBinary("Adjustments")) {
                 Adjustments_.overlay(*stored);
@@ -320,13 +319,13 @@ void TMainForm::readSettings() {
                 }
             }
         } else {
-            editor.DataFolder.clear();
-            editor.TexFolder.clear();
+            editor.setDataFolder(std::string());
+            editor.setTextureFolder(std::string());
         }
     } catch (const std::exception&) {
         // An unreadable store counts as no store.
-        editor.DataFolder.clear();
-        editor.TexFolder.clear();
+        editor.setDataFolder(std::string());
+        editor.setTextureFolder(std::string());
         Adjustments_ = Adjustments();
         Adjustments_.WindowWidth = -1;
     }
@@ -378,13 +377,13 @@ void TMainForm::FormDestroy() {
     Adjustments_.BackSaveChecked = BackSave->isChecked();
 
     guarded([this] {
-        store_.writeString("DataFolder", editor_->DataFolder);
-        store_.writeString("TexFolder", editor_->TexFolder);
+        store_.writeString("DataFolder", editor_->dataFolder());
+        store_.writeString("TexFolder", editor_->textureFolder());
         const auto record = Adjustments_.toBytes();
         store_.writeBinary("Adjustments", record);
         const Status written = store_.flush();
         if (!written.ok())
-            showError(written.message());
+            showMessageBox(QString::fromStdString(written.message()), applicationTitle_);
     });
 }
 
@@ -400,7 +399,7 @@ void TMainForm::showEvent(QShowEvent* event) {
 void TMainForm::FormShow() {
     FirstShow = false;
     if (texDialog_)
-        texDialog_->setStartingFolder(fromUtf8(editor_->TexFolder));
+        texDialog_->setStartingFolder(fromUtf8(editor_->textureFolder()));
     if (Adjustments_.WindowWidth < 0) {
         // Nothing stored: both tool windows at their own places, the options as they are.
         if (shapeForm_)
@@ -425,13 +424,17 @@ void TMainForm::FormShow() {
 
 void TMainForm::closeEvent(QCloseEvent* event) {
     bool mayClose = false;
-    guarded([this, &mayClose] { mayClose = editor_->FormCloseQuery(); });
+    guarded([this, &mayClose] { mayClose = FormCloseQuery(); });
     if (!mayClose) {
         event->ignore();
         return;
     }
     FormClose();
     QMainWindow::closeEvent(event);
+}
+
+bool TMainForm::FormCloseQuery() {
+    return editor_->mayClose();
 }
 
 void TMainForm::FormClose() {
@@ -558,39 +561,42 @@ ControlPositions TMainForm::controlPositions() const {
 // ---- Commands -------------------------------------------------------------------------------
 
 void TMainForm::NewClick(NewBackground which) {
-    guarded([this, which] { editor_->NewClick(which); });
+    guarded([this, which] { editor_->newPicture(which); });
 }
 
 void TMainForm::OpenClick() {
-    guarded([this] { editor_->OpenClick(); });
+    guarded([this] { editor_->open(); });
 }
 
 void TMainForm::SaveClick() {
-    guarded([this] { editor_->SaveClick(); });
+    guarded([this] { editor_->save(); });
 }
 
 void TMainForm::SaveAsClick() {
-    guarded([this] { editor_->SaveAsClick(); });
+    guarded([this] { editor_->saveAs(); });
 }
 
 void TMainForm::CopyClick() {
-    guarded([this] { editor_->CopyClick(); });
+    guarded([this] { editor_->copy(); });
 }
 
 void TMainForm::PasteClick() {
-    guarded([this] { editor_->PasteClick(); });
+    guarded([this] { editor_->paste(); });
 }
 
 void TMainForm::UndoClick() {
-    guarded([this] { editor_->UndoClick(); });
+    guarded([this] { editor_->undo(); });
 }
 
 void TMainForm::RedoClick() {
-    guarded([this] { editor_->RedoClick(); });
+    guarded([this] { editor_->redo(); });
 }
 
 void TMainForm::dropFiles(const std::vector<std::string>& paths) {
-    guarded([this, &paths] { editor_->DropFiles(paths); });
+    guarded([this, &paths] {
+        if (!paths.empty())
+            editor_->open(paths.front());
+    });
 }
 
 void TMainForm::AboutClick() {
@@ -608,8 +614,7 @@ void TMainForm::HelpClick() {
             file = readMe;
     }
     if (!QFileInfo::exists(file) || !QDesktopServices::openUrl(QUrl::fromLocalFile(file))) {
-        showMessage("Cannot open the help file " + helpFile_.toStdString() + ".",
-                    applicationTitle_.toStdString());
+        showMessageBox(tr("Cannot open the help file %1.").arg(helpFile_), applicationTitle_);
     }
 }
 
@@ -638,8 +643,7 @@ void TMainForm::updateActions(const CommandStates& states) {
 // ---- UserInterface --------------------------------------------------------------------------
 
 SaveAnswer TMainForm::askSaveChanges() {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Quorix"),
-                    QStringLiteral("保存更改吗？ "),
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Quorix"), tr("保存更改吗？ "),
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
     box.setDefaultButton(QMessageBox::Yes);
     const ScopedArrowCursor arrow;
@@ -698,15 +702,41 @@ std::optional<std::string> TMainForm::chooseSaveFile(const std::string& fileName
     return chosenPath(dialogs_.runFileDialog(*dialog));
 }
 
-void TMainForm::showMessage(const std::string& text, const std::string& caption) {
-    QMessageBox box(QMessageBox::Critical, fromUtf8(caption), fromUtf8(text), QMessageBox::Ok,
-                    this);
+void TMainForm::showMessageBox(const QString& text, const QString& caption) {
+    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, this);
     const ScopedArrowCursor arrow;
     dialogs_.runMessageBox(box);
 }
 
+void TMainForm::tell(Notice notice) {
+    switch (notice) {
+        case Notice::NotAValidImage:
+            showMessageBox(tr("Bitmap image is not valid."), tr("Wrong File Format"));
+            return;
+        case Notice::ClipboardHasNoImage:
+            showMessageBox(tr("Clipboard contains no image."), tr("Paste"));
+            return;
+        case Notice::NothingToSave:
+            showMessageBox(tr("The picture is empty: there is nothing to save."), tr("Save"));
+            return;
+        case Notice::NothingToCopy:
+            showMessageBox(tr("The picture is empty: there is nothing to copy."), tr("Copy"));
+            return;
+    }
+}
+
+void TMainForm::reportFailure(Failure failure, const std::string& reason) {
+    // The reasons come from the system and the file readers and are shown as they are.
+    QString text = QString::fromStdString(reason);
+    if (failure == Failure::OutOfMemory)
+        text = tr("There is not enough memory for this picture.");
+    else if (text.isEmpty())
+        text = tr("An unexpected error occurred.");
+    showMessageBox(text, applicationTitle_);
+}
+
 void TMainForm::showError(const std::string& text) {
-    showMessage(text, applicationTitle_.toStdString());
+    showMessageBox(QString::fromStdString(text), applicationTitle_);
 }
 
 std::optional<Image> TMainForm::clipboardImage() {
@@ -725,8 +755,8 @@ Status TMainForm::setClipboardImage(const Image& image) {
     return Status::success();
 }
 
-void TMainForm::showCaption(const std::string& caption) {
-    applicationTitle_ = fromUtf8(caption);
+void TMainForm::showDocumentName(const std::string& displayName) {
+    applicationTitle_ = tr("%1 - Quorix").arg(fromUtf8(displayName));
     setWindowTitle(applicationTitle_);
 }
 

@@ -81,11 +81,14 @@ class TMainForm : public QMainWindow, public UserInterface {
     std::optional<std::string> chooseOpenFile(const std::string& initialFolder) override;
     std::optional<std::string> chooseSaveFile(const std::string& fileName,
                                               const std::string& initialFolder) override;
-    void showMessage(const std::string& text, const std::string& caption) override;
-    void showError(const std::string& text) override;
+    void tell(Notice notice) override;
+    void reportFailure(Failure failure, const std::string& reason) override;
     std::optional<Image> clipboardImage() override;
     Status setClipboardImage(const Image& image) override;
-    void showCaption(const std::string& caption) override;
+    void showDocumentName(const std::string& displayName) override;
+
+    // The general error report: a failure that escaped everything else, shown with its text.
+    void showError(const std::string& text);
     void refreshView(const Rect& changed) override;
     void fitWindowAround(int width, int height) override;
 
@@ -104,7 +107,9 @@ class TMainForm : public QMainWindow, public UserInterface {
 
   private:
     void FormCreate();
+    void showMessageBox(const QString& text, const QString& caption);
     void FormShow();
+    bool FormCloseQuery();
     void FormClose();
     void FormResize();
     void readSettings();

@@ -39,8 +39,8 @@ QSpinBox* makeSpinner(QWidget* parent, const QString& spinName, const QString& e
 
 }  // namespace
 
-TShapeForm::TShapeForm(QWidget* mainWindow, RenderSettings& settings)
-    : QWidget(mainWindow, toolWindowFlags()), settings_(settings) {
+TShapeForm::TShapeForm(QWidget* mainWindow, Editor& editor)
+    : QWidget(mainWindow, toolWindowFlags()), editor_(editor) {
     setObjectName(QStringLiteral("ShapeForm"));
     setWindowTitle(QStringLiteral("外形"));
     setFont(toolWindowFont());
@@ -100,22 +100,23 @@ void TShapeForm::setImage(QToolButton* button, int index) {
 }
 
 void TShapeForm::UpdateButtonImages() {
-    if (settings_.Arced) {
+    const RenderSettings& settings = editor_.settings();
+    if (settings.Arced) {
         setImage(BArced, 0);
         setImage(BNArced, 11);
     } else {
         setImage(BArced, 1);
         setImage(BNArced, 10);
     }
-    if (settings_.Relief == 1.0f) {
+    if (settings.Relief == 1.0f) {
         setImage(BRaised, 0);
         setImage(BNRaised, 3);
     } else {
         setImage(BRaised, 1);
         setImage(BNRaised, 2);
     }
-    const bool inner = settings_.InnerArea;
-    const bool outer = settings_.OuterArea;
+    const bool inner = settings.InnerArea;
+    const bool outer = settings.OuterArea;
     setImage(BArea0, !inner && !outer ? 4 : 5);
     setImage(BArea1, inner && !outer ? 0 : 1);
     setImage(BArea2, !inner && outer ? 6 : 7);
@@ -123,46 +124,42 @@ void TShapeForm::UpdateButtonImages() {
 }
 
 void TShapeForm::BArea0Click() {
-    settings_.InnerArea = false;
-    settings_.OuterArea = false;
+    editor_.setShapeArea(false, false);
     UpdateButtonImages();
 }
 
 void TShapeForm::BArea1Click() {
-    settings_.InnerArea = true;
-    settings_.OuterArea = false;
+    editor_.setShapeArea(true, false);
     UpdateButtonImages();
 }
 
 void TShapeForm::BArea2Click() {
-    settings_.InnerArea = false;
-    settings_.OuterArea = true;
+    editor_.setShapeArea(false, true);
     UpdateButtonImages();
 }
 
 void TShapeForm::BArea3Click() {
-    settings_.InnerArea = true;
-    settings_.OuterArea = true;
+    editor_.setShapeArea(true, true);
     UpdateButtonImages();
 }
 
 void TShapeForm::BRaisedClick() {
-    settings_.Relief = 1.0f;
+    editor_.setRaised(true);
     UpdateButtonImages();
 }
 
 void TShapeForm::BNRaisedClick() {
-    settings_.Relief = -1.0f;
+    editor_.setRaised(false);
     UpdateButtonImages();
 }
 
 void TShapeForm::BNArcedClick() {
-    settings_.Arced = false;
+    editor_.setArched(false);
     UpdateButtonImages();
 }
 
 void TShapeForm::BArcedClick() {
-    settings_.Arced = true;
+    editor_.setArched(true);
     UpdateButtonImages();
 }
 

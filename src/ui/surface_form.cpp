@@ -214,8 +214,9 @@ void TSurfaceForm::STextureClick() {
     if (!chosen)
         return;
     const std::string path = localPath(*chosen);
-    editor_.TexFolder = folderPart(path);
-    texDialog_.setStartingFolder(QFile::decodeName(QByteArray::fromStdString(editor_.TexFolder)));
+    editor_.setTextureFolder(folderPart(path));
+    texDialog_.setStartingFolder(
+        QFile::decodeName(QByteArray::fromStdString(editor_.textureFolder())));
     // A file that cannot be read is reported by the editor; the folder is kept and nothing else
     // changes.
     if (!editor_.loadTexture(path).ok())

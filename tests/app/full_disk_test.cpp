@@ -33,7 +33,7 @@ TEST(FullDisk, SaveKeepsTheOldFile) {
     ControlPositions controls;
     ASSERT_TRUE(editor.renderDrag(controls, 0, 0, 250, 250).ok());  // a 187 KiB export
     ui.saveChoices = {path};
-    EXPECT_FALSE(editor.SaveAsDialog());
+    EXPECT_FALSE(editor.saveAs());
     ASSERT_EQ(ui.errors.size(), 1u);
     EXPECT_NE(ui.errors[0].find("No space left on device"), std::string::npos) << ui.errors[0];
     EXPECT_EQ(contents(path), std::string(20000, 'x'));

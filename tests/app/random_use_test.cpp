@@ -54,11 +54,10 @@ class RandomUse {
                 c.gloss = pick(0, 255);
                 c.opacity = pick(0, 100);
                 c.antiAlias = pick(0, 1) == 1;
-                RenderSettings& s = editor_.settings();
-                s.InnerArea = pick(0, 1) == 1;
-                s.OuterArea = pick(0, 1) == 1;
-                s.Relief = pick(0, 1) ? 1.0f : -1.0f;
-                s.Arced = pick(0, 1) == 1;
+                const bool inner = pick(0, 1) == 1;
+                editor_.setShapeArea(inner, pick(0, 1) == 1);
+                editor_.setRaised(pick(0, 1) == 1);
+                editor_.setArched(pick(0, 1) == 1);
                 ASSERT_TRUE(editor_
                                 .renderDrag(c, pick(-80, 400), pick(-80, 400), pick(-80, 400),
                                             pick(-80, 400))
@@ -71,7 +70,7 @@ class RandomUse {
                 break;
             }
             case 4:
-                editor_.UndoClick();
+                editor_.undo();
                 if (undoBefore == 0) {
                     expect(before);
                 } else {
@@ -84,7 +83,7 @@ class RandomUse {
                 }
                 break;
             case 16:
-                editor_.RedoClick();
+                editor_.redo();
                 if (undone_.empty()) {
                     expect(before);
                 } else {
@@ -103,19 +102,19 @@ class RandomUse {
                 answerPrompt();
                 const int prompts = ui_.prompts;
                 const bool mustAsk = asks();
-                editor_.NewClick(static_cast<NewBackground>(pick(0, 3)));
+                editor_.newPicture(static_cast<NewBackground>(pick(0, 3)));
                 EXPECT_EQ(ui_.prompts - prompts, mustAsk ? 1 : 0);
                 break;
             }
             case 6:
                 answerPrompt();
                 ui_.openChoices = {choice({"odd.bmp", "white.bmp", "damaged.bmp", "folder.bmp"})};
-                editor_.OpenClick();
+                editor_.open();
                 break;
             case 7:
                 answerPrompt();
-                editor_.DropFiles(
-                    {dir_.file(pick(0, 1) ? "odd.bmp" : "damaged.bmp"), dir_.file("white.bmp")});
+                // A drop opens the first of the dropped files.
+                editor_.open(dir_.file(pick(0, 1) ? "odd.bmp" : "damaged.bmp"));
                 break;
             case 8:
                 answerPrompt();
@@ -125,20 +124,20 @@ class RandomUse {
                     ui_.clipboard =
                         Image(pick(1, 300), pick(1, 300), makeColor(pick(0, 255), 7, 7));
                 }
-                editor_.PasteClick();
+                editor_.paste();
                 break;
             case 9:
                 ui_.saveChoices = {choice({"saved.bmp", "folder.bmp", "missing/x.bmp", ""})};
-                editor_.SaveClick();
+                editor_.save();
                 expect(before);
                 break;
             case 10:
                 ui_.saveChoices = {choice({"saved.bmp", "folder.bmp", ""})};
-                editor_.SaveAsClick();
+                editor_.saveAs();
                 expect(before);
                 break;
             case 11:
-                editor_.CopyClick();
+                editor_.copy();
                 expect(before);
                 break;
             case 12:
@@ -154,7 +153,7 @@ class RandomUse {
                 expect(before);
                 break;
             case 15:
-                editor_.BackSaveClick();
+                editor_.setBackgroundBorder(!editor_.backgroundBorder());
                 expect(before);
                 break;
         }

@@ -328,7 +328,7 @@ void TestMainWindow::shortcutsReachTheCommands() {
     QFETCH(uint, backColor);
     showMain();
     // Start from a colour that none of the rows gives.
-    form().editor().document().BackColor = makeColor(1, 2, 3);
+    form().editor().newDocument(makeColor(1, 2, 3));
     QTest::keyClick(&form(), Qt::Key(key), Qt::ControlModifier);
     QCOMPARE(form().editor().document().BackColor, ColorWord(backColor));
     QCOMPARE(form().paintBox()->fillColor(), rgbOf(backColor));

@@ -597,7 +597,7 @@ QString TestRandomUse::checkInvariants() {
         }
     }
 
-    if (action("BackSave")->isChecked() != ed.BackSave)
+    if (action("BackSave")->isChecked() != ed.backgroundBorder())
         return QStringLiteral("the background border option and its menu check mark differ");
     if (action("ShapeSettings1")->isChecked() != windows_->shapeForm().isVisible())
         return QStringLiteral("the shape window's check mark does not follow the window");
@@ -1247,7 +1247,7 @@ QString TestRandomUse::checkSaved(const QString& path) {
     Image written;
     if (!readBmpFile(path.toStdString(), written).ok())
         return QStringLiteral("the saved file cannot be read back");
-    const QString difference = differenceBetween(editor().BuildExportBitmap(), written);
+    const QString difference = differenceBetween(editor().exportBitmap(), written);
     if (!difference.isEmpty())
         return QStringLiteral("the saved file differs from the export: ") + difference;
     return QString();
@@ -1372,9 +1372,9 @@ QString TestRandomUse::open() {
         return QStringLiteral("%1 open dialogs").arg(dialogs_->openDialogs);
     if (name.isEmpty())
         return messagesAre({}, before.title);
-    if (editor().DataFolder != QDir(folder_->path()).absolutePath().toStdString() + "/")
+    if (editor().dataFolder() != QDir(folder_->path()).absolutePath().toStdString() + "/")
         return QStringLiteral("the document folder is \"%1\"")
-            .arg(QString::fromStdString(editor().DataFolder));
+            .arg(QString::fromStdString(editor().dataFolder()));
     if (!readable) {
         ++tally_[QStringLiteral("invalid files")];
         return messagesAre({Expected::NotValid}, before.title);
@@ -1562,7 +1562,7 @@ QString TestRandomUse::copy() {
     const QImage copied = QGuiApplication::clipboard()->image();
     if (copied.isNull())
         return QStringLiteral("nothing was copied");
-    const QString difference = differenceBetween(editor().BuildExportBitmap(), fromQImage(copied));
+    const QString difference = differenceBetween(editor().exportBitmap(), fromQImage(copied));
     if (!difference.isEmpty())
         return QStringLiteral("the copy differs from the export: ") + difference;
     if (doc().Modified != before.modified)

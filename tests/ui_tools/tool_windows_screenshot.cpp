@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     Editor editor(ui);
     QWidget main;
     TTexDialog texDialog(&main);
-    TShapeForm shape(&main, editor.settings());
+    TShapeForm shape(&main, editor);
     TSurfaceForm surface(&main, editor, texDialog);
 
     // A rounded, raised button with a recoloured texture.

@@ -266,7 +266,7 @@ void SurfaceFormTest::cancelledColourChangesNothing() {
     form_->setTextureChooser([] { return std::optional<QString>(); });
     QTest::mouseClick(button("STexture"), Qt::LeftButton);
     QVERIFY(!editor_->settings().UseTexture);
-    QVERIFY(editor_->TexFolder.empty());
+    QVERIFY(editor_->textureFolder().empty());
     QVERIFY(ui_->errors.empty());
 }
 
@@ -290,7 +290,7 @@ void SurfaceFormTest::colorizeStates() {
     QVERIFY(settings.UseTexture);
     QVERIFY(colorize()->isEnabled());
     QVERIFY(!colorize()->isChecked());
-    QCOMPARE(QString::fromStdString(editor_->TexFolder), dir_->path() + '/');
+    QCOMPARE(QString::fromStdString(editor_->textureFolder()), dir_->path() + '/');
     QCOMPARE(texDialog_->directory().absolutePath(), QDir(dir_->path()).absolutePath());
     const Image asRead = store.TexBitmap;
     QString wrong = previewShowsTiled(asRead);
@@ -380,7 +380,7 @@ void SurfaceFormTest::unreadableTextureChangesNothingButTheFolder() {
     QVERIFY(colorize()->isChecked());
     QCOMPARE(preview(), shown);
     // The folder of the chosen file is kept for the next choice.
-    QCOMPARE(QString::fromStdString(editor_->TexFolder), dir_->filePath("other") + '/');
+    QCOMPARE(QString::fromStdString(editor_->textureFolder()), dir_->filePath("other") + '/');
     QCOMPARE(texDialog_->directory().absolutePath(), dir_->filePath("other"));
 }
 
@@ -422,7 +422,7 @@ void SurfaceFormTest::textureComesFromTheTextureDialog() {
     QTest::mouseClick(button("STexture"), Qt::LeftButton);
     QVERIFY(editor_->settings().UseTexture);
     QCOMPARE(editor_->textures().TexWidth, 5);
-    QCOMPARE(QString::fromStdString(editor_->TexFolder), dir_->path() + '/');
+    QCOMPARE(QString::fromStdString(editor_->textureFolder()), dir_->path() + '/');
     QVERIFY(colorize()->isEnabled());
 }
 
