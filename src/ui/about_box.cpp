@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QShowEvent>
+#include <algorithm>
 
 #include "ui/tool_window_parts.h"
 
@@ -39,7 +40,9 @@ QLabel* makeLine(QWidget* parent, const QString& name, const QString& text, cons
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    label->setGeometry(geometry);
+    // A translation longer than the line widens it about the same centre.
+    const int extra = std::max(0, label->sizeHint().width() - geometry.width());
+    label->setGeometry(geometry.adjusted(-extra / 2, 0, extra - extra / 2, 0));
     return label;
 }
 
@@ -60,10 +63,8 @@ TAboutBox::TAboutBox(QWidget* mainWindow)
     // The panel reaches beyond both sides of the box, so only its top and bottom bevels show.
     auto* panel = new BevelPanel(this, QStringLiteral("Panel1"), QRect(-8, 0, 234, 91));
     new LogoBox(panel, LogoBitmap);
-    makeLine(panel, QStringLiteral("Label2"), QStringLiteral("立体按钮、边框与凹槽"),
-             QRect(24, 62, 180, 16));
-    makeLine(this, QStringLiteral("Label3"), QStringLiteral("拖出矩形，按钮即成"),
-             QRect(16, 96, 180, 16));
+    makeLine(panel, QStringLiteral("Label2"), tr("立体按钮、边框与凹槽"), QRect(24, 62, 180, 16));
+    makeLine(this, QStringLiteral("Label3"), tr("拖出矩形，按钮即成"), QRect(16, 96, 180, 16));
 }
 
 void TAboutBox::showCentred() {

@@ -30,6 +30,7 @@
 #include "ui/busy_cursor.h"
 #include "ui/dialog_runner.h"
 #include "ui/image_convert.h"
+#include "ui/language.h"
 #include "ui/paint_box.h"
 #include "ui/settings_store.h"
 #include "ui/shape_form.h"
@@ -57,7 +58,8 @@ constexpr QSize kLayoutClientSize(260, 268);
 // brought back to this bound, so that no rectangle arithmetic can overflow.
 constexpr int kMaxCoordinate = 1 << 24;
 
-const char* const kDocumentFilter = "Windows 位图 (*.bmp)";
+// The document dialogs' one filter.
+const char* const kDocumentFilter = QT_TRANSLATE_NOOP("quorix::TMainForm", "Windows 位图 (*.bmp)");
 
 QString fromUtf8(const std::string& text) {
     return QString::fromStdString(text);
@@ -176,51 +178,55 @@ void TMainForm::createMenus() {
         menu->addSeparator()->setObjectName(QString::fromLatin1(name));
     };
 
-    QMenu* File1 = menuBar()->addMenu(QStringLiteral("文件[&F]"));
+    QMenu* File1 = menuBar()->addMenu(tr("文件[&F]"));
     File1->setObjectName(QStringLiteral("File1"));
-    QMenu* MNew = File1->addMenu(QStringLiteral("新建[&N]"));
+    QMenu* MNew = File1->addMenu(tr("新建[&N]"));
     MNew->setObjectName(QStringLiteral("MNew"));
     MNew->menuAction()->setObjectName(QStringLiteral("MNew"));
-    NewGray = item(MNew, "NewGray", QStringLiteral("灰色背景[&G]"), Qt::CTRL | Qt::Key_G);
-    NewBlack = item(MNew, "NewBlack", QStringLiteral("黑色背景[&B]"), Qt::CTRL | Qt::Key_B);
-    NewWhite = item(MNew, "NewWhite", QStringLiteral("白色背景[&W]"), Qt::CTRL | Qt::Key_W);
-    NewSurface =
-        item(MNew, "NewSurface", QStringLiteral("当前表面颜色背景[&C]"), Qt::CTRL | Qt::Key_N);
-    MOpen = item(File1, "MOpen", QStringLiteral("打开[&O]..."), Qt::CTRL | Qt::Key_O);
+    NewGray = item(MNew, "NewGray", tr("灰色背景[&G]"), Qt::CTRL | Qt::Key_G);
+    NewBlack = item(MNew, "NewBlack", tr("黑色背景[&B]"), Qt::CTRL | Qt::Key_B);
+    NewWhite = item(MNew, "NewWhite", tr("白色背景[&W]"), Qt::CTRL | Qt::Key_W);
+    NewSurface = item(MNew, "NewSurface", tr("当前表面颜色背景[&C]"), Qt::CTRL | Qt::Key_N);
+    MOpen = item(File1, "MOpen", tr("打开[&O]..."), Qt::CTRL | Qt::Key_O);
     separator(File1, "N3");
-    MSave = item(File1, "MSave", QStringLiteral("保存[&S]"), Qt::CTRL | Qt::Key_S);
-    MSaveAs = item(File1, "MSaveAs", QStringLiteral("另存为[&A]..."));
-    BackSave = item(File1, "BackSave", QStringLiteral("背景边框[&B]"));
+    MSave = item(File1, "MSave", tr("保存[&S]"), Qt::CTRL | Qt::Key_S);
+    MSaveAs = item(File1, "MSaveAs", tr("另存为[&A]..."));
+    BackSave = item(File1, "BackSave", tr("背景边框[&B]"));
     BackSave->setCheckable(true);
     BackSave->setChecked(true);
 
-    QMenu* Edit1 = menuBar()->addMenu(QStringLiteral("编辑[&E]"));
+    QMenu* Edit1 = menuBar()->addMenu(tr("编辑[&E]"));
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    MCopy = item(Edit1, "MCopy", QStringLiteral("复制[&C]"), Qt::CTRL | Qt::Key_C);
-    MPaste = item(Edit1, "MPaste", QStringLiteral("粘贴[&P]"), Qt::CTRL | Qt::Key_V);
+    MCopy = item(Edit1, "MCopy", tr("复制[&C]"), Qt::CTRL | Qt::Key_C);
+    MPaste = item(Edit1, "MPaste", tr("粘贴[&P]"), Qt::CTRL | Qt::Key_V);
     separator(Edit1, "N2");
-    MUndo = item(Edit1, "MUndo", QStringLiteral("撤消[&U]"), Qt::CTRL | Qt::Key_Z);
-    MRedo = item(Edit1, "MRedo", QStringLiteral("重做[&R]"), Qt::CTRL | Qt::Key_Y);
+    MUndo = item(Edit1, "MUndo", tr("撤消[&U]"), Qt::CTRL | Qt::Key_Z);
+    MRedo = item(Edit1, "MRedo", tr("重做[&R]"), Qt::CTRL | Qt::Key_Y);
     MRedo->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
 
-    QMenu* View1 = menuBar()->addMenu(QStringLiteral("设置[&S]"));
+    QMenu* View1 = menuBar()->addMenu(tr("设置[&S]"));
     View1->setObjectName(QStringLiteral("View1"));
-    ShapeSettings1 = item(View1, "ShapeSettings1", QStringLiteral("外形设置窗口[&H]"));
+    ShapeSettings1 = item(View1, "ShapeSettings1", tr("外形设置窗口[&H]"));
     ShapeSettings1->setCheckable(true);
-    SurfaceSettings1 = item(View1, "SurfaceSettings1", QStringLiteral("表面设置窗口[&U]"));
+    SurfaceSettings1 = item(View1, "SurfaceSettings1", tr("表面设置窗口[&U]"));
     SurfaceSettings1->setCheckable(true);
     separator(View1, "N1");
-    MAA = item(View1, "MAA", QStringLiteral("平滑处理[&A]"));
+    MAA = item(View1, "MAA", tr("平滑处理[&A]"));
     MAA->setCheckable(true);
     MAA->setChecked(true);
+    separator(View1, "LanguageSeparator");
+    // Labelled in both languages, so that it can be found in either.
+    MEnglish = item(View1, "MEnglish", tr("English / 英文"));
+    MEnglish->setCheckable(true);
+    MEnglish->setChecked(currentLanguage() == UiLanguage::English);
 
-    QMenu* Help1 = menuBar()->addMenu(QStringLiteral("帮助[&H]"));
+    QMenu* Help1 = menuBar()->addMenu(tr("帮助[&H]"));
     Help1->setObjectName(QStringLiteral("Help1"));
-    AboutQuorix1 = item(Help1, "AboutQuorix1", QStringLiteral("关于..."));
+    AboutQuorix1 = item(Help1, "AboutQuorix1", tr("关于..."));
 
     // The tool button New has its own action; the others share the menu item's.
-    New = new QAction(QStringLiteral("新建"), this);
+    New = new QAction(tr("新建"), this);
     New->setObjectName(QStringLiteral("New"));
 
     connect(New, &QAction::triggered, this, [this] { NewClick(NewBackground::Gray); });
@@ -242,6 +248,7 @@ void TMainForm::createMenus() {
     connect(ShapeSettings1, &QAction::triggered, this, &TMainForm::ShapeSettings1Click);
     connect(SurfaceSettings1, &QAction::triggered, this, &TMainForm::SurfaceSettings1Click);
     connect(AboutQuorix1, &QAction::triggered, this, &TMainForm::AboutClick);
+    connect(MEnglish, &QAction::triggered, this, &TMainForm::EnglishClick);
 }
 
 void TMainForm::createToolBars() {
@@ -263,7 +270,7 @@ void TMainForm::createToolBars() {
         bar->setGeometry(placement);
         for (const Button& b : buttons) {
             b.action->setIcon(QIcon(toolBarPicture(b.picture)));
-            b.action->setToolTip(QString::fromUtf8(b.hint));
+            b.action->setToolTip(tr(b.hint));
             bar->addAction(b.action);
             if (auto* tool = qobject_cast<QToolButton*>(bar->widgetForAction(b.action))) {
                 tool->setFixedSize(23, 22);
@@ -273,16 +280,16 @@ void TMainForm::createToolBars() {
         return bar;
     };
     ToolBar1 = makeBar("ToolBar1", QRect(4, 5, 77, 29),
-                       {{New, ToolBarPicture::NewPage, "新建"},
-                        {MOpen, ToolBarPicture::OpenFolder, "打开文件"},
-                        {MSave, ToolBarPicture::Diskette, "保存"}});
+                       {{New, ToolBarPicture::NewPage, QT_TR_NOOP("新建")},
+                        {MOpen, ToolBarPicture::OpenFolder, QT_TR_NOOP("打开文件")},
+                        {MSave, ToolBarPicture::Diskette, QT_TR_NOOP("保存")}});
     ToolBar2 = makeBar("ToolBar2", QRect(84, 5, 73, 29),
-                       {{MCopy, ToolBarPicture::TwoPages, "复制"},
-                        {MPaste, ToolBarPicture::Clipboard, "粘贴"},
-                        {MUndo, ToolBarPicture::CurvedArrow, "撤消"}});
+                       {{MCopy, ToolBarPicture::TwoPages, QT_TR_NOOP("复制")},
+                        {MPaste, ToolBarPicture::Clipboard, QT_TR_NOOP("粘贴")},
+                        {MUndo, ToolBarPicture::CurvedArrow, QT_TR_NOOP("撤消")}});
     // Redo sits beside Undo, in the room left before the read-out.
     RedoBar = makeBar("RedoBar", QRect(157, 5, 25, 29),
-                      {{MRedo, ToolBarPicture::CurvedArrowForward, "重做"}});
+                      {{MRedo, ToolBarPicture::CurvedArrowForward, QT_TR_NOOP("重做")}});
     xy->raise();
 }
 
@@ -618,6 +625,18 @@ void TMainForm::HelpClick() {
     }
 }
 
+void TMainForm::EnglishClick() {
+    guarded([this] {
+        storeLanguage(store_, MEnglish->isChecked() ? UiLanguage::English : UiLanguage::Chinese);
+        // The windows are built in one language; the new one is used from the next start.
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Quorix"),
+                        MEnglish->isChecked() ? tr("英文将在下次启动 Quorix 时使用。")
+                                              : tr("中文将在下次启动 Quorix 时使用。"),
+                        QMessageBox::Ok, this);
+        dialogs_.runMessageBox(box);
+    });
+}
+
 void TMainForm::ShapeSettings1Click() {
     if (!shapeForm_)
         return;
@@ -668,7 +687,7 @@ std::unique_ptr<QFileDialog> documentDialog(QWidget* parent, QFileDialog::Accept
     dialog->setAcceptMode(mode);
     dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                         : QFileDialog::AnyFile);
-    dialog->setNameFilter(QString::fromUtf8(kDocumentFilter));
+    dialog->setNameFilter(TMainForm::tr(kDocumentFilter));
     dialog->setOption(QFileDialog::HideNameFilterDetails);
     dialog->setDefaultSuffix(QStringLiteral("bmp"));
     dialog->setSizeGripEnabled(true);

@@ -70,6 +70,8 @@ class TMainForm : public QMainWindow, public UserInterface {
     void HelpClick();
     void ShapeSettings1Click();
     void SurfaceSettings1Click();
+    // Switches the language of the windows between Chinese and English from the next start.
+    void EnglishClick();
     // Opens the first of the dropped files, as a drop onto the window does.
     void dropFiles(const std::vector<std::string>& paths);
 
@@ -175,6 +177,7 @@ class TMainForm : public QMainWindow, public UserInterface {
     QAction* ShapeSettings1 = nullptr;
     QAction* SurfaceSettings1 = nullptr;
     QAction* MAA = nullptr;
+    QAction* MEnglish = nullptr;
     QAction* AboutQuorix1 = nullptr;
     QAction* New = nullptr;  // the tool button's own action: grey background
 };

@@ -6,6 +6,7 @@
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QToolButton>
+#include <algorithm>
 
 #include "ui/button_images.h"
 #include "ui/tool_window_parts.h"
@@ -14,9 +15,12 @@ namespace quorix {
 
 namespace {
 
+// The label keeps its place; a translation longer than the room given grows it to the right.
 QLabel* makeLabel(QWidget* parent, const QString& text, const QRect& geometry) {
     auto* label = new QLabel(text, parent);
-    label->setGeometry(geometry);
+    QRect placed = geometry;
+    placed.setWidth(std::max(geometry.width(), label->sizeHint().width()));
+    label->setGeometry(placed);
     return label;
 }
 
@@ -42,7 +46,7 @@ QSpinBox* makeSpinner(QWidget* parent, const QString& spinName, const QString& e
 TShapeForm::TShapeForm(QWidget* mainWindow, Editor& editor)
     : QWidget(mainWindow, toolWindowFlags()), editor_(editor) {
     setObjectName(QStringLiteral("ShapeForm"));
-    setWindowTitle(QStringLiteral("外形"));
+    setWindowTitle(tr("外形"));
     setFont(toolWindowFont());
     setFixedSize(281, 71);
     move(145, 12);
@@ -57,14 +61,14 @@ TShapeForm::TShapeForm(QWidget* mainWindow, Editor& editor)
     QWidget* bar1 = makeToolBar(panel, QStringLiteral("ToolBar1"), QRect(160, 4, 64, 31));
     QWidget* bar3 = makeToolBar(panel, QStringLiteral("ToolBar3"), QRect(236, 4, 64, 31));
 
-    BArea0 = makePictureButton(bar2, QStringLiteral("BArea0"), QStringLiteral("框架"), 0);
-    BArea1 = makePictureButton(bar2, QStringLiteral("BArea1"), QStringLiteral("内部区域"), 1);
-    BArea2 = makePictureButton(bar2, QStringLiteral("BArea2"), QStringLiteral("外部区域"), 2);
-    BArea3 = makePictureButton(bar2, QStringLiteral("BArea3"), QStringLiteral("内部及外部区域"), 3);
-    BRaised = makePictureButton(bar1, QStringLiteral("BRaised"), QStringLiteral("凸起"), 0);
-    BNRaised = makePictureButton(bar1, QStringLiteral("BNRaised"), QStringLiteral("凹陷"), 1);
-    BNArced = makePictureButton(bar3, QStringLiteral("BNArced"), QStringLiteral("斜面"), 0);
-    BArced = makePictureButton(bar3, QStringLiteral("BArced"), QStringLiteral("拱形"), 1);
+    BArea0 = makePictureButton(bar2, QStringLiteral("BArea0"), tr("框架"), 0);
+    BArea1 = makePictureButton(bar2, QStringLiteral("BArea1"), tr("内部区域"), 1);
+    BArea2 = makePictureButton(bar2, QStringLiteral("BArea2"), tr("外部区域"), 2);
+    BArea3 = makePictureButton(bar2, QStringLiteral("BArea3"), tr("内部及外部区域"), 3);
+    BRaised = makePictureButton(bar1, QStringLiteral("BRaised"), tr("凸起"), 0);
+    BNRaised = makePictureButton(bar1, QStringLiteral("BNRaised"), tr("凹陷"), 1);
+    BNArced = makePictureButton(bar3, QStringLiteral("BNArced"), tr("斜面"), 0);
+    BArced = makePictureButton(bar3, QStringLiteral("BArced"), tr("拱形"), 1);
 
     connect(BArea0, &QToolButton::clicked, this, &TShapeForm::BArea0Click);
     connect(BArea1, &QToolButton::clicked, this, &TShapeForm::BArea1Click);
@@ -76,10 +80,10 @@ TShapeForm::TShapeForm(QWidget* mainWindow, Editor& editor)
     connect(BArced, &QToolButton::clicked, this, &TShapeForm::BArcedClick);
 
     // Each spinner covers its edit (32 pixels) and its arrows (16 pixels).
-    makeLabel(this, QStringLiteral("深度"), QRect(12, 45, 36, 16));
+    makeLabel(this, tr("深度"), QRect(12, 45, 36, 16));
     SDepth = makeSpinner(this, QStringLiteral("SDepth"), QStringLiteral("EDepth"), 6,
                          QRect(56, 42, 48, 24));
-    makeLabel(this, QStringLiteral("角半径"), QRect(122, 45, 86, 16));
+    makeLabel(this, tr("角半径"), QRect(122, 45, 86, 16));
     SRounded = makeSpinner(this, QStringLiteral("SRounded"), QStringLiteral("ERounded"), 0,
                            QRect(216, 42, 48, 24));
 

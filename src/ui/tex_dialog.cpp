@@ -50,12 +50,12 @@ void TexPreviewBox::paintEvent(QPaintEvent*) {
 }
 
 QString TTexDialog::filterLabel() {
-    return QStringLiteral("纹理文件      (*.bmp, *.jpg)");
+    return tr("纹理文件      (*.bmp, *.jpg)");
 }
 
 TTexDialog::TTexDialog(QWidget* parent) : QFileDialog(parent) {
     setObjectName(QStringLiteral("TexDialog"));
-    setWindowTitle(QStringLiteral("选择纹理      "));
+    setWindowTitle(tr("选择纹理      "));
     // Qt reads the patterns from the last parenthesised group, blank-separated, and shows only the
     // text before it. The label with its blanks and comma is set on the type box afterwards,
     // since Qt folds runs of blanks in a filter.
