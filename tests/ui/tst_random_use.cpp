@@ -189,6 +189,7 @@ class TestRandomUse : public QObject {
         ToolWindow,
         Resize,
         Undo,
+        Redo,
         New,
         Open,
         Drop,
@@ -259,6 +260,7 @@ class TestRandomUse : public QObject {
     QString toolWindow();
     QString resize();
     QString undo();
+    QString redo();
     QString newDocument();
     QString open();
     QString drop();
@@ -287,6 +289,8 @@ class TestRandomUse : public QObject {
     std::optional<QString> nextTexture_;
     // The pictures before each render that undo can still take back, newest last.
     std::deque<std::pair<Image, Rect>> history_;
+    // The pictures after each undone render that redo can bring back, the next one last.
+    std::vector<std::pair<Image, Rect>> undone_;
     // How often each outcome happened in this seed's run, reported at its end.
     std::map<QString, int> tally_;
 };
@@ -346,6 +350,7 @@ void TestRandomUse::init() {
     QVERIFY(QTest::qWaitForWindowExposed(&form()));
     form().activateWindow();
     history_.clear();
+    undone_.clear();
     tally_.clear();
     held_ = Qt::NoButton;
     dragStart_ = QPoint(kNoDrag, 0);
@@ -440,9 +445,9 @@ TestRandomUse::Step TestRandomUse::nextStep() {
         {Step::Drag, 34},    {Step::Hover, 4},    {Step::ReleaseAlone, 1}, {Step::ShapeButton, 6},
         {Step::Spinner, 6},  {Step::TrackBar, 6}, {Step::SurfaceColor, 2}, {Step::Texture, 2},
         {Step::Colorize, 2}, {Step::Option, 3},   {Step::ToolWindow, 2},   {Step::Resize, 2},
-        {Step::Undo, 10},    {Step::New, 3},      {Step::Open, 3},         {Step::Drop, 3},
-        {Step::Paste, 4},    {Step::Save, 3},     {Step::SaveAs, 3},       {Step::Copy, 2},
-        {Step::Close, 1},    {Step::About, 1},
+        {Step::Undo, 10},    {Step::Redo, 5},     {Step::New, 3},          {Step::Open, 3},
+        {Step::Drop, 3},     {Step::Paste, 4},    {Step::Save, 3},         {Step::SaveAs, 3},
+        {Step::Copy, 2},     {Step::Close, 1},    {Step::About, 1},
     };
     int total = 0;
     for (const Weighted& w : table)
@@ -484,6 +489,8 @@ QString TestRandomUse::runStep(Step step) {
             return resize();
         case Step::Undo:
             return undo();
+        case Step::Redo:
+            return redo();
         case Step::New:
             return newDocument();
         case Step::Open:
@@ -565,24 +572,37 @@ QString TestRandomUse::checkInvariants() {
             .arg(history_.size());
     }
 
-    const CommandStates& states = ed.commandStates();
-    if (states.undo != (undoCount > 0) || states.save != used.hasContent() ||
-        states.copy != used.hasContent()) {
+    const int redoCount = ed.undoHistory().RedoCount();
+    if (redoCount != int(undone_.size())) {
+        return QStringLiteral("%1 steps to redo after %2 undos that redo can do again")
+            .arg(redoCount)
+            .arg(undone_.size());
+    }
+
+    // The states follow from the document and the history alone: Save and Copy while there is
+    // content, and right after a render even when it drew outside the picture.
+    const CommandStates states = ed.commandStates();
+    const bool exportable = used.hasContent() || (!history_.empty() && undone_.empty());
+    if (states.undo != !history_.empty() || states.redo != !undone_.empty() ||
+        states.save != exportable || states.copy != exportable) {
         return QStringLiteral(
-                   "command states undo %1, save %2, copy %3 for %4 undo records and "
-                   "used rectangle %5")
+                   "command states undo %1, redo %2, save %3, copy %4 for %5 undo records, %6 "
+                   "to redo and used rectangle %7")
             .arg(states.undo)
+            .arg(states.redo)
             .arg(states.save)
             .arg(states.copy)
             .arg(undoCount)
+            .arg(redoCount)
             .arg(describe(used));
     }
     const struct {
         const char* name;
         bool enabled;
-    } actions[] = {{"MUndo", states.undo}, {"MSave", states.save}, {"MSaveAs", states.save},
-                   {"MCopy", states.copy}, {"MPaste", true},       {"MOpen", true},
-                   {"New", true},          {"NewGray", true},      {"NewSurface", true}};
+    } actions[] = {{"MUndo", states.undo},   {"MRedo", states.redo}, {"MSave", states.save},
+                   {"MSaveAs", states.save}, {"MCopy", states.copy}, {"MPaste", true},
+                   {"MOpen", true},          {"New", true},          {"NewGray", true},
+                   {"NewSurface", true}};
     for (const auto& a : actions) {
         QAction* act = action(a.name);
         if (act->isEnabled() != a.enabled) {
@@ -889,6 +909,7 @@ QString TestRandomUse::drag() {
             history_.emplace_back(atRelease.image, atRelease.used);
             if (int(history_.size()) > UndoHistory::kCapacity)
                 history_.pop_front();
+            undone_.clear();
         }
         sendMouse(QEvent::MouseButtonRelease, p, b);
         dragStart_ = QPoint(kNoDrag, 0);
@@ -1278,6 +1299,7 @@ QString TestRandomUse::checkImported(const Snapshot& before, const Image& pictur
     if (form().windowTitle() != QString::fromStdString(name) + QStringLiteral(" - Quorix"))
         return QStringLiteral("caption \"%1\" after an import").arg(form().windowTitle());
     history_.clear();
+    undone_.clear();
     ++tally_[QStringLiteral("imports")];
     return QString();
 }
@@ -1293,6 +1315,7 @@ QString TestRandomUse::undo() {
             .arg(before.undoCount - editor().undoHistory().UndoCount());
     const auto [image, used] = history_.back();
     history_.pop_back();
+    undone_.emplace_back(before.image, before.used);
     if (doc().UsedRect != used)
         return QStringLiteral("undo restored used rectangle %1, expected %2")
             .arg(describe(doc().UsedRect), describe(used));
@@ -1302,6 +1325,32 @@ QString TestRandomUse::undo() {
     if (!dialogs_->messages.empty() || dialogs_->prompts > 0)
         return QStringLiteral("undo showed a message");
     ++tally_[QStringLiteral("undos")];
+    return QString();
+}
+
+QString TestRandomUse::redo() {
+    const Snapshot before = snapshot();
+    log_ = QStringLiteral("redo");
+    invoke(action("MRedo"));
+    if (undone_.empty())
+        return unchanged(before, QStringLiteral("redo with nothing to do again"));
+    if (editor().undoHistory().UndoCount() != before.undoCount + 1)
+        return QStringLiteral("redo did %1 steps again")
+            .arg(editor().undoHistory().UndoCount() - before.undoCount);
+    const auto [image, used] = undone_.back();
+    undone_.pop_back();
+    history_.emplace_back(before.image, before.used);
+    if (doc().UsedRect != used)
+        return QStringLiteral("redo restored used rectangle %1, expected %2")
+            .arg(describe(doc().UsedRect), describe(used));
+    const QString difference = differenceBetween(image, doc().WorkBitmap);
+    if (!difference.isEmpty())
+        return QStringLiteral("redo did not bring the picture back: ") + difference;
+    if (!doc().Modified)
+        return QStringLiteral("redo left the document unmodified");
+    if (!dialogs_->messages.empty() || dialogs_->prompts > 0)
+        return QStringLiteral("redo showed a message");
+    ++tally_[QStringLiteral("redos")];
     return QString();
 }
 
@@ -1338,6 +1387,7 @@ QString TestRandomUse::newDocument() {
         form().windowTitle() != QStringLiteral("New.bmp - Quorix") || d.WorkBitmap.width() != 256)
         return QStringLiteral("the new document is not empty on its background");
     history_.clear();
+    undone_.clear();
     ++tally_[QStringLiteral("new documents")];
     return QString();
 }
