@@ -61,8 +61,6 @@ class NoDialogs : public DialogRunner {
 };
 
 constexpr int kSide = 4000;
-// The canvas shows the document's pixel (0, 0) at canvas (2, 2).
-constexpr int kCanvasOffset = 2;
 
 // The application's windows, shown, with a flat 4000 x 4000 shape in the document and the shape
 // window set to a rounded button: depth 6, corner radius 12.

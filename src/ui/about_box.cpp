@@ -6,6 +6,7 @@
 #include <QShowEvent>
 #include <algorithm>
 
+#include "ui/application.h"
 #include "ui/tool_window_parts.h"
 
 // Registers the logo's resource file; the window layer is a static library, so nothing would
@@ -54,7 +55,7 @@ TAboutBox::TAboutBox(QWidget* mainWindow)
     initAboutBoxResources();
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("Vexilo 3.2"));
-    setFont(toolWindowFont());
+    setFont(quorixFont());
     setFixedSize(193, 117);
     setSizeGripEnabled(false);
 

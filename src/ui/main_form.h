@@ -110,6 +110,8 @@ class TMainForm : public QMainWindow, public UserInterface {
   private:
     void FormCreate();
     void showMessageBox(const QString& text, const QString& caption);
+    // Shows a hidden tool window or hides a shown one; its menu item's check mark follows.
+    void toggleToolWindow(QWidget* window, QAction* item);
     void FormShow();
     bool FormCloseQuery();
     void FormClose();

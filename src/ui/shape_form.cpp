@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "ui/application.h"
 #include "ui/button_images.h"
 #include "ui/tool_window_parts.h"
 
@@ -47,7 +48,7 @@ TShapeForm::TShapeForm(QWidget* mainWindow, Editor& editor)
     : QWidget(mainWindow, toolWindowFlags()), editor_(editor) {
     setObjectName(QStringLiteral("ShapeForm"));
     setWindowTitle(tr("外形"));
-    setFont(toolWindowFont());
+    setFont(quorixFont());
     setFixedSize(281, 71);
     move(145, 12);
 

@@ -13,7 +13,9 @@
 #include <algorithm>
 
 #include "document/document.h"
+#include "ui/application.h"
 #include "ui/button_images.h"
+#include "ui/image_convert.h"
 #include "ui/tex_dialog.h"
 #include "ui/tool_window_parts.h"
 
@@ -117,7 +119,7 @@ TSurfaceForm::TSurfaceForm(QWidget* mainWindow, Editor& editor, TTexDialog& texD
     : QWidget(mainWindow, toolWindowFlags()), editor_(editor), texDialog_(texDialog) {
     setObjectName(QStringLiteral("SurfaceForm"));
     setWindowTitle(tr("表面"));
-    setFont(toolWindowFont());
+    setFont(quorixFont());
     setFixedSize(76, 322);
     move(10, 119);
 

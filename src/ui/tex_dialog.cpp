@@ -11,6 +11,7 @@
 #include "codecs/bmp.h"
 #include "codecs/jpeg.h"
 #include "texture/texture_store.h"
+#include "ui/image_convert.h"
 #include "ui/tool_window_parts.h"
 
 namespace quorix {

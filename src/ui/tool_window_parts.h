@@ -19,19 +19,11 @@ namespace quorix {
 // Red 204, green 187, blue 170: the bevelled panels behind the picture buttons and the logo.
 QColor toolPanelColor();
 
-// "宋体" at a character height of 12 pixels, with the fallbacks this platform has.
-QFont toolWindowFont();
-
 // A small tool window with only a close box.
 Qt::WindowFlags toolWindowFlags();
 
 QColor toQColor(ColorWord color);
 ColorWord toColorWord(const QColor& color);
-
-// The 24-bit image as a QImage of format RGB32, pixel for pixel.
-QImage toDisplayImage(const Image& image);
-// The top-left width x height pixels of `image` (less where it is smaller) as RGB32.
-QImage toDisplayImage(const Image& image, int width, int height);
 
 // The two-pixel sunken frame over a width x height area: shadow and highlight outside, black
 // and button face inside. Each of the four polylines includes its start pixel and excludes its

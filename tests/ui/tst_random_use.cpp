@@ -58,8 +58,6 @@ constexpr int kDefaultStepsPerSeed = 500;
 constexpr unsigned kDefaultSeeds[] = {1, 2, 3, 4, 5, 6, 7, 8};
 // DragStart.X of the window while no drag is in progress.
 constexpr int kNoDrag = -9999;
-// The canvas shows the document's pixel (0, 0) at canvas (2, 2).
-constexpr int kCanvasOffset = 2;
 
 const QString kPromptText = QStringLiteral("保存更改吗？ ");
 const QString kNotValidText = QStringLiteral("Bitmap image is not valid.");
