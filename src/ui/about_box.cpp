@@ -62,10 +62,11 @@ TAboutBox::TAboutBox(QWidget* mainWindow)
     LogoBitmap = QImage(QStringLiteral(":/about/L"));
 
     // The panel reaches beyond both sides of the box, so only its top and bottom bevels show.
-    auto* panel = new BevelPanel(this, QStringLiteral("Panel1"), QRect(-8, 0, 234, 91));
+    auto* panel = new BevelPanel(this, QStringLiteral("LogoPanel"), QRect(-8, 0, 234, 91));
     new LogoBox(panel, LogoBitmap);
-    makeLine(panel, QStringLiteral("Label2"), tr("立体按钮、边框与凹槽"), QRect(24, 62, 180, 16));
-    makeLine(this, QStringLiteral("Label3"), tr("拖出矩形，按钮即成"), QRect(16, 96, 180, 16));
+    makeLine(panel, QStringLiteral("SubjectLine"), tr("立体按钮、边框与凹槽"),
+             QRect(24, 62, 180, 16));
+    makeLine(this, QStringLiteral("HintLine"), tr("拖出矩形，按钮即成"), QRect(16, 96, 180, 16));
 }
 
 void TAboutBox::showCentred() {

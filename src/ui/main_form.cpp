@@ -54,21 +54,21 @@ void TMainForm::FormCreate() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    Panel4 = new QWidget(client);
-    Panel4->setObjectName(QStringLiteral("Panel4"));
-    Panel4->setFixedHeight(30);
-    Bevel7 = new QFrame(Panel4);
-    Bevel7->setObjectName(QStringLiteral("Bevel7"));
-    Bevel7->setFrameShape(QFrame::HLine);
-    Bevel7->setFrameShadow(QFrame::Sunken);
-    Bevel7->setGeometry(0, 0, kLayoutClientSize.width(), 2);
-    xy = new QLabel(Panel4);
+    toolPanel = new QWidget(client);
+    toolPanel->setObjectName(QStringLiteral("ToolPanel"));
+    toolPanel->setFixedHeight(30);
+    toolPanelBevel = new QFrame(toolPanel);
+    toolPanelBevel->setObjectName(QStringLiteral("ToolPanelBevel"));
+    toolPanelBevel->setFrameShape(QFrame::HLine);
+    toolPanelBevel->setFrameShadow(QFrame::Sunken);
+    toolPanelBevel->setGeometry(0, 0, kLayoutClientSize.width(), 2);
+    xy = new QLabel(toolPanel);
     xy->setObjectName(QStringLiteral("xy"));
     xy->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     xy->setGeometry(kLayoutClientSize.width() - 64 - 8, 8, 64, 16);
 
     PaintBox1 = new TPaintBox(client);
-    column->addWidget(Panel4);
+    column->addWidget(toolPanel);
     column->addWidget(PaintBox1, 1);
     setCentralWidget(client);
 
@@ -155,7 +155,7 @@ void TMainForm::moveEvent(QMoveEvent* event) {
 void TMainForm::FormResize() {
     // The read-out's right edge stays 8 pixels from the client's right edge.
     xy->move(width() - xy->width() - 8, 8);
-    Bevel7->setGeometry(0, 0, width(), 2);
+    toolPanelBevel->setGeometry(0, 0, width(), 2);
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* event) {

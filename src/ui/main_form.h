@@ -156,11 +156,11 @@ class TMainForm : public QMainWindow, public UserInterface {
     TShapeForm* shapeForm_ = nullptr;
     TSurfaceForm* surfaceForm_ = nullptr;
 
-    QWidget* Panel4 = nullptr;
-    QFrame* Bevel7 = nullptr;
-    QToolBar* ToolBar1 = nullptr;
-    QToolBar* ToolBar2 = nullptr;
-    QToolBar* RedoBar = nullptr;
+    QWidget* toolPanel = nullptr;
+    QFrame* toolPanelBevel = nullptr;
+    QToolBar* fileBar = nullptr;
+    QToolBar* editBar = nullptr;
+    QToolBar* redoBar = nullptr;
     QLabel* xy = nullptr;
     TPaintBox* PaintBox1 = nullptr;
 

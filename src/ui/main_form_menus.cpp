@@ -28,52 +28,52 @@ void TMainForm::createMenus() {
         menu->addSeparator()->setObjectName(QString::fromLatin1(name));
     };
 
-    QMenu* File1 = menuBar()->addMenu(tr("文件[&F]"));
-    File1->setObjectName(QStringLiteral("File1"));
-    QMenu* MNew = File1->addMenu(tr("新建[&N]"));
+    QMenu* fileMenu = menuBar()->addMenu(tr("文件[&F]"));
+    fileMenu->setObjectName(QStringLiteral("FileMenu"));
+    QMenu* MNew = fileMenu->addMenu(tr("新建[&N]"));
     MNew->setObjectName(QStringLiteral("MNew"));
     MNew->menuAction()->setObjectName(QStringLiteral("MNew"));
     NewGray = item(MNew, "NewGray", tr("灰色背景[&G]"), Qt::CTRL | Qt::Key_G);
     NewBlack = item(MNew, "NewBlack", tr("黑色背景[&B]"), Qt::CTRL | Qt::Key_B);
     NewWhite = item(MNew, "NewWhite", tr("白色背景[&W]"), Qt::CTRL | Qt::Key_W);
     NewSurface = item(MNew, "NewSurface", tr("当前表面颜色背景[&C]"), Qt::CTRL | Qt::Key_N);
-    MOpen = item(File1, "MOpen", tr("打开[&O]..."), Qt::CTRL | Qt::Key_O);
-    separator(File1, "N3");
-    MSave = item(File1, "MSave", tr("保存[&S]"), Qt::CTRL | Qt::Key_S);
-    MSaveAs = item(File1, "MSaveAs", tr("另存为[&A]..."));
-    BackSave = item(File1, "BackSave", tr("背景边框[&B]"));
+    MOpen = item(fileMenu, "MOpen", tr("打开[&O]..."), Qt::CTRL | Qt::Key_O);
+    separator(fileMenu, "FileSeparator");
+    MSave = item(fileMenu, "MSave", tr("保存[&S]"), Qt::CTRL | Qt::Key_S);
+    MSaveAs = item(fileMenu, "MSaveAs", tr("另存为[&A]..."));
+    BackSave = item(fileMenu, "BackSave", tr("背景边框[&B]"));
     BackSave->setCheckable(true);
     BackSave->setChecked(true);
 
-    QMenu* Edit1 = menuBar()->addMenu(tr("编辑[&E]"));
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    MCopy = item(Edit1, "MCopy", tr("复制[&C]"), Qt::CTRL | Qt::Key_C);
-    MPaste = item(Edit1, "MPaste", tr("粘贴[&P]"), Qt::CTRL | Qt::Key_V);
-    separator(Edit1, "N2");
-    MUndo = item(Edit1, "MUndo", tr("撤消[&U]"), Qt::CTRL | Qt::Key_Z);
-    MRedo = item(Edit1, "MRedo", tr("重做[&R]"), Qt::CTRL | Qt::Key_Y);
+    QMenu* editMenu = menuBar()->addMenu(tr("编辑[&E]"));
+    editMenu->setObjectName(QStringLiteral("EditMenu"));
+    MCopy = item(editMenu, "MCopy", tr("复制[&C]"), Qt::CTRL | Qt::Key_C);
+    MPaste = item(editMenu, "MPaste", tr("粘贴[&P]"), Qt::CTRL | Qt::Key_V);
+    separator(editMenu, "EditSeparator");
+    MUndo = item(editMenu, "MUndo", tr("撤消[&U]"), Qt::CTRL | Qt::Key_Z);
+    MRedo = item(editMenu, "MRedo", tr("重做[&R]"), Qt::CTRL | Qt::Key_Y);
     MRedo->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
 
-    QMenu* View1 = menuBar()->addMenu(tr("设置[&S]"));
-    View1->setObjectName(QStringLiteral("View1"));
-    ShapeSettings1 = item(View1, "ShapeSettings1", tr("外形设置窗口[&H]"));
+    QMenu* settingsMenu = menuBar()->addMenu(tr("设置[&S]"));
+    settingsMenu->setObjectName(QStringLiteral("SettingsMenu"));
+    ShapeSettings1 = item(settingsMenu, "ShapeSettings1", tr("外形设置窗口[&H]"));
     ShapeSettings1->setCheckable(true);
-    SurfaceSettings1 = item(View1, "SurfaceSettings1", tr("表面设置窗口[&U]"));
+    SurfaceSettings1 = item(settingsMenu, "SurfaceSettings1", tr("表面设置窗口[&U]"));
     SurfaceSettings1->setCheckable(true);
-    separator(View1, "N1");
-    MAA = item(View1, "MAA", tr("平滑处理[&A]"));
+    separator(settingsMenu, "SettingsSeparator");
+    MAA = item(settingsMenu, "MAA", tr("平滑处理[&A]"));
     MAA->setCheckable(true);
     MAA->setChecked(true);
-    separator(View1, "LanguageSeparator");
+    separator(settingsMenu, "LanguageSeparator");
     // Labelled in both languages, so that it can be found in either.
-    MEnglish = item(View1, "MEnglish", tr("English / 英文"));
+    MEnglish = item(settingsMenu, "MEnglish", tr("English / 英文"));
     MEnglish->setCheckable(true);
     MEnglish->setChecked(currentLanguage() == UiLanguage::English);
 
-    QMenu* Help1 = menuBar()->addMenu(tr("帮助[&H]"));
-    Help1->setObjectName(QStringLiteral("Help1"));
-    AboutQuorix1 = item(Help1, "AboutQuorix1", tr("关于..."));
+    QMenu* helpMenu = menuBar()->addMenu(tr("帮助[&H]"));
+    helpMenu->setObjectName(QStringLiteral("HelpMenu"));
+    AboutQuorix1 = item(helpMenu, "AboutQuorix1", tr("关于..."));
 
     // The tool button New has its own action; the others share the menu item's.
     New = new QAction(tr("新建"), this);
@@ -109,7 +109,7 @@ void TMainForm::createToolBars() {
     };
     const auto makeBar = [this](const char* name, QRect placement,
                                 std::initializer_list<Button> buttons) {
-        auto* bar = new QToolBar(Panel4);
+        auto* bar = new QToolBar(toolPanel);
         bar->setObjectName(QString::fromLatin1(name));
         bar->setMovable(false);
         bar->setFloatable(false);
@@ -129,16 +129,16 @@ void TMainForm::createToolBars() {
         }
         return bar;
     };
-    ToolBar1 = makeBar("ToolBar1", QRect(4, 5, 77, 29),
-                       {{New, ToolBarPicture::NewPage, QT_TR_NOOP("新建")},
-                        {MOpen, ToolBarPicture::OpenFolder, QT_TR_NOOP("打开文件")},
-                        {MSave, ToolBarPicture::Diskette, QT_TR_NOOP("保存")}});
-    ToolBar2 = makeBar("ToolBar2", QRect(84, 5, 73, 29),
-                       {{MCopy, ToolBarPicture::TwoPages, QT_TR_NOOP("复制")},
-                        {MPaste, ToolBarPicture::Clipboard, QT_TR_NOOP("粘贴")},
-                        {MUndo, ToolBarPicture::CurvedArrow, QT_TR_NOOP("撤消")}});
+    fileBar = makeBar("FileBar", QRect(4, 5, 77, 29),
+                      {{New, ToolBarPicture::NewPage, QT_TR_NOOP("新建")},
+                       {MOpen, ToolBarPicture::OpenFolder, QT_TR_NOOP("打开文件")},
+                       {MSave, ToolBarPicture::Diskette, QT_TR_NOOP("保存")}});
+    editBar = makeBar("EditBar", QRect(84, 5, 73, 29),
+                      {{MCopy, ToolBarPicture::TwoPages, QT_TR_NOOP("复制")},
+                       {MPaste, ToolBarPicture::Clipboard, QT_TR_NOOP("粘贴")},
+                       {MUndo, ToolBarPicture::CurvedArrow, QT_TR_NOOP("撤消")}});
     // Redo sits beside Undo, in the room left before the read-out.
-    RedoBar = makeBar("RedoBar", QRect(157, 5, 25, 29),
+    redoBar = makeBar("RedoBar", QRect(157, 5, 25, 29),
                       {{MRedo, ToolBarPicture::CurvedArrowForward, QT_TR_NOOP("重做")}});
     xy->raise();
 }

@@ -57,19 +57,19 @@ TShapeForm::TShapeForm(QWidget* mainWindow, Editor& editor)
     }
 
     // The panel reaches beyond both sides of the window, so only its top and bottom bevels show.
-    auto* panel = new BevelPanel(this, QStringLiteral("Panel1"), QRect(-20, 0, 325, 38));
-    QWidget* bar2 = makeToolBar(panel, QStringLiteral("ToolBar2"), QRect(22, 4, 128, 31));
-    QWidget* bar1 = makeToolBar(panel, QStringLiteral("ToolBar1"), QRect(160, 4, 64, 31));
-    QWidget* bar3 = makeToolBar(panel, QStringLiteral("ToolBar3"), QRect(236, 4, 64, 31));
+    auto* panel = new BevelPanel(this, QStringLiteral("ButtonPanel"), QRect(-20, 0, 325, 38));
+    QWidget* areaBar = makeToolBar(panel, QStringLiteral("AreaBar"), QRect(22, 4, 128, 31));
+    QWidget* reliefBar = makeToolBar(panel, QStringLiteral("ReliefBar"), QRect(160, 4, 64, 31));
+    QWidget* profileBar = makeToolBar(panel, QStringLiteral("ProfileBar"), QRect(236, 4, 64, 31));
 
-    BArea0 = makePictureButton(bar2, QStringLiteral("BArea0"), tr("框架"), 0);
-    BArea1 = makePictureButton(bar2, QStringLiteral("BArea1"), tr("内部区域"), 1);
-    BArea2 = makePictureButton(bar2, QStringLiteral("BArea2"), tr("外部区域"), 2);
-    BArea3 = makePictureButton(bar2, QStringLiteral("BArea3"), tr("内部及外部区域"), 3);
-    BRaised = makePictureButton(bar1, QStringLiteral("BRaised"), tr("凸起"), 0);
-    BNRaised = makePictureButton(bar1, QStringLiteral("BNRaised"), tr("凹陷"), 1);
-    BNArced = makePictureButton(bar3, QStringLiteral("BNArced"), tr("斜面"), 0);
-    BArced = makePictureButton(bar3, QStringLiteral("BArced"), tr("拱形"), 1);
+    BArea0 = makePictureButton(areaBar, QStringLiteral("BArea0"), tr("框架"), 0);
+    BArea1 = makePictureButton(areaBar, QStringLiteral("BArea1"), tr("内部区域"), 1);
+    BArea2 = makePictureButton(areaBar, QStringLiteral("BArea2"), tr("外部区域"), 2);
+    BArea3 = makePictureButton(areaBar, QStringLiteral("BArea3"), tr("内部及外部区域"), 3);
+    BRaised = makePictureButton(reliefBar, QStringLiteral("BRaised"), tr("凸起"), 0);
+    BNRaised = makePictureButton(reliefBar, QStringLiteral("BNRaised"), tr("凹陷"), 1);
+    BNArced = makePictureButton(profileBar, QStringLiteral("BNArced"), tr("斜面"), 0);
+    BArced = makePictureButton(profileBar, QStringLiteral("BArced"), tr("拱形"), 1);
 
     connect(BArea0, &QToolButton::clicked, this, &TShapeForm::BArea0Click);
     connect(BArea1, &QToolButton::clicked, this, &TShapeForm::BArea1Click);

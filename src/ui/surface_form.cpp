@@ -136,18 +136,18 @@ TSurfaceForm::TSurfaceForm(QWidget* mainWindow, Editor& editor, TTexDialog& texD
         return texDialog_.chosenFile();
     };
 
-    makeCentredLabel(this, tr("3D 对比度"), 6)->setObjectName("Label2");
+    makeCentredLabel(this, tr("3D 对比度"), 6)->setObjectName("ContrastLabel");
     TContrast =
         makeTrackBar(this, QStringLiteral("TContrast"), 22, 90, 45, 15, QSlider::TicksAbove);
 
     // The panel reaches 15 pixels beyond the left and 17 beyond the right edge, so only its top
     // and bottom bevels show.
-    auto* panel = new BevelPanel(this, QStringLiteral("Panel1"), QRect(-15, 60, 108, 140));
+    auto* panel = new BevelPanel(this, QStringLiteral("PreviewPanel"), QRect(-15, 60, 108, 140));
     PaintBox2 = new SurfacePreview(panel, editor_.settings(), editor_.textures());
     PaintBox2->setGeometry(19, 8, kPreviewSide, kPreviewSide);
     // The outline lies partly under the tool bar, which hides its top edge.
     new OutlineShape(panel, QRect(33, 100, 41, 25));
-    QWidget* bar = makeToolBar(panel, QStringLiteral("ToolBar2"), QRect(22, 82, 64, 31));
+    QWidget* bar = makeToolBar(panel, QStringLiteral("ChooserBar"), QRect(22, 82, 64, 31));
     SColor = makePictureButton(bar, QStringLiteral("SColor"), tr("选择颜色"), 0);
     STexture = makePictureButton(bar, QStringLiteral("STexture"), tr("选择纹理"), 1);
     SColor->setIcon(QIcon(QPixmap::fromImage(ImageList1()[12])));
@@ -158,10 +158,10 @@ TSurfaceForm::TSurfaceForm(QWidget* mainWindow, Editor& editor, TTexDialog& texD
     CTexCol->setFocusPolicy(Qt::NoFocus);
     CTexCol->setGeometry(47, 116, 13, 17);
 
-    makeCentredLabel(this, tr("不透明度"), 208)->setObjectName("Label4");
+    makeCentredLabel(this, tr("不透明度"), 208)->setObjectName("OpacityLabel");
     TOpacity =
         makeTrackBar(this, QStringLiteral("TOpacity"), 224, 100, 100, 20, QSlider::TicksBelow);
-    makeCentredLabel(this, tr("光泽度"), 264)->setObjectName("Label6");
+    makeCentredLabel(this, tr("光泽度"), 264)->setObjectName("GlossLabel");
     TGloss = makeTrackBar(this, QStringLiteral("TGloss"), 280, 255, 0, 51, QSlider::TicksBelow);
 
     // Created after the track bars, so that it is deleted after them.

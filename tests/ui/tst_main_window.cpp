@@ -177,8 +177,8 @@ void TestMainWindow::toolBarsShowSixFlatButtons() {
         QStringList hints;
     };
     const Bar bars[] = {
-        {"ToolBar1", QRect(4, 5, 77, 29), {"新建", "打开文件", "保存"}},
-        {"ToolBar2", QRect(84, 5, 73, 29), {"复制", "粘贴", "撤消"}},
+        {"FileBar", QRect(4, 5, 77, 29), {"新建", "打开文件", "保存"}},
+        {"EditBar", QRect(84, 5, 73, 29), {"复制", "粘贴", "撤消"}},
         {"RedoBar", QRect(157, 5, 25, 29), {"重做"}},
     };
     for (const Bar& bar : bars) {
@@ -205,11 +205,11 @@ void TestMainWindow::toolButtonsShareTheMenuActions_data() {
     QTest::addColumn<QString>("bar");
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("menuItem");
-    QTest::newRow("Open") << "ToolBar1" << 1 << "MOpen";
-    QTest::newRow("Save") << "ToolBar1" << 2 << "MSave";
-    QTest::newRow("Copy") << "ToolBar2" << 0 << "MCopy";
-    QTest::newRow("Paste") << "ToolBar2" << 1 << "MPaste";
-    QTest::newRow("Undo") << "ToolBar2" << 2 << "MUndo";
+    QTest::newRow("Open") << "FileBar" << 1 << "MOpen";
+    QTest::newRow("Save") << "FileBar" << 2 << "MSave";
+    QTest::newRow("Copy") << "EditBar" << 0 << "MCopy";
+    QTest::newRow("Paste") << "EditBar" << 1 << "MPaste";
+    QTest::newRow("Undo") << "EditBar" << 2 << "MUndo";
     QTest::newRow("Redo") << "RedoBar" << 0 << "MRedo";
 }
 
@@ -254,7 +254,7 @@ void TestMainWindow::toolBarPicturesAreDrawn() {
 
 void TestMainWindow::panelAndCanvasFillTheClientArea() {
     showMain();
-    QWidget* panel = form().findChild<QWidget*>(QStringLiteral("Panel4"));
+    QWidget* panel = form().findChild<QWidget*>(QStringLiteral("ToolPanel"));
     QVERIFY(panel);
     QWidget* client = form().centralWidget();
     QCOMPARE(panel->geometry(), QRect(0, 0, client->width(), 30));

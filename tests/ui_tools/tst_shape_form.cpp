@@ -96,10 +96,10 @@ void ShapeFormTest::windowAndLayout() {
     QVERIFY(form_->isHidden());
     QCOMPARE(form_->font().pixelSize(), 12);
 
-    QCOMPARE(form_->findChild<QWidget*>("Panel1")->geometry(), QRect(-20, 0, 325, 38));
-    QCOMPARE(form_->findChild<QWidget*>("ToolBar2")->geometry(), QRect(22, 4, 128, 31));
-    QCOMPARE(form_->findChild<QWidget*>("ToolBar1")->geometry(), QRect(160, 4, 64, 31));
-    QCOMPARE(form_->findChild<QWidget*>("ToolBar3")->geometry(), QRect(236, 4, 64, 31));
+    QCOMPARE(form_->findChild<QWidget*>("ButtonPanel")->geometry(), QRect(-20, 0, 325, 38));
+    QCOMPARE(form_->findChild<QWidget*>("AreaBar")->geometry(), QRect(22, 4, 128, 31));
+    QCOMPARE(form_->findChild<QWidget*>("ReliefBar")->geometry(), QRect(160, 4, 64, 31));
+    QCOMPARE(form_->findChild<QWidget*>("ProfileBar")->geometry(), QRect(236, 4, 64, 31));
     for (const char* name : kButtons) {
         QCOMPARE(button(name)->size(), QSize(31, 30));
         QCOMPARE(button(name)->iconSize(), QSize(24, 24));

@@ -121,9 +121,9 @@ void SurfaceFormTest::windowAndControls() {
     QCOMPARE(form_->size(), QSize(76, 322));
     QCOMPARE(form_->minimumSize(), form_->maximumSize());
 
-    QCOMPARE(form_->findChild<QWidget*>("Panel1")->geometry(), QRect(-15, 60, 108, 140));
+    QCOMPARE(form_->findChild<QWidget*>("PreviewPanel")->geometry(), QRect(-15, 60, 108, 140));
     QCOMPARE(form_->findChild<QWidget*>("PaintBox2")->geometry(), QRect(19, 8, 68, 68));
-    QCOMPARE(form_->findChild<QWidget*>("ToolBar2")->geometry(), QRect(22, 82, 64, 31));
+    QCOMPARE(form_->findChild<QWidget*>("ChooserBar")->geometry(), QRect(22, 82, 64, 31));
     QCOMPARE(form_->findChild<QWidget*>("Shape1")->geometry(), QRect(33, 100, 41, 25));
     QCOMPARE(colorize()->geometry(), QRect(47, 116, 13, 17));
     QCOMPARE(button("SColor")->geometry(), QRect(0, 0, 31, 30));
@@ -154,8 +154,9 @@ void SurfaceFormTest::windowAndControls() {
         const char* name;
         const char* text;
         int top;
-    } labels[] = {
-        {"Label2", "3D 对比度", 6}, {"Label4", "不透明度", 208}, {"Label6", "光泽度", 264}};
+    } labels[] = {{"ContrastLabel", "3D 对比度", 6},
+                  {"OpacityLabel", "不透明度", 208},
+                  {"GlossLabel", "光泽度", 264}};
     for (const auto& l : labels) {
         auto* label = form_->findChild<QLabel*>(l.name);
         QVERIFY(label != nullptr);
