@@ -284,6 +284,30 @@ Status Editor::loadTexture(const std::string& fileName) {
     return loaded;
 }
 
+void Editor::placeTexture(Image image) {
+    try {
+        textures_.placeTexture(std::move(image));
+    } catch (const std::bad_alloc&) {
+        ui_.reportFailure(Failure::OutOfMemory, std::string());
+    }
+}
+
+void Editor::setColorizeTexture(bool on) {
+    try {
+        textures_.SetColorizeTexture(on);
+    } catch (const std::bad_alloc&) {
+        ui_.reportFailure(Failure::OutOfMemory, std::string());
+    }
+}
+
+void Editor::setSurfaceColor(ColorWord color) {
+    try {
+        textures_.SetSurfaceColor(color);
+    } catch (const std::bad_alloc&) {
+        ui_.reportFailure(Failure::OutOfMemory, std::string());
+    }
+}
+
 void Editor::setShapeArea(bool inner, bool outer) {
     settings_.InnerArea = inner;
     settings_.OuterArea = outer;

@@ -164,9 +164,10 @@ class Editor {
     Status loadTexture(const std::string& fileName);
     // Makes a picture already in memory the texture, as a successful load does; it must not be
     // empty.
-    void placeTexture(Image image) { textures_.placeTexture(std::move(image)); }
-    void setColorizeTexture(bool on) { textures_.SetColorizeTexture(on); }
-    void setSurfaceColor(ColorWord color) { textures_.SetSurfaceColor(color); }
+    void placeTexture(Image image);
+    // Running out of memory is reported and changes nothing.
+    void setColorizeTexture(bool on);
+    void setSurfaceColor(ColorWord color);
 
   private:
     bool readPicture(const std::string& path);
