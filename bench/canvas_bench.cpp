@@ -61,8 +61,6 @@ class NoDialogs : public DialogRunner {
 };
 
 constexpr int kSide = 4000;
-// The canvas shows the document's pixel (0, 0) at canvas (2, 2).
-constexpr int kCanvasOffset = 2;
 
 // The application's windows, shown, with a flat 4000 x 4000 shape in the document and the shape
 // window set to a rounded button: depth 6, corner radius 12.
@@ -128,7 +126,9 @@ void ReleaseRendersAndRepaints(benchmark::State& state) {
     // A document pixel outside the button changed behind the canvas's back: a release that
     // converted more than its rectangle would carry it into the display copy.
     TMainForm& form = scene.windows.mainForm();
-    Image& work = form.editor().document().WorkBitmap;
+    // Only the editor's commands change the document; this check pokes it behind their back
+    // on purpose.
+    Image& work = const_cast<Image&>(form.editor().document().WorkBitmap);
     const ColorWord original = work.pixel(3000, 3000);
     work.setPixel(3000, 3000, original ^ 0xffffffu);
     scene.drag(1000, 1000, 1299, 1119);

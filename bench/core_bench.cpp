@@ -193,6 +193,21 @@ void UndoPushPop(benchmark::State& state) {
     });
 }
 
+void UndoRedo(benchmark::State& state) {
+    Document doc;
+    NewPicture(doc, 0);
+    doc.WorkBitmap = noise(4032, 4032);
+    doc.UsedRect = {0, 0, 4032, 4032};
+    UndoHistory history;
+    const Rect area{0, 0, kSide, kSide};
+    history.PushUndo(area, doc);
+    // Undo and redo: two block swaps of the area, each reading and writing both sides.
+    measure(state, std::int64_t{kSide} * kSide, 2 * kDocumentBytes, [&] {
+        if (!history.PopUndo(doc) || !history.Redo(doc))
+            std::abort();
+    });
+}
+
 BENCHMARK(ShapeInner)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ShapeInnerHalfOpacity)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ShapeDisc)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -204,6 +219,7 @@ BENCHMARK(DecodeJpeg)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(EncodeBmp)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(DecodeBmp)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(UndoPushPop)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(UndoRedo)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quorix

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "base/memory_budget.h"
-
 #include "codecs/bmp.h"
 #include "codecs/png.h"
 #include "codecs/webp.h"
@@ -17,32 +16,24 @@ namespace quorix {
 
 namespace {
 
-const char* const kNotValidText = "Bitmap image is not valid.";
-const char* const kNotValidCaption = "Wrong File Format";
-const char* const kNoMemoryText = "There is not enough memory for this picture.";
-
-std::string pictureTooLargeText(int width, int height, int documentWidth, int documentHeight) {
+// How a picture too large for its document is explained: its size and the document's.
+std::string pictureTooLargeReason(int width, int height, int documentWidth, int documentHeight) {
     return "The picture is too large: " + std::to_string(width) + " x " + std::to_string(height) +
            " pixels need a document of " + std::to_string(documentWidth) + " x " +
            std::to_string(documentHeight) + ", more than the " +
            std::to_string(kMaxImageBytes >> 20) + " MiB an image may have.";
 }
 
-const char* notValidText(PictureKind kind) {
+Notice notValidNotice(PictureKind kind) {
     switch (kind) {
         case PictureKind::Png:
-            return "PNG image is not valid.";
+            return Notice::NotAValidPng;
         case PictureKind::Jpeg:
-            return "JPEG image is not valid.";
+            return Notice::NotAValidJpeg;
         case PictureKind::Bitmap:
             break;
     }
-    return kNotValidText;
-}
-
-std::string unknownFormatText(const std::string& path) {
-    return "Cannot save " + fileNamePart(path) + ": the name must end in one of " +
-           kExportExtensions + ".";
+    return Notice::NotAValidImage;
 }
 
 }  // namespace
@@ -58,12 +49,17 @@ Status UserInterface::setClipboardPicture(const Image& opaque, const std::vector
     return setClipboardImage(opaque);
 }
 
-Editor::Editor(UserInterface& ui) : ui_(ui) {
-    NewPicture(document_, makeColor(128, 128, 128));
+CommandStates commandStatesFor(const Document& document, const UndoHistory& history) {
+    const bool newestStepIsDone = history.UndoCount() > 0 && history.RedoCount() == 0;
+    const bool exportable = document.UsedRect.hasContent() || newestStepIsDone;
+    return {.undo = history.UndoCount() > 0,
+            .save = exportable,
+            .copy = exportable,
+            .redo = history.RedoCount() > 0};
 }
 
-std::string Editor::caption() const {
-    return document_.DisplayName + " - Quorix";
+Editor::Editor(UserInterface& ui) : ui_(ui) {
+    NewPicture(document_, makeColor(128, 128, 128));
 }
 
 ColorWord Editor::newBackgroundColor(NewBackground which) const {
@@ -85,94 +81,76 @@ Rect Editor::wholeImage() const {
     return {0, 0, document_.WorkBitmap.width(), document_.WorkBitmap.height()};
 }
 
-void Editor::setCommandStates(const CommandStates& states) {
-    states_ = states;
-    ui_.showCommandStates(states_);
-}
-
-void Editor::showDocumentName() {
-    ui_.showCaption(caption());
-}
-
-void Editor::NewClick(NewBackground which) {
-    if (!QuerySave())
+void Editor::newPicture(NewBackground which) {
+    if (!mayClose())
         return;
     newDocument(newBackgroundColor(which));
 }
 
 void Editor::newDocument(ColorWord background) {
     NewPicture(document_, background);
-    showDocumentName();
+    ui_.showDocumentName(document_.DisplayName);
     undo_.ClearUndo();
-    setCommandStates({false, false, false});
     ui_.refreshView(wholeImage());
 }
 
-void Editor::OpenClick() {
-    // The dialog's folder is taken before the save prompt, which may change DataFolder.
-    const std::string initialFolder = DataFolder;
-    if (!QuerySave())
+void Editor::open() {
+    // The dialog's folder is taken before the save prompt, which may change the data folder.
+    const std::string initialFolder = dataFolder_;
+    if (!mayClose())
         return;
     const std::optional<std::string> path = ui_.chooseOpenFile(initialFolder);
     if (!path)
         return;
     // The folder is remembered even when the file then proves unreadable.
-    DataFolder = folderPart(*path);
-    Image loaded;
-    CoveragePlane alpha;
-    if (!readDocumentFile(*path, loaded, alpha))
-        return;
-    importImage(std::move(loaded), std::move(alpha), *path, fileNamePart(*path));
+    dataFolder_ = folderPart(*path);
+    readPicture(*path);
 }
 
-bool Editor::readDocumentFile(const std::string& path, Image& image, CoveragePlane& alpha) {
+bool Editor::open(const std::string& path) {
+    if (!mayClose())
+        return false;
+    return readPicture(path);
+}
+
+bool Editor::readPicture(const std::string& path) {
     // A file refused for want of memory within the process's limit says so; every other failure
-    // is the invalid-picture message.
+    // is the invalid-picture notice of the reader its name chose.
     const std::uint64_t refusals = memoryRefusals();
-    const Status read = readPictureFile(path, image, &alpha);
-    if (read.ok())
-        return true;
-    if (memoryRefusals() != refusals) {
-        ui_.showError(read.message());
-    } else {
-        ui_.showMessage(notValidText(pictureKindForName(path)), kNotValidCaption);
-    }
-    return false;
-}
-
-void Editor::DropFiles(const std::vector<std::string>& paths) {
-    if (paths.empty())
-        return;
-    if (!QuerySave())
-        return;
-    const std::string& path = paths.front();
     Image loaded;
     CoveragePlane alpha;
-    if (!readDocumentFile(path, loaded, alpha))
-        return;
-    importImage(std::move(loaded), std::move(alpha), path, fileNamePart(path));
+    const Status read = readPictureFile(path, loaded, &alpha);
+    if (!read.ok()) {
+        if (memoryRefusals() != refusals) {
+            ui_.reportFailure(Failure::OverMemoryLimit, read.message());
+        } else {
+            ui_.tell(notValidNotice(pictureKindForName(path)));
+        }
+        return false;
+    }
+    return importImage(std::move(loaded), std::move(alpha), path, fileNamePart(path));
 }
 
-void Editor::PasteClick() {
+void Editor::paste() {
     std::optional<std::pair<Image, CoveragePlane>> pasted = ui_.clipboardPicture();
     if (!pasted || pasted->first.empty()) {
-        ui_.showMessage("Clipboard contains no image.", "Paste");
+        ui_.tell(Notice::ClipboardHasNoImage);
         return;
     }
-    if (!QuerySave())
+    if (!mayClose())
         return;
     importImage(std::move(pasted->first), std::move(pasted->second), std::string(), "New.bmp");
 }
 
-void Editor::PlaceLoadedImage(Image loaded) {
+void Editor::placeImage(Image loaded) {
     importImage(std::move(loaded), CoveragePlane(), document_.FileName, document_.DisplayName);
 }
 
-void Editor::PlaceLoadedPicture(Image loaded, CoveragePlane alpha) {
+void Editor::placePicture(Image loaded, CoveragePlane alpha) {
     importImage(std::move(loaded), std::move(alpha), document_.FileName, document_.DisplayName);
 }
 
-void Editor::importImage(Image loaded, CoveragePlane alpha, std::string fileName,
+bool Editor::importImage(Image loaded, CoveragePlane alpha, std::string fileName,
                          std::string displayName) {
     const int w = loaded.width();
     const int h = loaded.height();
@@ -195,8 +173,8 @@ void Editor::importImage(Image loaded, CoveragePlane alpha, std::string fileName
 
     // The size rule's margin can take a picture within the bound over it.
     if (!imageSizeAllowed(width, height)) {
-        ui_.showError(pictureTooLargeText(w, h, width, height));
-        return;
+        ui_.reportFailure(Failure::PictureTooLarge, pictureTooLargeReason(w, h, width, height));
+        return false;
     }
     Image work;
     CoveragePlane coverage;
@@ -204,11 +182,11 @@ void Editor::importImage(Image loaded, CoveragePlane alpha, std::string fileName
         work = Image(width, height, back);
         coverage = CoveragePlane(width, height, 0);
     } catch (const MemoryBudgetExceeded& e) {
-        ui_.showError(e.what());
-        return;
+        ui_.reportFailure(Failure::OverMemoryLimit, e.what());
+        return false;
     } catch (const std::bad_alloc&) {
-        ui_.showError(kNoMemoryText);
-        return;
+        ui_.reportFailure(Failure::OutOfMemory, std::string());
+        return false;
     }
     work.copyFrom(loaded, 0, 0, used.Left, used.Top, w, h);
     if (translucent) {
@@ -223,31 +201,29 @@ void Editor::importImage(Image loaded, CoveragePlane alpha, std::string fileName
     document_.Coverage = std::move(coverage);
     document_.UsedRect = used;
     document_.BackColor = back;
-    showDocumentName();
+    ui_.showDocumentName(document_.DisplayName);
     undo_.ClearUndo();
-    setCommandStates({false, true, true});
     document_.Modified = false;
     ui_.fitWindowAround(width, height);
     ui_.refreshView(wholeImage());
-}
-
-bool Editor::refuseEmptyExport(const std::string& caption) {
-    if (document_.UsedRect.hasContent())
-        return false;
-    ui_.showMessage(caption == "Copy" ? "The picture is empty: there is nothing to copy."
-                                      : "The picture is empty: there is nothing to save.",
-                    caption);
     return true;
 }
 
-Image Editor::BuildExportBitmap() const {
-    return quorix::BuildExportBitmap(document_, BackSave);
+bool Editor::refuseEmptyExport(Notice notice) {
+    if (document_.UsedRect.hasContent())
+        return false;
+    ui_.tell(notice);
+    return true;
+}
+
+Image Editor::exportBitmap() const {
+    return BuildExportBitmap(document_, backgroundBorder_);
 }
 
 Status Editor::writeExportFile(const std::string& path, ExportFormat format) const {
-    const ExportLayout layout = exportLayout(document_, BackSave);
+    const ExportLayout layout = exportLayout(document_, backgroundBorder_);
     // BMP carries no alpha: it is always the opaque export.
-    const bool transparent = Transparent && format != ExportFormat::Bmp;
+    const bool transparent = transparent_ && format != ExportFormat::Bmp;
     const RowFormat rowFormat = transparent ? RowFormat::Bgra : RowFormat::Bgr;
     const RowSource rows = [this, &layout, transparent](int y, std::uint8_t* out) {
         if (transparent) {
@@ -268,7 +244,7 @@ Status Editor::writeExportFile(const std::string& path, ExportFormat format) con
 }
 
 Status Editor::encodeTransparentPng(std::vector<std::uint8_t>& bytes) const {
-    const ExportLayout layout = exportLayout(document_, BackSave);
+    const ExportLayout layout = exportLayout(document_, backgroundBorder_);
     return encodePng(
         layout.width, layout.height,
         [this, &layout](int y, std::uint8_t* out) {
@@ -277,101 +253,120 @@ Status Editor::encodeTransparentPng(std::vector<std::uint8_t>& bytes) const {
         RowFormat::Bgra, bytes);
 }
 
-Status Editor::writeExport(const std::string& path) {
-    const std::optional<ExportFormat> format = exportFormatForName(path);
-    if (!format)
-        return Status::failure(unknownFormatText(path));
-    return writeExportFile(path, *format);
-}
-
-bool Editor::SaveAsDialog() {
-    if (refuseEmptyExport("Save"))
+bool Editor::refuseUnknownFormat(const std::string& path) {
+    if (exportFormatForName(path))
         return false;
-    const std::optional<std::string> path =
-        ui_.chooseSaveFile(fileNamePart(document_.DisplayName), DataFolder);
-    if (!path)
-        return false;
-    // A name that says no format is refused before anything changes or is written.
-    if (!exportFormatForName(*path)) {
-        ui_.showMessage(unknownFormatText(*path), "Save");
-        return false;
-    }
-    DataFolder = folderPart(*path);
-    document_.FileName = *path;
-    document_.DisplayName = fileNamePart(*path);
-    const Status written = writeExport(document_.FileName);
-    if (!written.ok()) {
-        ui_.showError(written.message());
-        return false;
-    }
-    document_.Modified = false;
-    showDocumentName();
+    ui_.reportFailure(Failure::UnknownFormat, fileNamePart(path));
     return true;
 }
 
-void Editor::SaveAsClick() {
-    SaveAsDialog();
+bool Editor::write(const std::string& path) {
+    const Status written = writeExportFile(path, *exportFormatForName(path));
+    if (!written.ok()) {
+        ui_.reportFailure(Failure::WriteFailed, written.message());
+        return false;
+    }
+    document_.Modified = false;
+    return true;
 }
 
-void Editor::SaveClick() {
+bool Editor::saveAs() {
+    if (refuseEmptyExport(Notice::NothingToSave))
+        return false;
+    const std::optional<std::string> path =
+        ui_.chooseSaveFile(fileNamePart(document_.DisplayName), dataFolder_);
+    if (!path)
+        return false;
+    // A name that says no format is refused before anything changes or is written.
+    if (refuseUnknownFormat(*path))
+        return false;
+    dataFolder_ = folderPart(*path);
+    return saveAs(*path);
+}
+
+bool Editor::saveAs(const std::string& path) {
+    if (refuseEmptyExport(Notice::NothingToSave) || refuseUnknownFormat(path))
+        return false;
+    document_.FileName = path;
+    document_.DisplayName = fileNamePart(path);
+    if (!write(document_.FileName))
+        return false;
+    ui_.showDocumentName(document_.DisplayName);
+    return true;
+}
+
+void Editor::save() {
     // Save keeps the format of the current name; a name that says none (an opened JPEG, a
     // bitmap under another extension) asks for a new one.
     if (document_.FileName.empty() || !exportFormatForName(document_.FileName)) {
-        SaveAsDialog();
+        saveAs();
         return;
     }
-    if (refuseEmptyExport("Save"))
+    if (refuseEmptyExport(Notice::NothingToSave))
         return;
-    const Status written = writeExport(document_.FileName);
-    if (!written.ok()) {
-        ui_.showError(written.message());
-        return;
-    }
-    document_.Modified = false;
+    write(document_.FileName);
 }
 
-void Editor::CopyClick() {
-    if (refuseEmptyExport("Copy"))
+void Editor::copy() {
+    if (refuseEmptyExport(Notice::NothingToCopy))
         return;
     Status copied = Status::success();
     try {
-        if (Transparent) {
+        if (transparent_) {
             std::vector<std::uint8_t> png;
             copied = encodeTransparentPng(png);
             if (copied.ok())
-                copied = ui_.setClipboardPicture(BuildExportBitmap(), png);
+                copied = ui_.setClipboardPicture(exportBitmap(), png);
         } else {
-            copied = ui_.setClipboardImage(BuildExportBitmap());
+            copied = ui_.setClipboardImage(exportBitmap());
         }
     } catch (const std::bad_alloc&) {
-        copied = Status::failure(kNoMemoryText);
+        ui_.reportFailure(Failure::OutOfMemory, std::string());
+        return;
     }
     if (!copied.ok())
-        ui_.showError(copied.message());
+        ui_.reportFailure(Failure::ClipboardFailed, copied.message());
 }
 
-void Editor::UndoClick() {
+void Editor::undo() {
     if (undo_.UndoCount() == 0)
         return;
     const Rect area = undo_.record(undo_.UndoCount()).Area;
     const int width = document_.WorkBitmap.width();
     const int height = document_.WorkBitmap.height();
-    undo_.PopUndo(document_);
-    setCommandStates(
-        {undo_.UndoCount() > 0, document_.UsedRect.hasContent(), document_.UsedRect.hasContent()});
+    if (!undo_.PopUndo(document_)) {
+        ui_.reportFailure(Failure::OutOfMemory, std::string());
+        return;
+    }
     const bool resized =
         document_.WorkBitmap.width() != width || document_.WorkBitmap.height() != height;
     ui_.refreshView(resized ? wholeImage() : area);
 }
 
-bool Editor::QuerySave() {
+void Editor::redo() {
+    if (undo_.RedoCount() == 0)
+        return;
+    const Rect area = undo_.record(undo_.UndoCount() + 1).Area;
+    const int width = document_.WorkBitmap.width();
+    const int height = document_.WorkBitmap.height();
+    if (!undo_.Redo(document_)) {
+        ui_.reportFailure(Failure::OutOfMemory, std::string());
+        return;
+    }
+    document_.Modified = true;
+    const bool resized =
+        document_.WorkBitmap.width() != width || document_.WorkBitmap.height() != height;
+    ui_.refreshView(resized ? wholeImage() : area);
+}
+
+bool Editor::mayClose() {
     if (!document_.Modified)
         return true;
     if (document_.UsedRect.Right < 0)
         return true;
     switch (ui_.askSaveChanges()) {
         case SaveAnswer::Yes:
-            return SaveAsDialog();
+            return saveAs();
         case SaveAnswer::No:
             return true;
         case SaveAnswer::Cancel:
@@ -387,10 +382,9 @@ Status Editor::renderDrag(const ControlPositions& controls, int x1, int y1, int 
     const Status rendered =
         RenderShape(document_, undo_, settings_, &textures_.TexColored, x1, y1, x2, y2);
     if (!rendered.ok()) {
-        ui_.showError(rendered.message());
+        ui_.reportFailure(Failure::ShapeNotDrawn, rendered.message());
         return rendered;
     }
-    setCommandStates({true, true, true});
     document_.Modified = true;
     const bool resized =
         document_.WorkBitmap.width() != width || document_.WorkBitmap.height() != height;
@@ -401,8 +395,45 @@ Status Editor::renderDrag(const ControlPositions& controls, int x1, int y1, int 
 Status Editor::loadTexture(const std::string& fileName) {
     const Status loaded = textures_.LoadTexture(fileName);
     if (!loaded.ok())
-        ui_.showError(loaded.message());
+        ui_.reportFailure(Failure::TextureNotRead, loaded.message());
     return loaded;
+}
+
+void Editor::placeTexture(Image image) {
+    try {
+        textures_.placeTexture(std::move(image));
+    } catch (const std::bad_alloc&) {
+        ui_.reportFailure(Failure::OutOfMemory, std::string());
+    }
+}
+
+void Editor::setColorizeTexture(bool on) {
+    try {
+        textures_.SetColorizeTexture(on);
+    } catch (const std::bad_alloc&) {
+        ui_.reportFailure(Failure::OutOfMemory, std::string());
+    }
+}
+
+void Editor::setSurfaceColor(ColorWord color) {
+    try {
+        textures_.SetSurfaceColor(color);
+    } catch (const std::bad_alloc&) {
+        ui_.reportFailure(Failure::OutOfMemory, std::string());
+    }
+}
+
+void Editor::setShapeArea(bool inner, bool outer) {
+    settings_.InnerArea = inner;
+    settings_.OuterArea = outer;
+}
+
+void Editor::setRaised(bool raised) {
+    settings_.Relief = raised ? 1.0f : -1.0f;
+}
+
+void Editor::setArched(bool arched) {
+    settings_.Arced = arched;
 }
 
 }  // namespace quorix

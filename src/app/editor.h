@@ -26,27 +26,56 @@ struct CommandStates {
     bool undo = false;
     bool save = false;  // Save, Save As
     bool copy = false;
+    bool redo = false;
     friend constexpr bool operator==(const CommandStates&, const CommandStates&) = default;
 };
 
-// Everything the command sequences ask of or show to the user. The window layer implements it;
-// tests script it.
+// The states of the commands, derived from the document and the undo history alone: Undo and
+// Redo while there is a step to take back or do again; Save and Copy while the picture has
+// content, and also right after a step that drew outside the picture, so that they then explain
+// that the picture is empty.
+CommandStates commandStatesFor(const Document& document, const UndoHistory& history);
+
+// What a command tells the user; each front end chooses its own words for it.
+enum class Notice {
+    NotAValidImage,       // an opened or dropped bitmap file holds no picture that can be read
+    NotAValidPng,         // the same for a file named as a PNG
+    NotAValidJpeg,        // the same for a file named as a JPEG
+    ClipboardHasNoImage,  // paste found no picture on the clipboard
+    NothingToSave,        // save or save as on a picture without content
+    NothingToCopy,        // copy of a picture without content
+};
+
+// Why a command failed. The reason that comes with it is the system's or the reader's own
+// explanation, or empty where the kind says everything.
+enum class Failure {
+    OutOfMemory,      // the picture's memory could not be had; nothing changed
+    WriteFailed,      // a file could not be written; an existing file is as it was
+    TextureNotRead,   // a texture file could not be read; the texture is as it was
+    ShapeNotDrawn,    // a shape could not be drawn; the picture is as it was
+    ClipboardFailed,  // the clipboard refused the picture
+    PictureTooLarge,  // the picture's document would go over the bound of an image
+    OverMemoryLimit,  // the process's memory budget cannot hold the picture; the reason says how
+    UnknownFormat,    // a save name ends in no extension of a format; the reason is the name
+    Unexpected,       // anything else that escaped a command
+};
+
+// Everything the command sequences ask of or tell the user. The window layer and the
+// command-line renderer implement it; tests script it. It reports intents, never words.
 class UserInterface {
   public:
     virtual ~UserInterface() = default;
 
-    // The save prompt "保存更改吗？ " with Yes, No and Cancel (Yes default), caption "Quorix".
+    // Whether to save the changes before they are lost: Yes, No or Cancel.
     virtual SaveAnswer askSaveChanges() = 0;
-    // The open dialog for documents; nullopt when cancelled.
+    // A document file to open, starting in `initialFolder`; nullopt when cancelled.
     virtual std::optional<std::string> chooseOpenFile(const std::string& initialFolder) = 0;
-    // The save dialog, preset with a file name and folder; asks before overwriting; nullopt when
-    // cancelled.
+    // A file to save the document to, proposed as `fileName` in `initialFolder`; confirms before
+    // overwriting; nullopt when cancelled.
     virtual std::optional<std::string> chooseSaveFile(const std::string& fileName,
                                                       const std::string& initialFolder) = 0;
-    // A message box with one OK button and the error icon.
-    virtual void showMessage(const std::string& text, const std::string& caption) = 0;
-    // The general error report: a failure that escaped a command, shown with its text.
-    virtual void showError(const std::string& text) = 0;
+    virtual void tell(Notice notice) = 0;
+    virtual void reportFailure(Failure failure, const std::string& reason) = 0;
     // The clipboard's bitmap, or nullopt when it holds none.
     virtual std::optional<Image> clipboardImage() = 0;
     virtual Status setClipboardImage(const Image& image) = 0;
@@ -56,87 +85,95 @@ class UserInterface {
     // Puts the opaque picture and, beside it, the transparent export encoded as PNG with alpha
     // on the clipboard. By default the opaque picture alone.
     virtual Status setClipboardPicture(const Image& opaque, const std::vector<std::uint8_t>& png);
-    // The caption of the main window and the application title.
-    virtual void showCaption(const std::string& caption) = 0;
-    virtual void showCommandStates(const CommandStates& states) = 0;
-    // Repaint the canvas; `changed` is the document rectangle that changed (the whole image
+    // The document's display name changed ("New.bmp", the file's name).
+    virtual void showDocumentName(const std::string& displayName) = 0;
+    // Repaint the document; `changed` is the document rectangle that changed (the whole image
     // when the image was replaced or resized).
     virtual void refreshView(const Rect& changed) = 0;
-    // Resize the main window around a document image of this size, unless it is maximised.
+    // Resize the view around a document image of this size, unless it is maximised.
     virtual void fitWindowAround(int width, int height) = 0;
 };
 
 // The background colours of the New command's controls.
 enum class NewBackground { Gray, Black, White, Surface };
 
-// The application's state and its command sequences, independent of any window system.
+// The application's state and its command sequences, independent of any window system. Every
+// change of state goes through these commands; the views are read-only.
 class Editor {
   public:
     explicit Editor(UserInterface& ui);
     Editor(const Editor&) = delete;
     Editor& operator=(const Editor&) = delete;
 
-    Document& document() { return document_; }
     const Document& document() const { return document_; }
-    RenderSettings& settings() { return settings_; }
     const RenderSettings& settings() const { return settings_; }
-    TextureStore& textures() { return textures_; }
     const TextureStore& textures() const { return textures_; }
-    UndoHistory& undoHistory() { return undo_; }
     const UndoHistory& undoHistory() const { return undo_; }
-    const CommandStates& commandStates() const { return states_; }
+    CommandStates commandStates() const { return commandStatesFor(document_, undo_); }
 
-    // Options and folders persisted between runs.
-    bool BackSave = true;    // export with the one-pixel background border where needed
-    std::string DataFolder;  // folder of document files, with trailing separator, or empty
-    std::string TexFolder;   // folder of the last chosen texture file, or empty
+    // Export with the one-pixel background border where needed.
+    bool backgroundBorder() const { return backgroundBorder_; }
+    void setBackgroundBorder(bool on) { backgroundBorder_ = on; }
+    // Folder of document files, with trailing separator, or empty; persisted between runs.
+    const std::string& dataFolder() const { return dataFolder_; }
+    void setDataFolder(std::string folder) { dataFolder_ = std::move(folder); }
+    // Folder of the last chosen texture file, or empty; persisted between runs.
+    const std::string& textureFolder() const { return textureFolder_; }
+    void setTextureFolder(std::string folder) { textureFolder_ = std::move(folder); }
     // PNG and WebP saves and copies carry the transparent export (coverage as alpha).
-    bool Transparent = false;
-
-    // "New.bmp - Quorix" style caption for the current document.
-    std::string caption() const;
+    bool transparent() const { return transparent_; }
+    void setTransparent(bool on) { transparent_ = on; }
 
     // The colour that the New command gives for a control.
     ColorWord newBackgroundColor(NewBackground which) const;
 
     // Commands. Each asks the user through the interface as its sequence says; a cancel leaves
     // everything as it was.
-    void NewClick(NewBackground which);
-    // The New command's work after the save prompt, with any background colour: an empty
-    // document, no undo history, the document commands disabled.
+    void newPicture(NewBackground which);
+    // The new picture's work after the save prompt, with any background colour: an empty
+    // document and no undo history.
     void newDocument(ColorWord background);
-    void OpenClick();
-    void DropFiles(const std::vector<std::string>& paths);
-    void PasteClick();
-    void SaveClick();
-    void SaveAsClick();
-    bool SaveAsDialog();
-    void CopyClick();
-    void UndoClick();
-    void BackSaveClick() { BackSave = !BackSave; }
-    bool QuerySave();
-    // The close request of the main window: true when it may close.
-    bool FormCloseQuery() { return QuerySave(); }
+    // Opens a document file chosen in the open dialog; the dialog's folder is remembered.
+    void open();
+    // Opens the document file `path` (a dropped file, a recipe's file). True when it became the
+    // document.
+    bool open(const std::string& path);
+    void paste();
+    void save();
+    // Saves under a name chosen in the save dialog. True when the document was written.
+    bool saveAs();
+    // Saves to `path`, which becomes the document's file. True when the document was written.
+    bool saveAs(const std::string& path);
+    void copy();
+    void undo();
+    // Does the newest undone step again.
+    void redo();
+    // Offers to save unsaved changes: true when the document may be closed or replaced.
+    bool mayClose();
 
     // The render of a finished drag, from press to release point in document coordinates, with
-    // the controls' positions captured first. Enables Undo, Save and Copy, marks the document
-    // modified and repaints the changed rectangle. A failure (out of memory, too large) changes
-    // nothing and is reported through showError.
+    // the controls' positions captured first. Marks the document modified and repaints the
+    // changed rectangle. A failure (out of memory, too large) changes nothing and is reported.
     Status renderDrag(const ControlPositions& controls, int x1, int y1, int x2, int y2);
 
-    // Makes `loaded` the document, centred, with the background from its corners. The caller has
-    // set FileName and DisplayName.
-    void PlaceLoadedImage(Image loaded);
+    // The shape buttons: which areas the next shapes fill, their relief and their profile.
+    void setShapeArea(bool inner, bool outer);
+    void setRaised(bool raised);
+    void setArched(bool arched);
+
+    // Makes `loaded` the document, centred, with the background from its corners, keeping the
+    // document's names.
+    void placeImage(Image loaded);
     // The same for a picture with alpha (0..255 per pixel, the picture's size): the alpha becomes
     // the coverage, the colours are laid over the current background colour, which stays.
-    void PlaceLoadedPicture(Image loaded, CoveragePlane alpha);
+    void placePicture(Image loaded, CoveragePlane alpha);
 
-    // The used part of the document, with a background frame when BackSave asks for one.
-    // Requires UsedRect to have content.
-    Image BuildExportBitmap() const;
+    // The used part of the document, with a background frame when the border option asks for
+    // one. Requires UsedRect to have content.
+    Image exportBitmap() const;
 
-    // Writes the picture BuildExportBitmap would give straight from the document, as an
-    // uncompressed 24-bit BMP, a PNG or a lossless WebP; with Transparent, PNG and WebP carry the
+    // Writes the picture exportBitmap would give straight from the document, as an uncompressed
+    // 24-bit BMP, a PNG or a lossless WebP; with the transparent option, PNG and WebP carry the
     // transparent export (8-bit RGBA). Requires UsedRect to have content. A failure leaves an
     // existing file as it was.
     Status writeExportFile(const std::string& path, ExportFormat format) const;
@@ -144,21 +181,24 @@ class Editor {
     // The transparent export encoded as PNG with alpha. Requires UsedRect to have content.
     Status encodeTransparentPng(std::vector<std::uint8_t>& bytes) const;
 
-    // Texture commands of the surface window; failures are reported through showError.
+    // Texture commands of the surface window. A file that cannot be read is reported.
     Status loadTexture(const std::string& fileName);
-    void setColorizeTexture(bool on) { textures_.SetColorizeTexture(on); }
-    void setSurfaceColor(ColorWord color) { textures_.SetSurfaceColor(color); }
+    // Makes a picture already in memory the texture, as a successful load does; it must not be
+    // empty.
+    void placeTexture(Image image);
+    // Running out of memory is reported and changes nothing.
+    void setColorizeTexture(bool on);
+    void setSurfaceColor(ColorWord color);
 
   private:
+    bool readPicture(const std::string& path);
     // Builds the centred document image first, so that a failure changes nothing.
-    void importImage(Image loaded, CoveragePlane alpha, std::string fileName,
+    bool importImage(Image loaded, CoveragePlane alpha, std::string fileName,
                      std::string displayName);
-    // Reads a picture for Open and drops; reports a failure and returns false.
-    bool readDocumentFile(const std::string& path, Image& image, CoveragePlane& alpha);
-    Status writeExport(const std::string& path);
-    bool refuseEmptyExport(const std::string& caption);
-    void setCommandStates(const CommandStates& states);
-    void showDocumentName();
+    // A save name that says no format is reported; true when it was.
+    bool refuseUnknownFormat(const std::string& path);
+    bool refuseEmptyExport(Notice notice);
+    bool write(const std::string& path);
     Rect wholeImage() const;
 
     UserInterface& ui_;
@@ -166,7 +206,10 @@ class Editor {
     RenderSettings settings_;
     TextureStore textures_{settings_};
     UndoHistory undo_;
-    CommandStates states_;
+    bool backgroundBorder_ = true;
+    std::string dataFolder_;
+    std::string textureFolder_;
+    bool transparent_ = false;
 };
 
 }  // namespace quorix

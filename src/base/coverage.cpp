@@ -22,6 +22,38 @@ void CoveragePlane::reshape(int width, int height) {
     height_ = height;
 }
 
+namespace {
+
+// Clips a block's origins in two planes and its extent so that it lies inside both; the origins
+// move together.
+void clipBlock(int& from, int& to, int& extent, int limitFrom, int limitTo) {
+    if (from < 0) {
+        to -= from;
+        extent += from;
+        from = 0;
+    }
+    if (to < 0) {
+        from -= to;
+        extent += to;
+        to = 0;
+    }
+    extent = std::min({extent, limitFrom - from, limitTo - to});
+}
+
+}  // namespace
+
+void CoveragePlane::swapBlock(CoveragePlane& other, int sx, int sy, int dx, int dy, int width,
+                              int height) {
+    clipBlock(sx, dx, width, other.width_, width_);
+    clipBlock(sy, dy, height, other.height_, height_);
+    if (width <= 0 || height <= 0)
+        return;
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* mine = row(dy + y) + dx;
+        std::swap_ranges(mine, mine + width, other.row(sy + y) + sx);
+    }
+}
+
 void CoveragePlane::copyFrom(const CoveragePlane& source, int sx, int sy, int dx, int dy, int width,
                              int height) {
     // Clip the block against the source and then the destination.

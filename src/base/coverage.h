@@ -38,6 +38,9 @@ class CoveragePlane {
     // Copies a width x height block from `source` at (sx, sy) to (dx, dy), clipped to both.
     void copyFrom(const CoveragePlane& source, int sx, int sy, int dx, int dy, int width,
                   int height);
+    // Exchanges a width x height block of `other` at (sx, sy) with this plane's at (dx, dy),
+    // clipped to both.
+    void swapBlock(CoveragePlane& other, int sx, int sy, int dx, int dy, int width, int height);
     // Sets columns x0 .. x1 - 1 of rows y0 .. y1 - 1 (clipped to the plane) to `value`.
     void fillRect(int x0, int y0, int x1, int y1, std::uint8_t value);
 

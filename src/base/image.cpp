@@ -169,29 +169,47 @@ void Image::clear() {
     data_.reset();
 }
 
+namespace {
+
+// Clips a block's origin in two images and its extent so that it lies inside both; the origins
+// move together.
+void clipBlock(int& from, int& to, int& extent, int limitFrom, int limitTo) {
+    if (from < 0) {
+        to -= from;
+        extent += from;
+        from = 0;
+    }
+    if (to < 0) {
+        from -= to;
+        extent += to;
+        to = 0;
+    }
+    extent = std::min({extent, limitFrom - from, limitTo - to});
+}
+
+}  // namespace
+
 void Image::copyFrom(const Image& source, int sx, int sy, int dx, int dy, int width, int height) {
-    // Clip against the source, then against this image, moving both origins together.
-    auto clip = [](int& from, int& to, int& extent, int limitFrom, int limitTo) {
-        if (from < 0) {
-            to -= from;
-            extent += from;
-            from = 0;
-        }
-        if (to < 0) {
-            from -= to;
-            extent += to;
-            to = 0;
-        }
-        extent = std::min({extent, limitFrom - from, limitTo - to});
-    };
-    clip(sx, dx, width, source.width_, width_);
-    clip(sy, dy, height, source.height_, height_);
+    clipBlock(sx, dx, width, source.width_, width_);
+    clipBlock(sy, dy, height, source.height_, height_);
     if (width <= 0 || height <= 0)
         return;
     for (int y = 0; y < height; ++y) {
         std::memmove(row(dy + y) + 3 * static_cast<std::size_t>(dx),
                      source.row(sy + y) + 3 * static_cast<std::size_t>(sx),
                      static_cast<std::size_t>(width) * 3);
+    }
+}
+
+void Image::swapBlock(Image& other, int sx, int sy, int dx, int dy, int width, int height) {
+    clipBlock(sx, dx, width, other.width_, width_);
+    clipBlock(sy, dy, height, other.height_, height_);
+    if (width <= 0 || height <= 0)
+        return;
+    const std::size_t bytes = static_cast<std::size_t>(width) * 3;
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* mine = row(dy + y) + 3 * static_cast<std::size_t>(dx);
+        std::swap_ranges(mine, mine + bytes, other.row(sy + y) + 3 * static_cast<std::size_t>(sx));
     }
 }
 

@@ -74,6 +74,10 @@ class Image {
     // block is clipped to both images; pixels that fall outside either are skipped.
     void copyFrom(const Image& source, int sx, int sy, int dx, int dy, int width, int height);
 
+    // Exchanges a width x height block of `other` at (sx, sy) with the block of this image at
+    // (dx, dy), clipped like copyFrom. Doing it twice restores both images.
+    void swapBlock(Image& other, int sx, int sy, int dx, int dy, int width, int height);
+
     friend bool operator==(const Image& a, const Image& b);
 
     // Writes `count` pixels of `color` as blue, green, red bytes from `p` on.

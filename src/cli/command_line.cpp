@@ -28,7 +28,7 @@ constexpr const char* kHelp =
     "Usage: quorix-render RECIPE [-o OUT] [--no-border] [--transparent] [--scale N]\n"
     "\n"
     "Renders a recipe: a JSON file of the steps a user takes in the Quorix window\n"
-    "(new, open, texture, color, colorize, shape, undo, save), run headless on a new\n"
+    "(new, open, texture, color, colorize, shape, undo, redo, save), run headless on a new\n"
     "256 x 256 document on grey #808080 with surface colour #80a0c0. The result is\n"
     "byte for byte what the window would produce for the same steps.\n"
     "\n"

@@ -301,6 +301,10 @@ Status parseStep(const Json& json, std::size_t index, Step& step) {
         if (!r.allowOnly({}))
             return r.failure();
         step = UndoStep{};
+    } else if (op == "redo") {
+        if (!r.allowOnly({}))
+            return r.failure();
+        step = RedoStep{};
     } else if (op == "save") {
         SaveStep s;
         if (!r.allowOnly({"file", "border", "transparent"}) || !r.fileName("file", s.file) ||
@@ -311,8 +315,9 @@ Status parseStep(const Json& json, std::size_t index, Step& step) {
             return Status::failure("step " + std::to_string(index) + " (save): " + *problem);
         step = std::move(s);
     } else {
-        return Status::failure(where() + "unknown op " + shown(*opIt) +
-                               " (known: new, open, texture, color, colorize, shape, undo, save)");
+        return Status::failure(
+            where() + "unknown op " + shown(*opIt) +
+            " (known: new, open, texture, color, colorize, shape, undo, redo, save)");
     }
     return Status::success();
 }
@@ -655,6 +660,7 @@ std::string_view opName(const Step& step) {
                           [](const ColorizeStep&) { return "colorize"; },
                           [](const ShapeStep&) { return "shape"; },
                           [](const UndoStep&) { return "undo"; },
+                          [](const RedoStep&) { return "redo"; },
                           [](const SaveStep&) { return "save"; },
                       },
                       step);

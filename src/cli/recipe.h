@@ -58,6 +58,8 @@ struct ShapeStep {
 
 struct UndoStep {};
 
+struct RedoStep {};
+
 struct SaveStep {
     std::string file;  // ends in .bmp, .png or .webp (any letter case)
     bool border = true;
@@ -65,7 +67,7 @@ struct SaveStep {
 };
 
 using Step = std::variant<NewStep, OpenStep, TextureStep, ColorStep, ColorizeStep, ShapeStep,
-                          UndoStep, SaveStep>;
+                          UndoStep, RedoStep, SaveStep>;
 
 // The name of a step's op as written in a recipe ("new", "shape", ...).
 std::string_view opName(const Step& step);

@@ -52,18 +52,39 @@ std::vector<std::string> HeadlessInterface::takeMessages() {
     return taken;
 }
 
-std::optional<std::string> HeadlessInterface::chooseOpenFile(const std::string&) {
-    std::optional<std::string> file = std::move(openFile_);
-    openFile_.reset();
-    return file;
+void HeadlessInterface::tell(Notice notice) {
+    switch (notice) {
+        case Notice::NotAValidImage:
+            messages_.emplace_back("Bitmap image is not valid.");
+            return;
+        case Notice::NotAValidPng:
+            messages_.emplace_back("PNG image is not valid.");
+            return;
+        case Notice::NotAValidJpeg:
+            messages_.emplace_back("JPEG image is not valid.");
+            return;
+        case Notice::ClipboardHasNoImage:
+            messages_.emplace_back("Clipboard contains no image.");
+            return;
+        case Notice::NothingToSave:
+            messages_.emplace_back(kEmptyPicture);
+            return;
+        case Notice::NothingToCopy:
+            messages_.emplace_back("The picture is empty: there is nothing to copy.");
+            return;
+    }
 }
 
-void HeadlessInterface::showMessage(const std::string& text, const std::string&) {
-    messages_.push_back(text);
-}
-
-void HeadlessInterface::showError(const std::string& text) {
-    messages_.push_back(text);
+void HeadlessInterface::reportFailure(Failure failure, const std::string& reason) {
+    if (failure == Failure::UnknownFormat)
+        messages_.push_back("Cannot save " + reason + ": the name must end in one of " +
+                            kExportExtensions + ".");
+    else if (!reason.empty())
+        messages_.push_back(reason);
+    else if (failure == Failure::OutOfMemory)
+        messages_.emplace_back(kNoMemory);
+    else
+        messages_.emplace_back("The step failed.");
 }
 
 Status HeadlessInterface::setClipboardImage(const Image&) {
@@ -116,6 +137,7 @@ Status RecipeRunner::runStep(const Step& step) {
                               [&](const ColorizeStep& s) { return runColorize(s); },
                               [&](const ShapeStep& s) { return runShape(s); },
                               [&](const UndoStep&) { return runUndo(); },
+                              [&](const RedoStep&) { return runRedo(); },
                               [&](const SaveStep& s) { return runSave(s); },
                           },
                           step);
@@ -135,8 +157,7 @@ Status RecipeRunner::runNew(const NewStep& step) {
 
 Status RecipeRunner::runOpen(const OpenStep& step) {
     const std::string file = resolve(step.file);
-    ui_.setOpenFile(file);
-    editor_.OpenClick();
+    editor_.open(file);
     const std::vector<std::string> messages = ui_.takeMessages();
     if (!messages.empty())
         return fileFailure(file, joinedMessages(messages));
@@ -169,18 +190,21 @@ Status RecipeRunner::runColorize(const ColorizeStep& step) {
 Status RecipeRunner::runShape(const ShapeStep& step) {
     const ShapeStep s = scaledShape(step, options_.scale);
     // The shape window's buttons write these at once; the render captures the rest.
-    RenderSettings& settings = editor_.settings();
-    settings.InnerArea = s.innerArea;
-    settings.OuterArea = s.outerArea;
-    settings.Relief = s.raised ? 1.0f : -1.0f;
-    settings.Arced = s.arched;
+    editor_.setShapeArea(s.innerArea, s.outerArea);
+    editor_.setRaised(s.raised);
+    editor_.setArched(s.arched);
     const Status rendered = editor_.renderDrag(s.controls, s.x1, s.y1, s.x2, s.y2);
     ui_.takeMessages();
     return rendered;
 }
 
 Status RecipeRunner::runUndo() {
-    editor_.UndoClick();
+    editor_.undo();
+    return Status::success();
+}
+
+Status RecipeRunner::runRedo() {
+    editor_.redo();
     return Status::success();
 }
 
@@ -193,8 +217,8 @@ Status RecipeRunner::save(const std::string& file, bool border, bool transparent
         return Status::failure(*problem);
     if (!editor_.document().UsedRect.hasContent())
         return fileFailure(file, kEmptyPicture);
-    editor_.BackSave = border;
-    editor_.Transparent = transparent;
+    editor_.setBackgroundBorder(border);
+    editor_.setTransparent(transparent);
     Status written = Status::success();
     try {
         written = editor_.writeExportFile(file, *exportFormatForName(file));

@@ -14,31 +14,28 @@
 namespace quorix::cli {
 
 // The user interface of a run without a window. The save prompt is answered No (a recipe
-// replaces its document without saving, as New does in the window after "No"); the open dialog
-// returns the file that the running step names, once; every other dialog is cancelled. Messages
-// and error reports are collected for the runner to report; nothing is drawn.
+// replaces its document without saving, as New does in the window after "No"); every dialog is
+// cancelled. Notices and failures are collected, in the renderer's own words, for the runner to
+// report; nothing is drawn.
 class HeadlessInterface final : public UserInterface {
   public:
-    void setOpenFile(std::string path) { openFile_ = std::move(path); }
-    // The texts of the messages and errors shown since the last call, oldest first.
+    // The texts of the notices and failures since the last call, oldest first.
     std::vector<std::string> takeMessages();
 
     SaveAnswer askSaveChanges() override { return SaveAnswer::No; }
-    std::optional<std::string> chooseOpenFile(const std::string& initialFolder) override;
+    std::optional<std::string> chooseOpenFile(const std::string&) override { return std::nullopt; }
     std::optional<std::string> chooseSaveFile(const std::string&, const std::string&) override {
         return std::nullopt;
     }
-    void showMessage(const std::string& text, const std::string&) override;
-    void showError(const std::string& text) override;
+    void tell(Notice notice) override;
+    void reportFailure(Failure failure, const std::string& reason) override;
     std::optional<Image> clipboardImage() override { return std::nullopt; }
     Status setClipboardImage(const Image&) override;
-    void showCaption(const std::string&) override {}
-    void showCommandStates(const CommandStates&) override {}
+    void showDocumentName(const std::string&) override {}
     void refreshView(const Rect&) override {}
     void fitWindowAround(int, int) override {}
 
   private:
-    std::optional<std::string> openFile_;
     std::vector<std::string> messages_;
 };
 
@@ -95,6 +92,7 @@ class RecipeRunner {
     Status runColorize(const ColorizeStep& step);
     Status runShape(const ShapeStep& step);
     Status runUndo();
+    Status runRedo();
     Status runSave(const SaveStep& step);
 
     RunOptions options_;

@@ -1,29 +1,51 @@
 #include "render/undo_history.h"
 
+#include <new>
 #include <utility>
 
 #include "base/memory_budget.h"
 
 namespace quorix {
 
+namespace {
+
+// Exchanges the record's pixels and their coverage with the area of the image; the image keeps
+// only what lies inside it.
+void swapPixels(TUndoRecord& r, Document& document) {
+    document.WorkBitmap.swapBlock(r.SavedPixels, 0, 0, r.Area.Left, r.Area.Top, r.Area.width(),
+                                  r.Area.height());
+    document.Coverage.swapBlock(r.SavedCoverage, 0, 0, r.Area.Left, r.Area.Top, r.Area.width(),
+                                r.Area.height());
+}
+
+}  // namespace
+
+void UndoHistory::clearRedo() {
+    for (int i = count_; i < count_ + redoCount_; ++i) {
+        records_[i].SavedPixels.clear();
+        records_[i].SavedCoverage = CoveragePlane();
+    }
+    redoCount_ = 0;
+}
+
 void UndoHistory::PushUndo(const Rect& area, const Document& document) {
     // When the history is full the oldest record's pixel memory is reused for the new one, so
-    // steady rendering copies into warm memory. The memory is had before anything moves, so that
-    // a failure leaves the history as it was.
+    // steady rendering copies into warm memory; otherwise the memory of the first redoable
+    // record is. The memory is had before anything moves, so that a failure leaves the history
+    // as it was.
     const bool full = count_ == kCapacity;
-    Image saved = full ? std::move(records_[0].SavedPixels) : Image();
-    CoveragePlane savedCoverage = full ? std::move(records_[0].SavedCoverage) : CoveragePlane();
+    TUndoRecord& donor = full ? records_[0] : records_[count_];
+    Image saved = std::move(donor.SavedPixels);
+    CoveragePlane savedCoverage = std::move(donor.SavedCoverage);
     try {
         saved.reshape(area.width(), area.height());
         savedCoverage.reshape(area.width(), area.height());
     } catch (...) {
-        if (full) {
-            records_[0].SavedPixels = std::move(saved);
-            records_[0].SavedCoverage = std::move(savedCoverage);
-        }
+        donor.SavedPixels = std::move(saved);
+        donor.SavedCoverage = std::move(savedCoverage);
         throw;
     }
-    // Pixels of the area outside the image keep whatever the memory held: PopUndo writes them
+    // Pixels of the area outside the image keep whatever the memory held: undo writes them
     // only to places outside the image, which it skips.
     const Image& work = document.WorkBitmap;
     saved.copyFrom(work, area.Left, area.Top, 0, 0, area.width(), area.height());
@@ -34,7 +56,11 @@ void UndoHistory::PushUndo(const Rect& area, const Document& document) {
         for (int i = 1; i < kCapacity; ++i)
             records_[i - 1] = std::move(records_[i]);
     } else {
+        // The donor was the first redoable record, if any; the other redoable ones are freed.
+        const int otherRedoable = redoCount_ > 0 ? redoCount_ - 1 : 0;
         ++count_;
+        redoCount_ = otherRedoable;
+        clearRedo();
     }
     TUndoRecord& r = records_[count_ - 1];
     r.SavedUsedRect = document.UsedRect;
@@ -43,19 +69,41 @@ void UndoHistory::PushUndo(const Rect& area, const Document& document) {
     r.SavedCoverage = std::move(savedCoverage);
 }
 
-void UndoHistory::PopUndo(Document& document) {
+bool UndoHistory::PopUndo(Document& document) {
     if (count_ == 0)
-        return;
+        return false;
     TUndoRecord& r = records_[count_ - 1];
+    // The swap happens in the image as the step left it, so the record takes every pixel the
+    // step drew; shrinking the image afterwards drops only pixels the redo regrows.
+    swapPixels(r, document);
+    std::swap(document.UsedRect, r.SavedUsedRect);
+    try {
+        FitWorkBitmap(document);
+    } catch (const std::bad_alloc&) {
+        std::swap(document.UsedRect, r.SavedUsedRect);
+        swapPixels(r, document);
+        return false;
+    }
     --count_;
-    document.WorkBitmap.copyFrom(r.SavedPixels, 0, 0, r.Area.Left, r.Area.Top, r.Area.width(),
-                                 r.Area.height());
-    document.Coverage.copyFrom(r.SavedCoverage, 0, 0, r.Area.Left, r.Area.Top, r.Area.width(),
-                               r.Area.height());
-    r.SavedPixels.clear();
-    r.SavedCoverage = CoveragePlane();
-    document.UsedRect = r.SavedUsedRect;
-    FitWorkBitmap(document);
+    ++redoCount_;
+    return true;
+}
+
+bool UndoHistory::Redo(Document& document) {
+    if (redoCount_ == 0)
+        return false;
+    TUndoRecord& r = records_[count_];
+    std::swap(document.UsedRect, r.SavedUsedRect);
+    try {
+        FitWorkBitmap(document);
+    } catch (const std::bad_alloc&) {
+        std::swap(document.UsedRect, r.SavedUsedRect);
+        return false;
+    }
+    swapPixels(r, document);
+    ++count_;
+    --redoCount_;
+    return true;
 }
 
 void UndoHistory::DropNewest() {
@@ -67,6 +115,7 @@ void UndoHistory::DropNewest() {
 }
 
 void UndoHistory::ClearUndo() {
+    clearRedo();
     for (int i = 0; i < count_; ++i) {
         records_[i].SavedPixels.clear();
         records_[i].SavedCoverage = CoveragePlane();
@@ -86,10 +135,12 @@ std::int64_t recordBytes(const TUndoRecord& record) {
 
 bool UndoHistory::MakeRoom(std::int64_t bytes) {
     std::int64_t held = 0;
-    for (int i = 0; i < count_; ++i)
+    for (int i = 0; i < count_ + redoCount_; ++i)
         held += recordBytes(records_[i]);
     if (memoryAvailable() + held < bytes)
         return false;
+    // The new step forgets the steps that could be redone anyway; they go first.
+    clearRedo();
     int dropped = 0;
     while (memoryAvailable() < bytes && dropped < count_) {
         records_[dropped].SavedPixels.clear();

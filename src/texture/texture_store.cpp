@@ -162,19 +162,24 @@ void TextureStore::SetColorizeTexture(bool on) {
     // Colourising needs a texture in use; the surface window disables the switch without one.
     if (on && !settings_.UseTexture)
         return;
-    settings_.ColorizeTexture = on;
     if (on) {
+        settings_.ColorizeTexture = true;
         settings_.SurfaceColor = TexAverageColor;
-    } else {
-        TexColored = TexBitmap;
+        return;
     }
+    // The copy is had first, so that running out of memory changes nothing.
+    Image plain(TexBitmap);
+    settings_.ColorizeTexture = false;
+    TexColored = std::move(plain);
 }
 
 void TextureStore::SetSurfaceColor(ColorWord color) {
-    settings_.SurfaceColor = color;
     if (settings_.ColorizeTexture) {
+        // Recoloured first: running out of memory there leaves colour and texture as they were.
         ColorizeTex(color);
+        settings_.SurfaceColor = color;
     } else {
+        settings_.SurfaceColor = color;
         settings_.UseTexture = false;
         settings_.ColorizeTexture = false;
     }

@@ -45,11 +45,13 @@ class TextureStore {
     void ColorizeTex(ColorWord color);
 
     // Switches colourising on (the surface colour becomes the texture's mean) or off (the
-    // texture is shown as read).
+    // texture is shown as read). Throws std::bad_alloc with nothing changed when the memory for
+    // the plain copy cannot be had.
     void SetColorizeTexture(bool on);
 
     // A newly chosen surface colour: recolours the texture when colourising, otherwise drops the
-    // texture in favour of the plain colour.
+    // texture in favour of the plain colour. Throws std::bad_alloc with nothing changed when the
+    // recolouring's memory cannot be had.
     void SetSurfaceColor(ColorWord color);
 
     // Makes `image` the texture, as a successful load does. `image` must not be empty.

@@ -4,7 +4,9 @@
 #include <QLabel>
 #include <QPainter>
 #include <QShowEvent>
+#include <algorithm>
 
+#include "ui/application.h"
 #include "ui/tool_window_parts.h"
 #include "ui/window_placement.h"
 
@@ -40,7 +42,9 @@ QLabel* makeLine(QWidget* parent, const QString& name, const QString& text, cons
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    label->setGeometry(geometry);
+    // A translation longer than the line widens it about the same centre.
+    const int extra = std::max(0, label->sizeHint().width() - geometry.width());
+    label->setGeometry(geometry.adjusted(-extra / 2, 0, extra - extra / 2, 0));
     return label;
 }
 
@@ -52,7 +56,7 @@ TAboutBox::TAboutBox(QWidget* mainWindow)
     initAboutBoxResources();
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("Vexilo 3.2"));
-    setFont(toolWindowFont());
+    setFont(quorixFont());
     setFixedSize(193, 117);
     setSizeGripEnabled(false);
 
@@ -61,12 +65,11 @@ TAboutBox::TAboutBox(QWidget* mainWindow)
     callWhenExposed(*this, [this] { centreOnMainWindow(); });
 
     // The panel reaches beyond both sides of the box, so only its top and bottom bevels show.
-    auto* panel = new BevelPanel(this, QStringLiteral("Panel1"), QRect(-8, 0, 234, 91));
+    auto* panel = new BevelPanel(this, QStringLiteral("LogoPanel"), QRect(-8, 0, 234, 91));
     new LogoBox(panel, LogoBitmap);
-    makeLine(panel, QStringLiteral("Label2"), QStringLiteral("立体按钮、边框与凹槽"),
+    makeLine(panel, QStringLiteral("SubjectLine"), tr("立体按钮、边框与凹槽"),
              QRect(24, 62, 180, 16));
-    makeLine(this, QStringLiteral("Label3"), QStringLiteral("拖出矩形，按钮即成"),
-             QRect(16, 96, 180, 16));
+    makeLine(this, QStringLiteral("HintLine"), tr("拖出矩形，按钮即成"), QRect(16, 96, 180, 16));
 }
 
 void TAboutBox::showCentred() {

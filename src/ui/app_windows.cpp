@@ -18,7 +18,7 @@ AppWindows::AppWindows(SettingsStore& store, DialogRunner& dialogs)
     : mainForm_(std::make_unique<TMainForm>(store, dialogs)),
       texDialog_(std::make_unique<TTexDialog>(mainForm_.get())),
       aboutBox_(std::make_unique<TAboutBox>(mainForm_.get())),
-      shapeForm_(std::make_unique<TShapeForm>(mainForm_.get(), mainForm_->editor().settings())),
+      shapeForm_(std::make_unique<TShapeForm>(mainForm_.get(), mainForm_->editor())),
       surfaceForm_(
           std::make_unique<TSurfaceForm>(mainForm_.get(), mainForm_->editor(), *texDialog_)) {
     mainForm_->attachWindows(*texDialog_, *aboutBox_, *shapeForm_, *surfaceForm_);

@@ -1,11 +1,10 @@
 #include "ui/application.h"
 
 #include <QFont>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QStyleFactory>
-#include <QTranslator>
 #include <exception>
+
+#include "ui/language.h"
 
 namespace quorix {
 
@@ -21,7 +20,7 @@ bool QuorixApplication::notify(QObject* receiver, QEvent* event) {
             reporter_(error.what());
     } catch (...) {
         if (reporter_)
-            reporter_("An unexpected error occurred.");
+            reporter_(tr("An unexpected error occurred.").toStdString());
     }
     return false;
 }
@@ -41,21 +40,15 @@ QFont quorixFont() {
     return font;
 }
 
-void applyApplicationLooks(QApplication& app) {
+void applyApplicationLooks(QApplication&) {
     QCoreApplication::setOrganizationName(QStringLiteral("Vendrake"));
     QCoreApplication::setApplicationName(QStringLiteral("Quorix"));
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
         QApplication::setStyle(fusion);
     }
     QApplication::setFont(quorixFont());
-    // Qt's own buttons and dialogs in Chinese, like every other text of the windows.
-    auto* translator = new QTranslator(&app);
-    if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
-                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QCoreApplication::installTranslator(translator);
-    } else {
-        delete translator;
-    }
+    // Chinese until the command line or the settings ask for another language.
+    useLanguage(UiLanguage::Chinese);
 }
 
 }  // namespace quorix

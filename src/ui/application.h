@@ -26,9 +26,9 @@ class QuorixApplication : public QApplication {
 };
 
 // Application title "Quorix", organisation "Vendrake" (where the settings live), the Fusion
-// style, the Chinese texts of Qt's own dialogs, and the font "宋体" at 12 pixels with the
-// installed CJK font in its place where it is missing. The application's display name is left
-// unset: it would be appended to every window title.
+// style, the Chinese texts (the default language, see language.h), and the font "宋体" at 12 pixels
+// with the installed CJK font in its place where it is missing. The application's display name is
+// left unset: it would be appended to every window title.
 void applyApplicationLooks(QApplication& app);
 
 // Layouts and the canvas are in device pixels, never scaled with the display's resolution: turns

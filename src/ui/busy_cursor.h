@@ -5,14 +5,17 @@
 
 namespace quorix {
 
-// Shows the busy cursor over the whole application for the lifetime of the object, also when
-// the work in between throws. Guards nest.
-class ScopedBusyCursor {
+// Shows `shape` as the cursor over the whole application for the lifetime of the object, also
+// when the work in between throws: the busy cursor over a render, the normal pointer over a
+// message box shown inside it. Guards nest.
+class ScopedOverrideCursor {
   public:
-    ScopedBusyCursor() { QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-    ~ScopedBusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-    ScopedBusyCursor(const ScopedBusyCursor&) = delete;
-    ScopedBusyCursor& operator=(const ScopedBusyCursor&) = delete;
+    explicit ScopedOverrideCursor(Qt::CursorShape shape) {
+        QGuiApplication::setOverrideCursor(QCursor(shape));
+    }
+    ~ScopedOverrideCursor() { QGuiApplication::restoreOverrideCursor(); }
+    ScopedOverrideCursor(const ScopedOverrideCursor&) = delete;
+    ScopedOverrideCursor& operator=(const ScopedOverrideCursor&) = delete;
 };
 
 }  // namespace quorix

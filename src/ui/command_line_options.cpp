@@ -19,13 +19,15 @@ QString translated(const char* text) {
 
 QString helpText() {
     return translated(
-        "Usage: quorix [FILE]\n"
+        "Usage: quorix [--lang en|zh] [FILE]\n"
         "       quorix --help | --version\n"
         "\n"
         "Opens the Quorix window, where shaded 3-D buttons, frames and insets are made\n"
         "as bitmap images.\n"
         "\n"
-        "  FILE            open this BMP picture at start-up\n"
+        "  FILE            open this picture (BMP, PNG or JPEG) at start-up\n"
+        "  --lang en|zh    show the window in English or Chinese (else as chosen in\n"
+        "                  the Settings menu, else Chinese)\n"
         "  -h, --help      show this text\n"
         "  -v, --version   show the version\n"
         "\n"
@@ -52,8 +54,11 @@ StartOptions parseStartOptions(const QStringList& arguments, bool strict) {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
+    // The language is read by the language's own parser; here it only must not count as a file.
+    const QCommandLineOption language(QStringLiteral("lang"), QString(), QStringLiteral("LANG"));
     parser.addOption(help);
     parser.addOption(version);
+    parser.addOption(language);
     // Every option is read even when an unknown one comes first.
     const bool known = parser.parse(arguments);
 

@@ -6,16 +6,45 @@
 
 namespace quorix {
 
+namespace {
+
+// The top-left width x height pixels of `image` as Format_BGR888, which keeps the core's byte
+// order (blue, green, red); only the row padding differs, so rows are copied one by one. A null
+// QImage when the memory cannot be had.
+QImage bgrCopy(const Image& image, int width, int height) {
+    QImage bgr(width, height, QImage::Format_BGR888);
+    if (bgr.isNull())
+        return bgr;
+    const std::size_t bytes = static_cast<std::size_t>(width) * 3;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(bgr.scanLine(y), image.row(y), bytes);
+    return bgr;
+}
+
+}  // namespace
+
 QImage toQImage(const Image& image) {
     if (image.empty())
         return QImage();
-    QImage result(image.width(), image.height(), QImage::Format_BGR888);
+    QImage result = bgrCopy(image, image.width(), image.height());
     if (result.isNull())
         throw std::bad_alloc();
-    for (int y = 0; y < image.height(); ++y) {
-        std::memcpy(result.scanLine(y), image.row(y), image.rowBytes());
-    }
     return result;
+}
+
+QImage toDisplayImage(const Image& image) {
+    return toDisplayImage(image, image.width(), image.height());
+}
+
+QImage toDisplayImage(const Image& image, int width, int height) {
+    const int w = std::min(width, image.width());
+    const int h = std::min(height, image.height());
+    if (w <= 0 || h <= 0)
+        return QImage();
+    const QImage bgr = bgrCopy(image, w, h);
+    if (bgr.isNull())
+        return QImage();
+    return bgr.convertToFormat(QImage::Format_RGB32);
 }
 
 Image fromQImage(const QImage& image) {

@@ -6,6 +6,7 @@
 #include "ui/application.h"
 #include "ui/command_line_options.h"
 #include "ui/dialog_runner.h"
+#include "ui/language.h"
 #include "ui/main_form.h"
 #include "ui/qsettings_store.h"
 #include "ui/user_guide.h"
@@ -39,7 +40,16 @@ int main(int argc, char** argv) {
     if (options.action != quorix::StartOptions::Action::Start)
         return finish(options);
 
+    // The language: "--lang en" or "--lang zh", else the one chosen in the Settings menu, else
+    // Chinese.
+    const quorix::LanguageArgument asked =
+        quorix::languageFromArguments(QCoreApplication::arguments());
+    if (!asked.error.isEmpty()) {
+        std::fprintf(stderr, "quorix: %s\n", qPrintable(asked.error));
+        return 2;
+    }
     quorix::QSettingsStore store;
+    quorix::useLanguage(asked.language.value_or(quorix::storedLanguage(store)));
     quorix::ModalDialogRunner dialogs;
     quorix::AppWindows windows(store, dialogs);
     app.setErrorReporter(

@@ -1,96 +1,38 @@
 #include "ui/main_form.h"
 
 #include <QAction>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
-#include <QLayout>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QScreen>
 #include <QTimer>
-#include <QToolBar>
-#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <algorithm>
-#include <cstdlib>
-#include <exception>
 
 #include "ui/about_box.h"
-#include "ui/busy_cursor.h"
 #include "ui/dialog_runner.h"
-#include "ui/document_files.h"
-#include "ui/image_convert.h"
+#include "ui/language.h"
+#include "ui/main_form_parts.h"
 #include "ui/paint_box.h"
 #include "ui/settings_store.h"
 #include "ui/shape_form.h"
 #include "ui/surface_form.h"
 #include "ui/tex_dialog.h"
-#include "ui/tool_bar_pictures.h"
 #include "ui/user_guide.h"
 #include "ui/window_placement.h"
 
+// The main window's construction, its window events and its commands. The menus and tool bars,
+// the placement and settings, the canvas drag and the UserInterface adaptor have files of their
+// own.
+
 namespace quorix {
-
-namespace {
-
-// No drag in progress while DragStart.x() is negative.
-constexpr int kNoDrag = -9999;
-// The canvas shows the document's pixel (0, 0) at (kCanvasOffset, kCanvasOffset).
-constexpr int kCanvasOffset = 2;
-
-// Outer bounds (frame included) of a first run, and the smallest outer size.
-constexpr QPoint kDefaultPosition(96, 112);
-constexpr QSize kDefaultOuterSize(268, 320);
-constexpr QSize kMinimumOuterSize(240, 240);
-// The layout's client area below the menu bar.
-constexpr QSize kLayoutClientSize(260, 268);
-
-// Stored positions are applied as they are; only values beyond any screen coordinate are
-// brought back to this bound, so that no rectangle arithmetic can overflow.
-constexpr int kMaxCoordinate = 1 << 24;
-
-QString fromUtf8(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-std::optional<std::string> chosenPath(const QString& path) {
-    if (path.isEmpty())
-        return std::nullopt;
-    return path.toStdString();
-}
-
-// The message boxes take the normal pointer, also inside a render's busy cursor.
-class ScopedArrowCursor {
-  public:
-    ScopedArrowCursor() { QGuiApplication::setOverrideCursor(QCursor(Qt::ArrowCursor)); }
-    ~ScopedArrowCursor() { QGuiApplication::restoreOverrideCursor(); }
-    ScopedArrowCursor(const ScopedArrowCursor&) = delete;
-    ScopedArrowCursor& operator=(const ScopedArrowCursor&) = delete;
-};
-
-}  // namespace
-
-template <class Command>
-void TMainForm::guarded(Command&& command) {
-    try {
-        command();
-    } catch (const std::exception& error) {
-        showError(error.what());
-    } catch (...) {
-        showError("An unexpected error occurred.");
-    }
-}
 
 TMainForm::TMainForm(SettingsStore& store, DialogRunner& dialogs)
     : QMainWindow(nullptr), store_(store), dialogs_(dialogs) {
@@ -114,21 +56,21 @@ void TMainForm::FormCreate() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    Panel4 = new QWidget(client);
-    Panel4->setObjectName(QStringLiteral("Panel4"));
-    Panel4->setFixedHeight(30);
-    Bevel7 = new QFrame(Panel4);
-    Bevel7->setObjectName(QStringLiteral("Bevel7"));
-    Bevel7->setFrameShape(QFrame::HLine);
-    Bevel7->setFrameShadow(QFrame::Sunken);
-    Bevel7->setGeometry(0, 0, kLayoutClientSize.width(), 2);
-    xy = new QLabel(Panel4);
+    toolPanel = new QWidget(client);
+    toolPanel->setObjectName(QStringLiteral("ToolPanel"));
+    toolPanel->setFixedHeight(30);
+    toolPanelBevel = new QFrame(toolPanel);
+    toolPanelBevel->setObjectName(QStringLiteral("ToolPanelBevel"));
+    toolPanelBevel->setFrameShape(QFrame::HLine);
+    toolPanelBevel->setFrameShadow(QFrame::Sunken);
+    toolPanelBevel->setGeometry(0, 0, kLayoutClientSize.width(), 2);
+    xy = new QLabel(toolPanel);
     xy->setObjectName(QStringLiteral("xy"));
     xy->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     xy->setGeometry(kLayoutClientSize.width() - 64 - 8, 8, 64, 16);
 
     PaintBox1 = new TPaintBox(client);
-    column->addWidget(Panel4);
+    column->addWidget(toolPanel);
     column->addWidget(PaintBox1, 1);
     setCentralWidget(client);
 
@@ -143,7 +85,7 @@ void TMainForm::FormCreate() {
     // The window system's default placement, with the layout's client size.
     resize(kLayoutClientSize.width(), kLayoutClientSize.height() + menuBar()->sizeHint().height());
 
-    showCaption(editor_->caption());
+    showDocumentName(editor_->document().DisplayName);
     updateActions(editor_->commandStates());
     refreshView(Rect{0, 0, editor_->document().WorkBitmap.width(),
                      editor_->document().WorkBitmap.height()});
@@ -157,133 +99,10 @@ void TMainForm::FormCreate() {
     // The frame is known once the window manager has framed and mapped the window.
     callWhenExposed(*this, [this] { followFrame(); });
 
-    RenderSettings& settings = editor_->settings();
-    settings.Arced = true;
-    settings.Relief = 1.0f;
-    settings.InnerArea = true;
-    settings.OuterArea = false;
+    editor_->setArched(true);
+    editor_->setRaised(true);
+    editor_->setShapeArea(true, false);
     FirstShow = true;
-}
-
-void TMainForm::createMenus() {
-    const auto item = [this](QMenu* menu, const char* name, const QString& caption,
-                             QKeySequence shortcut = QKeySequence()) {
-        QAction* action = menu->addAction(caption);
-        action->setObjectName(QString::fromLatin1(name));
-        action->setShortcut(shortcut);
-        action->setIconVisibleInMenu(false);
-        action->setParent(this);
-        return action;
-    };
-    const auto separator = [](QMenu* menu, const char* name) {
-        menu->addSeparator()->setObjectName(QString::fromLatin1(name));
-    };
-
-    QMenu* File1 = menuBar()->addMenu(QStringLiteral("文件[&F]"));
-    File1->setObjectName(QStringLiteral("File1"));
-    QMenu* MNew = File1->addMenu(QStringLiteral("新建[&N]"));
-    MNew->setObjectName(QStringLiteral("MNew"));
-    MNew->menuAction()->setObjectName(QStringLiteral("MNew"));
-    NewGray = item(MNew, "NewGray", QStringLiteral("灰色背景[&G]"), Qt::CTRL | Qt::Key_G);
-    NewBlack = item(MNew, "NewBlack", QStringLiteral("黑色背景[&B]"), Qt::CTRL | Qt::Key_B);
-    NewWhite = item(MNew, "NewWhite", QStringLiteral("白色背景[&W]"), Qt::CTRL | Qt::Key_W);
-    NewSurface =
-        item(MNew, "NewSurface", QStringLiteral("当前表面颜色背景[&C]"), Qt::CTRL | Qt::Key_N);
-    MOpen = item(File1, "MOpen", QStringLiteral("打开[&O]..."), Qt::CTRL | Qt::Key_O);
-    separator(File1, "N3");
-    MSave = item(File1, "MSave", QStringLiteral("保存[&S]"), Qt::CTRL | Qt::Key_S);
-    MSaveAs = item(File1, "MSaveAs", QStringLiteral("另存为[&A]..."));
-    BackSave = item(File1, "BackSave", QStringLiteral("背景边框[&B]"));
-    BackSave->setCheckable(true);
-    BackSave->setChecked(true);
-    Transparent = item(File1, "Transparent", tr("透明背景"));
-    Transparent->setCheckable(true);
-
-    QMenu* Edit1 = menuBar()->addMenu(QStringLiteral("编辑[&E]"));
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    MCopy = item(Edit1, "MCopy", QStringLiteral("复制[&C]"), Qt::CTRL | Qt::Key_C);
-    MPaste = item(Edit1, "MPaste", QStringLiteral("粘贴[&P]"), Qt::CTRL | Qt::Key_V);
-    separator(Edit1, "N2");
-    MUndo = item(Edit1, "MUndo", QStringLiteral("撤消[&U]"), Qt::CTRL | Qt::Key_Z);
-
-    QMenu* View1 = menuBar()->addMenu(QStringLiteral("设置[&S]"));
-    View1->setObjectName(QStringLiteral("View1"));
-    ShapeSettings1 = item(View1, "ShapeSettings1", QStringLiteral("外形设置窗口[&H]"));
-    ShapeSettings1->setCheckable(true);
-    SurfaceSettings1 = item(View1, "SurfaceSettings1", QStringLiteral("表面设置窗口[&U]"));
-    SurfaceSettings1->setCheckable(true);
-    separator(View1, "N1");
-    MAA = item(View1, "MAA", QStringLiteral("平滑处理[&A]"));
-    MAA->setCheckable(true);
-    MAA->setChecked(true);
-
-    QMenu* Help1 = menuBar()->addMenu(QStringLiteral("帮助[&H]"));
-    Help1->setObjectName(QStringLiteral("Help1"));
-    Contents1 = item(Help1, "Contents1", tr("使用指南"), Qt::Key_F1);
-    AboutQuorix1 = item(Help1, "AboutQuorix1", QStringLiteral("关于..."));
-
-    // The tool button New has its own action; the others share the menu item's.
-    New = new QAction(QStringLiteral("新建"), this);
-    New->setObjectName(QStringLiteral("New"));
-
-    connect(New, &QAction::triggered, this, [this] { NewClick(NewBackground::Gray); });
-    connect(NewGray, &QAction::triggered, this, [this] { NewClick(NewBackground::Gray); });
-    connect(NewBlack, &QAction::triggered, this, [this] { NewClick(NewBackground::Black); });
-    connect(NewWhite, &QAction::triggered, this, [this] { NewClick(NewBackground::White); });
-    connect(NewSurface, &QAction::triggered, this, [this] { NewClick(NewBackground::Surface); });
-    connect(MOpen, &QAction::triggered, this, &TMainForm::OpenClick);
-    connect(MSave, &QAction::triggered, this, &TMainForm::SaveClick);
-    connect(MSaveAs, &QAction::triggered, this, &TMainForm::SaveAsClick);
-    // The check mark is the option: the editor follows it however it changes.
-    connect(BackSave, &QAction::toggled, this, [this](bool on) { editor_->BackSave = on; });
-    editor_->BackSave = BackSave->isChecked();
-    connect(Transparent, &QAction::toggled, this, [this](bool on) { editor_->Transparent = on; });
-    connect(MCopy, &QAction::triggered, this, &TMainForm::CopyClick);
-    connect(MPaste, &QAction::triggered, this, &TMainForm::PasteClick);
-    connect(MUndo, &QAction::triggered, this, &TMainForm::UndoClick);
-    connect(ShapeSettings1, &QAction::triggered, this, &TMainForm::ShapeSettings1Click);
-    connect(SurfaceSettings1, &QAction::triggered, this, &TMainForm::SurfaceSettings1Click);
-    connect(Contents1, &QAction::triggered, this, &TMainForm::HelpClick);
-    connect(AboutQuorix1, &QAction::triggered, this, &TMainForm::AboutClick);
-}
-
-void TMainForm::createToolBars() {
-    struct Button {
-        QAction* action;
-        ToolBarPicture picture;
-        const char* hint;
-    };
-    const auto makeBar = [this](const char* name, QRect placement,
-                                std::initializer_list<Button> buttons) {
-        auto* bar = new QToolBar(Panel4);
-        bar->setObjectName(QString::fromLatin1(name));
-        bar->setMovable(false);
-        bar->setFloatable(false);
-        bar->setIconSize(QSize(16, 16));
-        bar->layout()->setSpacing(0);
-        bar->layout()->setContentsMargins(0, 0, 0, 0);
-        bar->setContentsMargins(0, 0, 0, 0);
-        bar->setGeometry(placement);
-        for (const Button& b : buttons) {
-            b.action->setIcon(QIcon(toolBarPicture(b.picture)));
-            b.action->setToolTip(QString::fromUtf8(b.hint));
-            bar->addAction(b.action);
-            if (auto* tool = qobject_cast<QToolButton*>(bar->widgetForAction(b.action))) {
-                tool->setFixedSize(23, 22);
-                tool->setAutoRaise(true);
-            }
-        }
-        return bar;
-    };
-    ToolBar1 = makeBar("ToolBar1", QRect(4, 5, 77, 29),
-                       {{New, ToolBarPicture::NewPage, "新建"},
-                        {MOpen, ToolBarPicture::OpenFolder, "打开文件"},
-                        {MSave, ToolBarPicture::Diskette, "保存"}});
-    ToolBar2 = makeBar("ToolBar2", QRect(84, 5, 73, 29),
-                       {{MCopy, ToolBarPicture::TwoPages, "复制"},
-                        {MPaste, ToolBarPicture::Clipboard, "粘贴"},
-                        {MUndo, ToolBarPicture::CurvedArrow, "撤消"}});
-    xy->raise();
 }
 
 void TMainForm::attachWindows(TTexDialog& texDialog, TAboutBox& aboutBox, TShapeForm& shapeForm,
@@ -297,103 +116,6 @@ void TMainForm::attachWindows(TTexDialog& texDialog, TAboutBox& aboutBox, TShape
     connect(surfaceForm_, &TSurfaceForm::visibilityChanged, SurfaceSettings1, &QAction::setChecked);
 }
 
-// ---- Settings -------------------------------------------------------------------------------
-
-void TMainForm::readSettings() {
-    Adjustments_.WindowWidth = -1;
-    Editor& editor = *editor_;
-    try {
-        if (store_.keyExists()) {
-            editor.DataFolder = store_.readString("DataFolder").value_or(std::string());
-            editor.TexFolder = store_.readString("TexFolder").value_or(std::string());
-            Transparent->setChecked(store_.readString("Transparent") == std::string("1"));
-            saveType_ = DocumentFiles::formatOfSetting(
-                            store_.readString("SaveType").value_or(std::string()))
-                            .value_or(ExportFormat::Bmp);
-            // A value longer than the record is not a record and is ignored.
-            if (const auto stored = store_.readBinary("Adjustments")) {
-                Adjustments_.overlay(*stored);
-            }
-            if (Adjustments_.WindowWidth >= 0) {
-                if (Adjustments_.Maximized) {
-                    setWindowState(windowState() | Qt::WindowMaximized);
-                } else {
-                    setOuterBounds(QPoint(Adjustments_.WindowLeft, Adjustments_.WindowTop),
-                                   QSize(Adjustments_.WindowWidth, Adjustments_.WindowHeight));
-                }
-            }
-        } else {
-            editor.DataFolder.clear();
-            editor.TexFolder.clear();
-        }
-    } catch (const std::exception&) {
-        // An unreadable store counts as no store.
-        editor.DataFolder.clear();
-        editor.TexFolder.clear();
-        Adjustments_ = Adjustments();
-        Adjustments_.WindowWidth = -1;
-    }
-    if (Adjustments_.WindowWidth < 0)
-        setOuterBounds(kDefaultPosition, kDefaultOuterSize);
-}
-
-void TMainForm::setOuterBounds(QPoint position, QSize size) {
-    const auto coordinate = [](int v) { return std::clamp(v, -kMaxCoordinate, kMaxCoordinate); };
-    // Like the desktop's own limit on window sizes: no larger than all screens together.
-    QSize largest(kMaxCoordinate, kMaxCoordinate);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        largest = screen->virtualSize().expandedTo(kMinimumOuterSize) + frameExtras_;
-    }
-    pendingOuterSize_ =
-        QSize(std::clamp(size.width(), kMinimumOuterSize.width(), largest.width()),
-              std::clamp(size.height(), kMinimumOuterSize.height(), largest.height()));
-    move(reachablePosition(
-        QRect(QPoint(coordinate(position.x()), coordinate(position.y())), *pendingOuterSize_)));
-    followFrame();
-}
-
-void TMainForm::followFrame() {
-    // Qt's size and minimum size are the client's; the stored and minimum sizes are outer ones.
-    // The frame's size is known only once the window system has framed the window.
-    const QSize extras = frameGeometry().size() - geometry().size();
-    if (extras != frameExtras_) {
-        frameExtras_ = extras;
-        setMinimumSize(kMinimumOuterSize - extras);
-    }
-    if (pendingOuterSize_ && !isMaximized()) {
-        requestedClientSize_ = *pendingOuterSize_ - extras;
-        if (!extras.isNull())
-            pendingOuterSize_.reset();
-        resize(requestedClientSize_);
-    }
-}
-
-void TMainForm::FormDestroy() {
-    if (destroyed_)
-        return;
-    destroyed_ = true;
-    const QRect outer = frameGeometry();
-    Adjustments_.WindowLeft = outer.left();
-    Adjustments_.WindowTop = outer.top();
-    Adjustments_.WindowWidth = outer.width();
-    Adjustments_.WindowHeight = outer.height();
-    Adjustments_.Maximized = isMaximized();
-    Adjustments_.MAAChecked = MAA->isChecked();
-    Adjustments_.BackSaveChecked = BackSave->isChecked();
-
-    guarded([this] {
-        store_.writeString("DataFolder", editor_->DataFolder);
-        store_.writeString("TexFolder", editor_->TexFolder);
-        store_.writeString("Transparent", Transparent->isChecked() ? "1" : "0");
-        store_.writeString("SaveType", DocumentFiles::settingOf(saveType_));
-        const auto record = Adjustments_.toBytes();
-        store_.writeBinary("Adjustments", record);
-        const Status written = store_.flush();
-        if (!written.ok())
-            showError(written.message());
-    });
-}
-
 // ---- Window events --------------------------------------------------------------------------
 
 void TMainForm::showEvent(QShowEvent* event) {
@@ -403,48 +125,9 @@ void TMainForm::showEvent(QShowEvent* event) {
         guarded([this] { FormShow(); });
 }
 
-void TMainForm::FormShow() {
-    FirstShow = false;
-    if (texDialog_) {
-        // Without a texture folder the dialog starts where the open dialog does.
-        const std::string& folder =
-            editor_->TexFolder.empty() ? editor_->DataFolder : editor_->TexFolder;
-        texDialog_->setStartingFolder(fromUtf8(folder));
-    }
-    if (Adjustments_.WindowWidth < 0) {
-        // Nothing stored: both tool windows at their own places, the options as they are.
-        toolWindowsToShow_ = {true, true};
-        return;
-    }
-    MAA->setChecked(Adjustments_.MAAChecked);
-    BackSave->setChecked(Adjustments_.BackSaveChecked);
-    const auto place = [](QWidget& tool, int left, int top) {
-        const QPoint stored(std::clamp(left, -kMaxCoordinate, kMaxCoordinate),
-                            std::clamp(top, -kMaxCoordinate, kMaxCoordinate));
-        tool.move(reachablePosition(QRect(stored, tool.frameGeometry().size())));
-    };
-    if (shapeForm_)
-        place(*shapeForm_, Adjustments_.ShapeLeft, Adjustments_.ShapeTop);
-    if (surfaceForm_)
-        place(*surfaceForm_, Adjustments_.SurfaceLeft, Adjustments_.SurfaceTop);
-    toolWindowsToShow_ = {Adjustments_.ShapeVisible, Adjustments_.SurfaceVisible};
-}
-
-void TMainForm::setVisible(bool visible) {
-    QMainWindow::setVisible(visible);
-    // The tool windows are shown after the main window has asked to be mapped, so that the
-    // window manager knows the window they belong to and keeps them above it.
-    if (const auto show = std::exchange(toolWindowsToShow_, std::nullopt); show && visible) {
-        if (shapeForm_)
-            shapeForm_->setVisible(show->first);
-        if (surfaceForm_)
-            surfaceForm_->setVisible(show->second);
-    }
-}
-
 void TMainForm::closeEvent(QCloseEvent* event) {
     bool mayClose = false;
-    guarded([this, &mayClose] { mayClose = editor_->FormCloseQuery(); });
+    guarded([this, &mayClose] { mayClose = FormCloseQuery(); });
     if (!mayClose) {
         event->ignore();
         return;
@@ -453,17 +136,8 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     QMainWindow::closeEvent(event);
 }
 
-void TMainForm::FormClose() {
-    if (shapeForm_) {
-        Adjustments_.ShapeLeft = shapeForm_->pos().x();
-        Adjustments_.ShapeTop = shapeForm_->pos().y();
-        Adjustments_.ShapeVisible = shapeForm_->isVisible();
-    }
-    if (surfaceForm_) {
-        Adjustments_.SurfaceLeft = surfaceForm_->pos().x();
-        Adjustments_.SurfaceTop = surfaceForm_->pos().y();
-        Adjustments_.SurfaceVisible = surfaceForm_->isVisible();
-    }
+bool TMainForm::FormCloseQuery() {
+    return editor_->mayClose();
 }
 
 void TMainForm::resizeEvent(QResizeEvent* event) {
@@ -484,7 +158,7 @@ void TMainForm::moveEvent(QMoveEvent* event) {
 void TMainForm::FormResize() {
     // The read-out's right edge stays 8 pixels from the client's right edge.
     xy->move(width() - xy->width() - 8, 8);
-    Bevel7->setGeometry(0, 0, width(), 2);
+    toolPanelBevel->setGeometry(0, 0, width(), 2);
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
@@ -511,104 +185,45 @@ void TMainForm::dropEvent(QDropEvent* event) {
     QTimer::singleShot(0, this, [this, path] { dropFiles({path}); });
 }
 
-// ---- Canvas ---------------------------------------------------------------------------------
-
-void TMainForm::PaintBox1MouseDown(QPoint point) {
-    DragStart = point;
-    // A second button pressed while the first drags beyond the left edge arrives at a negative
-    // x and ends the drag; its band goes too, or every later paint of the canvas would keep it.
-    if (DragStart.x() < 0 && RubberBandVisible) {
-        PaintBox1->RemoveRubberBand();
-        RubberBandVisible = false;
-    }
-}
-
-void TMainForm::PaintBox1MouseMove(QPoint point) {
-    if (DragStart.x() >= 0) {
-        PaintBox1->DrawRubberBand(DragStart, point);
-        RubberBandVisible = true;
-        DragEnd = point;
-        xy->setText(QString::asprintf("%d x %d", std::abs(point.x() - DragStart.x()) + 1,
-                                      std::abs(point.y() - DragStart.y()) + 1));
-        return;
-    }
-    const Rect& used = editor_->document().UsedRect;
-    if (used.Right < 0) {
-        xy->setText(QString());
-    } else {
-        xy->setText(QString::asprintf("(%d, %d)", point.x() - kCanvasOffset - used.Left,
-                                      point.y() - kCanvasOffset - used.Top));
-    }
-}
-
-void TMainForm::PaintBox1MouseUp(QPoint point) {
-    if (DragStart.x() < 0)
-        return;
-    const QPoint start = DragStart;
-    // The drag ends before the render repaints the view, so that repaint wipes the band.
-    DragStart.setX(kNoDrag);
-    RubberBandVisible = false;
-    PaintBox1->forgetRubberBand();
-    bool rendered = false;
-    guarded([&] {
-        const ScopedBusyCursor busy;
-        rendered = editor_
-                       ->renderDrag(controlPositions(), start.x() - kCanvasOffset,
-                                    start.y() - kCanvasOffset, point.x() - kCanvasOffset,
-                                    point.y() - kCanvasOffset)
-                       .ok();
-    });
-    if (!rendered)
-        PaintBox1->repaint();
-}
-
-ControlPositions TMainForm::controlPositions() const {
-    ControlPositions positions;
-    if (shapeForm_) {
-        positions.depth = shapeForm_->depthPosition();
-        positions.cornerRadius = shapeForm_->cornerRadiusPosition();
-    }
-    if (surfaceForm_) {
-        positions.contrast = surfaceForm_->contrastPosition();
-        positions.gloss = surfaceForm_->glossPosition();
-        positions.opacity = surfaceForm_->opacityPosition();
-    }
-    positions.antiAlias = MAA->isChecked();
-    return positions;
-}
-
 // ---- Commands -------------------------------------------------------------------------------
 
 void TMainForm::NewClick(NewBackground which) {
-    guarded([this, which] { editor_->NewClick(which); });
+    guarded([this, which] { editor_->newPicture(which); });
 }
 
 void TMainForm::OpenClick() {
-    guarded([this] { editor_->OpenClick(); });
+    guarded([this] { editor_->open(); });
 }
 
 void TMainForm::SaveClick() {
-    guarded([this] { editor_->SaveClick(); });
+    guarded([this] { editor_->save(); });
 }
 
 void TMainForm::SaveAsClick() {
-    guarded([this] { editor_->SaveAsClick(); });
+    guarded([this] { editor_->saveAs(); });
 }
 
 void TMainForm::CopyClick() {
-    guarded([this] { editor_->CopyClick(); });
+    guarded([this] { editor_->copy(); });
 }
 
 void TMainForm::PasteClick() {
-    guarded([this] { editor_->PasteClick(); });
+    guarded([this] { editor_->paste(); });
 }
 
 void TMainForm::UndoClick() {
-    guarded([this] { editor_->UndoClick(); });
+    guarded([this] { editor_->undo(); });
+}
+
+void TMainForm::RedoClick() {
+    guarded([this] { editor_->redo(); });
 }
 
 void TMainForm::dropFiles(const std::vector<std::string>& paths) {
-    guarded([this, &paths] { editor_->DropFiles(paths); });
+    guarded([this, &paths] {
+        if (!paths.empty())
+            editor_->open(paths.front());
+    });
 }
 
 void TMainForm::AboutClick() {
@@ -626,169 +241,34 @@ void TMainForm::HelpClick() {
                              ? tr("找不到使用指南。安装后它在 %1；在源代码中它是 docs/guide.md。")
                                    .arg(userGuideCandidates(programFolder).constFirst())
                              : tr("无法在浏览器中打开使用指南。请用浏览器打开 %1。").arg(guide);
-    showMessage(text.toStdString(), applicationTitle_.toStdString());
+    showMessageBox(text, applicationTitle_);
+}
+
+void TMainForm::EnglishClick() {
+    guarded([this] {
+        storeLanguage(store_, MEnglish->isChecked() ? UiLanguage::English : UiLanguage::Chinese);
+        // The windows are built in one language; the new one is used from the next start.
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Quorix"),
+                        MEnglish->isChecked() ? tr("英文将在下次启动 Quorix 时使用。")
+                                              : tr("中文将在下次启动 Quorix 时使用。"),
+                        QMessageBox::Ok, this);
+        dialogs_.runMessageBox(box);
+    });
 }
 
 void TMainForm::ShapeSettings1Click() {
-    if (!shapeForm_)
-        return;
-    shapeForm_->setVisible(!shapeForm_->isVisible());
-    ShapeSettings1->setChecked(shapeForm_->isVisible());
+    toggleToolWindow(shapeForm_, ShapeSettings1);
 }
 
 void TMainForm::SurfaceSettings1Click() {
-    if (!surfaceForm_)
+    toggleToolWindow(surfaceForm_, SurfaceSettings1);
+}
+
+void TMainForm::toggleToolWindow(QWidget* window, QAction* item) {
+    if (!window)
         return;
-    surfaceForm_->setVisible(!surfaceForm_->isVisible());
-    SurfaceSettings1->setChecked(surfaceForm_->isVisible());
-}
-
-void TMainForm::updateActions(const CommandStates& states) {
-    MSave->setEnabled(states.save);
-    MSaveAs->setEnabled(states.save);
-    MCopy->setEnabled(states.copy);
-    MUndo->setEnabled(states.undo);
-}
-
-// ---- UserInterface --------------------------------------------------------------------------
-
-SaveAnswer TMainForm::askSaveChanges() {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Quorix"),
-                    QStringLiteral("保存更改吗？ "),
-                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
-    box.setDefaultButton(QMessageBox::Yes);
-    const ScopedArrowCursor arrow;
-    switch (dialogs_.runMessageBox(box)) {
-        case QMessageBox::Yes:
-            return SaveAnswer::Yes;
-        case QMessageBox::No:
-            return SaveAnswer::No;
-        default:
-            return SaveAnswer::Cancel;
-    }
-}
-
-namespace {
-
-// The document file dialogs: Qt's own. The open dialog lists every picture Open reads; the save
-// dialog's types are set by DocumentFiles::offerSaveTypes.
-std::unique_ptr<QFileDialog> documentDialog(QWidget* parent, QFileDialog::AcceptMode mode,
-                                            const QString& initialFolder) {
-    auto dialog = std::make_unique<QFileDialog>(parent);
-    dialog->setModal(true);
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
-    dialog->setAcceptMode(mode);
-    dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
-                                                        : QFileDialog::AnyFile);
-    dialog->setNameFilters(DocumentFiles::openFilters());
-    dialog->setOption(QFileDialog::HideNameFilterDetails);
-    dialog->setSizeGripEnabled(true);
-    if (!initialFolder.isEmpty())
-        dialog->setDirectory(initialFolder);
-    return dialog;
-}
-
-}  // namespace
-
-std::unique_ptr<QFileDialog> TMainForm::makeOpenDialog(const QString& initialFolder) {
-    return documentDialog(this, QFileDialog::AcceptOpen, initialFolder);
-}
-
-std::unique_ptr<QFileDialog> TMainForm::makeSaveDialog(const QString& fileName,
-                                                       const QString& initialFolder) {
-    auto dialog = documentDialog(this, QFileDialog::AcceptSave, initialFolder);
-    DocumentFiles::offerSaveTypes(*dialog, fileName, saveType_);
-    return dialog;
-}
-
-std::optional<std::string> TMainForm::chooseOpenFile(const std::string& initialFolder) {
-    const std::unique_ptr<QFileDialog> dialog = makeOpenDialog(fromUtf8(initialFolder));
-    return chosenPath(dialogs_.runFileDialog(*dialog));
-}
-
-std::optional<std::string> TMainForm::chooseSaveFile(const std::string& fileName,
-                                                     const std::string& initialFolder) {
-    const std::unique_ptr<QFileDialog> dialog =
-        makeSaveDialog(fromUtf8(fileName), fromUtf8(initialFolder));
-    std::optional<std::string> path = chosenPath(dialogs_.runFileDialog(*dialog));
-    // The type of a name the editor will write is offered first next time.
-    if (path) {
-        if (const std::optional<ExportFormat> format = exportFormatForName(*path))
-            saveType_ = *format;
-    }
-    return path;
-}
-
-void TMainForm::showMessage(const std::string& text, const std::string& caption) {
-    QMessageBox box(QMessageBox::Critical, fromUtf8(caption), fromUtf8(text), QMessageBox::Ok,
-                    this);
-    const ScopedArrowCursor arrow;
-    dialogs_.runMessageBox(box);
-}
-
-void TMainForm::showError(const std::string& text) {
-    showMessage(text, applicationTitle_.toStdString());
-}
-
-std::optional<Image> TMainForm::clipboardImage() {
-    const QClipboard* clipboard = QGuiApplication::clipboard();
-    const QMimeData* mime = clipboard->mimeData();
-    if (mime == nullptr || !mime->hasImage())
-        return std::nullopt;
-    const QImage image = clipboard->image();
-    if (image.isNull())
-        return std::nullopt;
-    return fromQImage(image);
-}
-
-Status TMainForm::setClipboardImage(const Image& image) {
-    QGuiApplication::clipboard()->setImage(toQImage(image));
-    return Status::success();
-}
-
-std::optional<std::pair<Image, CoveragePlane>> TMainForm::clipboardPicture() {
-    return DocumentFiles::fromClipboard();
-}
-
-Status TMainForm::setClipboardPicture(const Image& opaque, const std::vector<std::uint8_t>& png) {
-    DocumentFiles::putOnClipboard(opaque, png);
-    return Status::success();
-}
-
-void TMainForm::showCaption(const std::string& caption) {
-    applicationTitle_ = fromUtf8(caption);
-    setWindowTitle(applicationTitle_);
-}
-
-void TMainForm::showCommandStates(const CommandStates& states) {
-    updateActions(states);
-}
-
-void TMainForm::refreshView(const Rect& changed) {
-    const Document& document = editor_->document();
-    PaintBox1->RefreshView(document.WorkBitmap, document.BackColor, changed);
-}
-
-void TMainForm::fitWindowAround(int imageWidth, int imageHeight) {
-    if (isMaximized())
-        return;
-    pendingOuterSize_.reset();
-    // The canvas's size as the layout gives it for the window's current size.
-    if (QLayout* outer = layout())
-        outer->activate();
-    if (QLayout* inner = centralWidget()->layout())
-        inner->activate();
-    // Outer minus canvas equals client minus canvas plus the frame, so client sizes serve.
-    const int clientWidth = imageWidth + (width() - PaintBox1->width()) + 2 * kCanvasOffset;
-    const int clientHeight = imageHeight + (height() - PaintBox1->height()) + 2 * kCanvasOffset;
-    // Never past the available area of the window's screen: the frame stays on it.
-    const QRect frame = frameGeometry();
-    const QSize extras = frameExtras(*this);
-    const QRect outer = boundedBy(QRect(frame.topLeft(), QSize(clientWidth, clientHeight) + extras),
-                                  availableAreaFor(frame));
-    if (outer.topLeft() != frame.topLeft())
-        move(outer.topLeft());
-    resize(outer.size() - extras);
+    window->setVisible(!window->isVisible());
+    item->setChecked(window->isVisible());
 }
 
 }  // namespace quorix

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/adjustments.h"
 #include "app/editor.h"
@@ -64,11 +65,14 @@ class TMainForm : public QMainWindow, public UserInterface {
     void CopyClick();
     void PasteClick();
     void UndoClick();
+    void RedoClick();
     void AboutClick();
     // Opens the user guide (F1).
     void HelpClick();
     void ShapeSettings1Click();
     void SurfaceSettings1Click();
+    // Switches the language of the windows between Chinese and English from the next start.
+    void EnglishClick();
     // Opens the first of the dropped files, as a drop onto the window does.
     void dropFiles(const std::vector<std::string>& paths);
 
@@ -80,14 +84,16 @@ class TMainForm : public QMainWindow, public UserInterface {
     std::optional<std::string> chooseOpenFile(const std::string& initialFolder) override;
     std::optional<std::string> chooseSaveFile(const std::string& fileName,
                                               const std::string& initialFolder) override;
-    void showMessage(const std::string& text, const std::string& caption) override;
-    void showError(const std::string& text) override;
+    void tell(Notice notice) override;
+    void reportFailure(Failure failure, const std::string& reason) override;
     std::optional<Image> clipboardImage() override;
     Status setClipboardImage(const Image& image) override;
     std::optional<std::pair<Image, CoveragePlane>> clipboardPicture() override;
     Status setClipboardPicture(const Image& opaque, const std::vector<std::uint8_t>& png) override;
-    void showCaption(const std::string& caption) override;
-    void showCommandStates(const CommandStates& states) override;
+    void showDocumentName(const std::string& displayName) override;
+
+    // The general error report: a failure that escaped everything else, shown with its text.
+    void showError(const std::string& text);
     void refreshView(const Rect& changed) override;
     void fitWindowAround(int width, int height) override;
 
@@ -108,7 +114,11 @@ class TMainForm : public QMainWindow, public UserInterface {
 
   private:
     void FormCreate();
+    void showMessageBox(const QString& text, const QString& caption);
+    // Shows a hidden tool window or hides a shown one; its menu item's check mark follows.
+    void toggleToolWindow(QWidget* window, QAction* item);
     void FormShow();
+    bool FormCloseQuery();
     void FormClose();
     void FormResize();
     void readSettings();
@@ -152,10 +162,11 @@ class TMainForm : public QMainWindow, public UserInterface {
     TShapeForm* shapeForm_ = nullptr;
     TSurfaceForm* surfaceForm_ = nullptr;
 
-    QWidget* Panel4 = nullptr;
-    QFrame* Bevel7 = nullptr;
-    QToolBar* ToolBar1 = nullptr;
-    QToolBar* ToolBar2 = nullptr;
+    QWidget* toolPanel = nullptr;
+    QFrame* toolPanelBevel = nullptr;
+    QToolBar* fileBar = nullptr;
+    QToolBar* editBar = nullptr;
+    QToolBar* redoBar = nullptr;
     QLabel* xy = nullptr;
     TPaintBox* PaintBox1 = nullptr;
 
@@ -172,9 +183,11 @@ class TMainForm : public QMainWindow, public UserInterface {
     QAction* MCopy = nullptr;
     QAction* MPaste = nullptr;
     QAction* MUndo = nullptr;
+    QAction* MRedo = nullptr;
     QAction* ShapeSettings1 = nullptr;
     QAction* SurfaceSettings1 = nullptr;
     QAction* MAA = nullptr;
+    QAction* MEnglish = nullptr;
     QAction* Contents1 = nullptr;
     QAction* AboutQuorix1 = nullptr;
     QAction* New = nullptr;  // the tool button's own action: grey background

@@ -11,9 +11,6 @@ namespace quorix {
 
 namespace {
 
-// The document's pixel (0, 0) lies at canvas (kOffset, kOffset), inside the two-pixel frame.
-constexpr int kOffset = 2;
-
 const QColor kBandColor(0x80, 0x80, 0x80);
 
 QRect normalisedBand(QPoint a, QPoint b) {
@@ -101,19 +98,24 @@ void TPaintBox::PaintBox1Paint(QPainter& painter, const QRect& exposed) {
     const int ch = height();
 
     // The document, 1:1, clipped only by the canvas's own edges.
-    const QRect source = exposed.translated(-kOffset, -kOffset).intersected(display_.rect());
+    const QRect source =
+        exposed.translated(-kCanvasOffset, -kCanvasOffset).intersected(display_.rect());
     if (!source.isEmpty()) {
-        painter.drawImage(source.topLeft() + QPoint(kOffset, kOffset), display_, source);
+        painter.drawImage(source.topLeft() + QPoint(kCanvasOffset, kCanvasOffset), display_,
+                          source);
     }
 
     // Right of the document as high as it, then below it across the inner width.
     const QColor fill = QColor::fromRgb(fill_);
-    if (cw - kOffset > w + kOffset && h > 0) {
-        painter.fillRect(QRect(w + kOffset, kOffset, cw - kOffset - (w + kOffset), h), fill);
-    }
-    if (cw - kOffset > kOffset && ch - kOffset > h + kOffset) {
+    if (cw - kCanvasOffset > w + kCanvasOffset && h > 0) {
         painter.fillRect(
-            QRect(kOffset, h + kOffset, cw - 2 * kOffset, ch - kOffset - (h + kOffset)), fill);
+            QRect(w + kCanvasOffset, kCanvasOffset, cw - kCanvasOffset - (w + kCanvasOffset), h),
+            fill);
+    }
+    if (cw - kCanvasOffset > kCanvasOffset && ch - kCanvasOffset > h + kCanvasOffset) {
+        painter.fillRect(QRect(kCanvasOffset, h + kCanvasOffset, cw - 2 * kCanvasOffset,
+                               ch - kCanvasOffset - (h + kCanvasOffset)),
+                         fill);
     }
 
     // The sunken two-pixel frame: shadow and black above and to the left, highlight and face

@@ -14,6 +14,10 @@
 
 namespace quorix {
 
+// The canvas shows the document's pixel (0, 0) at (kCanvasOffset, kCanvasOffset), inside its
+// two-pixel sunken frame.
+constexpr int kCanvasOffset = 2;
+
 // The canvas `PaintBox1`: shows the document 1:1 with its top-left pixel at canvas (2, 2),
 // fills the rest inside a sunken two-pixel frame with the background colour, and draws the
 // rubber band in XOR. It keeps a display copy of the document so that a paint only copies

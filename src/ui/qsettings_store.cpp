@@ -1,6 +1,7 @@
 #include "ui/qsettings_store.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QVariant>
 
@@ -58,8 +59,11 @@ Status QSettingsStore::flush() {
     // FormatError only says that the file as found could not be parsed in full; the values are
     // written all the same. AccessError means they were not.
     if (settings_->status() == QSettings::AccessError) {
-        return Status::failure("The settings could not be written to " +
-                               settings_->fileName().toStdString() + ".");
+        return Status::failure(QCoreApplication::translate("quorix::QSettingsStore",
+                                                           "The settings could not be written "
+                                                           "to %1.")
+                                   .arg(settings_->fileName())
+                                   .toStdString());
     }
     return Status::success();
 }

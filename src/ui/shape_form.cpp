@@ -6,7 +6,9 @@
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QToolButton>
+#include <algorithm>
 
+#include "ui/application.h"
 #include "ui/button_images.h"
 #include "ui/tool_window_parts.h"
 
@@ -14,9 +16,12 @@ namespace quorix {
 
 namespace {
 
+// The label keeps its place; a translation longer than the room given grows it to the right.
 QLabel* makeLabel(QWidget* parent, const QString& text, const QRect& geometry) {
     auto* label = new QLabel(text, parent);
-    label->setGeometry(geometry);
+    QRect placed = geometry;
+    placed.setWidth(std::max(geometry.width(), label->sizeHint().width()));
+    label->setGeometry(placed);
     return label;
 }
 
@@ -39,32 +44,33 @@ QSpinBox* makeSpinner(QWidget* parent, const QString& spinName, const QString& e
 
 }  // namespace
 
-TShapeForm::TShapeForm(QWidget* mainWindow, RenderSettings& settings)
-    : QWidget(mainWindow, toolWindowFlags()), settings_(settings) {
+TShapeForm::TShapeForm(QWidget* mainWindow, Editor& editor)
+    : QWidget(mainWindow, toolWindowFlags()), editor_(editor) {
     setObjectName(QStringLiteral("ShapeForm"));
-    setWindowTitle(QStringLiteral("外形"));
-    setFont(toolWindowFont());
+    setWindowTitle(tr("外形"));
+    setFont(quorixFont());
     setFixedSize(281, 71);
     move(145, 12);
+    declareToolWindowType(*this);
 
     for (const QImage& image : ImageList1()) {
         images_.emplace_back(QPixmap::fromImage(image));
     }
 
     // The panel reaches beyond both sides of the window, so only its top and bottom bevels show.
-    auto* panel = new BevelPanel(this, QStringLiteral("Panel1"), QRect(-20, 0, 325, 38));
-    QWidget* bar2 = makeToolBar(panel, QStringLiteral("ToolBar2"), QRect(22, 4, 128, 31));
-    QWidget* bar1 = makeToolBar(panel, QStringLiteral("ToolBar1"), QRect(160, 4, 64, 31));
-    QWidget* bar3 = makeToolBar(panel, QStringLiteral("ToolBar3"), QRect(236, 4, 64, 31));
+    auto* panel = new BevelPanel(this, QStringLiteral("ButtonPanel"), QRect(-20, 0, 325, 38));
+    QWidget* areaBar = makeToolBar(panel, QStringLiteral("AreaBar"), QRect(22, 4, 128, 31));
+    QWidget* reliefBar = makeToolBar(panel, QStringLiteral("ReliefBar"), QRect(160, 4, 64, 31));
+    QWidget* profileBar = makeToolBar(panel, QStringLiteral("ProfileBar"), QRect(236, 4, 64, 31));
 
-    BArea0 = makePictureButton(bar2, QStringLiteral("BArea0"), QStringLiteral("框架"), 0);
-    BArea1 = makePictureButton(bar2, QStringLiteral("BArea1"), QStringLiteral("内部区域"), 1);
-    BArea2 = makePictureButton(bar2, QStringLiteral("BArea2"), QStringLiteral("外部区域"), 2);
-    BArea3 = makePictureButton(bar2, QStringLiteral("BArea3"), QStringLiteral("内部及外部区域"), 3);
-    BRaised = makePictureButton(bar1, QStringLiteral("BRaised"), QStringLiteral("凸起"), 0);
-    BNRaised = makePictureButton(bar1, QStringLiteral("BNRaised"), QStringLiteral("凹陷"), 1);
-    BNArced = makePictureButton(bar3, QStringLiteral("BNArced"), QStringLiteral("斜面"), 0);
-    BArced = makePictureButton(bar3, QStringLiteral("BArced"), QStringLiteral("拱形"), 1);
+    BArea0 = makePictureButton(areaBar, QStringLiteral("BArea0"), tr("框架"), 0);
+    BArea1 = makePictureButton(areaBar, QStringLiteral("BArea1"), tr("内部区域"), 1);
+    BArea2 = makePictureButton(areaBar, QStringLiteral("BArea2"), tr("外部区域"), 2);
+    BArea3 = makePictureButton(areaBar, QStringLiteral("BArea3"), tr("内部及外部区域"), 3);
+    BRaised = makePictureButton(reliefBar, QStringLiteral("BRaised"), tr("凸起"), 0);
+    BNRaised = makePictureButton(reliefBar, QStringLiteral("BNRaised"), tr("凹陷"), 1);
+    BNArced = makePictureButton(profileBar, QStringLiteral("BNArced"), tr("斜面"), 0);
+    BArced = makePictureButton(profileBar, QStringLiteral("BArced"), tr("拱形"), 1);
 
     connect(BArea0, &QToolButton::clicked, this, &TShapeForm::BArea0Click);
     connect(BArea1, &QToolButton::clicked, this, &TShapeForm::BArea1Click);
@@ -76,10 +82,10 @@ TShapeForm::TShapeForm(QWidget* mainWindow, RenderSettings& settings)
     connect(BArced, &QToolButton::clicked, this, &TShapeForm::BArcedClick);
 
     // Each spinner covers its edit (32 pixels) and its arrows (16 pixels).
-    makeLabel(this, QStringLiteral("深度"), QRect(12, 45, 36, 16));
+    makeLabel(this, tr("深度"), QRect(12, 45, 36, 16));
     SDepth = makeSpinner(this, QStringLiteral("SDepth"), QStringLiteral("EDepth"), 6,
                          QRect(56, 42, 48, 24));
-    makeLabel(this, QStringLiteral("角半径"), QRect(122, 45, 86, 16));
+    makeLabel(this, tr("角半径"), QRect(122, 45, 86, 16));
     SRounded = makeSpinner(this, QStringLiteral("SRounded"), QStringLiteral("ERounded"), 0,
                            QRect(216, 42, 48, 24));
 
@@ -100,22 +106,23 @@ void TShapeForm::setImage(QToolButton* button, int index) {
 }
 
 void TShapeForm::UpdateButtonImages() {
-    if (settings_.Arced) {
+    const RenderSettings& settings = editor_.settings();
+    if (settings.Arced) {
         setImage(BArced, 0);
         setImage(BNArced, 11);
     } else {
         setImage(BArced, 1);
         setImage(BNArced, 10);
     }
-    if (settings_.Relief == 1.0f) {
+    if (settings.Relief == 1.0f) {
         setImage(BRaised, 0);
         setImage(BNRaised, 3);
     } else {
         setImage(BRaised, 1);
         setImage(BNRaised, 2);
     }
-    const bool inner = settings_.InnerArea;
-    const bool outer = settings_.OuterArea;
+    const bool inner = settings.InnerArea;
+    const bool outer = settings.OuterArea;
     setImage(BArea0, !inner && !outer ? 4 : 5);
     setImage(BArea1, inner && !outer ? 0 : 1);
     setImage(BArea2, !inner && outer ? 6 : 7);
@@ -123,46 +130,42 @@ void TShapeForm::UpdateButtonImages() {
 }
 
 void TShapeForm::BArea0Click() {
-    settings_.InnerArea = false;
-    settings_.OuterArea = false;
+    editor_.setShapeArea(false, false);
     UpdateButtonImages();
 }
 
 void TShapeForm::BArea1Click() {
-    settings_.InnerArea = true;
-    settings_.OuterArea = false;
+    editor_.setShapeArea(true, false);
     UpdateButtonImages();
 }
 
 void TShapeForm::BArea2Click() {
-    settings_.InnerArea = false;
-    settings_.OuterArea = true;
+    editor_.setShapeArea(false, true);
     UpdateButtonImages();
 }
 
 void TShapeForm::BArea3Click() {
-    settings_.InnerArea = true;
-    settings_.OuterArea = true;
+    editor_.setShapeArea(true, true);
     UpdateButtonImages();
 }
 
 void TShapeForm::BRaisedClick() {
-    settings_.Relief = 1.0f;
+    editor_.setRaised(true);
     UpdateButtonImages();
 }
 
 void TShapeForm::BNRaisedClick() {
-    settings_.Relief = -1.0f;
+    editor_.setRaised(false);
     UpdateButtonImages();
 }
 
 void TShapeForm::BNArcedClick() {
-    settings_.Arced = false;
+    editor_.setArched(false);
     UpdateButtonImages();
 }
 
 void TShapeForm::BArcedClick() {
-    settings_.Arced = true;
+    editor_.setArched(true);
     UpdateButtonImages();
 }
 

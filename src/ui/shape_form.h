@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "render/render_settings.h"
+#include "app/editor.h"
 
 class QSpinBox;
 class QToolButton;
@@ -17,8 +17,8 @@ namespace quorix {
 class TShapeForm : public QWidget {
     Q_OBJECT
   public:
-    // The buttons write InnerArea, OuterArea, Relief and Arced of `settings` directly on a click.
-    TShapeForm(QWidget* mainWindow, RenderSettings& settings);
+    // The buttons set the area mode, the relief and the profile through the editor on a click.
+    TShapeForm(QWidget* mainWindow, Editor& editor);
 
     int depthPosition() const;         // position of SDepth, 0..999
     int cornerRadiusPosition() const;  // position of SRounded, 0..999
@@ -48,7 +48,7 @@ class TShapeForm : public QWidget {
 
     void setImage(QToolButton* button, int index);
 
-    RenderSettings& settings_;
+    Editor& editor_;
     std::vector<QIcon> images_;
     QToolButton* BArea0;
     QToolButton* BArea1;

@@ -10,9 +10,12 @@
 #include <QShowEvent>
 #include <QSlider>
 #include <QToolButton>
+#include <algorithm>
 
 #include "document/document.h"
+#include "ui/application.h"
 #include "ui/button_images.h"
+#include "ui/image_convert.h"
 #include "ui/tex_dialog.h"
 #include "ui/tool_window_parts.h"
 
@@ -26,7 +29,9 @@ constexpr int kPreviewInner = 64;
 QLabel* makeCentredLabel(QWidget* parent, const QString& text, int top) {
     auto* label = new QLabel(text, parent);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    label->setGeometry(0, top, 76, 16);
+    // Centred over the 76-pixel column; a longer translation widens it about the same centre.
+    const int width = std::max(76, label->sizeHint().width());
+    label->setGeometry((76 - width) / 2, top, width, 16);
     return label;
 }
 
@@ -113,10 +118,11 @@ void SurfacePreview::paintEvent(QPaintEvent*) {
 TSurfaceForm::TSurfaceForm(QWidget* mainWindow, Editor& editor, TTexDialog& texDialog)
     : QWidget(mainWindow, toolWindowFlags()), editor_(editor), texDialog_(texDialog) {
     setObjectName(QStringLiteral("SurfaceForm"));
-    setWindowTitle(QStringLiteral("表面"));
-    setFont(toolWindowFont());
+    setWindowTitle(tr("表面"));
+    setFont(quorixFont());
     setFixedSize(76, 322);
     move(10, 119);
+    declareToolWindowType(*this);
 
     chooseColor_ = [this](const QColor& current) -> std::optional<QColor> {
         const QColor chosen =
@@ -131,32 +137,32 @@ TSurfaceForm::TSurfaceForm(QWidget* mainWindow, Editor& editor, TTexDialog& texD
         return texDialog_.chosenFile();
     };
 
-    makeCentredLabel(this, QStringLiteral("3D 对比度"), 6)->setObjectName("Label2");
+    makeCentredLabel(this, tr("3D 对比度"), 6)->setObjectName("ContrastLabel");
     TContrast =
         makeTrackBar(this, QStringLiteral("TContrast"), 22, 90, 45, 15, QSlider::TicksAbove);
 
     // The panel reaches 15 pixels beyond the left and 17 beyond the right edge, so only its top
     // and bottom bevels show.
-    auto* panel = new BevelPanel(this, QStringLiteral("Panel1"), QRect(-15, 60, 108, 140));
+    auto* panel = new BevelPanel(this, QStringLiteral("PreviewPanel"), QRect(-15, 60, 108, 140));
     PaintBox2 = new SurfacePreview(panel, editor_.settings(), editor_.textures());
     PaintBox2->setGeometry(19, 8, kPreviewSide, kPreviewSide);
     // The outline lies partly under the tool bar, which hides its top edge.
     new OutlineShape(panel, QRect(33, 100, 41, 25));
-    QWidget* bar = makeToolBar(panel, QStringLiteral("ToolBar2"), QRect(22, 82, 64, 31));
-    SColor = makePictureButton(bar, QStringLiteral("SColor"), QStringLiteral("选择颜色"), 0);
-    STexture = makePictureButton(bar, QStringLiteral("STexture"), QStringLiteral("选择纹理"), 1);
+    QWidget* bar = makeToolBar(panel, QStringLiteral("ChooserBar"), QRect(22, 82, 64, 31));
+    SColor = makePictureButton(bar, QStringLiteral("SColor"), tr("选择颜色"), 0);
+    STexture = makePictureButton(bar, QStringLiteral("STexture"), tr("选择纹理"), 1);
     SColor->setIcon(QIcon(QPixmap::fromImage(ImageList1()[12])));
     STexture->setIcon(QIcon(QPixmap::fromImage(ImageList1()[13])));
     CTexCol = new QCheckBox(panel);
     CTexCol->setObjectName(QStringLiteral("CTexCol"));
-    CTexCol->setToolTip(QStringLiteral("纹理着色"));
+    CTexCol->setToolTip(tr("纹理着色"));
     CTexCol->setFocusPolicy(Qt::NoFocus);
     CTexCol->setGeometry(47, 116, 13, 17);
 
-    makeCentredLabel(this, QStringLiteral("不透明度"), 208)->setObjectName("Label4");
+    makeCentredLabel(this, tr("不透明度"), 208)->setObjectName("OpacityLabel");
     TOpacity =
         makeTrackBar(this, QStringLiteral("TOpacity"), 224, 100, 100, 20, QSlider::TicksBelow);
-    makeCentredLabel(this, QStringLiteral("光泽度"), 264)->setObjectName("Label6");
+    makeCentredLabel(this, tr("光泽度"), 264)->setObjectName("GlossLabel");
     TGloss = makeTrackBar(this, QStringLiteral("TGloss"), 280, 255, 0, 51, QSlider::TicksBelow);
 
     // Created after the track bars, so that it is deleted after them.
@@ -214,8 +220,9 @@ void TSurfaceForm::STextureClick() {
     if (!chosen)
         return;
     const std::string path = localPath(*chosen);
-    editor_.TexFolder = folderPart(path);
-    texDialog_.setStartingFolder(QFile::decodeName(QByteArray::fromStdString(editor_.TexFolder)));
+    editor_.setTextureFolder(folderPart(path));
+    texDialog_.setStartingFolder(
+        QFile::decodeName(QByteArray::fromStdString(editor_.textureFolder())));
     // A file that cannot be read is reported by the editor; the folder is kept and nothing else
     // changes.
     if (!editor_.loadTexture(path).ok())

@@ -17,6 +17,7 @@
 #include "codecs/picture_file.h"
 #include "texture/texture_store.h"
 #include "ui/dialog_looks.h"
+#include "ui/image_convert.h"
 #include "ui/tool_window_parts.h"
 
 namespace quorix {
@@ -56,12 +57,12 @@ void TexPreviewBox::paintEvent(QPaintEvent*) {
 }
 
 QString TTexDialog::filterLabel() {
-    return QStringLiteral("纹理文件      (*.bmp, *.jpg, *.jpeg, *.png)");
+    return tr("纹理文件      (*.bmp, *.jpg, *.jpeg, *.png)");
 }
 
 TTexDialog::TTexDialog(QWidget* parent) : QFileDialog(parent) {
     setObjectName(QStringLiteral("TexDialog"));
-    setWindowTitle(QStringLiteral("选择纹理      "));
+    setWindowTitle(tr("选择纹理      "));
     // Qt reads the patterns from the last parenthesised group, blank-separated, and shows only the
     // text before it. The label with its blanks and comma is set on the type box afterwards,
     // since Qt folds runs of blanks in a filter.

@@ -145,6 +145,8 @@ QPixmap toolBarPicture(ToolBarPicture picture) {
             return QPixmap(kClipboard);
         case ToolBarPicture::CurvedArrow:
             return QPixmap(kCurvedArrow);
+        case ToolBarPicture::CurvedArrowForward:
+            return QPixmap::fromImage(QPixmap(kCurvedArrow).toImage().mirrored(true, false));
     }
     return QPixmap();
 }

@@ -12,6 +12,7 @@ enum class ToolBarPicture {
     TwoPages = 3,
     Clipboard = 4,  // a clipboard with a page
     CurvedArrow = 5,
+    CurvedArrowForward = 6,  // the curved arrow mirrored, for Redo
 };
 
 QPixmap toolBarPicture(ToolBarPicture picture);

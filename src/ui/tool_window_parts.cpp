@@ -1,5 +1,6 @@
 #include "ui/tool_window_parts.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPalette>
 #include <QStringList>
@@ -14,12 +15,12 @@ QColor toolPanelColor() {
     return QColor(204, 187, 170);
 }
 
-QFont toolWindowFont() {
-    QFont font;
-    font.setFamilies(
-        {QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Zen Hei")});
-    font.setPixelSize(12);
-    return font;
+void declareToolWindowType(QWidget& window) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    // The type reaches the window manager through the native window, which must exist first.
+    (void)window.winId();
+    window.setAttribute(Qt::WA_X11NetWmWindowTypeToolBar);
 }
 
 Qt::WindowFlags toolWindowFlags() {
@@ -32,27 +33,6 @@ QColor toQColor(ColorWord color) {
 
 ColorWord toColorWord(const QColor& color) {
     return makeColor(color.red(), color.green(), color.blue());
-}
-
-QImage toDisplayImage(const Image& image) {
-    return toDisplayImage(image, image.width(), image.height());
-}
-
-QImage toDisplayImage(const Image& image, int width, int height) {
-    const int w = std::min(width, image.width());
-    const int h = std::min(height, image.height());
-    if (w <= 0 || h <= 0)
-        return QImage();
-    // Format_BGR888 keeps the core's byte order (blue, green, red); only the row padding
-    // differs, so rows are copied one by one.
-    QImage bgr(w, h, QImage::Format_BGR888);
-    if (bgr.isNull())
-        return QImage();
-    const std::size_t bytes = static_cast<std::size_t>(w) * 3;
-    for (int y = 0; y < h; ++y) {
-        std::memcpy(bgr.scanLine(y), image.row(y), bytes);
-    }
-    return bgr.convertToFormat(QImage::Format_RGB32);
 }
 
 void drawSunkenFrame(QPainter& painter, int width, int height, const QPalette& palette) {

@@ -19,19 +19,16 @@ namespace quorix {
 // Red 204, green 187, blue 170: the bevelled panels behind the picture buttons and the logo.
 QColor toolPanelColor();
 
-// "宋体" at a character height of 12 pixels, with the fallbacks this platform has.
-QFont toolWindowFont();
-
 // A small tool window with only a close box.
 Qt::WindowFlags toolWindowFlags();
+// Asks an X11 window manager for a close box alone: the window is declared a tool bar torn off
+// the main window (besides a utility window), the type for which window managers offer neither
+// minimise nor maximise; it then goes and comes back with the main window. Called in the tool
+// window's constructor; does nothing on other platforms.
+void declareToolWindowType(QWidget& window);
 
 QColor toQColor(ColorWord color);
 ColorWord toColorWord(const QColor& color);
-
-// The 24-bit image as a QImage of format RGB32, pixel for pixel.
-QImage toDisplayImage(const Image& image);
-// The top-left width x height pixels of `image` (less where it is smaller) as RGB32.
-QImage toDisplayImage(const Image& image, int width, int height);
 
 // The two-pixel sunken frame over a width x height area: shadow and highlight outside, black
 // and button face inside. Each of the four polylines includes its start pixel and excludes its

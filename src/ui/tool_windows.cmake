@@ -1,6 +1,6 @@
 # Sources of the shape and surface windows, the texture dialog and the about box, added to the
 # window layer's library by src/ui/CMakeLists.txt. The about box's logo is compiled in as a Qt
-# resource; about_box_logo.py draws about_box_logo.bmp.
+# resource, drawn by scripts/about_box_logo.py.
 if(NOT COMMAND qt_add_resources)
     find_package(Qt6 REQUIRED COMPONENTS Core Widgets)
 endif()

@@ -54,13 +54,13 @@ TEST(EditorLimits, APictureThatCannotBeOpenedSaysWhyAndChangesNothing) {
             const ScopedMemoryLimit limit(row.limit == 0 ? memoryLimit()
                                                          : memoryInUse() + row.limit);
             ui.openChoices = {path};
-            editor.OpenClick();
+            editor.open();
         }
         ASSERT_EQ(ui.errors.size(), 1u);
         EXPECT_TRUE(ui.errors[0].find(row.message) != std::string::npos) << ui.errors[0];
         EXPECT_TRUE(sameImage(before, editor.document().WorkBitmap));
         EXPECT_EQ(editor.document().UsedRect, kEmptyUsedRect);
-        EXPECT_EQ(editor.caption(), "New.bmp - Quorix");
+        EXPECT_EQ(editor.document().DisplayName, "New.bmp");
     }
 }
 

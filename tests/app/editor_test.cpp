@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "app/editor.h"
 #include "codecs/bmp.h"
@@ -41,13 +42,13 @@ class EditorTest : public ::testing::Test {
 };
 
 TEST_F(EditorTest, StartsWithAnEmptyGreyDocument) {
-    EXPECT_EQ(editor.caption(), "New.bmp - Quorix");
+    EXPECT_EQ(doc().DisplayName, "New.bmp");
     EXPECT_EQ(doc().WorkBitmap.width(), 256);
     EXPECT_EQ(doc().WorkBitmap.height(), 256);
     EXPECT_EQ(doc().WorkBitmap.pixel(17, 200), kGrey);
     EXPECT_EQ(doc().UsedRect, kEmptyUsedRect);
     EXPECT_EQ(editor.commandStates(), (CommandStates{false, false, false}));
-    EXPECT_TRUE(editor.BackSave);
+    EXPECT_TRUE(editor.backgroundBorder());
 }
 
 TEST_F(EditorTest, RenderEnablesCommandsMarksModifiedAndRepaintsTheMarginBox) {
@@ -59,7 +60,7 @@ TEST_F(EditorTest, RenderEnablesCommandsMarksModifiedAndRepaintsTheMarginBox) {
 }
 
 TEST_F(EditorTest, RenderThatChangesNoPixelStillCountsAsAStep) {
-    editor.settings().InnerArea = false;
+    editor.setShapeArea(false, false);
     ControlPositions flat;
     flat.depth = 0;
     drag(10, 10, 30, 30, flat);
@@ -71,7 +72,7 @@ TEST_F(EditorTest, RenderThatChangesNoPixelStillCountsAsAStep) {
 TEST_F(EditorTest, NewCancelledAtThePromptChangesNothing) {
     drag(10, 10, 50, 50);
     ui.saveAnswers = {SaveAnswer::Cancel};
-    editor.NewClick(NewBackground::White);
+    editor.newPicture(NewBackground::White);
     EXPECT_EQ(ui.prompts, 1);
     EXPECT_EQ(editor.undoHistory().UndoCount(), 1);
     EXPECT_TRUE(doc().Modified);
@@ -81,27 +82,27 @@ TEST_F(EditorTest, NewCancelledAtThePromptChangesNothing) {
 TEST_F(EditorTest, NewAnsweredNoStartsAFreshDocument) {
     drag(10, 10, 300, 50);
     ui.saveAnswers = {SaveAnswer::No};
-    editor.NewClick(NewBackground::Black);
+    editor.newPicture(NewBackground::Black);
     EXPECT_EQ(doc().BackColor, makeColor(0, 0, 0));
     EXPECT_EQ(doc().WorkBitmap.width(), 256);
     EXPECT_EQ(doc().UsedRect, kEmptyUsedRect);
     EXPECT_FALSE(doc().Modified);
     EXPECT_EQ(editor.undoHistory().UndoCount(), 0);
     EXPECT_EQ(editor.commandStates(), (CommandStates{false, false, false}));
-    EXPECT_EQ(ui.captions.back(), "New.bmp - Quorix");
+    EXPECT_EQ(ui.documentNames.back(), "New.bmp");
 }
 
 TEST_F(EditorTest, NewAnsweredYesSavesFirstOrStopsWhenTheDialogIsCancelled) {
     drag(10, 10, 50, 50);
     ui.saveAnswers = {SaveAnswer::Yes};
-    editor.NewClick(NewBackground::White);  // the save dialog is cancelled
+    editor.newPicture(NewBackground::White);  // the save dialog is cancelled
     EXPECT_EQ(doc().BackColor, kGrey);
     EXPECT_TRUE(doc().Modified);
 
     const std::string path = dir.file("first.bmp");
     ui.saveAnswers = {SaveAnswer::Yes};
     ui.saveChoices = {path};
-    editor.NewClick(NewBackground::White);
+    editor.newPicture(NewBackground::White);
     EXPECT_TRUE(std::filesystem::exists(path));
     EXPECT_EQ(doc().BackColor, kWhite);
     EXPECT_EQ(ui.saveRequests.back().fileName, "New.bmp");
@@ -111,7 +112,7 @@ TEST_F(EditorTest, NewOnTheSurfaceColourUsesTheTextureMeanOnlyWithoutColourising
     EXPECT_EQ(editor.newBackgroundColor(NewBackground::Surface), makeColor(128, 160, 192));
     Image texture(2, 1, makeColor(10, 20, 30));
     texture.setPixel(1, 0, makeColor(30, 40, 51));
-    editor.textures().placeTexture(texture);
+    editor.placeTexture(texture);
     EXPECT_EQ(editor.newBackgroundColor(NewBackground::Surface), makeColor(20, 30, 40));
     editor.setColorizeTexture(true);
     EXPECT_EQ(editor.newBackgroundColor(NewBackground::Surface), editor.settings().SurfaceColor);
@@ -135,7 +136,7 @@ TEST_F(EditorTest, OpenCentresTheImageAndSizesTheDocument) {
     for (const PlacementRow& row : rows) {
         const std::string path = bmpFile("in.bmp", row.w, row.h, kWhite, kWhite);
         ui.openChoices = {path};
-        editor.OpenClick();
+        editor.open();
         EXPECT_EQ(doc().WorkBitmap.width(), row.docW);
         EXPECT_EQ(doc().WorkBitmap.height(), row.docH);
         EXPECT_EQ(doc().UsedRect, row.used);
@@ -144,17 +145,17 @@ TEST_F(EditorTest, OpenCentresTheImageAndSizesTheDocument) {
     }
     EXPECT_EQ(doc().FileName, dir.file("in.bmp"));
     EXPECT_EQ(doc().DisplayName, "in.bmp");
-    EXPECT_EQ(editor.caption(), "in.bmp - Quorix");
-    EXPECT_EQ(editor.DataFolder, dir.path() + "/");
+    EXPECT_EQ(doc().DisplayName, "in.bmp");
+    EXPECT_EQ(editor.dataFolder(), dir.path() + "/");
     EXPECT_FALSE(doc().Modified);
     EXPECT_EQ(editor.commandStates(), (CommandStates{false, true, true}));
 }
 
 TEST_F(EditorTest, OpenKeepsTheBackgroundWhenTheCornersDisagree) {
     ui.saveAnswers = {SaveAnswer::No};
-    editor.NewClick(NewBackground::Black);
+    editor.newPicture(NewBackground::Black);
     ui.openChoices = {bmpFile("odd.bmp", 10, 10, kWhite, makeColor(1, 2, 3))};
-    editor.OpenClick();
+    editor.open();
     EXPECT_EQ(doc().BackColor, makeColor(0, 0, 0));
     EXPECT_EQ(doc().WorkBitmap.pixel(0, 0), makeColor(0, 0, 0));
     EXPECT_EQ(doc().WorkBitmap.pixel(123, 123), makeColor(1, 2, 3));
@@ -167,62 +168,58 @@ TEST_F(EditorTest, OpenOfAnUnreadableFileLeavesTheDocumentButRemembersTheFolder)
     std::ofstream(path) << "\xFF\xD8\xFF\xE0 not a bitmap";
     ui.saveAnswers = {SaveAnswer::No};
     ui.openChoices = {path};
-    editor.OpenClick();
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "Bitmap image is not valid.");
-    EXPECT_EQ(ui.messages[0].caption, "Wrong File Format");
+    editor.open();
+    EXPECT_EQ(ui.notices, std::vector<Notice>{Notice::NotAValidImage});
     EXPECT_TRUE(sameImage(before, doc().WorkBitmap));
     EXPECT_EQ(editor.undoHistory().UndoCount(), 1);
     EXPECT_EQ(doc().DisplayName, "New.bmp");
-    EXPECT_EQ(editor.DataFolder, dir.path() + "/");
+    EXPECT_EQ(editor.dataFolder(), dir.path() + "/");
 }
 
 TEST_F(EditorTest, OpenDialogStartsInTheFolderFromBeforeTheSavePrompt) {
-    editor.DataFolder = "/old/";
+    editor.setDataFolder("/old/");
     drag(10, 10, 50, 50);
     ui.saveAnswers = {SaveAnswer::Yes};
     ui.saveChoices = {dir.file("saved.bmp")};
-    editor.OpenClick();
+    editor.open();
     ASSERT_EQ(ui.openFolders.size(), 1u);
     EXPECT_EQ(ui.openFolders[0], "/old/");
-    EXPECT_EQ(editor.DataFolder, dir.path() + "/");  // the save moved it
+    EXPECT_EQ(editor.dataFolder(), dir.path() + "/");  // the save moved it
 }
 
 TEST_F(EditorTest, DropOpensOnlyTheFirstFileAndKeepsTheDataFolder) {
     const std::string first = bmpFile("a.bmp", 20, 10, kWhite, kWhite);
     const std::string second = bmpFile("b.bmp", 30, 30, kGrey, kGrey);
-    editor.DataFolder = "/kept/";
-    editor.DropFiles({first, second, "/nowhere.bmp"});
+    editor.setDataFolder("/kept/");
+    editor.open(first);
     EXPECT_EQ(doc().DisplayName, "a.bmp");
     EXPECT_EQ(doc().UsedRect.width(), 20);
-    EXPECT_EQ(editor.DataFolder, "/kept/");
+    EXPECT_EQ(editor.dataFolder(), "/kept/");
 
-    editor.DropFiles({dir.path()});  // a folder is not a bitmap
-    EXPECT_EQ(ui.messages.back().caption, "Wrong File Format");
+    editor.open(dir.path());  // a folder is not a bitmap
+    EXPECT_EQ(ui.notices.back(), Notice::NotAValidImage);
     EXPECT_EQ(doc().DisplayName, "a.bmp");
 }
 
 TEST_F(EditorTest, PasteWithoutAnImageSaysSoWithoutPrompting) {
     drag(10, 10, 50, 50);
-    editor.PasteClick();
+    editor.paste();
     EXPECT_EQ(ui.prompts, 0);
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "Clipboard contains no image.");
-    EXPECT_EQ(ui.messages[0].caption, "Paste");
+    EXPECT_EQ(ui.notices, std::vector<Notice>{Notice::ClipboardHasNoImage});
 }
 
 TEST_F(EditorTest, PastedImagesAreUnnamedAndUnmodified) {
     ui.openChoices = {bmpFile("named.bmp", 5, 5, kWhite, kWhite)};
-    editor.OpenClick();
+    editor.open();
     ui.clipboard = Image(4, 3, makeColor(9, 9, 9));
-    editor.PasteClick();
+    editor.paste();
     EXPECT_EQ(doc().FileName, "");
     EXPECT_EQ(doc().DisplayName, "New.bmp");
     EXPECT_EQ(doc().BackColor, makeColor(9, 9, 9));
     EXPECT_FALSE(doc().Modified);
     EXPECT_EQ(editor.commandStates(), (CommandStates{false, true, true}));
     // Save on a pasted document asks for a name.
-    editor.SaveClick();
+    editor.save();
     ASSERT_EQ(ui.saveRequests.size(), 1u);
     EXPECT_EQ(ui.saveRequests[0].fileName, "New.bmp");
 }
@@ -230,14 +227,14 @@ TEST_F(EditorTest, PastedImagesAreUnnamedAndUnmodified) {
 TEST_F(EditorTest, SaveAsWritesTheExportAndRenamesTheDocument) {
     drag(20, 20, 60, 40);
     ui.saveChoices = {dir.file("button.bmp")};
-    editor.SaveAsClick();
+    editor.saveAs();
     EXPECT_FALSE(doc().Modified);
     EXPECT_EQ(doc().DisplayName, "button.bmp");
-    EXPECT_EQ(ui.captions.back(), "button.bmp - Quorix");
-    EXPECT_EQ(editor.DataFolder, dir.path() + "/");
+    EXPECT_EQ(ui.documentNames.back(), "button.bmp");
+    EXPECT_EQ(editor.dataFolder(), dir.path() + "/");
     Image written;
     ASSERT_TRUE(readBmpFile(dir.file("button.bmp"), written).ok());
-    EXPECT_TRUE(sameImage(editor.BuildExportBitmap(), written));
+    EXPECT_TRUE(sameImage(editor.exportBitmap(), written));
     // The save command stays enabled after a save.
     EXPECT_TRUE(editor.commandStates().save);
 }
@@ -245,16 +242,16 @@ TEST_F(EditorTest, SaveAsWritesTheExportAndRenamesTheDocument) {
 TEST_F(EditorTest, SaveReplacesTheFileWithoutADialogAndKeepsTheFolder) {
     drag(20, 20, 60, 40);
     ui.saveChoices = {dir.file("b.bmp")};
-    editor.SaveAsClick();
-    editor.DataFolder = "/elsewhere/";
+    editor.saveAs();
+    editor.setDataFolder("/elsewhere/");
     drag(70, 70, 90, 90);
-    editor.SaveClick();
+    editor.save();
     EXPECT_EQ(ui.saveRequests.size(), 1u);
-    EXPECT_EQ(editor.DataFolder, "/elsewhere/");
+    EXPECT_EQ(editor.dataFolder(), "/elsewhere/");
     EXPECT_FALSE(doc().Modified);
     Image written;
     ASSERT_TRUE(readBmpFile(dir.file("b.bmp"), written).ok());
-    EXPECT_TRUE(sameImage(editor.BuildExportBitmap(), written));
+    EXPECT_TRUE(sameImage(editor.exportBitmap(), written));
 }
 
 TEST_F(EditorTest, FailedSaveReportsTheReasonAndKeepsTheDocumentModified) {
@@ -262,7 +259,7 @@ TEST_F(EditorTest, FailedSaveReportsTheReasonAndKeepsTheDocumentModified) {
     const std::string blocked = dir.file("folder.bmp");
     std::filesystem::create_directory(blocked);
     ui.saveChoices = {blocked};
-    EXPECT_FALSE(editor.SaveAsDialog());
+    EXPECT_FALSE(editor.saveAs());
     ASSERT_EQ(ui.errors.size(), 1u);
     EXPECT_NE(ui.errors[0].find("folder.bmp"), std::string::npos);
     EXPECT_TRUE(doc().Modified);
@@ -270,95 +267,150 @@ TEST_F(EditorTest, FailedSaveReportsTheReasonAndKeepsTheDocumentModified) {
     // A failed save inside the prompt stops the command that asked.
     ui.saveAnswers = {SaveAnswer::Yes};
     ui.saveChoices = {blocked};
-    editor.NewClick(NewBackground::White);
+    editor.newPicture(NewBackground::White);
     EXPECT_EQ(doc().BackColor, kGrey);
 }
 
 TEST_F(EditorTest, ExportFramesOnlyWhenACornerDiffersFromTheBackground) {
     drag(20, 20, 59, 39);  // square corners: the corner pixels are shaded
-    editor.BackSave = true;
-    Image framed = editor.BuildExportBitmap();
+    editor.setBackgroundBorder(true);
+    Image framed = editor.exportBitmap();
     EXPECT_EQ(framed.width(), 42);
     EXPECT_EQ(framed.height(), 22);
     EXPECT_EQ(framed.pixel(0, 0), kGrey);
     EXPECT_EQ(framed.pixel(41, 21), kGrey);
     EXPECT_EQ(framed.pixel(1, 1), doc().WorkBitmap.pixel(20, 20));
-    editor.BackSaveClick();
-    EXPECT_FALSE(editor.BackSave);
-    EXPECT_EQ(editor.BuildExportBitmap().width(), 40);
+    editor.setBackgroundBorder(!editor.backgroundBorder());
+    EXPECT_FALSE(editor.backgroundBorder());
+    EXPECT_EQ(editor.exportBitmap().width(), 40);
 
     // Rounded and anti-aliased: the outermost corner pixels stay background, so no frame.
     ui.saveAnswers = {SaveAnswer::No};
-    editor.NewClick(NewBackground::Gray);
+    editor.newPicture(NewBackground::Gray);
     ControlPositions rounded;
     rounded.cornerRadius = 12;
     drag(20, 20, 59, 39, rounded);
-    editor.BackSave = true;
-    EXPECT_EQ(editor.BuildExportBitmap().width(), 40);
+    editor.setBackgroundBorder(true);
+    EXPECT_EQ(editor.exportBitmap().width(), 40);
 }
 
 TEST_F(EditorTest, EmptyUsedRectIsNeitherSavedNorCopied) {
     drag(-100, -100, -80, -80);  // wholly above and left of the image
     EXPECT_FALSE(doc().UsedRect.hasContent());
     EXPECT_TRUE(editor.commandStates().save);
-    editor.SaveClick();
-    editor.CopyClick();
+    editor.save();
+    editor.copy();
     EXPECT_TRUE(ui.saveRequests.empty());
     EXPECT_FALSE(ui.clipboard.has_value());
-    ASSERT_EQ(ui.messages.size(), 2u);
-    EXPECT_EQ(ui.messages[0].caption, "Save");
-    EXPECT_EQ(ui.messages[1].caption, "Copy");
+    EXPECT_EQ(ui.notices, (std::vector<Notice>{Notice::NothingToSave, Notice::NothingToCopy}));
 }
 
 TEST_F(EditorTest, CopyPutsTheSaveImageOnTheClipboard) {
     drag(20, 20, 59, 39);
-    editor.CopyClick();
+    editor.copy();
     ASSERT_TRUE(ui.clipboard.has_value());
-    EXPECT_TRUE(sameImage(editor.BuildExportBitmap(), *ui.clipboard));
+    EXPECT_TRUE(sameImage(editor.exportBitmap(), *ui.clipboard));
     EXPECT_TRUE(doc().Modified);
     ui.clipboardStatus = Status::failure("The clipboard cannot be opened.");
-    editor.CopyClick();
+    editor.copy();
     ASSERT_EQ(ui.errors.size(), 1u);
 }
 
 TEST_F(EditorTest, UndoingEverythingLeavesAModifiedButEmptyDocument) {
     drag(10, 10, 300, 40);
     drag(20, 20, 30, 30);
-    editor.UndoClick();
-    EXPECT_EQ(editor.commandStates(), (CommandStates{true, true, true}));
-    editor.UndoClick();
-    EXPECT_EQ(editor.commandStates(), (CommandStates{false, false, false}));
+    editor.undo();
+    EXPECT_EQ(editor.commandStates(),
+              (CommandStates{.undo = true, .save = true, .copy = true, .redo = true}));
+    editor.undo();
+    EXPECT_EQ(editor.commandStates(),
+              (CommandStates{.undo = false, .save = false, .copy = false, .redo = true}));
     EXPECT_EQ(doc().WorkBitmap.width(), 256);
     EXPECT_EQ(ui.refreshed.back(), (Rect{0, 0, 256, 256}));
     EXPECT_TRUE(doc().Modified);
     // Nothing drawn: closing does not ask.
-    EXPECT_TRUE(editor.FormCloseQuery());
+    EXPECT_TRUE(editor.mayClose());
     EXPECT_EQ(ui.prompts, 0);
+}
+
+TEST_F(EditorTest, RedoDoesTheUndoneStepAgainUntilTheNextNewStateOfTheDocument) {
+    drag(10, 10, 300, 40);
+    const Image drawn = doc().WorkBitmap;
+    ui.saveChoices = {dir.file("r.bmp")};
+    editor.saveAs();
+    editor.undo();
+    editor.redo();
+    EXPECT_TRUE(sameImage(drawn, doc().WorkBitmap));
+    EXPECT_EQ(ui.refreshed.back(), (Rect{0, 0, 320, 256}));  // the picture grew back
+    EXPECT_TRUE(doc().Modified);
+    EXPECT_EQ(editor.commandStates(),
+              (CommandStates{.undo = true, .save = true, .copy = true, .redo = false}));
+    editor.redo();  // nothing more to redo: nothing changes
+    EXPECT_TRUE(sameImage(drawn, doc().WorkBitmap));
+
+    // What forgets the steps to redo: a new render, a new picture, an open, a paste.
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"render", [&] { drag(50, 50, 60, 60); }},
+        {"new", [&] { editor.newDocument(kWhite); }},
+        {"open",
+         [&] {
+             ui.saveAnswers = {SaveAnswer::No};
+             ui.openChoices = {bmpFile("o.bmp", 5, 5, kWhite, kWhite)};
+             editor.open();
+         }},
+        {"paste",
+         [&] {
+             ui.saveAnswers = {SaveAnswer::No};
+             ui.clipboard = Image(4, 4, kWhite);
+             editor.paste();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        drag(10, 10, 30, 30);
+        editor.undo();
+        ASSERT_TRUE(editor.commandStates().redo);
+        c.run();
+        EXPECT_FALSE(editor.commandStates().redo);
+        EXPECT_EQ(editor.undoHistory().RedoCount(), 0);
+    }
+}
+
+TEST_F(EditorTest, AShapeOutsideThePictureKeepsSaveAndCopyEnabledToExplain) {
+    drag(-40, -40, -20, -20);
+    ASSERT_FALSE(doc().UsedRect.hasContent());
+    EXPECT_EQ(editor.commandStates(), (CommandStates{true, true, true}));
+    editor.copy();
+    ASSERT_EQ(ui.notices.size(), 1u);
 }
 
 TEST_F(EditorTest, UndoAfterSaveDoesNotMakeTheDocumentModified) {
     drag(10, 10, 40, 40);
     drag(50, 50, 80, 80);
     ui.saveChoices = {dir.file("u.bmp")};
-    editor.SaveAsClick();
-    editor.UndoClick();
+    editor.saveAs();
+    editor.undo();
     EXPECT_FALSE(doc().Modified);
-    EXPECT_TRUE(editor.FormCloseQuery());
+    EXPECT_TRUE(editor.mayClose());
     EXPECT_EQ(ui.prompts, 0);
 }
 
 TEST_F(EditorTest, PromptYesOnANamedDocumentStillShowsSaveAs) {
     ui.openChoices = {bmpFile("named.bmp", 50, 50, kWhite, kWhite)};
-    editor.DataFolder = "/start/";
-    editor.OpenClick();
+    editor.setDataFolder("/start/");
+    editor.open();
     drag(100, 100, 120, 120);
     ui.saveAnswers = {SaveAnswer::Yes};
-    EXPECT_FALSE(editor.FormCloseQuery());  // the Save As dialog is cancelled
+    EXPECT_FALSE(editor.mayClose());  // the Save As dialog is cancelled
     ASSERT_EQ(ui.saveRequests.size(), 1u);
     EXPECT_EQ(ui.saveRequests[0].fileName, "named.bmp");
     EXPECT_EQ(ui.saveRequests[0].folder, dir.path() + "/");
     ui.saveAnswers = {SaveAnswer::No};
-    EXPECT_TRUE(editor.FormCloseQuery());
+    EXPECT_TRUE(editor.mayClose());
 }
 
 TEST_F(EditorTest, SavedDocumentsReopenPixelForPixel) {
@@ -366,13 +418,13 @@ TEST_F(EditorTest, SavedDocumentsReopenPixelForPixel) {
     glossy.cornerRadius = 10;
     glossy.gloss = 120;
     drag(10, 10, 129, 49, glossy);
-    editor.settings().Relief = -1.0f;
+    editor.setRaised(false);
     drag(30, 20, 80, 40);
     ui.saveChoices = {dir.file("round.bmp")};
-    editor.SaveAsClick();
-    const Image exported = editor.BuildExportBitmap();
+    editor.saveAs();
+    const Image exported = editor.exportBitmap();
     ui.openChoices = {dir.file("round.bmp")};
-    editor.OpenClick();
+    editor.open();
     EXPECT_TRUE(sameImage(exported, quorix::BuildExportBitmap(doc(), false)));
 }
 

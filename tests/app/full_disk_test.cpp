@@ -33,7 +33,7 @@ TEST(FullDisk, SaveKeepsTheOldFile) {
     ControlPositions controls;
     ASSERT_TRUE(editor.renderDrag(controls, 0, 0, 250, 250).ok());  // a 187 KiB export
     ui.saveChoices = {path};
-    EXPECT_FALSE(editor.SaveAsDialog());
+    EXPECT_FALSE(editor.saveAs());
     ASSERT_EQ(ui.errors.size(), 1u);
     EXPECT_NE(ui.errors[0].find("No space left on device"), std::string::npos) << ui.errors[0];
     EXPECT_EQ(contents(path), std::string(20000, 'x'));
@@ -53,7 +53,7 @@ TEST(FullDisk, TransparentPngAndWebpSavesKeepTheOldFile) {
         GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.reason();
     FakeUserInterface ui;
     Editor editor(ui);
-    editor.Transparent = true;
+    editor.setTransparent(true);
     Image noise(256, 256, 0);
     std::uint32_t state = 12345;
     for (int y = 0; y < 256; ++y) {
@@ -62,7 +62,7 @@ TEST(FullDisk, TransparentPngAndWebpSavesKeepTheOldFile) {
             noise.setPixel(x, y, state >> 8);
         }
     }
-    editor.textures().placeTexture(noise);
+    editor.placeTexture(noise);
     ControlPositions controls;
     controls.opacity = 60;
     ASSERT_TRUE(editor.renderDrag(controls, 0, 0, 250, 250).ok());
@@ -71,7 +71,7 @@ TEST(FullDisk, TransparentPngAndWebpSavesKeepTheOldFile) {
         std::ofstream(path, std::ios::binary) << std::string(20000, 'x');
         ui.errors.clear();
         ui.saveChoices = {path};
-        EXPECT_FALSE(editor.SaveAsDialog()) << name;
+        EXPECT_FALSE(editor.saveAs()) << name;
         ASSERT_EQ(ui.errors.size(), 1u) << name;
         EXPECT_NE(ui.errors[0].find("No space left on device"), std::string::npos) << ui.errors[0];
         EXPECT_EQ(contents(path), std::string(20000, 'x')) << name;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "app/editor.h"
 #include "codecs/bmp.h"
@@ -38,7 +39,10 @@ class RandomUse {
     void step() {
         const CommandStates before = editor_.commandStates();
         const int undoBefore = editor_.undoHistory().UndoCount();
-        switch (pick(0, 15)) {
+        const Snapshot current = snapshot();
+        const std::size_t refreshes = ui_.refreshed.size();
+        const int command = pick(0, 16);
+        switch (command) {
             case 0:
             case 1:
             case 2:
@@ -50,44 +54,67 @@ class RandomUse {
                 c.gloss = pick(0, 255);
                 c.opacity = pick(0, 100);
                 c.antiAlias = pick(0, 1) == 1;
-                RenderSettings& s = editor_.settings();
-                s.InnerArea = pick(0, 1) == 1;
-                s.OuterArea = pick(0, 1) == 1;
-                s.Relief = pick(0, 1) ? 1.0f : -1.0f;
-                s.Arced = pick(0, 1) == 1;
+                const bool inner = pick(0, 1) == 1;
+                editor_.setShapeArea(inner, pick(0, 1) == 1);
+                editor_.setRaised(pick(0, 1) == 1);
+                editor_.setArched(pick(0, 1) == 1);
                 ASSERT_TRUE(editor_
                                 .renderDrag(c, pick(-80, 400), pick(-80, 400), pick(-80, 400),
                                             pick(-80, 400))
                                 .ok());
                 expect({true, true, true});
+                done_.push_back(current);
+                if (done_.size() > UndoHistory::kCapacity)
+                    done_.erase(done_.begin());
+                undone_.clear();
                 break;
             }
             case 4:
-                editor_.UndoClick();
+                editor_.undo();
                 if (undoBefore == 0) {
                     expect(before);
                 } else {
                     const bool content = editor_.document().UsedRect.hasContent();
-                    expect({undoBefore > 1, content, content});
+                    expect(
+                        {.undo = undoBefore > 1, .save = content, .copy = content, .redo = true});
+                    expectSnapshot(done_.back());
+                    done_.pop_back();
+                    undone_.push_back(current);
+                }
+                break;
+            case 16:
+                editor_.redo();
+                if (undone_.empty()) {
+                    expect(before);
+                } else {
+                    expectSnapshot(undone_.back());
+                    undone_.pop_back();
+                    done_.push_back(current);
+                    const bool content = editor_.document().UsedRect.hasContent();
+                    const bool exportable = content || undone_.empty();
+                    expect({.undo = true,
+                            .save = exportable,
+                            .copy = exportable,
+                            .redo = !undone_.empty()});
                 }
                 break;
             case 5: {
                 answerPrompt();
                 const int prompts = ui_.prompts;
                 const bool mustAsk = asks();
-                editor_.NewClick(static_cast<NewBackground>(pick(0, 3)));
+                editor_.newPicture(static_cast<NewBackground>(pick(0, 3)));
                 EXPECT_EQ(ui_.prompts - prompts, mustAsk ? 1 : 0);
                 break;
             }
             case 6:
                 answerPrompt();
                 ui_.openChoices = {choice({"odd.bmp", "white.bmp", "damaged.bmp", "folder.bmp"})};
-                editor_.OpenClick();
+                editor_.open();
                 break;
             case 7:
                 answerPrompt();
-                editor_.DropFiles(
-                    {dir_.file(pick(0, 1) ? "odd.bmp" : "damaged.bmp"), dir_.file("white.bmp")});
+                // A drop opens the first of the dropped files.
+                editor_.open(dir_.file(pick(0, 1) ? "odd.bmp" : "damaged.bmp"));
                 break;
             case 8:
                 answerPrompt();
@@ -97,20 +124,20 @@ class RandomUse {
                     ui_.clipboard =
                         Image(pick(1, 300), pick(1, 300), makeColor(pick(0, 255), 7, 7));
                 }
-                editor_.PasteClick();
+                editor_.paste();
                 break;
             case 9:
                 ui_.saveChoices = {choice({"saved.bmp", "folder.bmp", "missing/x.bmp", ""})};
-                editor_.SaveClick();
+                editor_.save();
                 expect(before);
                 break;
             case 10:
                 ui_.saveChoices = {choice({"saved.bmp", "folder.bmp", ""})};
-                editor_.SaveAsClick();
+                editor_.saveAs();
                 expect(before);
                 break;
             case 11:
-                editor_.CopyClick();
+                editor_.copy();
                 expect(before);
                 break;
             case 12:
@@ -126,10 +153,13 @@ class RandomUse {
                 expect(before);
                 break;
             case 15:
-                editor_.BackSaveClick();
+                editor_.setBackgroundBorder(!editor_.backgroundBorder());
                 expect(before);
                 break;
         }
+        // New, open, drop and paste repaint the whole view exactly when they replace the document.
+        const bool replacing = command >= 5 && command <= 8;
+        followHistory(replacing && ui_.refreshed.size() > refreshes);
         checkInvariants();
     }
 
@@ -156,6 +186,38 @@ class RandomUse {
     }
 
     void expect(const CommandStates& states) { EXPECT_EQ(editor_.commandStates(), states); }
+
+    // The document's pixels and used rectangle, as undo and redo must bring them back.
+    struct Snapshot {
+        Image image;
+        Rect used;
+    };
+    Snapshot snapshot() const {
+        return {editor_.document().WorkBitmap, editor_.document().UsedRect};
+    }
+    void expectSnapshot(const Snapshot& expected) {
+        EXPECT_TRUE(editor_.document().WorkBitmap == expected.image);
+        EXPECT_EQ(editor_.document().UsedRect, expected.used);
+    }
+
+    // A replaced document forgets every step, those to redo included. The history and the
+    // derived command states must agree with the model after every step.
+    void followHistory(bool replaced) {
+        const UndoHistory& history = editor_.undoHistory();
+        if (replaced) {
+            done_.clear();
+            undone_.clear();
+        }
+        EXPECT_EQ(history.UndoCount(), static_cast<int>(done_.size()));
+        EXPECT_EQ(history.RedoCount(), static_cast<int>(undone_.size()));
+        EXPECT_EQ(editor_.commandStates().undo, !done_.empty());
+        EXPECT_EQ(editor_.commandStates().redo, !undone_.empty());
+    }
+
+    // The expected history: the states before each step that can be undone, oldest first, and
+    // the states after each step that can be redone, the next one last.
+    std::vector<Snapshot> done_;
+    std::vector<Snapshot> undone_;
 
     void checkInvariants() {
         const Document& doc = editor_.document();

@@ -61,15 +61,15 @@ class TransparentEditor : public ::testing::Test {
         c.depth = 6;
         c.cornerRadius = 20;
         c.gloss = 200;
-        editor.settings().OuterArea = true;
+        editor.setShapeArea(true, true);
         ASSERT_TRUE(editor.renderDrag(c, 10, 10, 110, 50).ok());
-        editor.settings().OuterArea = false;
+        editor.setShapeArea(true, false);
         c.opacity = 50;
         ASSERT_TRUE(editor.renderDrag(c, 60, 30, 150, 80).ok());
     }
     bool saveAs(const std::string& name) {
         ui.saveChoices.push_back(dir.file(name));
-        return editor.SaveAsDialog();
+        return editor.saveAs();
     }
     const Document& doc() const { return editor.document(); }
 };
@@ -82,18 +82,20 @@ TEST_F(TransparentEditor, SaveAsWritesTheFormatTheNameSays) {
     EXPECT_EQ(head(bytesOf(dir.file("a.bmp")), 0, 2), "BM");
     EXPECT_EQ(head(bytesOf(dir.file("b.PNG")), 1, 3), "PNG");
     EXPECT_EQ(head(bytesOf(dir.file("c.webp")), 8, 4), "WEBP");
-    EXPECT_TRUE(ui.messages.empty());
-    EXPECT_TRUE(ui.errors.empty());
+    EXPECT_TRUE(ui.notices.empty());
+    EXPECT_TRUE(ui.failures.empty());
 }
 
 TEST_F(TransparentEditor, AnUnknownExtensionIsRefusedAndNothingIsWritten) {
     drawButton();
     ASSERT_TRUE(saveAs("kept.png"));
     for (const char* name : {"x.jpg", "x.gif", "noextension", "x.png.txt"}) {
-        ui.messages.clear();
+        ui.failures.clear();
+        ui.errors.clear();
         EXPECT_FALSE(saveAs(name)) << name;
-        ASSERT_EQ(ui.messages.size(), 1u) << name;
-        EXPECT_NE(ui.messages[0].text.find(".bmp, .png, .webp"), std::string::npos);
+        ASSERT_EQ(ui.failures.size(), 1u) << name;
+        EXPECT_EQ(ui.failures[0], Failure::UnknownFormat);
+        EXPECT_EQ(ui.errors[0], name);
         EXPECT_FALSE(std::filesystem::exists(dir.file(name))) << name;
         EXPECT_EQ(doc().FileName, dir.file("kept.png"));
     }
@@ -104,7 +106,7 @@ TEST_F(TransparentEditor, SaveKeepsTheFormatOfTheCurrentName) {
     ASSERT_TRUE(saveAs("keep.webp"));
     ControlPositions c;
     ASSERT_TRUE(editor.renderDrag(c, 0, 0, 30, 30).ok());
-    editor.SaveClick();
+    editor.save();
     EXPECT_TRUE(ui.saveRequests.size() == 1u);  // no new dialog
     EXPECT_EQ(head(bytesOf(dir.file("keep.webp")), 8, 4), "WEBP");
 }
@@ -114,11 +116,11 @@ TEST_F(TransparentEditor, SavingANameWithoutAFormatAsksForANewName) {
     const std::string photo = dir.file("photo.jpeg");
     quorix::testing::writeJpegFile(photo, Image(20, 10, makeColor(10, 200, 30)));
     ui.openChoices.push_back(photo);
-    editor.OpenClick();
+    editor.open();
     ASSERT_EQ(doc().FileName, photo);
     const auto before = bytesOf(photo);
     ui.saveChoices.push_back(dir.file("photo.png"));
-    editor.SaveClick();
+    editor.save();
     EXPECT_EQ(ui.saveRequests.size(), 1u);
     EXPECT_EQ(bytesOf(photo), before);
     EXPECT_EQ(doc().FileName, dir.file("photo.png"));
@@ -128,12 +130,12 @@ TEST_F(TransparentEditor, SavingANameWithoutAFormatAsksForANewName) {
 TEST_F(TransparentEditor, PngRoundTripGivesTheSameFile) {
     for (const bool border : {true, false}) {
         drawButton();
-        editor.Transparent = true;
-        editor.BackSave = border;
+        editor.setTransparent(true);
+        editor.setBackgroundBorder(border);
         ASSERT_TRUE(saveAs("first.png"));
         ui.openChoices.push_back(dir.file("first.png"));
-        editor.OpenClick();
-        ASSERT_TRUE(ui.messages.empty());
+        editor.open();
+        ASSERT_TRUE(ui.notices.empty());
         ASSERT_TRUE(saveAs("second.png"));
         EXPECT_EQ(bytesOf(dir.file("first.png")), bytesOf(dir.file("second.png")))
             << "border " << border;
@@ -153,7 +155,7 @@ TEST_F(TransparentEditor, OpenedPngAlphaBecomesCoverageOverTheCurrentBackground)
     ASSERT_TRUE(writeFileAtomically(path, png).ok());
     editor.newDocument(makeColor(0, 0, 255));  // blue
     ui.openChoices.push_back(path);
-    editor.OpenClick();
+    editor.open();
     const Rect used = doc().UsedRect;
     ASSERT_EQ(used.width(), 3);
     EXPECT_EQ(doc().BackColor, makeColor(0, 0, 255));
@@ -171,29 +173,29 @@ TEST_F(TransparentEditor, OpenChoosesTheReaderByExtension) {
     quorix::testing::writeJpegFile(dir.file("a.JPEG"), flat);
     quorix::testing::writeJpegFile(dir.file("b.bmp"), flat);
     ui.openChoices.push_back(dir.file("a.JPEG"));
-    editor.OpenClick();
-    EXPECT_TRUE(ui.messages.empty());
+    editor.open();
+    EXPECT_TRUE(ui.notices.empty());
     EXPECT_EQ(doc().UsedRect.width(), 8);
     ui.openChoices.push_back(dir.file("b.bmp"));
-    editor.OpenClick();
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "Bitmap image is not valid.");
+    editor.open();
+    ASSERT_EQ(ui.notices.size(), 1u);
+    EXPECT_EQ(ui.notices[0], Notice::NotAValidImage);
     std::filesystem::copy_file(dir.file("b.bmp"), dir.file("c.png"));
     ui.openChoices.push_back(dir.file("c.png"));
-    editor.OpenClick();
-    ASSERT_EQ(ui.messages.size(), 2u);
-    EXPECT_EQ(ui.messages[1].text, "PNG image is not valid.");
+    editor.open();
+    ASSERT_EQ(ui.notices.size(), 2u);
+    EXPECT_EQ(ui.notices[1], Notice::NotAValidPng);
     EXPECT_EQ(doc().UsedRect.width(), 8);  // the failures changed nothing
 }
 
 TEST_F(TransparentEditor, CopyWithTheOptionAddsAPngWithAlpha) {
     drawButton();
-    editor.CopyClick();
+    editor.copy();
     EXPECT_TRUE(ui.pngOnClipboard.empty());
     ASSERT_TRUE(ui.clipboard.has_value());
     const Image opaque = *ui.clipboard;
-    editor.Transparent = true;
-    editor.CopyClick();
+    editor.setTransparent(true);
+    editor.copy();
     ASSERT_FALSE(ui.pngOnClipboard.empty());
     EXPECT_TRUE(quorix::testing::sameImage(opaque, *ui.clipboard));
     PngPicture picture;
@@ -208,7 +210,7 @@ TEST_F(TransparentEditor, PasteKeepsThePicturesCoverage) {
     alpha.row(0)[0] = 0;
     ui.pictureOnClipboard = std::make_pair(image, alpha);
     editor.newDocument(makeColor(0, 0, 0));
-    editor.PasteClick();
+    editor.paste();
     const Rect used = doc().UsedRect;
     ASSERT_EQ(used.width(), 2);
     EXPECT_EQ(doc().BackColor, makeColor(0, 0, 0));  // not taken from the transparent corner

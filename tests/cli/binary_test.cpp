@@ -62,7 +62,7 @@ TEST_F(RenderBinary, GlossyButtonIsByteForByteTheCoresPicture) {
     EXPECT_EQ(fileBytes(work.file("button.bmp")), glossyButtonThroughTheCore().bmp(true));
 }
 
-TEST_F(RenderBinary, ReplayOfShapesUndoAndSaveMatchesTheCore) {
+TEST_F(RenderBinary, ReplayOfShapesUndoRedoAndSaveMatchesTheCore) {
     writeText(work.file("r.json"), R"({"steps": [
       {"op": "new", "background": "#203040"},
       {"op": "color", "value": "#c08030"},
@@ -76,7 +76,10 @@ TEST_F(RenderBinary, ReplayOfShapesUndoAndSaveMatchesTheCore) {
       {"op": "undo"},
       {"op": "shape", "from": [-10, 60], "to": [30, 140], "area": "both"},
       {"op": "undo"},
-      {"op": "save", "file": "undone.bmp"}
+      {"op": "save", "file": "undone.bmp"},
+      {"op": "undo"},
+      {"op": "redo"},
+      {"op": "save", "file": "redone.bmp"}
     ]})");
     const Outcome o = render({"r.json", "-o", "final.bmp", "--no-border"});
     ASSERT_EQ(o.status, 0) << o.err;
@@ -94,6 +97,7 @@ TEST_F(RenderBinary, ReplayOfShapesUndoAndSaveMatchesTheCore) {
     ASSERT_TRUE(core.shape({-10, 60, 30, 140, {}, true, true}).ok());
     core.undo();
     EXPECT_EQ(fileBytes(work.file("undone.bmp")), core.bmp(true));
+    EXPECT_EQ(fileBytes(work.file("redone.bmp")), core.bmp(true));
     EXPECT_EQ(fileBytes(work.file("final.bmp")), core.bmp(false));
     EXPECT_NE(fileBytes(work.file("undone.bmp")), fileBytes(work.file("three.bmp")));
 }

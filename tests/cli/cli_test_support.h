@@ -50,6 +50,7 @@ class CoreReplay {
     }
 
     void undo() { history.PopUndo(document); }
+    void redo() { history.Redo(document); }
 
     Image exported(bool border) const { return BuildExportBitmap(document, border); }
     std::vector<std::uint8_t> bmp(bool border) const { return encodeBmp(exported(border)); }

@@ -95,6 +95,7 @@ TEST(RecipeParse, OtherOps) {
     EXPECT_TRUE(parseOne<ColorizeStep>(R"({"op": "colorize", "on": true})").on);
     EXPECT_FALSE(parseOne<ColorizeStep>(R"({"op": "colorize", "on": false})").on);
     parseOne<UndoStep>(R"({"op": "undo"})");
+    parseOne<RedoStep>(R"({"op": "redo"})");
     const SaveStep save = parseOne<SaveStep>(R"({"op": "save", "file": "out.png"})");
     EXPECT_EQ(save.file, "out.png");
     EXPECT_TRUE(save.border);
@@ -103,7 +104,7 @@ TEST(RecipeParse, OtherOps) {
 
 TEST(RecipeParse, StepsKeepTheirOrderAndOpNames) {
     Recipe recipe;
-    ASSERT_TRUE(parseRecipe(R"({"steps": [{"op": "new"}, {"op": "undo"},
+    ASSERT_TRUE(parseRecipe(R"({"steps": [{"op": "new"}, {"op": "undo"}, {"op": "redo"},
         {"op": "shape", "from": [0, 0], "to": [1, 1]}, {"op": "save", "file": "x.bmp"},
         {"op": "open", "file": "y"}, {"op": "texture", "file": "z"},
         {"op": "color", "value": "#000000"}, {"op": "colorize", "on": true}]})",
@@ -112,7 +113,7 @@ TEST(RecipeParse, StepsKeepTheirOrderAndOpNames) {
     std::string names;
     for (const Step& step : recipe.steps)
         names += std::string(opName(step)) + " ";
-    EXPECT_EQ(names, "new undo shape save open texture color colorize ");
+    EXPECT_EQ(names, "new undo redo shape save open texture color colorize ");
 }
 
 TEST(RecipeParse, EmptyStepListIsARecipe) {
@@ -170,9 +171,11 @@ const FormatErrorRow kFormatErrors[] = {
      "step 1: a step must be an object, got \"undo\""},
     {"no op", R"({"steps": [{"file": "a.bmp"}]})", "step 0: op is required"},
     {"op not string", R"({"steps": [{"op": 3}]})", "step 0: op must be a string, got 3"},
-    {"unknown op", R"({"steps": [{"op": "undo"}, {"op": "redo"}]})",
-     "step 1: unknown op \"redo\" (known: new, open, texture, color, colorize, shape, undo, "
-     "save)"},
+    {"unknown op", R"({"steps": [{"op": "undo"}, {"op": "erase"}]})",
+     "step 1: unknown op \"erase\" (known: new, open, texture, color, colorize, shape, undo, "
+     "redo, save)"},
+    {"redo takes no keys", R"({"steps": [{"op": "redo", "steps": 2}]})",
+     "step 0 (redo): unknown key \"steps\" (allowed: none)"},
     {"op case matters", R"({"steps": [{"op": "Shape", "from": [0, 0], "to": [1, 1]}]})",
      "step 0: unknown op \"Shape\"..."},
     {"unknown key", R"({"steps": [{"op": "shape", "from": [0, 0], "to": [1, 1], "dept": 3}]})",

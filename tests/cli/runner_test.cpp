@@ -290,6 +290,26 @@ TEST(RecipeRunner, UndoTakesBackTheNewestShapeAndIgnoresAnEmptyHistory) {
     EXPECT_EQ(runner.editor().document().UsedRect, kEmptyUsedRect);
 }
 
+TEST(RecipeRunner, RedoDrawsTheUndoneShapesAgainUntilANewShape) {
+    RecipeRunner runner;
+    expectRuns(runner, R"({"op": "redo"},
+                          {"op": "shape", "from": [10, 10], "to": [100, 60]},
+                          {"op": "shape", "from": [50, 30], "to": [400, 90], "gloss": 50},
+                          {"op": "undo"}, {"op": "undo"}, {"op": "redo"}, {"op": "redo"},
+                          {"op": "redo"})");
+    CoreReplay core;
+    ASSERT_TRUE(core.shape({10, 10, 100, 60}).ok());
+    ASSERT_TRUE(core.shape({50, 30, 400, 90, {6, 0, 45, 50, 100, true}}).ok());
+    EXPECT_TRUE(sameImage(core.document.WorkBitmap, runner.editor().document().WorkBitmap));
+    EXPECT_EQ(core.document.UsedRect, runner.editor().document().UsedRect);
+
+    expectRuns(runner, R"({"op": "undo"}, {"op": "shape", "from": [5, 5], "to": [20, 20]},
+                          {"op": "redo"})");
+    core.undo();
+    ASSERT_TRUE(core.shape({5, 5, 20, 20}).ok());
+    EXPECT_TRUE(sameImage(core.document.WorkBitmap, runner.editor().document().WorkBitmap));
+}
+
 TEST(RecipeRunner, SaveWritesTheExportWithOrWithoutBorder) {
     TempDir dir;
     RecipeRunner runner({dir.path(), 1});

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
 #include "render/rasteriser.h"
 #include "render/undo_history.h"
 #include "support/image_compare.h"
@@ -26,17 +29,81 @@ TEST(UndoHistory, SeventeenStepsAllowSixteenUndos) {
     const Rect usedAfterFirst = c.doc.UsedRect;
     for (int i = 1; i < 17; ++i)
         c.shape(10 * i, 5 * i, 10 * i + 30, 5 * i + 20);
+    const Image afterLast = c.doc.WorkBitmap;
     EXPECT_EQ(c.history.UndoCount(), 16);
     for (int i = 0; i < 16; ++i)
-        c.history.PopUndo(c.doc);
+        EXPECT_TRUE(c.history.PopUndo(c.doc));
     EXPECT_EQ(c.history.UndoCount(), 0);
+    EXPECT_EQ(c.history.RedoCount(), 16);
     EXPECT_TRUE(sameImage(afterFirst, c.doc.WorkBitmap));
     EXPECT_EQ(c.doc.UsedRect, usedAfterFirst);
     // Nothing more to undo: nothing changes.
-    c.history.PopUndo(c.doc);
+    EXPECT_FALSE(c.history.PopUndo(c.doc));
     EXPECT_TRUE(sameImage(afterFirst, c.doc.WorkBitmap));
+    EXPECT_EQ(c.history.RedoCount(), 16);
+    // Every undone step can be done again.
+    for (int i = 0; i < 16; ++i)
+        EXPECT_TRUE(c.history.Redo(c.doc));
+    EXPECT_FALSE(c.history.Redo(c.doc));
+    EXPECT_TRUE(sameImage(afterLast, c.doc.WorkBitmap));
+    EXPECT_EQ(c.history.UndoCount(), 16);
+    EXPECT_EQ(c.history.RedoCount(), 0);
+    c.history.ClearUndo();
     for (int n = 1; n <= UndoHistory::kCapacity; ++n)
         EXPECT_TRUE(c.history.record(n).SavedPixels.empty()) << n;
+}
+
+// Seeded shapes across every edge, growing and shrinking the picture: undoing any number of
+// steps and redoing them gives back every state byte for byte.
+TEST(UndoHistory, UndoAndRedoWalkThroughTheSameStates) {
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        const auto pick = [&rng](int lo, int hi) {
+            return std::uniform_int_distribution<int>(lo, hi)(rng);
+        };
+        Canvas c;
+        std::vector<Image> images{c.doc.WorkBitmap};
+        std::vector<Rect> used{c.doc.UsedRect};
+        for (int i = 0; i < 10; ++i) {
+            c.settings.InnerArea = pick(0, 1) == 1;
+            c.settings.OuterArea = pick(0, 1) == 1;
+            c.settings.SurfaceColor = makeColor(pick(0, 255), pick(0, 255), pick(0, 255));
+            c.shape(pick(-60, 420), pick(-60, 420), pick(-60, 420), pick(-60, 420));
+            images.push_back(c.doc.WorkBitmap);
+            used.push_back(c.doc.UsedRect);
+        }
+        const int back = pick(1, 10);
+        for (int k = 1; k <= back; ++k) {
+            ASSERT_TRUE(c.history.PopUndo(c.doc));
+            ASSERT_TRUE(sameImage(images[10 - k], c.doc.WorkBitmap)) << "undo " << k;
+            ASSERT_EQ(c.doc.UsedRect, used[10 - k]);
+        }
+        for (int k = back - 1; k >= 0; --k) {
+            ASSERT_TRUE(c.history.Redo(c.doc));
+            ASSERT_TRUE(sameImage(images[10 - k], c.doc.WorkBitmap)) << "redo to " << k;
+            ASSERT_EQ(c.doc.UsedRect, used[10 - k]);
+        }
+    }
+}
+
+TEST(UndoHistory, ANewStepForgetsWhatCouldBeRedone) {
+    Canvas c;
+    c.shape(1, 1, 30, 30);
+    c.shape(2, 2, 300, 40);
+    c.shape(5, 5, 50, 70);
+    c.history.PopUndo(c.doc);
+    c.history.PopUndo(c.doc);
+    EXPECT_EQ(c.history.RedoCount(), 2);
+    const Image afterUndo = c.doc.WorkBitmap;
+    c.shape(100, 100, 120, 130);
+    EXPECT_EQ(c.history.UndoCount(), 2);
+    EXPECT_EQ(c.history.RedoCount(), 0);
+    EXPECT_FALSE(c.history.Redo(c.doc));
+    EXPECT_TRUE(c.history.record(3).SavedPixels.empty());
+    // The new step is undone to the state it was drawn on.
+    c.history.PopUndo(c.doc);
+    EXPECT_TRUE(sameImage(afterUndo, c.doc.WorkBitmap));
 }
 
 TEST(UndoHistory, UndoShrinksTheImageBackAfterGrowth) {

@@ -13,10 +13,6 @@ namespace quorix::testing {
 // A scripted user: answers come from queues set up by the test, and everything shown is recorded.
 class FakeUserInterface : public UserInterface {
   public:
-    struct Message {
-        std::string text;
-        std::string caption;
-    };
     struct SaveRequest {
         std::string fileName;
         std::string folder;
@@ -31,10 +27,10 @@ class FakeUserInterface : public UserInterface {
     int prompts = 0;
     std::vector<std::string> openFolders;
     std::vector<SaveRequest> saveRequests;
-    std::vector<Message> messages;
-    std::vector<std::string> errors;
-    std::vector<std::string> captions;
-    std::vector<CommandStates> states;
+    std::vector<Notice> notices;
+    std::vector<Failure> failures;
+    std::vector<std::string> errors;  // the reasons of the failures
+    std::vector<std::string> documentNames;
     std::vector<Rect> refreshed;
     std::vector<std::pair<int, int>> fits;
 
@@ -63,18 +59,18 @@ class FakeUserInterface : public UserInterface {
         saveChoices.pop_front();
         return choice;
     }
-    void showMessage(const std::string& text, const std::string& caption) override {
-        messages.push_back({text, caption});
+    void tell(Notice notice) override { notices.push_back(notice); }
+    void reportFailure(Failure failure, const std::string& reason) override {
+        failures.push_back(failure);
+        errors.push_back(reason);
     }
-    void showError(const std::string& text) override { errors.push_back(text); }
     std::optional<Image> clipboardImage() override { return clipboard; }
     Status setClipboardImage(const Image& image) override {
         if (clipboardStatus.ok())
             clipboard = image;
         return clipboardStatus;
     }
-    void showCaption(const std::string& caption) override { captions.push_back(caption); }
-    void showCommandStates(const CommandStates& s) override { states.push_back(s); }
+    void showDocumentName(const std::string& name) override { documentNames.push_back(name); }
     void refreshView(const Rect& changed) override { refreshed.push_back(changed); }
     void fitWindowAround(int width, int height) override { fits.emplace_back(width, height); }
 };

@@ -392,16 +392,18 @@ void TestCanvas::undoRepaintsTheRestoredPixels() {
 }
 
 void TestCanvas::refreshConvertsOnlyTheChangedRectangle() {
-    Image& work = form().editor().document().WorkBitmap;
+    // A document image that changed in two places, of which only one is reported.
+    Image work = form().editor().document().WorkBitmap;
+    const ColorWord back = form().editor().document().BackColor;
     work.fillRect(10, 10, 20, 20, makeColor(255, 0, 0));
     work.fillRect(100, 100, 110, 110, makeColor(0, 0, 255));
-    form().refreshView(Rect{5, 5, 25, 25});
+    canvas()->RefreshView(work, back, Rect{5, 5, 25, 25});
     const QImage& display = canvas()->displayCopy();
     QCOMPARE(display.pixel(15, 15), qRgb(255, 0, 0));
     // Outside the changed rectangle the display copy keeps what it had.
     QCOMPARE(display.pixel(105, 105), qRgb(128, 128, 128));
     // A rectangle partly outside the document is clipped.
-    form().refreshView(Rect{-50, -50, 400, 400});
+    canvas()->RefreshView(work, back, Rect{-50, -50, 400, 400});
     QCOMPARE(display.pixel(105, 105), qRgb(0, 0, 255));
 }
 

@@ -74,7 +74,7 @@ class TestCommands : public QObject {
 
   private:
     TMainForm& form() { return windows->mainForm(); }
-    Document& doc() { return form().editor().document(); }
+    const Document& doc() { return form().editor().document(); }
     QAction* action(const char* name) {
         return form().findChild<QAction*>(QString::fromLatin1(name));
     }
@@ -142,7 +142,7 @@ void TestCommands::savePromptAnswers() {
     QFETCH(bool, saved);
     drawShape();
     const Image drawn = doc().WorkBitmap;
-    const Image exported = form().editor().BuildExportBitmap();
+    const Image exported = form().editor().exportBitmap();
     const QString target = tempFile(QStringLiteral("answer.bmp"));
     dialogs->boxAnswers.push_back(answer);
     if (chooseFile)
@@ -178,7 +178,7 @@ void TestCommands::savePromptAnswers() {
 }
 
 void TestCommands::openDialogIsSetUpForDocuments() {
-    form().editor().DataFolder = folder->path().toStdString() + "/";
+    form().editor().setDataFolder(folder->path().toStdString() + "/");
     action("MOpen")->trigger();
     QCOMPARE(dialogs->fileDialogs.size(), std::size_t{1});
     const SeenFileDialog& d = dialogs->fileDialogs[0];
@@ -197,7 +197,7 @@ void TestCommands::openDialogIsSetUpForDocuments() {
 
 void TestCommands::saveAsDialogIsSetUpForDocuments() {
     drawShape();
-    form().editor().DataFolder = folder->path().toStdString() + "/";
+    form().editor().setDataFolder(folder->path().toStdString() + "/");
     action("MSaveAs")->trigger();
     QCOMPARE(dialogs->fileDialogs.size(), std::size_t{1});
     const SeenFileDialog& d = dialogs->fileDialogs[0];
@@ -254,7 +254,7 @@ void TestCommands::transparentOptionPutsAPngWithAlphaOnTheClipboard() {
     action("MCopy")->trigger();
     QVERIFY(!QGuiApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("image/png")));
     action("Transparent")->trigger();
-    QVERIFY(form().editor().Transparent);
+    QVERIFY(form().editor().transparent());
     action("MCopy")->trigger();
     const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
     QVERIFY(mime->hasImage());
@@ -274,7 +274,7 @@ void TestCommands::transparentOptionPutsAPngWithAlphaOnTheClipboard() {
     QCOMPARE(int(doc().Coverage.at(used.Left + used.width() / 2, used.Top + used.height() / 2)),
              255);
     action("Transparent")->trigger();
-    QVERIFY(!form().editor().Transparent);
+    QVERIFY(!form().editor().transparent());
 }
 
 void TestCommands::openReadsTheChosenFile() {
@@ -288,7 +288,7 @@ void TestCommands::openReadsTheChosenFile() {
     Image placed(100, 100, 0);
     placed.copyFrom(doc().WorkBitmap, 78, 78, 0, 0, 100, 100);
     QVERIFY(placed == picture);
-    QCOMPARE(form().editor().DataFolder, QDir(folder->path()).absolutePath().toStdString() + "/");
+    QCOMPARE(form().editor().dataFolder(), QDir(folder->path()).absolutePath().toStdString() + "/");
     QVERIFY(dialogs->boxes.empty());
 }
 
@@ -337,7 +337,7 @@ void TestCommands::saveWritesTheExportWithoutADialog() {
     QVERIFY(!doc().Modified);
     Image written;
     QVERIFY(readBmpFile(target.toStdString(), written).ok());
-    QVERIFY(written == form().editor().BuildExportBitmap());
+    QVERIFY(written == form().editor().exportBitmap());
 }
 
 void TestCommands::dropOpensTheFirstLocalFile_data() {
@@ -354,14 +354,14 @@ void TestCommands::dropOpensTheFirstLocalFile() {
         QVERIFY(writeBmp(path, Image(10 + i, 10, makeColor(10 * i, 200, 30))));
         urls << QUrl::fromLocalFile(path);
     }
-    const std::string dataFolder = form().editor().DataFolder;
+    const std::string dataFolder = form().editor().dataFolder();
     QVERIFY(dropUrls(urls));
     QTRY_COMPARE(form().windowTitle(), names[0] + QStringLiteral(" - Quorix"));
     QCOMPARE(doc().FileName, tempFile(names[0]).toStdString());
     QCOMPARE(doc().UsedRect.width(), 10);
     QCOMPARE(doc().BackColor, makeColor(0, 200, 30));
     // A drop leaves the document folder alone.
-    QCOMPARE(form().editor().DataFolder, dataFolder);
+    QCOMPARE(form().editor().dataFolder(), dataFolder);
 }
 
 void TestCommands::dropOfAWebAddressIsRefused() {
@@ -428,8 +428,7 @@ void TestCommands::copyPutsTheExportOnTheClipboard() {
     action("MCopy")->trigger();
     const QImage copied = QGuiApplication::clipboard()->image();
     QVERIFY(!copied.isNull());
-    const QString difference =
-        firstDifference(form().editor().BuildExportBitmap(), fromQImage(copied));
+    const QString difference = firstDifference(form().editor().exportBitmap(), fromQImage(copied));
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     QVERIFY(doc().Modified);  // copying does not count as saving
 }
@@ -437,15 +436,15 @@ void TestCommands::copyPutsTheExportOnTheClipboard() {
 void TestCommands::backgroundBorderOptionShapesTheExport() {
     drawShape();
     const Rect used = doc().UsedRect;
-    QVERIFY(form().editor().BackSave);
+    QVERIFY(form().editor().backgroundBorder());
     // The shape's corners are not the background, so the border is added.
-    QCOMPARE(form().editor().BuildExportBitmap().width(), used.width() + 2);
+    QCOMPARE(form().editor().exportBitmap().width(), used.width() + 2);
     action("BackSave")->trigger();
     QVERIFY(!action("BackSave")->isChecked());
-    QVERIFY(!form().editor().BackSave);
-    QCOMPARE(form().editor().BuildExportBitmap().width(), used.width());
+    QVERIFY(!form().editor().backgroundBorder());
+    QCOMPARE(form().editor().exportBitmap().width(), used.width());
     action("BackSave")->trigger();
-    QVERIFY(form().editor().BackSave);
+    QVERIFY(form().editor().backgroundBorder());
 }
 
 void TestCommands::smoothingOptionReachesTheRender() {

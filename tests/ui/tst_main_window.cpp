@@ -160,11 +160,14 @@ void TestMainWindow::menuBarHasEveryItemInItsInitialState() {
         "编辑[&E] > 粘贴[&P] | MPaste | Ctrl+V | enabled",
         "编辑[&E] > -",
         "编辑[&E] > 撤消[&U] | MUndo | Ctrl+Z | disabled",
+        "编辑[&E] > 重做[&R] | MRedo | Ctrl+Y | disabled",
         "设置[&S]",
         "设置[&S] > 外形设置窗口[&H] | ShapeSettings1 |  | enabled unchecked",
         "设置[&S] > 表面设置窗口[&U] | SurfaceSettings1 |  | enabled unchecked",
         "设置[&S] > -",
         "设置[&S] > 平滑处理[&A] | MAA |  | enabled checked",
+        "设置[&S] > -",
+        "设置[&S] > English / 英文 | MEnglish |  | enabled unchecked",
         "帮助[&H]",
         "帮助[&H] > 使用指南 | Contents1 | F1 | enabled",
         "帮助[&H] > 关于... | AboutQuorix1 |  | enabled",
@@ -180,8 +183,9 @@ void TestMainWindow::toolBarsShowSixFlatButtons() {
         QStringList hints;
     };
     const Bar bars[] = {
-        {"ToolBar1", QRect(4, 5, 77, 29), {"新建", "打开文件", "保存"}},
-        {"ToolBar2", QRect(84, 5, 73, 29), {"复制", "粘贴", "撤消"}},
+        {"FileBar", QRect(4, 5, 77, 29), {"新建", "打开文件", "保存"}},
+        {"EditBar", QRect(84, 5, 73, 29), {"复制", "粘贴", "撤消"}},
+        {"RedoBar", QRect(157, 5, 25, 29), {"重做"}},
     };
     for (const Bar& bar : bars) {
         auto* toolBar = form().findChild<QToolBar*>(QString::fromLatin1(bar.name));
@@ -207,11 +211,12 @@ void TestMainWindow::toolButtonsShareTheMenuActions_data() {
     QTest::addColumn<QString>("bar");
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("menuItem");
-    QTest::newRow("Open") << "ToolBar1" << 1 << "MOpen";
-    QTest::newRow("Save") << "ToolBar1" << 2 << "MSave";
-    QTest::newRow("Copy") << "ToolBar2" << 0 << "MCopy";
-    QTest::newRow("Paste") << "ToolBar2" << 1 << "MPaste";
-    QTest::newRow("Undo") << "ToolBar2" << 2 << "MUndo";
+    QTest::newRow("Open") << "FileBar" << 1 << "MOpen";
+    QTest::newRow("Save") << "FileBar" << 2 << "MSave";
+    QTest::newRow("Copy") << "EditBar" << 0 << "MCopy";
+    QTest::newRow("Paste") << "EditBar" << 1 << "MPaste";
+    QTest::newRow("Undo") << "EditBar" << 2 << "MUndo";
+    QTest::newRow("Redo") << "RedoBar" << 0 << "MRedo";
 }
 
 void TestMainWindow::toolButtonsShareTheMenuActions() {
@@ -232,7 +237,7 @@ void TestMainWindow::toolButtonsShareTheMenuActions() {
 }
 
 void TestMainWindow::toolBarPicturesAreDrawn() {
-    const char* const names[] = {"New", "MOpen", "MSave", "MCopy", "MPaste", "MUndo"};
+    const char* const names[] = {"New", "MOpen", "MSave", "MCopy", "MPaste", "MUndo", "MRedo"};
     QList<QImage> pictures;
     for (const char* name : names) {
         QAction* a = action(name);
@@ -255,7 +260,7 @@ void TestMainWindow::toolBarPicturesAreDrawn() {
 
 void TestMainWindow::panelAndCanvasFillTheClientArea() {
     showMain();
-    QWidget* panel = form().findChild<QWidget*>(QStringLiteral("Panel4"));
+    QWidget* panel = form().findChild<QWidget*>(QStringLiteral("ToolPanel"));
     QVERIFY(panel);
     QWidget* client = form().centralWidget();
     QCOMPARE(panel->geometry(), QRect(0, 0, client->width(), 30));
@@ -331,7 +336,7 @@ void TestMainWindow::shortcutsReachTheCommands() {
     QFETCH(uint, backColor);
     showMain();
     // Start from a colour that none of the rows gives.
-    form().editor().document().BackColor = makeColor(1, 2, 3);
+    form().editor().newDocument(makeColor(1, 2, 3));
     QTest::keyClick(&form(), Qt::Key(key), Qt::ControlModifier);
     QCOMPARE(form().editor().document().BackColor, ColorWord(backColor));
     QCOMPARE(form().paintBox()->fillColor(), rgbOf(backColor));
@@ -361,58 +366,69 @@ void TestMainWindow::commandStatesFollowEachCommand() {
     struct Step {
         const char* name;
         std::function<void()> run;
-        bool undo, save, copy;
+        bool undo, save, copy, redo;
     };
     const std::vector<Step> steps = {
-        {"start", [] {}, false, false, false},
+        {"start", [] {}, false, false, false, false},
         {"render",
          [&] {
              renderDrag({20, 20}, {60, 50});
          },
-         true, true, true},
+         true, true, true, false},
         {"second render",
          [&] {
              renderDrag({70, 30}, {90, 90});
          },
+         true, true, true, false},
+        {"undo one of two", [&] { action("MUndo")->trigger(); }, true, true, true, true},
+        {"undo the last", [&] { action("MUndo")->trigger(); }, false, false, false, true},
+        {"redo one", [&] { action("MRedo")->trigger(); }, true, true, true, true},
+        {"redo by Ctrl+Shift+Z",
+         [&] { QTest::keyClick(&form(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); },
+         true, true, true, false},
+        {"undo by Ctrl+Z", [&] { QTest::keyClick(&form(), Qt::Key_Z, Qt::ControlModifier); }, true,
          true, true, true},
-        {"undo one of two", [&] { action("MUndo")->trigger(); }, true, true, true},
-        {"undo the last", [&] { action("MUndo")->trigger(); }, false, false, false},
         {"render again",
          [&] {
              renderDrag({20, 20}, {60, 50});
          },
-         true, true, true},
+         true, true, true, false},
         {"new (No to the prompt)",
          [&] {
              dialogs->boxAnswers.push_back(QMessageBox::No);
              action("NewWhite")->trigger();
          },
-         false, false, false},
+         false, false, false, false},
         {"paste",
          [&] {
              QGuiApplication::clipboard()->setImage(QImage(10, 8, QImage::Format_RGB32));
              action("MPaste")->trigger();
          },
-         false, true, true},
+         false, true, true, false},
         {"render on the pasted",
          [&] {
              renderDrag({30, 30}, {50, 60});
          },
-         true, true, true},
+         true, true, true, false},
         {"open (No to the prompt)",
          [&] {
              dialogs->boxAnswers.push_back(QMessageBox::No);
              dialogs->fileAnswers.push_back(bmp);
              action("MOpen")->trigger();
          },
-         false, true, true},
-        {"tool button New", [&] { action("New")->trigger(); }, false, false, false},
+         false, true, true, false},
+        {"tool button New", [&] { action("New")->trigger(); }, false, false, false, false},
     };
     for (const Step& step : steps) {
         step.run();
         const CommandStates states = form().editor().commandStates();
-        QVERIFY2(states == (CommandStates{step.undo, step.save, step.copy}), step.name);
+        QVERIFY2(
+            states ==
+                (CommandStates{
+                    .undo = step.undo, .save = step.save, .copy = step.copy, .redo = step.redo}),
+            step.name);
         QCOMPARE(action("MUndo")->isEnabled(), step.undo);
+        QCOMPARE(action("MRedo")->isEnabled(), step.redo);
         QCOMPARE(action("MSave")->isEnabled(), step.save);
         QCOMPARE(action("MSaveAs")->isEnabled(), step.save);
         QCOMPARE(action("MCopy")->isEnabled(), step.copy);

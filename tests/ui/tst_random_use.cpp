@@ -58,8 +58,6 @@ constexpr int kDefaultStepsPerSeed = 500;
 constexpr unsigned kDefaultSeeds[] = {1, 2, 3, 4, 5, 6, 7, 8};
 // DragStart.X of the window while no drag is in progress.
 constexpr int kNoDrag = -9999;
-// The canvas shows the document's pixel (0, 0) at canvas (2, 2).
-constexpr int kCanvasOffset = 2;
 
 const QString kPromptText = QStringLiteral("保存更改吗？ ");
 const QString kNotValidText = QStringLiteral("Bitmap image is not valid.");
@@ -189,6 +187,7 @@ class TestRandomUse : public QObject {
         ToolWindow,
         Resize,
         Undo,
+        Redo,
         New,
         Open,
         Drop,
@@ -260,6 +259,7 @@ class TestRandomUse : public QObject {
     QString toolWindow();
     QString resize();
     QString undo();
+    QString redo();
     QString newDocument();
     QString open();
     QString drop();
@@ -288,6 +288,8 @@ class TestRandomUse : public QObject {
     std::optional<QString> nextTexture_;
     // The pictures before each render that undo can still take back, newest last.
     std::deque<std::pair<Image, Rect>> history_;
+    // The pictures after each undone render that redo can bring back, the next one last.
+    std::vector<std::pair<Image, Rect>> undone_;
     // How often each outcome happened in this seed's run, reported at its end.
     std::map<QString, int> tally_;
 };
@@ -347,6 +349,7 @@ void TestRandomUse::init() {
     QVERIFY(QTest::qWaitForWindowExposed(&form()));
     form().activateWindow();
     history_.clear();
+    undone_.clear();
     tally_.clear();
     held_ = Qt::NoButton;
     dragStart_ = QPoint(kNoDrag, 0);
@@ -441,9 +444,9 @@ TestRandomUse::Step TestRandomUse::nextStep() {
         {Step::Drag, 34},    {Step::Hover, 4},    {Step::ReleaseAlone, 1}, {Step::ShapeButton, 6},
         {Step::Spinner, 6},  {Step::TrackBar, 6}, {Step::SurfaceColor, 2}, {Step::Texture, 2},
         {Step::Colorize, 2}, {Step::Option, 3},   {Step::ToolWindow, 2},   {Step::Resize, 2},
-        {Step::Undo, 10},    {Step::New, 3},      {Step::Open, 3},         {Step::Drop, 3},
-        {Step::Paste, 4},    {Step::Save, 3},     {Step::SaveAs, 3},       {Step::Copy, 2},
-        {Step::Close, 1},    {Step::About, 1},
+        {Step::Undo, 10},    {Step::Redo, 5},     {Step::New, 3},          {Step::Open, 3},
+        {Step::Drop, 3},     {Step::Paste, 4},    {Step::Save, 3},         {Step::SaveAs, 3},
+        {Step::Copy, 2},     {Step::Close, 1},    {Step::About, 1},
     };
     int total = 0;
     for (const Weighted& w : table)
@@ -485,6 +488,8 @@ QString TestRandomUse::runStep(Step step) {
             return resize();
         case Step::Undo:
             return undo();
+        case Step::Redo:
+            return redo();
         case Step::New:
             return newDocument();
         case Step::Open:
@@ -566,24 +571,37 @@ QString TestRandomUse::checkInvariants() {
             .arg(history_.size());
     }
 
-    const CommandStates& states = ed.commandStates();
-    if (states.undo != (undoCount > 0) || states.save != used.hasContent() ||
-        states.copy != used.hasContent()) {
+    const int redoCount = ed.undoHistory().RedoCount();
+    if (redoCount != int(undone_.size())) {
+        return QStringLiteral("%1 steps to redo after %2 undos that redo can do again")
+            .arg(redoCount)
+            .arg(undone_.size());
+    }
+
+    // The states follow from the document and the history alone: Save and Copy while there is
+    // content, and right after a render even when it drew outside the picture.
+    const CommandStates states = ed.commandStates();
+    const bool exportable = used.hasContent() || (!history_.empty() && undone_.empty());
+    if (states.undo != !history_.empty() || states.redo != !undone_.empty() ||
+        states.save != exportable || states.copy != exportable) {
         return QStringLiteral(
-                   "command states undo %1, save %2, copy %3 for %4 undo records and "
-                   "used rectangle %5")
+                   "command states undo %1, redo %2, save %3, copy %4 for %5 undo records, %6 "
+                   "to redo and used rectangle %7")
             .arg(states.undo)
+            .arg(states.redo)
             .arg(states.save)
             .arg(states.copy)
             .arg(undoCount)
+            .arg(redoCount)
             .arg(describe(used));
     }
     const struct {
         const char* name;
         bool enabled;
-    } actions[] = {{"MUndo", states.undo}, {"MSave", states.save}, {"MSaveAs", states.save},
-                   {"MCopy", states.copy}, {"MPaste", true},       {"MOpen", true},
-                   {"New", true},          {"NewGray", true},      {"NewSurface", true}};
+    } actions[] = {{"MUndo", states.undo},   {"MRedo", states.redo}, {"MSave", states.save},
+                   {"MSaveAs", states.save}, {"MCopy", states.copy}, {"MPaste", true},
+                   {"MOpen", true},          {"New", true},          {"NewGray", true},
+                   {"NewSurface", true}};
     for (const auto& a : actions) {
         QAction* act = action(a.name);
         if (act->isEnabled() != a.enabled) {
@@ -598,7 +616,7 @@ QString TestRandomUse::checkInvariants() {
         }
     }
 
-    if (action("BackSave")->isChecked() != ed.BackSave)
+    if (action("BackSave")->isChecked() != ed.backgroundBorder())
         return QStringLiteral("the background border option and its menu check mark differ");
     if (action("ShapeSettings1")->isChecked() != windows_->shapeForm().isVisible())
         return QStringLiteral("the shape window's check mark does not follow the window");
@@ -890,6 +908,7 @@ QString TestRandomUse::drag() {
             history_.emplace_back(atRelease.image, atRelease.used);
             if (int(history_.size()) > UndoHistory::kCapacity)
                 history_.pop_front();
+            undone_.clear();
         }
         sendMouse(QEvent::MouseButtonRelease, p, b);
         dragStart_ = QPoint(kNoDrag, 0);
@@ -1248,7 +1267,7 @@ QString TestRandomUse::checkSaved(const QString& path) {
     Image written;
     if (!readBmpFile(path.toStdString(), written).ok())
         return QStringLiteral("the saved file cannot be read back");
-    const QString difference = differenceBetween(editor().BuildExportBitmap(), written);
+    const QString difference = differenceBetween(editor().exportBitmap(), written);
     if (!difference.isEmpty())
         return QStringLiteral("the saved file differs from the export: ") + difference;
     return QString();
@@ -1279,6 +1298,7 @@ QString TestRandomUse::checkImported(const Snapshot& before, const Image& pictur
     if (form().windowTitle() != QString::fromStdString(name) + QStringLiteral(" - Quorix"))
         return QStringLiteral("caption \"%1\" after an import").arg(form().windowTitle());
     history_.clear();
+    undone_.clear();
     ++tally_[QStringLiteral("imports")];
     return QString();
 }
@@ -1294,6 +1314,7 @@ QString TestRandomUse::undo() {
             .arg(before.undoCount - editor().undoHistory().UndoCount());
     const auto [image, used] = history_.back();
     history_.pop_back();
+    undone_.emplace_back(before.image, before.used);
     if (doc().UsedRect != used)
         return QStringLiteral("undo restored used rectangle %1, expected %2")
             .arg(describe(doc().UsedRect), describe(used));
@@ -1303,6 +1324,32 @@ QString TestRandomUse::undo() {
     if (!dialogs_->messages.empty() || dialogs_->prompts > 0)
         return QStringLiteral("undo showed a message");
     ++tally_[QStringLiteral("undos")];
+    return QString();
+}
+
+QString TestRandomUse::redo() {
+    const Snapshot before = snapshot();
+    log_ = QStringLiteral("redo");
+    invoke(action("MRedo"));
+    if (undone_.empty())
+        return unchanged(before, QStringLiteral("redo with nothing to do again"));
+    if (editor().undoHistory().UndoCount() != before.undoCount + 1)
+        return QStringLiteral("redo did %1 steps again")
+            .arg(editor().undoHistory().UndoCount() - before.undoCount);
+    const auto [image, used] = undone_.back();
+    undone_.pop_back();
+    history_.emplace_back(before.image, before.used);
+    if (doc().UsedRect != used)
+        return QStringLiteral("redo restored used rectangle %1, expected %2")
+            .arg(describe(doc().UsedRect), describe(used));
+    const QString difference = differenceBetween(image, doc().WorkBitmap);
+    if (!difference.isEmpty())
+        return QStringLiteral("redo did not bring the picture back: ") + difference;
+    if (!doc().Modified)
+        return QStringLiteral("redo left the document unmodified");
+    if (!dialogs_->messages.empty() || dialogs_->prompts > 0)
+        return QStringLiteral("redo showed a message");
+    ++tally_[QStringLiteral("redos")];
     return QString();
 }
 
@@ -1339,6 +1386,7 @@ QString TestRandomUse::newDocument() {
         form().windowTitle() != QStringLiteral("New.bmp - Quorix") || d.WorkBitmap.width() != 256)
         return QStringLiteral("the new document is not empty on its background");
     history_.clear();
+    undone_.clear();
     ++tally_[QStringLiteral("new documents")];
     return QString();
 }
@@ -1373,9 +1421,9 @@ QString TestRandomUse::open() {
         return QStringLiteral("%1 open dialogs").arg(dialogs_->openDialogs);
     if (name.isEmpty())
         return messagesAre({}, before.title);
-    if (editor().DataFolder != QDir(folder_->path()).absolutePath().toStdString() + "/")
+    if (editor().dataFolder() != QDir(folder_->path()).absolutePath().toStdString() + "/")
         return QStringLiteral("the document folder is \"%1\"")
-            .arg(QString::fromStdString(editor().DataFolder));
+            .arg(QString::fromStdString(editor().dataFolder()));
     if (!readable) {
         ++tally_[QStringLiteral("invalid files")];
         return messagesAre({Expected::NotValid}, before.title);
@@ -1590,7 +1638,7 @@ QString TestRandomUse::copy() {
     const QImage copied = QGuiApplication::clipboard()->image();
     if (copied.isNull())
         return QStringLiteral("nothing was copied");
-    const QString difference = differenceBetween(editor().BuildExportBitmap(), fromQImage(copied));
+    const QString difference = differenceBetween(editor().exportBitmap(), fromQImage(copied));
     if (!difference.isEmpty())
         return QStringLiteral("the copy differs from the export: ") + difference;
     if (doc().Modified != before.modified)

@@ -151,15 +151,15 @@ void TestSettings::checkDefaultsApplied(Run& run) {
     QVERIFY(run.action("SurfaceSettings1")->isChecked());
     QVERIFY(run.action("MAA")->isChecked());
     QVERIFY(run.action("BackSave")->isChecked());
-    QVERIFY(run.form().editor().BackSave);
+    QVERIFY(run.form().editor().backgroundBorder());
 }
 
 void TestSettings::firstRunUsesTheDefaultsAndWritesAllValues() {
     QVERIFY(!QFile::exists(file));
     auto run = start();
     checkDefaultsApplied(*run);
-    QVERIFY(run->form().editor().DataFolder.empty());
-    QVERIFY(run->form().editor().TexFolder.empty());
+    QVERIFY(run->form().editor().dataFolder().empty());
+    QVERIFY(run->form().editor().textureFolder().empty());
     const QPoint shapeAt = run->windows->shapeForm().pos();
     const QPoint surfaceAt = run->windows->surfaceForm().pos();
     finish(run);
@@ -192,7 +192,7 @@ void TestSettings::settingsAreReadBeforeTheFirstShow() {
     // Not yet shown: placed, folders read, tool windows still hidden.
     QVERIFY(!run.form().isVisible());
     QCOMPARE(run.form().pos(), QPoint(321, 123));
-    QCOMPARE(run.form().editor().DataFolder, std::string("/data/"));
+    QCOMPARE(run.form().editor().dataFolder(), std::string("/data/"));
     QVERIFY(!run.windows->shapeForm().isVisible());
     QVERIFY(!run.windows->surfaceForm().isVisible());
 }
@@ -234,7 +234,7 @@ void TestSettings::shortRecordFillsOnlyItsBytes() {
         QVERIFY(!run->action("SurfaceSettings1")->isChecked());
         QVERIFY(!run->action("MAA")->isChecked());
         QVERIFY(!run->action("BackSave")->isChecked());
-        QVERIFY(!run->form().editor().BackSave);
+        QVERIFY(!run->form().editor().backgroundBorder());
     }
     finish(run);
     QCOMPARE(stored(QStringLiteral("Adjustments")).toByteArray().size(), 40);
@@ -268,9 +268,9 @@ void TestSettings::storedRecordIsAppliedAndWrittenBackByteForByte() {
     QVERIFY(!run->action("SurfaceSettings1")->isChecked());
     QVERIFY(!run->action("MAA")->isChecked());
     QVERIFY(run->action("BackSave")->isChecked());
-    QCOMPARE(QString::fromStdString(run->form().editor().DataFolder),
+    QCOMPARE(QString::fromStdString(run->form().editor().dataFolder()),
              QStringLiteral("/home/u/文件 夹/"));
-    QCOMPARE(run->form().editor().TexFolder, std::string("/tex/"));
+    QCOMPARE(run->form().editor().textureFolder(), std::string("/tex/"));
     finish(run);
 
     QCOMPARE(stored(QStringLiteral("Adjustments")).toByteArray(), bytes);
@@ -291,7 +291,7 @@ void TestSettings::changesDuringTheRunAreWritten() {
     QVERIFY(writeBmp(picture, patternImage(8, 8)));
     run->dialogs.fileAnswers.push_back(picture);
     run->action("MOpen")->trigger();
-    run->form().editor().TexFolder = "/textures/";
+    run->form().editor().setTextureFolder("/textures/");
     QTRY_COMPARE(run->form().frameGeometry().topLeft(), QPoint(220, 230));
     const QRect outer = run->form().frameGeometry();
     finish(run);
@@ -313,7 +313,7 @@ void TestSettings::changesDuringTheRunAreWritten() {
     // The next run starts as this one ended.
     auto next = start();
     QVERIFY(next->action("Transparent")->isChecked());
-    QVERIFY(next->form().editor().Transparent);
+    QVERIFY(next->form().editor().transparent());
     QCOMPARE(next->form().frameGeometry(), outer);
     QVERIFY(!next->windows->surfaceForm().isVisible());
     QVERIFY(!next->action("SurfaceSettings1")->isChecked());
@@ -425,8 +425,8 @@ void TestSettings::unusableValuesCountAsMissing() {
                         contents + "\n");
     auto run = start();
     checkDefaultsApplied(*run);
-    QVERIFY(run->form().editor().DataFolder.empty());
-    QVERIFY(run->form().editor().TexFolder.empty());
+    QVERIFY(run->form().editor().dataFolder().empty());
+    QVERIFY(run->form().editor().textureFolder().empty());
     finish(run);
     const QVariant value = stored(QStringLiteral("Adjustments"));
     QCOMPARE(value.typeId(), int(QMetaType::QByteArray));

@@ -172,12 +172,11 @@ class SilentInterface : public UserInterface {
     std::optional<std::string> chooseSaveFile(const std::string&, const std::string&) override {
         return std::nullopt;
     }
-    void showMessage(const std::string&, const std::string&) override {}
-    void showError(const std::string&) override {}
+    void tell(Notice) override {}
+    void reportFailure(Failure, const std::string&) override {}
     std::optional<Image> clipboardImage() override { return std::nullopt; }
     Status setClipboardImage(const Image&) override { return Status::success(); }
-    void showCaption(const std::string&) override {}
-    void showCommandStates(const CommandStates&) override {}
+    void showDocumentName(const std::string&) override {}
     void refreshView(const Rect&) override {}
     void fitWindowAround(int, int) override {}
 };

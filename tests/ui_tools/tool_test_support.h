@@ -27,14 +27,11 @@ class RecordingUi : public UserInterface {
     std::optional<std::string> chooseSaveFile(const std::string&, const std::string&) override {
         return {};
     }
-    void showMessage(const std::string& text, const std::string&) override {
-        errors.push_back(text);
-    }
-    void showError(const std::string& text) override { errors.push_back(text); }
+    void tell(Notice) override { errors.emplace_back("notice"); }
+    void reportFailure(Failure, const std::string& reason) override { errors.push_back(reason); }
     std::optional<Image> clipboardImage() override { return {}; }
     Status setClipboardImage(const Image&) override { return Status::success(); }
-    void showCaption(const std::string&) override {}
-    void showCommandStates(const CommandStates&) override {}
+    void showDocumentName(const std::string&) override {}
     void refreshView(const Rect&) override {}
     void fitWindowAround(int, int) override {}
 };

@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "tool_test_support.h"
+#include "ui/application.h"
 #include "ui/shape_form.h"
 #include "ui/surface_form.h"
 #include "ui/tex_dialog.h"
@@ -53,7 +54,7 @@ int main(int argc, char** argv) {
     Editor editor(ui);
     QWidget main;
     TTexDialog texDialog(&main);
-    TShapeForm shape(&main, editor.settings());
+    TShapeForm shape(&main, editor);
     TSurfaceForm surface(&main, editor, texDialog);
 
     // A rounded, raised button with a recoloured texture.
@@ -77,7 +78,7 @@ int main(int argc, char** argv) {
     QImage sheet(width, height, QImage::Format_RGB32);
     sheet.fill(QColor(96, 104, 116));
     QPainter painter(&sheet);
-    painter.setFont(toolWindowFont());
+    painter.setFont(quorixFont());
     painter.setPen(Qt::white);
     const auto place = [&](const QImage& shot, const QString& caption, int left) {
         painter.drawText(QRect(left, kMargin, shot.width(), kCaption),

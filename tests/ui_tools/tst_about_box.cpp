@@ -67,11 +67,11 @@ void AboutBoxTest::windowAndLayout() {
     QVERIFY(box_->isHidden());
     QVERIFY(box_->windowFlags().testFlag(Qt::WindowCloseButtonHint));
     QVERIFY(!box_->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
-    QCOMPARE(box_->findChild<QWidget*>("Panel1")->geometry(), QRect(-8, 0, 234, 91));
+    QCOMPARE(box_->findChild<QWidget*>("LogoPanel")->geometry(), QRect(-8, 0, 234, 91));
     QCOMPARE(box_->findChild<QWidget*>("PaintBox1")->geometry(), QRect(38, 18, 125, 40));
-    auto* first = box_->findChild<QLabel*>("Label2");
-    auto* second = box_->findChild<QLabel*>("Label3");
-    QCOMPARE(first->parentWidget(), box_->findChild<QWidget*>("Panel1"));
+    auto* first = box_->findChild<QLabel*>("SubjectLine");
+    auto* second = box_->findChild<QLabel*>("HintLine");
+    QCOMPARE(first->parentWidget(), box_->findChild<QWidget*>("LogoPanel"));
     QCOMPARE(first->geometry(), QRect(24, 62, 180, 16));
     QCOMPARE(second->parentWidget(), static_cast<QWidget*>(box_.get()));
     QCOMPARE(second->geometry(), QRect(16, 96, 180, 16));

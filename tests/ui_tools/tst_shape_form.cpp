@@ -62,29 +62,31 @@ class ShapeFormTest : public QObject {
         return indexes;
     }
     void makeForm() {
-        form_ = std::make_unique<TShapeForm>(main_.get(), settings_);
+        form_ = std::make_unique<TShapeForm>(main_.get(), *editor_);
         form_->show();
         QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
     }
 
     std::unique_ptr<QWidget> main_;
-    RenderSettings settings_;
+    quorix::testing::RecordingUi ui_;
+    std::unique_ptr<Editor> editor_;
     std::unique_ptr<TShapeForm> form_;
 };
 
 void ShapeFormTest::init() {
     main_ = std::make_unique<QWidget>();
     main_->setGeometry(300, 300, 268, 320);
-    settings_ = RenderSettings();
+    editor_ = std::make_unique<Editor>(ui_);
 }
 
 void ShapeFormTest::cleanup() {
     form_.reset();
     main_.reset();
+    editor_.reset();
 }
 
 void ShapeFormTest::windowAndLayout() {
-    form_ = std::make_unique<TShapeForm>(main_.get(), settings_);
+    form_ = std::make_unique<TShapeForm>(main_.get(), *editor_);
     QCOMPARE(form_->windowTitle(), QStringLiteral("外形"));
     QVERIFY(form_->windowFlags().testFlag(Qt::Tool));
     QCOMPARE(form_->parentWidget(), main_.get());
@@ -94,10 +96,10 @@ void ShapeFormTest::windowAndLayout() {
     QVERIFY(form_->isHidden());
     QCOMPARE(form_->font().pixelSize(), 12);
 
-    QCOMPARE(form_->findChild<QWidget*>("Panel1")->geometry(), QRect(-20, 0, 325, 38));
-    QCOMPARE(form_->findChild<QWidget*>("ToolBar2")->geometry(), QRect(22, 4, 128, 31));
-    QCOMPARE(form_->findChild<QWidget*>("ToolBar1")->geometry(), QRect(160, 4, 64, 31));
-    QCOMPARE(form_->findChild<QWidget*>("ToolBar3")->geometry(), QRect(236, 4, 64, 31));
+    QCOMPARE(form_->findChild<QWidget*>("ButtonPanel")->geometry(), QRect(-20, 0, 325, 38));
+    QCOMPARE(form_->findChild<QWidget*>("AreaBar")->geometry(), QRect(22, 4, 128, 31));
+    QCOMPARE(form_->findChild<QWidget*>("ReliefBar")->geometry(), QRect(160, 4, 64, 31));
+    QCOMPARE(form_->findChild<QWidget*>("ProfileBar")->geometry(), QRect(236, 4, 64, 31));
     for (const char* name : kButtons) {
         QCOMPARE(button(name)->size(), QSize(31, 30));
         QCOMPARE(button(name)->iconSize(), QSize(24, 24));
@@ -139,7 +141,7 @@ void ShapeFormTest::buttonHints_data() {
 void ShapeFormTest::buttonHints() {
     QFETCH(QString, name);
     QFETCH(QString, hint);
-    form_ = std::make_unique<TShapeForm>(main_.get(), settings_);
+    form_ = std::make_unique<TShapeForm>(main_.get(), *editor_);
     auto* b = form_->findChild<QToolButton*>(name);
     QVERIFY(b != nullptr);
     QCOMPARE(b->toolTip(), hint);
@@ -147,7 +149,7 @@ void ShapeFormTest::buttonHints() {
 }
 
 void ShapeFormTest::startsWithInnerAreaRaisedAndArchSelected() {
-    form_ = std::make_unique<TShapeForm>(main_.get(), settings_);
+    form_ = std::make_unique<TShapeForm>(main_.get(), *editor_);
     QCOMPARE(pictures(), (QList<int>{0, 11, 0, 3, 5, 0, 7, 9}));
     QCOMPARE(form_->depthPosition(), 6);
     QCOMPARE(form_->cornerRadiusPosition(), 0);
@@ -190,22 +192,21 @@ void ShapeFormTest::clickWritesSettingsAndPictures() {
     QFETCH(Choice, after);
     QFETCH(QList<int>, expectedPictures);
 
-    settings_.InnerArea = before.inner;
-    settings_.OuterArea = before.outer;
-    settings_.Relief = before.relief;
-    settings_.Arced = before.arced;
+    editor_->setShapeArea(before.inner, before.outer);
+    editor_->setRaised(before.relief == 1.0f);
+    editor_->setArched(before.arced);
     makeForm();
 
     QTest::mouseClick(form_->findChild<QToolButton*>(clicked), Qt::LeftButton);
 
-    QCOMPARE(settings_.InnerArea, after.inner);
-    QCOMPARE(settings_.OuterArea, after.outer);
-    QCOMPARE(settings_.Relief, after.relief);
-    QCOMPARE(settings_.Arced, after.arced);
+    QCOMPARE(editor_->settings().InnerArea, after.inner);
+    QCOMPARE(editor_->settings().OuterArea, after.outer);
+    QCOMPARE(editor_->settings().Relief, after.relief);
+    QCOMPARE(editor_->settings().Arced, after.arced);
     QCOMPARE(pictures(), expectedPictures);
     // Nothing else of the settings is touched.
-    QCOMPARE(settings_.Depth, 6);
-    QCOMPARE(settings_.SurfaceColor, makeColor(128, 160, 192));
+    QCOMPARE(editor_->settings().Depth, 6);
+    QCOMPARE(editor_->settings().SurfaceColor, makeColor(128, 160, 192));
 }
 
 void ShapeFormTest::pressingTheSelectedButtonAgainChangesNothing() {
@@ -220,9 +221,8 @@ void ShapeFormTest::pressingTheSelectedButtonAgainChangesNothing() {
 }
 
 void ShapeFormTest::buttonsShowThePicturesOfTheImageList() {
-    settings_.InnerArea = false;
-    settings_.OuterArea = true;
-    settings_.Relief = -1.0f;
+    editor_->setShapeArea(false, true);
+    editor_->setRaised(false);
     makeForm();
     for (const char* name : kButtons) {
         const int index = button(name)->property("imageIndex").toInt();
@@ -294,7 +294,7 @@ void ShapeFormTest::typedText() {
 }
 
 void ShapeFormTest::visibilityFollowsShowHideAndTheCloseBox() {
-    form_ = std::make_unique<TShapeForm>(main_.get(), settings_);
+    form_ = std::make_unique<TShapeForm>(main_.get(), *editor_);
     QSignalSpy spy(form_.get(), &TShapeForm::visibilityChanged);
     form_->show();
     QVERIFY(QTest::qWaitForWindowExposed(form_.get()));

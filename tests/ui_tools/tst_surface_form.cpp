@@ -121,9 +121,9 @@ void SurfaceFormTest::windowAndControls() {
     QCOMPARE(form_->size(), QSize(76, 322));
     QCOMPARE(form_->minimumSize(), form_->maximumSize());
 
-    QCOMPARE(form_->findChild<QWidget*>("Panel1")->geometry(), QRect(-15, 60, 108, 140));
+    QCOMPARE(form_->findChild<QWidget*>("PreviewPanel")->geometry(), QRect(-15, 60, 108, 140));
     QCOMPARE(form_->findChild<QWidget*>("PaintBox2")->geometry(), QRect(19, 8, 68, 68));
-    QCOMPARE(form_->findChild<QWidget*>("ToolBar2")->geometry(), QRect(22, 82, 64, 31));
+    QCOMPARE(form_->findChild<QWidget*>("ChooserBar")->geometry(), QRect(22, 82, 64, 31));
     QCOMPARE(form_->findChild<QWidget*>("Shape1")->geometry(), QRect(33, 100, 41, 25));
     QCOMPARE(colorize()->geometry(), QRect(47, 116, 13, 17));
     QCOMPARE(button("SColor")->geometry(), QRect(0, 0, 31, 30));
@@ -154,8 +154,9 @@ void SurfaceFormTest::windowAndControls() {
         const char* name;
         const char* text;
         int top;
-    } labels[] = {
-        {"Label2", "3D 对比度", 6}, {"Label4", "不透明度", 208}, {"Label6", "光泽度", 264}};
+    } labels[] = {{"ContrastLabel", "3D 对比度", 6},
+                  {"OpacityLabel", "不透明度", 208},
+                  {"GlossLabel", "光泽度", 264}};
     for (const auto& l : labels) {
         auto* label = form_->findChild<QLabel*>(l.name);
         QVERIFY(label != nullptr);
@@ -266,7 +267,7 @@ void SurfaceFormTest::cancelledColourChangesNothing() {
     form_->setTextureChooser([] { return std::optional<QString>(); });
     QTest::mouseClick(button("STexture"), Qt::LeftButton);
     QVERIFY(!editor_->settings().UseTexture);
-    QVERIFY(editor_->TexFolder.empty());
+    QVERIFY(editor_->textureFolder().empty());
     QVERIFY(ui_->errors.empty());
 }
 
@@ -290,7 +291,7 @@ void SurfaceFormTest::colorizeStates() {
     QVERIFY(settings.UseTexture);
     QVERIFY(colorize()->isEnabled());
     QVERIFY(!colorize()->isChecked());
-    QCOMPARE(QString::fromStdString(editor_->TexFolder), dir_->path() + '/');
+    QCOMPARE(QString::fromStdString(editor_->textureFolder()), dir_->path() + '/');
     QCOMPARE(texDialog_->directory().absolutePath(), QDir(dir_->path()).absolutePath());
     const Image asRead = store.TexBitmap;
     QString wrong = previewShowsTiled(asRead);
@@ -380,7 +381,7 @@ void SurfaceFormTest::unreadableTextureChangesNothingButTheFolder() {
     QVERIFY(colorize()->isChecked());
     QCOMPARE(preview(), shown);
     // The folder of the chosen file is kept for the next choice.
-    QCOMPARE(QString::fromStdString(editor_->TexFolder), dir_->filePath("other") + '/');
+    QCOMPARE(QString::fromStdString(editor_->textureFolder()), dir_->filePath("other") + '/');
     QCOMPARE(texDialog_->directory().absolutePath(), dir_->filePath("other"));
 }
 
@@ -422,7 +423,7 @@ void SurfaceFormTest::textureComesFromTheTextureDialog() {
     QTest::mouseClick(button("STexture"), Qt::LeftButton);
     QVERIFY(editor_->settings().UseTexture);
     QCOMPARE(editor_->textures().TexWidth, 5);
-    QCOMPARE(QString::fromStdString(editor_->TexFolder), dir_->path() + '/');
+    QCOMPARE(QString::fromStdString(editor_->textureFolder()), dir_->path() + '/');
     QVERIFY(colorize()->isEnabled());
 }
 

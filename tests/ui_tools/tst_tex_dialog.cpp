@@ -16,6 +16,7 @@
 #include "codecs/bmp.h"
 #include "codecs/jpeg.h"
 #include "tool_test_support.h"
+#include "ui/image_convert.h"
 #include "ui/tex_dialog.h"
 #include "ui/tool_window_parts.h"
 

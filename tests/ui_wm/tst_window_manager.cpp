@@ -148,6 +148,12 @@ QString wmState(WId window) {
     return state.match(text).captured(1);
 }
 
+// The actions the window manager allows on a window (_NET_WM_ALLOWED_ACTIONS), as xprop
+// lists them.
+QString allowedActions(WId window) {
+    return xprop({QStringLiteral("-id"), id(window), QStringLiteral("_NET_WM_ALLOWED_ACTIONS")});
+}
+
 // A press and release of the left button at `from`, moved to `to` in small steps.
 QStringList dragArguments(QPoint from, QPoint to) {
     QStringList args{QStringLiteral("mousemove"), QString::number(from.x()),
@@ -193,7 +199,7 @@ class TestWindowManager : public QObject {
     void bigImportStaysWithinTheScreen();
     void typedTexturePathLeavesTheNextDragAlone();
     void dropProposingMoveIsTakenAsCopy();
-    void minimisedToolWindowGoesWithTheMainWindow();
+    void toolWindowsOfferOnlyCloseAndGoWithTheMainWindow();
     void aboutBoxIsCentredOnItsFirstShowing();
     void fileListShowsSizesAndDatesWhole();
 
@@ -412,22 +418,39 @@ void TestWindowManager::dropProposingMoveIsTakenAsCopy() {
     QCOMPARE(QSize(used.Right - used.Left, used.Bottom - used.Top), QSize(64, 48));
 }
 
-void TestWindowManager::minimisedToolWindowGoesWithTheMainWindow() {
+void TestWindowManager::toolWindowsOfferOnlyCloseAndGoWithTheMainWindow() {
     startWindows();
     TShapeForm& shape = windows_->shapeForm();
+    TSurfaceForm& surface = windows_->surfaceForm();
     QAction* item = action("ShapeSettings1");
-    // Minimised, a tool window takes the main window and the other tool window with it.
+    // The tool windows offer a close box alone: the window manager allows them neither
+    // minimise nor maximise, while the main window keeps both.
+    for (const WId tool : {shape.winId(), surface.winId()}) {
+        const QString actions = allowedActions(tool);
+        QVERIFY2(actions.contains(QStringLiteral("_NET_WM_ACTION_CLOSE")), qPrintable(actions));
+        QVERIFY2(!actions.contains(QStringLiteral("_NET_WM_ACTION_MINIMIZE")),
+                 qPrintable(actions));
+        QVERIFY2(!actions.contains(QStringLiteral("_NET_WM_ACTION_MAXIMIZE")),
+                 qPrintable(actions));
+    }
+    QVERIFY(allowedActions(form().winId()).contains(QStringLiteral("_NET_WM_ACTION_MINIMIZE")));
+    // A request to minimise a tool window is refused.
     xdotool({QStringLiteral("windowminimize"), id(shape.winId())});
-    QTRY_COMPARE(wmState(shape.winId()), QStringLiteral("Iconic"));
+    QTest::qWait(300);
+    QCOMPARE(wmState(shape.winId()), QStringLiteral("Normal"));
+
+    // Minimised, the main window takes both tool windows with it.
+    xdotool({QStringLiteral("windowminimize"), id(form().winId())});
     QTRY_COMPARE(wmState(form().winId()), QStringLiteral("Iconic"));
-    QTRY_COMPARE(wmState(windows_->surfaceForm().winId()), QStringLiteral("Iconic"));
+    QTRY_COMPARE(wmState(shape.winId()), QStringLiteral("Iconic"));
+    QTRY_COMPARE(wmState(surface.winId()), QStringLiteral("Iconic"));
     QVERIFY(item->isChecked());
 
     // Restoring the main window brings all three back.
     xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), id(form().winId())});
     QTRY_COMPARE(wmState(form().winId()), QStringLiteral("Normal"));
     QTRY_COMPARE(wmState(shape.winId()), QStringLiteral("Normal"));
-    QTRY_COMPARE(wmState(windows_->surfaceForm().winId()), QStringLiteral("Normal"));
+    QTRY_COMPARE(wmState(surface.winId()), QStringLiteral("Normal"));
 
     // The menu item then hides the window at its first use and brings it back normal, above
     // the main window, at its second; the main window stays as it is.

@@ -7,7 +7,7 @@ casting a soft shadow.
 Each pixel is sampled 4 x 4 times. The palette holds the background exactly and 255 colours
 found by median cut over the rest.
 
-Usage: about_box_logo.py OUTPUT.bmp
+Usage: scripts/about_box_logo.py src/ui/about_box_logo.bmp
 """
 
 import math

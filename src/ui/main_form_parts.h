@@ -1,0 +1,40 @@
+#pragma once
+
+// What the files of the main window share: its fixed measures, the conversions between its
+// strings and the core's, and the guard every command runs in. Included only by main_form*.cpp.
+
+#include <QPoint>
+#include <QSize>
+#include <QString>
+#include <exception>
+#include <string>
+
+#include "ui/main_form.h"
+
+namespace quorix {
+
+// No drag in progress while DragStart.x() is negative.
+constexpr int kNoDrag = -9999;
+
+// The smallest outer size of the main window.
+constexpr QSize kMinimumOuterSize(240, 240);
+// The layout's client area below the menu bar.
+constexpr QSize kLayoutClientSize(260, 268);
+
+inline QString fromUtf8(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+template <class Command>
+void TMainForm::guarded(Command&& command) {
+    try {
+        command();
+    } catch (const std::exception& error) {
+        reportFailure(Failure::Unexpected, error.what());
+    } catch (...) {
+        reportFailure(Failure::Unexpected, std::string());
+    }
+    updateActions(editor_->commandStates());
+}
+
+}  // namespace quorix

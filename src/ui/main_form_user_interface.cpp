@@ -1,0 +1,199 @@
+#include <QClipboard>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QMessageBox>
+#include <QMimeData>
+
+#include "ui/busy_cursor.h"
+#include "ui/dialog_runner.h"
+#include "ui/document_files.h"
+#include "ui/image_convert.h"
+#include "ui/main_form_parts.h"
+#include "ui/paint_box.h"
+#include "ui/window_placement.h"
+
+// The main window as the editor's UserInterface: the words for its notices and failures, the
+// save prompt, the document dialogs, the clipboard, the caption and the view.
+
+namespace quorix {
+
+namespace {
+
+std::optional<std::string> chosenPath(const QString& path) {
+    if (path.isEmpty())
+        return std::nullopt;
+    return path.toStdString();
+}
+
+// The document file dialogs: Qt's own. The open dialog lists every picture Open reads; the save
+// dialog's types are set by DocumentFiles::offerSaveTypes.
+std::unique_ptr<QFileDialog> documentDialog(QWidget* parent, QFileDialog::AcceptMode mode,
+                                            const QString& initialFolder) {
+    auto dialog = std::make_unique<QFileDialog>(parent);
+    dialog->setModal(true);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setAcceptMode(mode);
+    dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                        : QFileDialog::AnyFile);
+    dialog->setNameFilters(DocumentFiles::openFilters());
+    dialog->setOption(QFileDialog::HideNameFilterDetails);
+    dialog->setSizeGripEnabled(true);
+    if (!initialFolder.isEmpty())
+        dialog->setDirectory(initialFolder);
+    return dialog;
+}
+
+}  // namespace
+
+SaveAnswer TMainForm::askSaveChanges() {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Quorix"), tr("保存更改吗？ "),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+    box.setDefaultButton(QMessageBox::Yes);
+    const ScopedOverrideCursor arrow(Qt::ArrowCursor);
+    switch (dialogs_.runMessageBox(box)) {
+        case QMessageBox::Yes:
+            return SaveAnswer::Yes;
+        case QMessageBox::No:
+            return SaveAnswer::No;
+        default:
+            return SaveAnswer::Cancel;
+    }
+}
+
+std::unique_ptr<QFileDialog> TMainForm::makeOpenDialog(const QString& initialFolder) {
+    return documentDialog(this, QFileDialog::AcceptOpen, initialFolder);
+}
+
+std::unique_ptr<QFileDialog> TMainForm::makeSaveDialog(const QString& fileName,
+                                                       const QString& initialFolder) {
+    auto dialog = documentDialog(this, QFileDialog::AcceptSave, initialFolder);
+    DocumentFiles::offerSaveTypes(*dialog, fileName, saveType_);
+    return dialog;
+}
+
+std::optional<std::string> TMainForm::chooseOpenFile(const std::string& initialFolder) {
+    const std::unique_ptr<QFileDialog> dialog = makeOpenDialog(fromUtf8(initialFolder));
+    return chosenPath(dialogs_.runFileDialog(*dialog));
+}
+
+std::optional<std::string> TMainForm::chooseSaveFile(const std::string& fileName,
+                                                     const std::string& initialFolder) {
+    const std::unique_ptr<QFileDialog> dialog =
+        makeSaveDialog(fromUtf8(fileName), fromUtf8(initialFolder));
+    std::optional<std::string> path = chosenPath(dialogs_.runFileDialog(*dialog));
+    // The type of a name the editor will write is offered first next time.
+    if (path) {
+        if (const std::optional<ExportFormat> format = exportFormatForName(*path))
+            saveType_ = *format;
+    }
+    return path;
+}
+
+void TMainForm::showMessageBox(const QString& text, const QString& caption) {
+    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, this);
+    const ScopedOverrideCursor arrow(Qt::ArrowCursor);
+    dialogs_.runMessageBox(box);
+}
+
+void TMainForm::tell(Notice notice) {
+    switch (notice) {
+        case Notice::NotAValidImage:
+            showMessageBox(tr("Bitmap image is not valid."), tr("Wrong File Format"));
+            return;
+        case Notice::NotAValidPng:
+            showMessageBox(tr("PNG image is not valid."), tr("Wrong File Format"));
+            return;
+        case Notice::NotAValidJpeg:
+            showMessageBox(tr("JPEG image is not valid."), tr("Wrong File Format"));
+            return;
+        case Notice::ClipboardHasNoImage:
+            showMessageBox(tr("Clipboard contains no image."), tr("Paste"));
+            return;
+        case Notice::NothingToSave:
+            showMessageBox(tr("The picture is empty: there is nothing to save."), tr("Save"));
+            return;
+        case Notice::NothingToCopy:
+            showMessageBox(tr("The picture is empty: there is nothing to copy."), tr("Copy"));
+            return;
+    }
+}
+
+void TMainForm::reportFailure(Failure failure, const std::string& reason) {
+    // The reasons come from the system and the file readers and are shown as they are.
+    QString text = QString::fromStdString(reason);
+    if (failure == Failure::OutOfMemory) {
+        text = tr("There is not enough memory for this picture.");
+    } else if (failure == Failure::UnknownFormat) {
+        showMessageBox(tr("Cannot save %1: the name must end in one of %2.")
+                           .arg(text, QString::fromLatin1(kExportExtensions)),
+                       tr("Save"));
+        return;
+    } else if (text.isEmpty()) {
+        text = tr("An unexpected error occurred.");
+    }
+    showMessageBox(text, applicationTitle_);
+}
+
+void TMainForm::showError(const std::string& text) {
+    showMessageBox(QString::fromStdString(text), applicationTitle_);
+}
+
+std::optional<Image> TMainForm::clipboardImage() {
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* mime = clipboard->mimeData();
+    if (mime == nullptr || !mime->hasImage())
+        return std::nullopt;
+    const QImage image = clipboard->image();
+    if (image.isNull())
+        return std::nullopt;
+    return fromQImage(image);
+}
+
+Status TMainForm::setClipboardImage(const Image& image) {
+    QGuiApplication::clipboard()->setImage(toQImage(image));
+    return Status::success();
+}
+
+std::optional<std::pair<Image, CoveragePlane>> TMainForm::clipboardPicture() {
+    return DocumentFiles::fromClipboard();
+}
+
+Status TMainForm::setClipboardPicture(const Image& opaque, const std::vector<std::uint8_t>& png) {
+    DocumentFiles::putOnClipboard(opaque, png);
+    return Status::success();
+}
+
+void TMainForm::showDocumentName(const std::string& displayName) {
+    applicationTitle_ = tr("%1 - Quorix").arg(fromUtf8(displayName));
+    setWindowTitle(applicationTitle_);
+}
+
+void TMainForm::refreshView(const Rect& changed) {
+    const Document& document = editor_->document();
+    PaintBox1->RefreshView(document.WorkBitmap, document.BackColor, changed);
+}
+
+void TMainForm::fitWindowAround(int imageWidth, int imageHeight) {
+    if (isMaximized())
+        return;
+    pendingOuterSize_.reset();
+    // The canvas's size as the layout gives it for the window's current size.
+    if (QLayout* outer = layout())
+        outer->activate();
+    if (QLayout* inner = centralWidget()->layout())
+        inner->activate();
+    // Outer minus canvas equals client minus canvas plus the frame, so client sizes serve.
+    const int clientWidth = imageWidth + (width() - PaintBox1->width()) + 2 * kCanvasOffset;
+    const int clientHeight = imageHeight + (height() - PaintBox1->height()) + 2 * kCanvasOffset;
+    // Never past the available area of the window's screen: the frame stays on it.
+    const QRect frame = frameGeometry();
+    const QSize extras = frameExtras(*this);
+    const QRect outer = boundedBy(QRect(frame.topLeft(), QSize(clientWidth, clientHeight) + extras),
+                                  availableAreaFor(frame));
+    if (outer.topLeft() != frame.topLeft())
+        move(outer.topLeft());
+    resize(outer.size() - extras);
+}
+
+}  // namespace quorix
