@@ -32,10 +32,16 @@ struct Canvas {
     Status shape(int i) {
         return RenderShape(doc, history, settings, nullptr, 4 * i, 3 * i, 4 * i + 150, 3 * i + 150);
     }
+    // The bytes a record holds: its pixels and their coverage.
+    std::int64_t heldByRecord(int n) const {
+        const TUndoRecord& r = history.record(n);
+        return static_cast<std::int64_t>(r.SavedPixels.byteSize()) +
+               std::int64_t{r.SavedCoverage.width()} * r.SavedCoverage.height();
+    }
     std::int64_t heldByHistory() const {
         std::int64_t held = 0;
         for (int n = 1; n <= history.UndoCount(); ++n)
-            held += static_cast<std::int64_t>(history.record(n).SavedPixels.byteSize());
+            held += heldByRecord(n);
         return held;
     }
 };
@@ -49,8 +55,7 @@ TEST(UndoWithinTheBudget, OldestRecordsMakeWayAndThePictureStaysExact) {
         expected.push_back(free.doc.WorkBitmap);
     }
     ASSERT_EQ(free.history.UndoCount(), 16);
-    const std::int64_t recordBytes =
-        static_cast<std::int64_t>(free.history.record(16).SavedPixels.byteSize());
+    const std::int64_t recordBytes = free.heldByRecord(16);
 
     Canvas tight;
     const ScopedMemoryLimit limit(memoryInUse() + 3 * recordBytes + recordBytes / 2);
@@ -94,8 +99,7 @@ TEST(UndoWithinTheBudget, MakeRoomDropsOnlyWhatIsNeeded) {
     for (int i = 0; i < 4; ++i)
         ASSERT_TRUE(c.shape(i).ok());
     const std::int64_t held = c.heldByHistory();
-    const std::int64_t oldest =
-        static_cast<std::int64_t>(c.history.record(1).SavedPixels.byteSize());
+    const std::int64_t oldest = c.heldByRecord(1);
     const ScopedMemoryLimit limit(memoryInUse() + 100);
     EXPECT_TRUE(c.history.MakeRoom(100));
     EXPECT_EQ(c.history.UndoCount(), 4);
