@@ -28,6 +28,12 @@ void NewPicture(Document& document, ColorWord color) {
 void FitWorkBitmap(Document& document) {
     const int width = documentSide(document.UsedRect.Right);
     const int height = documentSide(document.UsedRect.Bottom);
+    // A plane already of the size is kept: an undo or a render that does not resize the picture
+    // needs no new memory.
+    if (document.Coverage.sameSize(width, height)) {
+        document.WorkBitmap.resize(width, height, document.BackColor);
+        return;
+    }
     CoveragePlane coverage = document.Coverage.resized(width, height);
     document.WorkBitmap.resize(width, height, document.BackColor);
     document.Coverage = std::move(coverage);

@@ -26,7 +26,7 @@ echo "quorix --version: $version; quorix-render --version: $render_version"
 [ "$("${nodisplay[@]}" "$quorix" -v)" = "$version" ] || fail "quorix -v differs from --version"
 
 help=$("${nodisplay[@]}" "$quorix" --help) || fail "quorix --help exited with $?"
-grep -q '^Usage: quorix \[FILE\]' <<<"$help" || fail "quorix --help printed: $help"
+grep -q '^Usage: quorix \[--lang en|zh\] \[FILE\]' <<<"$help" || fail "quorix --help printed: $help"
 
 # Refused after the application object has taken Qt's own options out.
 "${nodisplay[@]}" QT_QPA_PLATFORM=offscreen "$quorix" -platform offscreen --bogus \

@@ -67,7 +67,7 @@ void TestCommandLine::argumentsAreRead_data() {
     QTest::newRow("a file after --")
         << QStringList{"--", "-odd.bmp"} << true << A::Start << "-odd.bmp" << none;
     QTest::newRow("--help") << QStringList{"--help"} << true << A::ShowHelp << none
-                            << "Usage: quorix [FILE]";
+                            << "Usage: quorix [--lang en|zh] [FILE]";
     QTest::newRow("-h with a file")
         << QStringList{"x.bmp", "-h"} << true << A::ShowHelp << none << "--version";
     QTest::newRow("--version") << QStringList{"--version"} << true << A::ShowVersion << none
@@ -79,8 +79,13 @@ void TestCommandLine::argumentsAreRead_data() {
         << QStringList{"--bogus"} << true << A::Fail << none << "quorix: unknown option --bogus\n";
     QTest::newRow("unknown option, advice") << QStringList{"-x"} << true << A::Fail << none
                                             << "quorix: unknown option -x\nTry 'quorix --help'";
-    QTest::newRow("unknown option with a value") << QStringList{"a.bmp", "--lang=xx"} << true
-                                                 << A::Fail << none << "unknown option --lang\n";
+    QTest::newRow("unknown option with a value") << QStringList{"a.bmp", "--colour=xx"} << true
+                                                 << A::Fail << none << "unknown option --colour\n";
+    // The language's value is the language's, never a file to open.
+    QTest::newRow("a language and a file")
+        << QStringList{"--lang", "en", "a.bmp"} << true << A::Start << "a.bmp" << none;
+    QTest::newRow("a language alone") << QStringList{"--lang=zh"} << true << A::Start << none
+                                      << none;
     QTest::newRow("two files") << QStringList{"a.bmp", "b.bmp"} << true << A::Fail << none
                                << "only one file can be opened, got a.bmp and b.bmp";
     QTest::newRow("empty file name") << QStringList{""} << true << A::Fail << none << "empty";

@@ -221,7 +221,7 @@ void TestLanguage::chineseWindowsShowTheirOwnCaptions() {
         {qobject_cast<QLabel*>(widget(windows->surfaceForm(), "ContrastLabel"))->text(),
          "3D 对比度"},
         {windows->texDialog().windowTitle(), "选择纹理      "},
-        {TTexDialog::filterLabel(), "纹理文件      (*.bmp, *.jpg)"},
+        {TTexDialog::filterLabel(), "纹理文件      (*.bmp, *.jpg, *.jpeg, *.png)"},
         {qobject_cast<QLabel*>(widget(windows->aboutBox(), "HintLine"))->text(),
          "拖出矩形，按钮即成"},
         {windows->mainForm().windowTitle(), "New.bmp - Quorix"},
@@ -239,7 +239,8 @@ void TestLanguage::chineseWindowsShowTheirOwnCaptions() {
     QCOMPARE(dialogs.boxes[0].title, QStringLiteral("Paste"));
     QVERIFY2(yesButtonText().contains(QChar(0x662f)), qPrintable(yesButtonText()));  // 是
     const std::unique_ptr<QFileDialog> open = windows->mainForm().makeOpenDialog(QString());
-    QCOMPARE(open->nameFilters(), QStringList{QStringLiteral("Windows 位图 (*.bmp)")});
+    QCOMPARE(open->nameFilters().value(0), QStringLiteral("图片文件 (*.bmp *.png *.jpg *.jpeg)"));
+    QVERIFY(open->nameFilters().contains(QStringLiteral("Windows 位图 (*.bmp)")));
 }
 
 void TestLanguage::menuItemKeepsTheChoiceForTheNextStart() {

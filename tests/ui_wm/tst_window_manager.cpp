@@ -3,12 +3,14 @@
 // manager reports (xwininfo, xprop: _NET_FRAME_EXTENTS, _NET_CLIENT_LIST_STACKING,
 // _NET_WORKAREA, WM_STATE, WM_NORMAL_HINTS).
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QImage>
@@ -353,6 +355,12 @@ void TestWindowManager::typedTexturePathLeavesTheNextDragAlone() {
     // On a first run the dialog starts where Qt's file dialogs start, as the open dialog does,
     // not in the view of every drive.
     QCOMPARE(windows_->texDialog().directoryUrl(), QFileDialog().directoryUrl());
+    // Its list shows that folder's files, not the view of every drive, whose root is no folder.
+    const auto* list =
+        windows_->texDialog().findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    QVERIFY(list != nullptr);
+    QCOMPARE(list->rootIndex().data(QFileSystemModel::FilePathRole).toString(),
+             QFileDialog().directory().absolutePath());
 
     QImage texture(8, 8, QImage::Format_RGB32);
     texture.fill(QColor(200, 30, 30));
