@@ -32,16 +32,16 @@ class UndoHistory {
     // Record `number`, 1 (oldest) .. kCapacity. The next step to redo is UndoCount() + 1.
     const TUndoRecord& record(int number) const { return records_[number - 1]; }
 
-    // Saves `area` of the document's image and coverage and the document's UsedRect before a step changes
-    // them, and forgets the steps that could be redone. Pixels of `area` outside the image are
-    // left undefined; they are never written back into the image. Throws std::bad_alloc with the
-    // history unchanged when the memory for the saved pixels cannot be had.
+    // Saves `area` of the document's image and coverage and the document's UsedRect before a step
+    // changes them, and forgets the steps that could be redone. Pixels of `area` outside the image
+    // are left undefined; they are never written back into the image. Throws std::bad_alloc with
+    // the history unchanged when the memory for the saved pixels cannot be had.
     void PushUndo(const Rect& area, const Document& document);
 
-    // Takes back the newest step: swaps its pixels and their coverage with the image (clipped to the image as the
-    // step left it), restores UsedRect and refits the image; the step can then be redone.
-    // Returns false and changes nothing when there is nothing to undo or the refitted image's
-    // memory cannot be had.
+    // Takes back the newest step: swaps its pixels and their coverage with the image (clipped to
+    // the image as the step left it), restores UsedRect and refits the image; the step can then be
+    // redone. Returns false and changes nothing when there is nothing to undo or the refitted
+    // image's memory cannot be had.
     bool PopUndo(Document& document);
 
     // Does the newest undone step again, at the cost of its undo: regrows the image for the

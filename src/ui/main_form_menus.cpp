@@ -94,8 +94,7 @@ void TMainForm::createMenus() {
     connect(BackSave, &QAction::toggled, this,
             [this](bool on) { editor_->setBackgroundBorder(on); });
     editor_->setBackgroundBorder(BackSave->isChecked());
-    connect(Transparent, &QAction::toggled, this,
-            [this](bool on) { editor_->setTransparent(on); });
+    connect(Transparent, &QAction::toggled, this, [this](bool on) { editor_->setTransparent(on); });
     connect(MCopy, &QAction::triggered, this, &TMainForm::CopyClick);
     connect(MPaste, &QAction::triggered, this, &TMainForm::PasteClick);
     connect(MUndo, &QAction::triggered, this, &TMainForm::UndoClick);

@@ -84,8 +84,8 @@ void TestCommandLine::argumentsAreRead_data() {
     // The language's value is the language's, never a file to open.
     QTest::newRow("a language and a file")
         << QStringList{"--lang", "en", "a.bmp"} << true << A::Start << "a.bmp" << none;
-    QTest::newRow("a language alone") << QStringList{"--lang=zh"} << true << A::Start << none
-                                      << none;
+    QTest::newRow("a language alone")
+        << QStringList{"--lang=zh"} << true << A::Start << none << none;
     QTest::newRow("two files") << QStringList{"a.bmp", "b.bmp"} << true << A::Fail << none
                                << "only one file can be opened, got a.bmp and b.bmp";
     QTest::newRow("empty file name") << QStringList{""} << true << A::Fail << none << "empty";

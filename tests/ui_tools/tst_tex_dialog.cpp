@@ -197,7 +197,7 @@ void TexDialogTest::listsPictureFilesInAnyLetterCase() {
         names.sort();
         return names;
     };
-    const QStringList expected{"C.JPG",  "E.BMP",     "a.bmp", "b.jpg", "bad.bmp", "d.jpeg",
+    const QStringList expected{"C.JPG", "E.BMP",     "a.bmp", "b.jpg", "bad.bmp", "d.jpeg",
                                "f.bmp", "large.jpg", "p.png", "sub",   "zero.bmp"};
     QTRY_COMPARE(listed(), expected);
 }

@@ -436,10 +436,8 @@ void TestWindowManager::toolWindowsOfferOnlyCloseAndGoWithTheMainWindow() {
     for (const WId tool : {shape.winId(), surface.winId()}) {
         const QString actions = allowedActions(tool);
         QVERIFY2(actions.contains(QStringLiteral("_NET_WM_ACTION_CLOSE")), qPrintable(actions));
-        QVERIFY2(!actions.contains(QStringLiteral("_NET_WM_ACTION_MINIMIZE")),
-                 qPrintable(actions));
-        QVERIFY2(!actions.contains(QStringLiteral("_NET_WM_ACTION_MAXIMIZE")),
-                 qPrintable(actions));
+        QVERIFY2(!actions.contains(QStringLiteral("_NET_WM_ACTION_MINIMIZE")), qPrintable(actions));
+        QVERIFY2(!actions.contains(QStringLiteral("_NET_WM_ACTION_MAXIMIZE")), qPrintable(actions));
     }
     QVERIFY(allowedActions(form().winId()).contains(QStringLiteral("_NET_WM_ACTION_MINIMIZE")));
     // A request to minimise a tool window is refused.
