@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/rect.h"
+
 namespace quorix {
 
 CoveragePlane::CoveragePlane(int width, int height, std::uint8_t value)
@@ -22,26 +24,6 @@ void CoveragePlane::reshape(int width, int height) {
     height_ = height;
 }
 
-namespace {
-
-// Clips a block's origins in two planes and its extent so that it lies inside both; the origins
-// move together.
-void clipBlock(int& from, int& to, int& extent, int limitFrom, int limitTo) {
-    if (from < 0) {
-        to -= from;
-        extent += from;
-        from = 0;
-    }
-    if (to < 0) {
-        from -= to;
-        extent += to;
-        to = 0;
-    }
-    extent = std::min({extent, limitFrom - from, limitTo - to});
-}
-
-}  // namespace
-
 void CoveragePlane::swapBlock(CoveragePlane& other, int sx, int sy, int dx, int dy, int width,
                               int height) {
     clipBlock(sx, dx, width, other.width_, width_);
@@ -56,29 +38,8 @@ void CoveragePlane::swapBlock(CoveragePlane& other, int sx, int sy, int dx, int 
 
 void CoveragePlane::copyFrom(const CoveragePlane& source, int sx, int sy, int dx, int dy, int width,
                              int height) {
-    // Clip the block against the source and then the destination.
-    if (sx < 0) {
-        width += sx;
-        dx -= sx;
-        sx = 0;
-    }
-    if (sy < 0) {
-        height += sy;
-        dy -= sy;
-        sy = 0;
-    }
-    if (dx < 0) {
-        width += dx;
-        sx -= dx;
-        dx = 0;
-    }
-    if (dy < 0) {
-        height += dy;
-        sy -= dy;
-        dy = 0;
-    }
-    width = std::min({width, source.width_ - sx, width_ - dx});
-    height = std::min({height, source.height_ - sy, height_ - dy});
+    clipBlock(sx, dx, width, source.width_, width_);
+    clipBlock(sy, dy, height, source.height_, height_);
     if (width <= 0 || height <= 0)
         return;
     for (int y = 0; y < height; ++y)

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/memory_budget.h"
+#include "base/rect.h"
 
 namespace quorix {
 
@@ -168,26 +169,6 @@ void Image::clear() {
     capacity_ = 0;
     data_.reset();
 }
-
-namespace {
-
-// Clips a block's origin in two images and its extent so that it lies inside both; the origins
-// move together.
-void clipBlock(int& from, int& to, int& extent, int limitFrom, int limitTo) {
-    if (from < 0) {
-        to -= from;
-        extent += from;
-        from = 0;
-    }
-    if (to < 0) {
-        from -= to;
-        extent += to;
-        to = 0;
-    }
-    extent = std::min({extent, limitFrom - from, limitTo - to});
-}
-
-}  // namespace
 
 void Image::copyFrom(const Image& source, int sx, int sy, int dx, int dy, int width, int height) {
     clipBlock(sx, dx, width, source.width_, width_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 namespace quorix {
@@ -22,5 +23,22 @@ struct Rect {
 // The used rectangle of a document with nothing in it. Growing it by minimum and maximum
 // needs no special case.
 constexpr Rect kEmptyUsedRect{9999, 9999, -1, -1};
+
+// Clips a block copied between two pictures, along one axis: its origins `from` (in the source,
+// `limitFrom` long) and `to` (in the destination, `limitTo` long) move together, and `extent`
+// shrinks so that the block lies inside both. An extent of 0 or less leaves nothing to copy.
+constexpr void clipBlock(int& from, int& to, int& extent, int limitFrom, int limitTo) {
+    if (from < 0) {
+        to -= from;
+        extent += from;
+        from = 0;
+    }
+    if (to < 0) {
+        from -= to;
+        extent += to;
+        to = 0;
+    }
+    extent = std::min({extent, limitFrom - from, limitTo - to});
+}
 
 }  // namespace quorix

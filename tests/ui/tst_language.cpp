@@ -230,8 +230,7 @@ void TestLanguage::chineseWindowsShowTheirOwnCaptions() {
     for (const Caption& c : captions)
         QCOMPARE(c.seen, QString::fromUtf8(c.expected));
 
-    // The messages the specification words in English stay English, with Qt's buttons in
-    // Chinese.
+    // The messages worded in English stay English, with Qt's buttons in Chinese.
     QGuiApplication::clipboard()->clear();
     action("MPaste")->trigger();
     QCOMPARE(dialogs.boxes.size(), std::size_t{1});
