@@ -247,8 +247,8 @@ class RandomUse {
         const RenderSettings& s = editor_.settings();
         ASSERT_TRUE(!s.ColorizeTexture || s.UseTexture);
         ASSERT_TRUE(!s.UseTexture ||
-                    (editor_.textures().TexWidth >= 1 &&
-                     editor_.textures().TexColored.width() == editor_.textures().TexWidth));
+                    (editor_.textures().TexWidth() >= 1 &&
+                     editor_.textures().TexColored().width() == editor_.textures().TexWidth()));
         ++steps;
     }
 

@@ -938,7 +938,7 @@ QString TestRandomUse::drag() {
     reference.BackColor = atRelease.back;
     UndoHistory scratch;
     if (!RenderShapeReference(reference, scratch, editor().settings(),
-                              &editor().textures().TexColored, x1, y1, x2, y2)
+                              &editor().textures().TexColored(), x1, y1, x2, y2)
              .ok())
         return QStringLiteral("the reference render failed");
     if (doc().UsedRect != reference.UsedRect) {
