@@ -50,14 +50,14 @@ void TextureStore::placeTexture(Image image) {
     texColored_ = std::move(colored);
     texWidth_ = texBitmap_.width();
     texHeight_ = texBitmap_.height();
-    mean_ = measureTextureMean(texBitmap_);
+    mean_ = ComputeTexAverage(texBitmap_);
     settings_.UseTexture = true;
     // A new texture counts as colourised to its own mean colour.
     if (settings_.ColorizeTexture)
         settings_.SurfaceColor = mean_.color;
 }
 
-TextureMean measureTextureMean(const Image& texture) {
+TextureMean ComputeTexAverage(const Image& texture) {
     const int width = texture.width();
     const int height = texture.height();
     std::uint64_t red = 0;
@@ -101,7 +101,7 @@ std::uint8_t toByte(std::int32_t v) {
 
 }  // namespace
 
-void colorizeTexture(const Image& texture, const TextureMean& mean, ColorWord color, Image& out) {
+void ColorizeTex(const Image& texture, const TextureMean& mean, ColorWord color, Image& out) {
     const std::int32_t cR = redOf(color);
     const std::int32_t cG = greenOf(color);
     const std::int32_t cB = blueOf(color);
@@ -182,7 +182,7 @@ void TextureStore::SetColorizeTexture(bool on) {
 void TextureStore::SetSurfaceColor(ColorWord color) {
     if (settings_.ColorizeTexture) {
         // Recoloured first: running out of memory there leaves colour and texture as they were.
-        colorizeTexture(texBitmap_, mean_, color, texColored_);
+        ColorizeTex(texBitmap_, mean_, color, texColored_);
         settings_.SurfaceColor = color;
     } else {
         settings_.SurfaceColor = color;

@@ -19,13 +19,13 @@ struct TextureMean {
 };
 
 // The mean of `texture`'s pixels, each channel rounded down. `texture` must not be empty.
-TextureMean measureTextureMean(const Image& texture);
+TextureMean ComputeTexAverage(const Image& texture);
 
 // Writes into `out`, which has `texture`'s size, `texture` recoloured towards `color` as a texture
 // whose mean is `mean`: the mean's hue, saturation and lightness are moved onto the colour's and
 // every texel is moved by as much. Throws std::bad_alloc with `out` untouched when its working
 // memory cannot be had.
-void colorizeTexture(const Image& texture, const TextureMean& mean, ColorWord color, Image& out);
+void ColorizeTex(const Image& texture, const TextureMean& mean, ColorWord color, Image& out);
 
 // The one current texture: as read from its file, as painted (a copy or its recoloured
 // version), and its mean colour. It reads and writes SurfaceColor, UseTexture and

@@ -37,7 +37,7 @@ struct Fixture {
         mean.color = meanColor;
     }
 
-    void colorize(ColorWord target) { colorizeTexture(texture, mean, target, colored); }
+    void colorize(ColorWord target) { ColorizeTex(texture, mean, target, colored); }
 };
 
 struct ColorizeRow {
