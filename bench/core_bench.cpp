@@ -102,8 +102,9 @@ void ColorizeTexture(benchmark::State& state) {
         for (int x = 0; x < 2048; ++x)
             texture.setPixel(x, y, makeColor(x & 255, y & 255, 90));
     store.placeTexture(texture);
+    store.SetColorizeTexture(true);
     measure(state, 2048 * 2048, std::size_t{2048} * 2048 * 3,
-            [&] { store.ColorizeTex(makeColor(200, 100, 50)); });
+            [&] { store.SetSurfaceColor(makeColor(200, 100, 50)); });
 }
 
 std::vector<std::uint8_t> encodeJpeg(int width, int height) {

@@ -73,7 +73,7 @@ ColorWord Editor::newBackgroundColor(NewBackground which) const {
         case NewBackground::Surface:
             break;
     }
-    return settings_.UseTexture && !settings_.ColorizeTexture ? textures_.TexAverageColor
+    return settings_.UseTexture && !settings_.ColorizeTexture ? textures_.TexAverageColor()
                                                               : settings_.SurfaceColor;
 }
 
@@ -380,7 +380,7 @@ Status Editor::renderDrag(const ControlPositions& controls, int x1, int y1, int 
     const int width = document_.WorkBitmap.width();
     const int height = document_.WorkBitmap.height();
     const Status rendered =
-        RenderShape(document_, undo_, settings_, &textures_.TexColored, x1, y1, x2, y2);
+        RenderShape(document_, undo_, settings_, &textures_.TexColored(), x1, y1, x2, y2);
     if (!rendered.ok()) {
         ui_.reportFailure(Failure::ShapeNotDrawn, rendered.message());
         return rendered;

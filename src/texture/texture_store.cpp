@@ -46,39 +46,43 @@ Status TextureStore::LoadTexture(const std::string& fileName) {
 
 void TextureStore::placeTexture(Image image) {
     Image colored(image);  // the only allocation; nothing has changed if it fails
-    TexBitmap = std::move(image);
-    TexColored = std::move(colored);
-    TexWidth = TexBitmap.width();
-    TexHeight = TexBitmap.height();
-    ComputeTexAverage();
+    texBitmap_ = std::move(image);
+    texColored_ = std::move(colored);
+    texWidth_ = texBitmap_.width();
+    texHeight_ = texBitmap_.height();
+    mean_ = ComputeTexAverage(texBitmap_);
     settings_.UseTexture = true;
     // A new texture counts as colourised to its own mean colour.
     if (settings_.ColorizeTexture)
-        settings_.SurfaceColor = TexAverageColor;
+        settings_.SurfaceColor = mean_.color;
 }
 
-void TextureStore::ComputeTexAverage() {
+TextureMean ComputeTexAverage(const Image& texture) {
+    const int width = texture.width();
+    const int height = texture.height();
     std::uint64_t red = 0;
     std::uint64_t green = 0;
     std::uint64_t blue = 0;
-    for (int y = 0; y < TexHeight; ++y) {
-        const std::uint8_t* p = TexBitmap.row(y);
-        for (int x = 0; x < TexWidth; ++x, p += 3) {
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* p = texture.row(y);
+        for (int x = 0; x < width; ++x, p += 3) {
             blue += p[0];
             green += p[1];
             red += p[2];
         }
     }
     const std::uint64_t count =
-        static_cast<std::uint64_t>(TexWidth) * static_cast<std::uint64_t>(TexHeight);
+        static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
     const auto meanRed = static_cast<std::int32_t>(red / count);
     const auto meanGreen = static_cast<std::int32_t>(green / count);
     const auto meanBlue = static_cast<std::int32_t>(blue / count);
-    const Hsl mean = RGBToHSL(meanRed, meanGreen, meanBlue);
-    TexAverageHue = mean.hue;
-    TexAverageSaturation = mean.saturation;
-    TexAverageLightness = mean.lightness;
-    TexAverageColor = makeColor(meanRed, meanGreen, meanBlue);
+    const Hsl hsl = RGBToHSL(meanRed, meanGreen, meanBlue);
+    TextureMean mean;
+    mean.color = makeColor(meanRed, meanGreen, meanBlue);
+    mean.hue = hsl.hue;
+    mean.saturation = hsl.saturation;
+    mean.lightness = hsl.lightness;
+    return mean;
 }
 
 namespace {
@@ -97,16 +101,16 @@ std::uint8_t toByte(std::int32_t v) {
 
 }  // namespace
 
-void TextureStore::ColorizeTex(ColorWord color) {
+void ColorizeTex(const Image& texture, const TextureMean& mean, ColorWord color, Image& out) {
     const std::int32_t cR = redOf(color);
     const std::int32_t cG = greenOf(color);
     const std::int32_t cB = blueOf(color);
     const Hsl target = RGBToHSL(cR, cG, cB);
 
-    const std::int32_t dH = target.hue - TexAverageHue;
-    std::int32_t dS = target.saturation - TexAverageSaturation;
-    const std::int32_t dL = target.lightness - TexAverageLightness;
-    const std::int32_t half = TexAverageSaturation / 2;
+    const std::int32_t dH = target.hue - mean.hue;
+    std::int32_t dS = target.saturation - mean.saturation;
+    const std::int32_t dL = target.lightness - mean.lightness;
+    const std::int32_t half = mean.saturation / 2;
 
     std::int32_t gR = 2400;
     std::int32_t gG = 2400;
@@ -114,7 +118,7 @@ void TextureStore::ColorizeTex(ColorWord color) {
     if (dS >= half) {
         // The saturation shift is limited; the rest of the change goes into channel gains.
         dS = half;
-        const Rgb reference = HSLToRGB(target.hue, TexAverageSaturation + half, target.lightness);
+        const Rgb reference = HSLToRGB(target.hue, mean.saturation + half, target.lightness);
         gR = channelGain(cR, reference.red);
         gG = channelGain(cG, reference.green);
         gB = channelGain(cB, reference.blue);
@@ -140,10 +144,12 @@ void TextureStore::ColorizeTex(ColorWord color) {
         std::uint8_t bgr[3] = {};
     };
     std::vector<Remembered> memo(std::size_t{1} << 16);
-    for (int y = 0; y < TexHeight; ++y) {
-        const std::uint8_t* src = TexBitmap.row(y);
-        std::uint8_t* dst = TexColored.row(y);
-        for (int x = 0; x < TexWidth; ++x, src += 3, dst += 3) {
+    const int width = texture.width();
+    const int height = texture.height();
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* src = texture.row(y);
+        std::uint8_t* dst = out.row(y);
+        for (int x = 0; x < width; ++x, src += 3, dst += 3) {
             const std::uint32_t colour = src[0] | static_cast<std::uint32_t>(src[1]) << 8 |
                                          static_cast<std::uint32_t>(src[2]) << 16;
             Remembered& slot = memo[(colour * 2654435761u) >> 16];
@@ -164,19 +170,19 @@ void TextureStore::SetColorizeTexture(bool on) {
         return;
     if (on) {
         settings_.ColorizeTexture = true;
-        settings_.SurfaceColor = TexAverageColor;
+        settings_.SurfaceColor = mean_.color;
         return;
     }
     // The copy is had first, so that running out of memory changes nothing.
-    Image plain(TexBitmap);
+    Image plain(texBitmap_);
     settings_.ColorizeTexture = false;
-    TexColored = std::move(plain);
+    texColored_ = std::move(plain);
 }
 
 void TextureStore::SetSurfaceColor(ColorWord color) {
     if (settings_.ColorizeTexture) {
         // Recoloured first: running out of memory there leaves colour and texture as they were.
-        ColorizeTex(color);
+        ColorizeTex(texBitmap_, mean_, color, texColored_);
         settings_.SurfaceColor = color;
     } else {
         settings_.SurfaceColor = color;

@@ -10,6 +10,23 @@
 
 namespace quorix {
 
+// The mean colour of a texture and that colour's hue, saturation and lightness.
+struct TextureMean {
+    ColorWord color = 0;
+    std::int32_t hue = 0;
+    std::int32_t saturation = 0;
+    std::int32_t lightness = 0;
+};
+
+// The mean of `texture`'s pixels, each channel rounded down. `texture` must not be empty.
+TextureMean ComputeTexAverage(const Image& texture);
+
+// Writes into `out`, which has `texture`'s size, `texture` recoloured towards `color` as a texture
+// whose mean is `mean`: the mean's hue, saturation and lightness are moved onto the colour's and
+// every texel is moved by as much. Throws std::bad_alloc with `out` untouched when its working
+// memory cannot be had.
+void ColorizeTex(const Image& texture, const TextureMean& mean, ColorWord color, Image& out);
+
 // The one current texture: as read from its file, as painted (a copy or its recoloured
 // version), and its mean colour. It reads and writes SurfaceColor, UseTexture and
 // ColorizeTexture of the render settings it is bound to.
@@ -23,26 +40,21 @@ class TextureStore {
   public:
     explicit TextureStore(RenderSettings& settings) : settings_(settings) {}
 
-    Image TexBitmap;
-    Image TexColored;
-    std::int32_t TexWidth = 0;
-    std::int32_t TexHeight = 0;
-    ColorWord TexAverageColor = 0;
-    std::int32_t TexAverageHue = 0;
-    std::int32_t TexAverageSaturation = 0;
-    std::int32_t TexAverageLightness = 0;
+    // Read-only views; the store's methods below are the only way to change them.
+    const Image& TexBitmap() const { return texBitmap_; }
+    const Image& TexColored() const { return texColored_; }
+    std::int32_t TexWidth() const { return texWidth_; }
+    std::int32_t TexHeight() const { return texHeight_; }
+    ColorWord TexAverageColor() const { return mean_.color; }
+    std::int32_t TexAverageHue() const { return mean_.hue; }
+    std::int32_t TexAverageSaturation() const { return mean_.saturation; }
+    std::int32_t TexAverageLightness() const { return mean_.lightness; }
 
     // Reads a texture file through the reader its extension chooses (readPictureFile: PNG, whose
     // alpha is ignored, JPEG, otherwise BMP whatever the extension). Switches the texture on. On
     // failure the store and the settings stay exactly as they were and the status carries the
     // reader's reason.
     Status LoadTexture(const std::string& fileName);
-
-    // Sets TexAverageColor and the mean hue, saturation and lightness from TexBitmap.
-    void ComputeTexAverage();
-
-    // Recolours TexBitmap into TexColored towards `color`.
-    void ColorizeTex(ColorWord color);
 
     // Switches colourising on (the surface colour becomes the texture's mean) or off (the
     // texture is shown as read). Throws std::bad_alloc with nothing changed when the memory for
@@ -59,6 +71,11 @@ class TextureStore {
 
   private:
     RenderSettings& settings_;
+    Image texBitmap_;
+    Image texColored_;
+    std::int32_t texWidth_ = 0;
+    std::int32_t texHeight_ = 0;
+    TextureMean mean_;
 };
 
 // True when the file name's extension (from the last dot of its last path component) is ".JPG"

@@ -96,14 +96,14 @@ SurfacePreview::SurfacePreview(QWidget* parent, const RenderSettings& settings,
 
 void SurfacePreview::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const int texWidth = textures_.TexWidth;
-    const int texHeight = textures_.TexHeight;
+    const int texWidth = textures_.TexWidth();
+    const int texHeight = textures_.TexHeight();
     if (settings_.UseTexture && texWidth > 0 && texHeight > 0) {
         // Tiles from the preview's own corner (2, 2). Of each tile only its top-left
         // (side - 2) x (side - 2) pixels can fall inside the paint box, so only those are
         // converted.
         const QImage tile =
-            toDisplayImage(textures_.TexColored, kPreviewSide - 2, kPreviewSide - 2);
+            toDisplayImage(textures_.TexColored(), kPreviewSide - 2, kPreviewSide - 2);
         for (int i = 0; i <= kPreviewInner / texWidth; ++i) {
             for (int j = 0; j <= kPreviewInner / texHeight; ++j) {
                 painter.drawImage(2 + i * texWidth, 2 + j * texHeight, tile);

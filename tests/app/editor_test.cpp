@@ -434,7 +434,7 @@ TEST_F(EditorTest, FailedTextureLoadIsReportedAndChangesNothing) {
     EXPECT_FALSE(editor.loadTexture(dir.file("missing.bmp")).ok());
     EXPECT_EQ(ui.errors.size(), 2u);
     EXPECT_EQ(editor.settings().UseTexture, before.UseTexture);
-    EXPECT_EQ(editor.textures().TexWidth, 0);
+    EXPECT_EQ(editor.textures().TexWidth(), 0);
 }
 
 }  // namespace

@@ -146,15 +146,15 @@ TEST(RecipeRunner, TextureLoadsOrFailsWithTheReadersReason) {
 
     expectRuns(runner, R"({"op": "texture", "file": "t.bmp"})");
     EXPECT_TRUE(runner.editor().settings().UseTexture);
-    EXPECT_EQ(store.TexWidth, 4);
-    EXPECT_EQ(store.TexHeight, 3);
+    EXPECT_EQ(store.TexWidth(), 4);
+    EXPECT_EQ(store.TexHeight(), 3);
 
     const std::optional<StepFailure> bad =
         runSteps(runner, R"({"op": "texture", "file": "bad.jpg"})");
     ASSERT_TRUE(bad);
     EXPECT_NE(bad->reason.find(dir.file("bad.jpg")), std::string::npos) << bad->reason;
     EXPECT_GT(bad->reason.size(), dir.file("bad.jpg").size() + 2);
-    EXPECT_EQ(store.TexWidth, 4);  // the store stays as it was
+    EXPECT_EQ(store.TexWidth(), 4);  // the store stays as it was
 }
 
 TEST(RecipeRunner, ColorizeNeedsATextureInUse) {
@@ -170,7 +170,7 @@ TEST(RecipeRunner, ColorizeNeedsATextureInUse) {
 
     expectRuns(runner, R"({"op": "texture", "file": "t.bmp"}, {"op": "colorize", "on": true})");
     EXPECT_TRUE(s.ColorizeTexture);
-    EXPECT_EQ(s.SurfaceColor, runner.editor().textures().TexAverageColor);
+    EXPECT_EQ(s.SurfaceColor, runner.editor().textures().TexAverageColor());
     expectRuns(runner, R"({"op": "colorize", "on": false})");
     EXPECT_FALSE(s.ColorizeTexture);
     EXPECT_TRUE(s.UseTexture);

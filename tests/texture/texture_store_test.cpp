@@ -17,24 +17,27 @@ namespace {
 using quorix::testing::sameImage;
 using quorix::testing::TempDir;
 
-// A store whose texture holds `pixels` in one row and whose mean is set to `mean` as if it had
-// been measured, so ColorizeTex can be checked against worked values.
+// A texture that holds `pixels` in one row and whose mean is taken to be `mean` as if it had
+// been measured, so the recolouring can be checked against worked values.
 struct Fixture {
-    RenderSettings settings;
-    TextureStore store{settings};
+    Image texture;
+    TextureMean mean;
+    Image colored;
 
-    Fixture(std::initializer_list<ColorWord> pixels, ColorWord mean) {
-        Image row(static_cast<int>(pixels.size()), 1, 0);
+    Fixture(std::initializer_list<ColorWord> pixels, ColorWord meanColor)
+        : texture(static_cast<int>(pixels.size()), 1, 0) {
         int x = 0;
         for (ColorWord c : pixels)
-            row.setPixel(x++, 0, c);
-        store.placeTexture(row);
-        const Hsl m = RGBToHSL(redOf(mean), greenOf(mean), blueOf(mean));
-        store.TexAverageHue = m.hue;
-        store.TexAverageSaturation = m.saturation;
-        store.TexAverageLightness = m.lightness;
-        store.TexAverageColor = mean;
+            texture.setPixel(x++, 0, c);
+        colored = texture;
+        const Hsl m = RGBToHSL(redOf(meanColor), greenOf(meanColor), blueOf(meanColor));
+        mean.hue = m.hue;
+        mean.saturation = m.saturation;
+        mean.lightness = m.lightness;
+        mean.color = meanColor;
     }
+
+    void colorize(ColorWord target) { ColorizeTex(texture, mean, target, colored); }
 };
 
 struct ColorizeRow {
@@ -61,12 +64,12 @@ TEST(ColorizeTex, WorkedValues) {
     };
     for (const ColorizeRow& row : rows) {
         Fixture f({row.in[0], row.in[1], row.in[2]}, row.mean);
-        f.store.ColorizeTex(row.target);
+        const Image source = f.texture;
+        f.colorize(row.target);
         for (int x = 0; x < 3; ++x) {
-            EXPECT_EQ(f.store.TexColored.pixel(x, 0), row.out[x])
-                << "mean " << row.mean << " pixel " << x;
+            EXPECT_EQ(f.colored.pixel(x, 0), row.out[x]) << "mean " << row.mean << " pixel " << x;
         }
-        EXPECT_TRUE(sameImage(f.store.TexBitmap, Image(f.store.TexBitmap)));  // source untouched
+        EXPECT_TRUE(sameImage(source, f.texture));  // source untouched
     }
 }
 
@@ -75,9 +78,9 @@ TEST(ColorizeTex, BlackAndNearlyBlackTargetsOnAGreyTextureStayInRange) {
          {makeColor(0, 0, 0), makeColor(1, 0, 0), makeColor(0, 1, 1), makeColor(2, 2, 2)}) {
         Fixture f({makeColor(0, 0, 0), makeColor(128, 128, 128), makeColor(255, 255, 255)},
                   makeColor(128, 128, 128));
-        f.store.ColorizeTex(target);
+        f.colorize(target);
         for (int x = 0; x < 3; ++x) {
-            const ColorWord c = f.store.TexColored.pixel(x, 0);
+            const ColorWord c = f.colored.pixel(x, 0);
             // Channels the target lacks stay black.
             if (redOf(target) == 0) {
                 EXPECT_EQ(redOf(c), 0) << x;
@@ -91,8 +94,8 @@ TEST(ColorizeTex, BlackAndNearlyBlackTargetsOnAGreyTextureStayInRange) {
         }
     }
     Fixture black({makeColor(90, 90, 90)}, makeColor(90, 90, 90));
-    black.store.ColorizeTex(0);
-    EXPECT_EQ(black.store.TexColored.pixel(0, 0), makeColor(0, 0, 0));
+    black.colorize(0);
+    EXPECT_EQ(black.colored.pixel(0, 0), makeColor(0, 0, 0));
 }
 
 TEST(ColorizeTex, HueShiftWrapsAround) {
@@ -101,8 +104,8 @@ TEST(ColorizeTex, HueShiftWrapsAround) {
     const ColorWord orange = makeColor(255, 60, 0);    // hue about 100
     const ColorWord magenta = makeColor(255, 0, 120);  // hue about 2210
     Fixture f({makeColor(255, 30, 0), orange}, orange);
-    f.store.ColorizeTex(magenta);
-    const ColorWord shifted = f.store.TexColored.pixel(0, 0);
+    f.colorize(magenta);
+    const ColorWord shifted = f.colored.pixel(0, 0);
     EXPECT_EQ(greenOf(shifted), 0);
     EXPECT_GT(blueOf(shifted), greenOf(shifted));
     EXPECT_GT(redOf(shifted), blueOf(shifted));
@@ -113,9 +116,9 @@ TEST(ColorizeTex, DesaturatingShiftIsAppliedWhole) {
     // takes every pixel to grey.
     Fixture f({makeColor(200, 40, 40), makeColor(40, 200, 40)}, makeColor(255, 0, 0));
     const ColorWord grey = makeColor(120, 120, 120);
-    f.store.ColorizeTex(grey);
+    f.colorize(grey);
     for (int x = 0; x < 2; ++x) {
-        const ColorWord c = f.store.TexColored.pixel(x, 0);
+        const ColorWord c = f.colored.pixel(x, 0);
         EXPECT_EQ(redOf(c), greenOf(c)) << x;
         EXPECT_EQ(greenOf(c), blueOf(c)) << x;
     }
@@ -142,35 +145,35 @@ class TextureFiles : public ::testing::Test {
 TEST_F(TextureFiles, LoadMeasuresTheMeanAndSwitchesTheTextureOn) {
     ASSERT_TRUE(store.LoadTexture(bmp("t.bmp", checker())).ok());
     EXPECT_TRUE(settings.UseTexture);
-    EXPECT_EQ(store.TexWidth, 4);
-    EXPECT_EQ(store.TexHeight, 2);
+    EXPECT_EQ(store.TexWidth(), 4);
+    EXPECT_EQ(store.TexHeight(), 2);
     // (10 * 6 + 50 + 90) / 8 = 25, (20 * 6 + 60 + 100) / 8 = 35, (30 * 6 + 70 + 111) / 8 = 45
-    EXPECT_EQ(store.TexAverageColor, makeColor(25, 35, 45));
+    EXPECT_EQ(store.TexAverageColor(), makeColor(25, 35, 45));
     const Hsl mean = RGBToHSL(25, 35, 45);
-    EXPECT_EQ(store.TexAverageHue, mean.hue);
-    EXPECT_EQ(store.TexAverageSaturation, mean.saturation);
-    EXPECT_EQ(store.TexAverageLightness, mean.lightness);
-    EXPECT_TRUE(sameImage(checker(), store.TexColored));
+    EXPECT_EQ(store.TexAverageHue(), mean.hue);
+    EXPECT_EQ(store.TexAverageSaturation(), mean.saturation);
+    EXPECT_EQ(store.TexAverageLightness(), mean.lightness);
+    EXPECT_TRUE(sameImage(checker(), store.TexColored()));
     EXPECT_EQ(settings.SurfaceColor, makeColor(128, 160, 192));  // not colourising
 }
 
 TEST_F(TextureFiles, OneByOneTextureMeanIsItsPixel) {
     ASSERT_TRUE(store.LoadTexture(bmp("one.bmp", Image(1, 1, makeColor(3, 200, 77)))).ok());
-    EXPECT_EQ(store.TexAverageColor, makeColor(3, 200, 77));
+    EXPECT_EQ(store.TexAverageColor(), makeColor(3, 200, 77));
 }
 
 TEST_F(TextureFiles, ColourisingFollowsTheSurfaceColourAndOffRestores) {
     ASSERT_TRUE(store.LoadTexture(bmp("t.bmp", checker())).ok());
     store.SetColorizeTexture(true);
     EXPECT_EQ(settings.SurfaceColor, makeColor(25, 35, 45));
-    EXPECT_TRUE(sameImage(checker(), store.TexColored));
+    EXPECT_TRUE(sameImage(checker(), store.TexColored()));
 
     store.SetSurfaceColor(makeColor(200, 100, 50));
     EXPECT_TRUE(settings.UseTexture);
-    EXPECT_FALSE(sameImage(checker(), store.TexColored));
+    EXPECT_FALSE(sameImage(checker(), store.TexColored()));
 
     store.SetColorizeTexture(false);
-    EXPECT_TRUE(sameImage(checker(), store.TexColored));
+    EXPECT_TRUE(sameImage(checker(), store.TexColored()));
     EXPECT_EQ(settings.SurfaceColor, makeColor(200, 100, 50));
 
     // A colour chosen while colourising is off drops the texture.
@@ -188,7 +191,7 @@ TEST_F(TextureFiles, LoadingWhileColourisingTakesTheNewMeanUnrecoloured) {
     ASSERT_TRUE(store.LoadTexture(bmp("b.bmp", checker())).ok());
     EXPECT_TRUE(settings.ColorizeTexture);
     EXPECT_EQ(settings.SurfaceColor, makeColor(25, 35, 45));
-    EXPECT_TRUE(sameImage(checker(), store.TexColored));
+    EXPECT_TRUE(sameImage(checker(), store.TexColored()));
 }
 
 TEST_F(TextureFiles, JpegIsChosenByTheExtensionInAnyCase) {
@@ -196,9 +199,9 @@ TEST_F(TextureFiles, JpegIsChosenByTheExtensionInAnyCase) {
     for (const char* name : {"a.jpg", "b.JPG", "c.jPg", "d.jpeg", "e.JPEG"}) {
         quorix::testing::writeJpegFile(dir.file(name), flat);
         ASSERT_TRUE(store.LoadTexture(dir.file(name)).ok()) << name;
-        EXPECT_EQ(store.TexWidth, 16);
-        EXPECT_EQ(store.TexHeight, 8);
-        const ColorWord c = store.TexBitmap.pixel(5, 5);
+        EXPECT_EQ(store.TexWidth(), 16);
+        EXPECT_EQ(store.TexHeight(), 8);
+        const ColorWord c = store.TexBitmap().pixel(5, 5);
         EXPECT_NEAR(redOf(c), 200, 4);
         EXPECT_NEAR(greenOf(c), 120, 4);
         EXPECT_NEAR(blueOf(c), 40, 4);
@@ -213,7 +216,7 @@ TEST_F(TextureFiles, FailedLoadsLeaveTheStoreExactlyAsItWas) {
     ASSERT_TRUE(store.LoadTexture(bmp("good.bmp", checker())).ok());
     store.SetColorizeTexture(true);
     store.SetSurfaceColor(makeColor(200, 100, 50));
-    const Image colored = store.TexColored;
+    const Image colored = store.TexColored();
     const RenderSettings before = settings;
 
     std::ofstream(dir.file("broken.jpg")) << "\xFF\xD8\xFF\xDB truncated";
@@ -223,9 +226,9 @@ TEST_F(TextureFiles, FailedLoadsLeaveTheStoreExactlyAsItWas) {
         const Status status = store.LoadTexture(path);
         EXPECT_FALSE(status.ok()) << path;
         EXPECT_FALSE(status.message().empty()) << path;
-        EXPECT_TRUE(sameImage(checker(), store.TexBitmap));
-        EXPECT_TRUE(sameImage(colored, store.TexColored));
-        EXPECT_EQ(store.TexAverageColor, makeColor(25, 35, 45));
+        EXPECT_TRUE(sameImage(checker(), store.TexBitmap()));
+        EXPECT_TRUE(sameImage(colored, store.TexColored()));
+        EXPECT_EQ(store.TexAverageColor(), makeColor(25, 35, 45));
         EXPECT_EQ(settings.SurfaceColor, before.SurfaceColor);
         EXPECT_TRUE(settings.UseTexture);
         EXPECT_TRUE(settings.ColorizeTexture);
@@ -238,7 +241,7 @@ TEST_F(TextureFiles, TexturedShapePaintsTheTilesAtDocumentCoordinates) {
     NewPicture(doc, makeColor(0, 0, 0));
     UndoHistory history;
     settings.Depth = 3;
-    ASSERT_TRUE(RenderShape(doc, history, settings, &store.TexColored, 13, 9, 40, 30).ok());
+    ASSERT_TRUE(RenderShape(doc, history, settings, &store.TexColored(), 13, 9, 40, 30).ok());
     // The flat inner area shows the texture unchanged.
     for (int y = 12; y <= 27; ++y)
         for (int x = 16; x <= 37; ++x)
@@ -267,14 +270,14 @@ TEST(ColorizeTex, ManyColoursMatchTexelsRecolouredAlone) {
         RenderSettings settings;
         TextureStore store(settings);
         store.placeTexture(texture);
-        store.ColorizeTex(target);
+        store.SetColorizeTexture(true);
+        store.SetSurfaceColor(target);
         for (int i = 0; i < 400; ++i) {
             const int x = next() % 300;
             const int y = next() % 200;
-            Fixture alone({texture.pixel(x, y)}, store.TexAverageColor);
-            alone.store.ColorizeTex(target);
-            ASSERT_EQ(store.TexColored.pixel(x, y), alone.store.TexColored.pixel(0, 0))
-                << x << "," << y;
+            Fixture alone({texture.pixel(x, y)}, store.TexAverageColor());
+            alone.colorize(target);
+            ASSERT_EQ(store.TexColored().pixel(x, y), alone.colored.pixel(0, 0)) << x << "," << y;
         }
     }
 }

@@ -40,6 +40,7 @@
 
 #include "codecs/bmp.h"
 #include "render/rasteriser.h"
+#include "support/random_use_model.h"
 #include "ui/app_windows.h"
 #include "ui/image_convert.h"
 #include "ui/main_form.h"
@@ -286,10 +287,8 @@ class TestRandomUse : public QObject {
 
     std::optional<QColor> nextColor_;
     std::optional<QString> nextTexture_;
-    // The pictures before each render that undo can still take back, newest last.
-    std::deque<std::pair<Image, Rect>> history_;
-    // The pictures after each undone render that redo can bring back, the next one last.
-    std::vector<std::pair<Image, Rect>> undone_;
+    // What undo and redo must bring back, and the command states that follow.
+    HistoryModel model_;
     // How often each outcome happened in this seed's run, reported at its end.
     std::map<QString, int> tally_;
 };
@@ -348,8 +347,7 @@ void TestRandomUse::init() {
     form().show();
     QVERIFY(QTest::qWaitForWindowExposed(&form()));
     form().activateWindow();
-    history_.clear();
-    undone_.clear();
+    model_.replaced();
     tally_.clear();
     held_ = Qt::NoButton;
     dragStart_ = QPoint(kNoDrag, 0);
@@ -516,85 +514,23 @@ QString TestRandomUse::runStep(Step step) {
 
 QString TestRandomUse::checkInvariants() {
     const Editor& ed = editor();
-    const Document& d = ed.document();
-    const Image& image = d.WorkBitmap;
-    const Rect& used = d.UsedRect;
-    if (image.width() != documentSide(used.Right) || image.height() != documentSide(used.Bottom)) {
-        return QStringLiteral("image %1 x %2 breaks the size rule for the used rectangle %3")
-            .arg(image.width())
-            .arg(image.height())
-            .arg(describe(used));
+    // The document, the texture and the history as the model shared with the core's run has them.
+    for (const std::string& problem :
+         {documentProblem(ed.document()), textureProblem(ed.settings(), ed.textures()),
+          model_.problem(ed)}) {
+        if (!problem.empty())
+            return QString::fromStdString(problem);
     }
-    if (used.hasContent()) {
-        if (used.Left < 0 || used.Top < 0 || used.Right > image.width() ||
-            used.Bottom > image.height()) {
-            return QStringLiteral("used rectangle %1 reaches beyond the %2 x %3 image")
-                .arg(describe(used))
-                .arg(image.width())
-                .arg(image.height());
-        }
-    } else if (used != kEmptyUsedRect) {
+    // The window's drags never end wholly outside the picture, so its used rectangle is either
+    // the empty one or has content.
+    const Rect& used = ed.document().UsedRect;
+    if (!used.hasContent() && used != kEmptyUsedRect) {
         return QStringLiteral("used rectangle %1 is neither empty nor has content")
             .arg(describe(used));
     }
-    const std::uint8_t back[3] = {std::uint8_t(blueOf(d.BackColor)),
-                                  std::uint8_t(greenOf(d.BackColor)),
-                                  std::uint8_t(redOf(d.BackColor))};
-    for (int y = 0; y < image.height(); ++y) {
-        const std::uint8_t* row = image.row(y);
-        const bool usedRow = y >= used.Top && y < used.Bottom;
-        for (int x = 0; x < image.width(); ++x) {
-            if (usedRow && x >= used.Left && x < used.Right) {
-                x = used.Right - 1;
-                continue;
-            }
-            const std::uint8_t* p = row + 3 * x;
-            if (p[0] != back[0] || p[1] != back[1] || p[2] != back[2]) {
-                return QStringLiteral(
-                           "pixel (%1, %2) outside the used rectangle %3 is %4, not "
-                           "the background %5")
-                    .arg(x)
-                    .arg(y)
-                    .arg(describe(used))
-                    .arg(describe(rgbOf(image.pixel(x, y))))
-                    .arg(describe(rgbOf(d.BackColor)));
-            }
-        }
-    }
 
-    const int undoCount = ed.undoHistory().UndoCount();
-    if (undoCount > UndoHistory::kCapacity)
-        return QStringLiteral("%1 undo records").arg(undoCount);
-    if (undoCount != int(history_.size())) {
-        return QStringLiteral("%1 undo records after %2 renders that undo can take back")
-            .arg(undoCount)
-            .arg(history_.size());
-    }
-
-    const int redoCount = ed.undoHistory().RedoCount();
-    if (redoCount != int(undone_.size())) {
-        return QStringLiteral("%1 steps to redo after %2 undos that redo can do again")
-            .arg(redoCount)
-            .arg(undone_.size());
-    }
-
-    // The states follow from the document and the history alone: Save and Copy while there is
-    // content, and right after a render even when it drew outside the picture.
+    // The window shows the derived states on every menu item and tool button.
     const CommandStates states = ed.commandStates();
-    const bool exportable = used.hasContent() || (!history_.empty() && undone_.empty());
-    if (states.undo != !history_.empty() || states.redo != !undone_.empty() ||
-        states.save != exportable || states.copy != exportable) {
-        return QStringLiteral(
-                   "command states undo %1, redo %2, save %3, copy %4 for %5 undo records, %6 "
-                   "to redo and used rectangle %7")
-            .arg(states.undo)
-            .arg(states.redo)
-            .arg(states.save)
-            .arg(states.copy)
-            .arg(undoCount)
-            .arg(redoCount)
-            .arg(describe(used));
-    }
     const struct {
         const char* name;
         bool enabled;
@@ -905,10 +841,7 @@ QString TestRandomUse::drag() {
             ++tally_[QStringLiteral("renders")];
             from = dragStart_;
             to = p;
-            history_.emplace_back(atRelease.image, atRelease.used);
-            if (int(history_.size()) > UndoHistory::kCapacity)
-                history_.pop_front();
-            undone_.clear();
+            model_.rendered({atRelease.image, atRelease.used});
         }
         sendMouse(QEvent::MouseButtonRelease, p, b);
         dragStart_ = QPoint(kNoDrag, 0);
@@ -938,7 +871,7 @@ QString TestRandomUse::drag() {
     reference.BackColor = atRelease.back;
     UndoHistory scratch;
     if (!RenderShapeReference(reference, scratch, editor().settings(),
-                              &editor().textures().TexColored, x1, y1, x2, y2)
+                              &editor().textures().TexColored(), x1, y1, x2, y2)
              .ok())
         return QStringLiteral("the reference render failed");
     if (doc().UsedRect != reference.UsedRect) {
@@ -1297,8 +1230,7 @@ QString TestRandomUse::checkImported(const Snapshot& before, const Image& pictur
         return QStringLiteral("an import left the document modified or the commands wrong");
     if (form().windowTitle() != QString::fromStdString(name) + QStringLiteral(" - Quorix"))
         return QStringLiteral("caption \"%1\" after an import").arg(form().windowTitle());
-    history_.clear();
-    undone_.clear();
+    model_.replaced();
     ++tally_[QStringLiteral("imports")];
     return QString();
 }
@@ -1312,15 +1244,14 @@ QString TestRandomUse::undo() {
     if (editor().undoHistory().UndoCount() != before.undoCount - 1)
         return QStringLiteral("undo took back %1 steps")
             .arg(before.undoCount - editor().undoHistory().UndoCount());
-    const auto [image, used] = history_.back();
-    history_.pop_back();
-    undone_.emplace_back(before.image, before.used);
-    if (doc().UsedRect != used)
-        return QStringLiteral("undo restored used rectangle %1, expected %2")
-            .arg(describe(doc().UsedRect), describe(used));
-    const QString difference = differenceBetween(image, doc().WorkBitmap);
-    if (!difference.isEmpty())
-        return QStringLiteral("undo did not restore the picture: ") + difference;
+    if (!model_.canUndo())
+        return QStringLiteral("undo took back a step that no render made");
+    const Image expected = model_.nextUndo().image;
+    const std::string problem = model_.undone({before.image, before.used}, doc());
+    if (!problem.empty()) {
+        return QString::fromStdString(problem) + QStringLiteral(": ") +
+               differenceBetween(expected, doc().WorkBitmap);
+    }
     if (!dialogs_->messages.empty() || dialogs_->prompts > 0)
         return QStringLiteral("undo showed a message");
     ++tally_[QStringLiteral("undos")];
@@ -1331,20 +1262,17 @@ QString TestRandomUse::redo() {
     const Snapshot before = snapshot();
     log_ = QStringLiteral("redo");
     invoke(action("MRedo"));
-    if (undone_.empty())
+    if (!model_.canRedo())
         return unchanged(before, QStringLiteral("redo with nothing to do again"));
     if (editor().undoHistory().UndoCount() != before.undoCount + 1)
         return QStringLiteral("redo did %1 steps again")
             .arg(editor().undoHistory().UndoCount() - before.undoCount);
-    const auto [image, used] = undone_.back();
-    undone_.pop_back();
-    history_.emplace_back(before.image, before.used);
-    if (doc().UsedRect != used)
-        return QStringLiteral("redo restored used rectangle %1, expected %2")
-            .arg(describe(doc().UsedRect), describe(used));
-    const QString difference = differenceBetween(image, doc().WorkBitmap);
-    if (!difference.isEmpty())
-        return QStringLiteral("redo did not bring the picture back: ") + difference;
+    const Image expected = model_.nextRedo().image;
+    const std::string problem = model_.redone({before.image, before.used}, doc());
+    if (!problem.empty()) {
+        return QString::fromStdString(problem) + QStringLiteral(": ") +
+               differenceBetween(expected, doc().WorkBitmap);
+    }
     if (!doc().Modified)
         return QStringLiteral("redo left the document unmodified");
     if (!dialogs_->messages.empty() || dialogs_->prompts > 0)
@@ -1385,8 +1313,7 @@ QString TestRandomUse::newDocument() {
         !(editor().commandStates() == CommandStates{false, false, false}) ||
         form().windowTitle() != QStringLiteral("New.bmp - Quorix") || d.WorkBitmap.width() != 256)
         return QStringLiteral("the new document is not empty on its background");
-    history_.clear();
-    undone_.clear();
+    model_.replaced();
     ++tally_[QStringLiteral("new documents")];
     return QString();
 }

@@ -236,8 +236,8 @@ void SurfaceFormTest::previewTiling() {
     QFETCH(QSize, size);
     chooseTexture(writeTexture("t.bmp", testing::patternImage(size.width(), size.height())));
     QVERIFY(ui_->errors.empty());
-    QCOMPARE(editor_->textures().TexWidth, size.width());
-    const QString wrong = previewShowsTiled(editor_->textures().TexColored);
+    QCOMPARE(editor_->textures().TexWidth(), size.width());
+    const QString wrong = previewShowsTiled(editor_->textures().TexColored());
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     // The tiles start at the preview's corner: its first inner pixel is the texture's first.
     QCOMPARE(testing::describe(preview().pixel(2, 2)),
@@ -293,7 +293,7 @@ void SurfaceFormTest::colorizeStates() {
     QVERIFY(!colorize()->isChecked());
     QCOMPARE(QString::fromStdString(editor_->textureFolder()), dir_->path() + '/');
     QCOMPARE(texDialog_->directory().absolutePath(), QDir(dir_->path()).absolutePath());
-    const Image asRead = store.TexBitmap;
+    const Image asRead = store.TexBitmap();
     QString wrong = previewShowsTiled(asRead);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 
@@ -301,7 +301,7 @@ void SurfaceFormTest::colorizeStates() {
     const QImage beforeCheck = preview();
     colorize()->click();
     QVERIFY(settings.ColorizeTexture);
-    QCOMPARE(settings.SurfaceColor, store.TexAverageColor);
+    QCOMPARE(settings.SurfaceColor, store.TexAverageColor());
     QCOMPARE(preview(), beforeCheck);
 
     // A colour while checked keeps the texture and shows it recoloured.
@@ -309,8 +309,8 @@ void SurfaceFormTest::colorizeStates() {
     QVERIFY(settings.UseTexture);
     QVERIFY(colorize()->isEnabled());
     QVERIFY(colorize()->isChecked());
-    QVERIFY(!(store.TexColored == asRead));
-    wrong = previewShowsTiled(store.TexColored);
+    QVERIFY(!(store.TexColored() == asRead));
+    wrong = previewShowsTiled(store.TexColored());
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 
     // Unchecking brings back the texture as read; the chosen colour stays.
@@ -360,7 +360,7 @@ void SurfaceFormTest::unreadableTextureChangesNothingButTheFolder() {
     chooseTexture(writeTexture("good.bmp", testing::patternImage(8, 8)));
     colorize()->click();
     const RenderSettings before = editor_->settings();
-    const Image colored = editor_->textures().TexColored;
+    const Image colored = editor_->textures().TexColored();
     const QImage shown = preview();
 
     QVERIFY(QDir(dir_->path()).mkdir("other"));
@@ -376,7 +376,7 @@ void SurfaceFormTest::unreadableTextureChangesNothingButTheFolder() {
     QCOMPARE(editor_->settings().SurfaceColor, before.SurfaceColor);
     QCOMPARE(editor_->settings().UseTexture, before.UseTexture);
     QCOMPARE(editor_->settings().ColorizeTexture, before.ColorizeTexture);
-    QVERIFY(editor_->textures().TexColored == colored);
+    QVERIFY(editor_->textures().TexColored() == colored);
     QVERIFY(colorize()->isEnabled());
     QVERIFY(colorize()->isChecked());
     QCOMPARE(preview(), shown);
@@ -422,7 +422,7 @@ void SurfaceFormTest::textureComesFromTheTextureDialog() {
     });
     QTest::mouseClick(button("STexture"), Qt::LeftButton);
     QVERIFY(editor_->settings().UseTexture);
-    QCOMPARE(editor_->textures().TexWidth, 5);
+    QCOMPARE(editor_->textures().TexWidth(), 5);
     QCOMPARE(QString::fromStdString(editor_->textureFolder()), dir_->path() + '/');
     QVERIFY(colorize()->isEnabled());
 }
