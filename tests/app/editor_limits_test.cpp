@@ -8,6 +8,7 @@
 #include "codecs/bmp.h"
 #include "support/fake_user_interface.h"
 #include "support/image_compare.h"
+#include "support/scoped_memory_limit.h"
 #include "support/temp_dir.h"
 
 namespace quorix {
@@ -15,16 +16,8 @@ namespace {
 
 using quorix::testing::FakeUserInterface;
 using quorix::testing::sameImage;
+using quorix::testing::ScopedMemoryLimit;
 using quorix::testing::TempDir;
-
-class ScopedMemoryLimit {
-  public:
-    explicit ScopedMemoryLimit(std::int64_t bytes) : old_(setMemoryLimit(bytes)) {}
-    ~ScopedMemoryLimit() { setMemoryLimit(old_); }
-
-  private:
-    std::int64_t old_;
-};
 
 struct OpenRow {
     const char* name;

@@ -13,11 +13,13 @@
 #include "codec_test_support.h"
 #include "codecs/bmp.h"
 #include "codecs/jpeg.h"
+#include "support/scoped_memory_limit.h"
 
 namespace quorix {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using quorix::testing::ScopedMemoryLimit;
 using test::TempDir;
 
 // A 4:4:4 colour JPEG of `width` x `height` with a smooth pattern. `scans` = 0 writes a
@@ -82,15 +84,6 @@ Bytes encodeJpeg(int width, int height, int scans) {
 }
 
 // Sets the memory limit for the life of the object.
-class ScopedMemoryLimit {
-  public:
-    explicit ScopedMemoryLimit(std::int64_t bytes) : old_(setMemoryLimit(bytes)) {}
-    ~ScopedMemoryLimit() { setMemoryLimit(old_); }
-
-  private:
-    std::int64_t old_;
-};
-
 struct ScanRow {
     int scans;
     bool accepted;

@@ -9,20 +9,13 @@
 #include "render/rasteriser.h"
 #include "render/undo_history.h"
 #include "support/image_compare.h"
+#include "support/scoped_memory_limit.h"
 
 namespace quorix {
 namespace {
 
 using quorix::testing::sameImage;
-
-class ScopedMemoryLimit {
-  public:
-    explicit ScopedMemoryLimit(std::int64_t bytes) : old_(setMemoryLimit(bytes)) {}
-    ~ScopedMemoryLimit() { setMemoryLimit(old_); }
-
-  private:
-    std::int64_t old_;
-};
+using quorix::testing::ScopedMemoryLimit;
 
 struct Canvas {
     Document doc;
