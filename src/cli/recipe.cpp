@@ -9,6 +9,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "base/shown_text.h"
@@ -562,8 +563,14 @@ Status completeRecipe(const Json& stylesJson, const Json& statesJson, ReadState&
                       Recipe& recipe) {
     if (Status s = parseStyles(stylesJson, recipe.styles); !s.ok())
         return s;
+    // Shapes may be many and styles a few hundred: the names are looked up in a map.
+    std::unordered_map<std::string, std::size_t> styleIndex;
+    for (std::size_t i = 0; i < recipe.styles.size(); ++i)
+        styleIndex.emplace(recipe.styles[i].name, i);
     for (const auto& [shape, name] : read.styleNames) {
-        const std::optional<std::size_t> style = findStyle(recipe.styles, name);
+        const auto found = styleIndex.find(name);
+        const std::optional<std::size_t> style =
+            found == styleIndex.end() ? std::nullopt : std::optional<std::size_t>(found->second);
         if (!style) {
             return Status::failure("step " + std::to_string(read.shapeSteps[shape]) +
                                    " (shape): style " + quotedName(name) +
