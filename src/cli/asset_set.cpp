@@ -103,13 +103,13 @@ Status checkTargetCollisions(const std::vector<BaseTarget>& targets,
     return Status::success();
 }
 
-Status writeSheet(const std::string& file, const std::vector<SheetFrame>& frames, bool transparent,
-                  const std::uint8_t fill[4]) {
+Status writeSheet(const std::string& file, const std::vector<const SheetFrame*>& frames,
+                  bool transparent, const std::uint8_t fill[4]) {
     int frameWidth = 0;
     int frameHeight = 0;
-    for (const SheetFrame& f : frames) {
-        frameWidth = std::max(frameWidth, f.width);
-        frameHeight = std::max(frameHeight, f.height);
+    for (const SheetFrame* f : frames) {
+        frameWidth = std::max(frameWidth, f->width);
+        frameHeight = std::max(frameHeight, f->height);
     }
     const std::int64_t width =
         static_cast<std::int64_t>(frameWidth) * static_cast<std::int64_t>(frames.size());
@@ -121,11 +121,11 @@ Status writeSheet(const std::string& file, const std::vector<SheetFrame>& frames
     const RowFormat format = transparent ? RowFormat::Bgra : RowFormat::Bgr;
     const int bytes = bytesPerPixel(format);
     const RowSource rows = [&](int y, std::uint8_t* out) {
-        for (const SheetFrame& f : frames) {
+        for (const SheetFrame* f : frames) {
             for (int x = 0; x < frameWidth; ++x, out += bytes) {
                 const std::uint8_t* p =
-                    x < f.width && y < f.height
-                        ? f.bgra.data() + (static_cast<std::size_t>(y) * f.width + x) * 4
+                    x < f->width && y < f->height
+                        ? f->bgra.data() + (static_cast<std::size_t>(y) * f->width + x) * 4
                         : fill;
                 std::memcpy(out, p, static_cast<std::size_t>(bytes));
             }

@@ -53,7 +53,7 @@ struct SheetFrame {
 // names. Every frame is as wide as the widest and as high as the highest; a smaller picture sits
 // at its frame's top-left corner, the rest of the frame filled with `fill` (blue, green, red,
 // alpha). With `transparent` the PNG or WebP carries the alpha.
-Status writeSheet(const std::string& file, const std::vector<SheetFrame>& frames, bool transparent,
-                  const std::uint8_t fill[4]);
+Status writeSheet(const std::string& file, const std::vector<const SheetFrame*>& frames,
+                  bool transparent, const std::uint8_t fill[4]);
 
 }  // namespace quorix::cli

@@ -101,8 +101,10 @@ Status readRecipeText(const std::string& recipe, std::istream& in, std::string& 
 
 // --scale and --scales do not mix: --scale N keeps the plain names, --scales names by scale.
 Status checkAssetArguments(const Arguments& a, const std::vector<std::string>& args) {
+    // Options end at "--"; a recipe named "--scale" after it is no option.
+    const auto optionsEnd = std::find(args.begin(), args.end(), std::string("--"));
     if (!a.scales.empty() &&
-        std::find(args.begin(), args.end(), std::string("--scale")) != args.end()) {
+        std::find(args.begin(), optionsEnd, std::string("--scale")) != optionsEnd) {
         return Status::failure("--scale and --scales cannot be given together: --scales " +
                                std::string("1,N names the files of scale N \"@Nx\""));
     }
@@ -273,11 +275,11 @@ int runOnce(const Recipe& recipe, const Arguments& a, const std::filesystem::pat
 // saves in the same order.
 int writeSheets(const std::vector<std::vector<SheetCapture>>& frames, std::ostream& err) {
     for (std::size_t save = 0; save < frames.front().size(); ++save) {
-        std::vector<SheetFrame> sheet;
+        std::vector<const SheetFrame*> sheet;
         const SheetCapture& first = frames.front()[save];
         try {
             for (const std::vector<SheetCapture>& state : frames)
-                sheet.push_back(state[save].frame);
+                sheet.push_back(&state[save].frame);
         } catch (const std::bad_alloc&) {
             err << kProgram << ": " << shownFileName(first.file)
                 << ": there is not enough memory for the sprite sheet\n";

@@ -365,6 +365,9 @@ TEST(AssetNames, ScaleAndScalesDoNotMix) {
     EXPECT_EQ(a.scales, (std::vector<int>{1, 3}));
     EXPECT_TRUE(a.sheet);
     EXPECT_EQ(a.scale, 1);
+    // After "--" a recipe may be called "--scale".
+    ASSERT_TRUE(parseArguments({"--scales", "2", "--", "--scale"}, a).ok());
+    EXPECT_EQ(a.recipe, "--scale");
 }
 
 // ---- Whole runs: in-process, in a folder of their own.
