@@ -16,11 +16,13 @@ namespace {
 constexpr std::size_t kMaxText = std::size_t{16} << 20;
 
 constexpr std::string_view kWords[] = {
-    "steps",   "op",        "new",        "open",    "texture", "color",        "colorize", "shape",
-    "undo",    "save",      "background", "surface", "file",    "value",        "on",       "from",
-    "to",      "depth",     "radius",     "area",    "frame",   "inner",        "outer",    "both",
-    "relief",  "raised",    "sunken",     "profile", "arched",  "bevel",        "contrast", "gloss",
-    "opacity", "antialias", "border",     "#80a0c0", "a\nb",    "\x1b]0;x\x07", "\xc2\x9b",
+    "steps",   "op",       "new",          "open",       "texture", "color",     "colorize",
+    "shape",   "undo",     "save",         "background", "surface", "file",      "value",
+    "on",      "from",     "to",           "depth",      "radius",  "area",      "frame",
+    "inner",   "outer",    "both",         "relief",     "raised",  "sunken",    "profile",
+    "arched",  "bevel",    "contrast",     "gloss",      "opacity", "antialias", "border",
+    "#80a0c0", "a\nb",     "\x1b]0;x\x07", "\xc2\x9b",   "styles",  "style",     "states",
+    "name",    "defaults", "anchor",       "picture",    "normal",
 };
 
 constexpr std::string_view kScalars[] = {

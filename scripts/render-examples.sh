@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Renders every recipe in examples/ with quorix-render into docs/images/examples/NAME.png, the
 # pictures of the README's gallery. Recipes named transparent-*.json are rendered with
-# --transparent, and NAME.svg shows that picture over a checkerboard. The cli tests check that
+# --transparent, and NAME.svg shows that picture over a checkerboard. Recipes named *-states.json
+# describe state sets: they are rendered as sprite sheets at scales 1 and 2, NAME.png and
+# NAME@2x.png. The cli tests check that
 # these pictures are what the program renders now, so run this again whenever a recipe or the
 # rendering changes.
 #
@@ -44,6 +46,10 @@ mkdir -p "$out"
 for recipe in "$root"/examples/*.json; do
     name="$(basename "$recipe" .json)"
     case "$name" in
+    *-states)
+        "$renderer" "$recipe" -o "$out/$name.png" --sheet --scales 1,2
+        echo "examples/$name.json -> docs/images/examples/$name.png, $name@2x.png"
+        ;;
     transparent-*)
         "$renderer" "$recipe" -o "$out/$name.png" --transparent
         checkerboard "$out/$name.png" >"$out/$name.svg"

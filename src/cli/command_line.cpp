@@ -1,5 +1,6 @@
 #include "cli/command_line.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <istream>
@@ -9,6 +10,7 @@
 
 #include "base/memory_budget.h"
 #include "base/shown_text.h"
+#include "cli/asset_set.h"
 #include "cli/recipe.h"
 #include "cli/runner.h"
 #include "cli/save_target.h"
@@ -22,15 +24,19 @@ constexpr const char* kProgram = "quorix-render";
 constexpr std::size_t kMaxRecipeBytes = 16u << 20;
 
 constexpr const char* kUsage =
-    "Usage: quorix-render RECIPE [-o OUT] [--no-border] [--transparent] [--scale N]\n";
+    "Usage: quorix-render RECIPE [-o OUT] [--no-border] [--transparent] [--scale N]\n"
+    "                     [--scales LIST] [--sheet]\n";
 
 constexpr const char* kHelp =
     "Usage: quorix-render RECIPE [-o OUT] [--no-border] [--transparent] [--scale N]\n"
+    "                     [--scales LIST] [--sheet]\n"
     "\n"
     "Renders a recipe: a JSON file of the steps a user takes in the Quorix window\n"
-    "(new, open, texture, color, colorize, shape, undo, redo, save), run headless on a new\n"
-    "256 x 256 document on grey #808080 with surface colour #80a0c0. The result is\n"
-    "byte for byte what the window would produce for the same steps.\n"
+    "(new, open, texture, color, colorize, shape, undo, redo, save, and defaults for the\n"
+    "shapes that follow), run headless on a new 256 x 256 document on grey #808080\n"
+    "with surface colour #80a0c0. The result is byte for byte what the window would\n"
+    "produce for the same steps. A recipe may also name shape settings (styles) and\n"
+    "describe a button's states, each rendered to files of its own.\n"
     "\n"
     "  RECIPE          the recipe file; '-' reads standard input. Relative file names\n"
     "                  in it are taken from the recipe's folder (from the current\n"
@@ -43,7 +49,13 @@ constexpr const char* kHelp =
     "  --transparent   with -o (.png or .webp): untouched background fully transparent,\n"
     "                  anti-aliased edges and partial opacity partly transparent.\n"
     "  --scale N       render everything N times larger (N = 1..8): coordinates, depth\n"
-    "                  and radius times N, each outline N times as many pixels across.\n"
+    "                  and radius times N, each outline N times as many pixels across;\n"
+    "                  textures are scaled with the picture, each texel N x N pixels.\n"
+    "  --scales LIST   render once per scale of LIST (such as 1,2,3), each as --scale\n"
+    "                  would; the files of scale N > 1 are named NAME@Nx.EXT, those of\n"
+    "                  scale 1 keep their names. Not together with --scale.\n"
+    "  --sheet         for a recipe with states: each save writes one sprite sheet of\n"
+    "                  every state, left to right, instead of one file per state.\n"
     "  -h, --help      show this text.\n"
     "  --version       show the version.\n"
     "\n"
@@ -89,6 +101,66 @@ Status readRecipeText(const std::string& recipe, std::istream& in, std::string& 
     return Status::success();
 }
 
+// --scale and --scales do not mix: --scale N keeps the plain names, --scales names by scale.
+Status checkAssetArguments(const Arguments& a, const std::vector<std::string>& args) {
+    // Options end at "--"; a recipe named "--scale" after it is no option.
+    const auto optionsEnd = std::find(args.begin(), args.end(), std::string("--"));
+    if (!a.scales.empty() &&
+        std::find(args.begin(), optionsEnd, std::string("--scale")) != optionsEnd) {
+        return Status::failure("--scale and --scales cannot be given together: --scales " +
+                               std::string("1,N names the files of scale N \"@Nx\""));
+    }
+    return Status::success();
+}
+
+// The runs of a recipe: one per scale, and per state of its state set (or a single one for a
+// sprite sheet, whose frames are the states).
+struct RunPlan {
+    std::vector<int> scales;
+    bool nameScales = false;
+    bool sheet = false;
+    std::size_t states = 0;  // of the recipe; 0: no state set
+};
+
+std::string variantName(const RunPlan& plan, const Recipe& recipe, int scale,
+                        std::optional<std::size_t> state) {
+    std::string name;
+    if (state)
+        name = "state \"" + recipe.states[*state].name + "\"";
+    if (plan.nameScales || plan.scales.size() > 1 || scale > 1)
+        name += std::string(name.empty() ? "" : " at ") + "scale " + std::to_string(scale);
+    return name.empty() ? "the run" : name;
+}
+
+// Every file name of every run, checked before anything is written.
+Status checkPlannedTargets(const RunPlan& plan, const Recipe& recipe, const Arguments& a,
+                           const std::filesystem::path& base) {
+    std::vector<BaseTarget> targets;
+    for (std::size_t i = 0; i < recipe.steps.size(); ++i) {
+        if (const auto* save = std::get_if<SaveStep>(&recipe.steps[i])) {
+            const std::filesystem::path file(save->file);
+            targets.push_back(
+                {file.is_absolute() || base.empty() ? save->file : (base / file).string(),
+                 "step " + std::to_string(i) + " (save)"});
+        }
+    }
+    if (a.output)
+        targets.push_back({*a.output, "-o"});
+    std::vector<RunVariant> variants;
+    for (const int scale : plan.scales) {
+        if (plan.states == 0 || plan.sheet) {
+            variants.push_back({assetSuffix("", scale, plan.nameScales),
+                                variantName(plan, recipe, scale, std::nullopt)});
+            continue;
+        }
+        for (std::size_t s = 0; s < plan.states; ++s) {
+            variants.push_back({assetSuffix(recipe.states[s].name, scale, plan.nameScales),
+                                variantName(plan, recipe, scale, s)});
+        }
+    }
+    return checkTargetCollisions(targets, variants);
+}
+
 }  // namespace
 
 Status parseArguments(const std::vector<std::string>& args, Arguments& parsed) {
@@ -108,6 +180,15 @@ Status parseArguments(const std::vector<std::string>& args, Arguments& parsed) {
             a.border = false;
         } else if (isOption && arg == "--transparent") {
             a.transparent = true;
+        } else if (isOption && arg == "--sheet") {
+            a.sheet = true;
+        } else if (isOption && arg == "--scales") {
+            if (i + 1 == args.size())
+                return Status::failure(arg + " needs a value");
+            if (!a.scales.empty())
+                return Status::failure("--scales is given twice");
+            if (const Status s = parseScaleList(args[++i], a.scales); !s.ok())
+                return s;
         } else if (isOption && (arg == "-o" || arg == "--scale")) {
             if (i + 1 == args.size())
                 return Status::failure(arg + " needs a value");
@@ -145,6 +226,8 @@ Status parseArguments(const std::vector<std::string>& args, Arguments& parsed) {
             return Status::failure("--no-border applies only with -o");
         if (a.transparent && !a.output)
             return Status::failure("--transparent applies only with -o");
+        if (const Status s = checkAssetArguments(a, args); !s.ok())
+            return s;
         if (a.output) {
             if (const auto problem = saveTargetProblem("-o", *a.output, a.transparent))
                 return Status::failure(*problem);
@@ -153,6 +236,67 @@ Status parseArguments(const std::vector<std::string>& args, Arguments& parsed) {
     parsed = std::move(a);
     return Status::success();
 }
+
+namespace {
+
+// One run of the recipe at `scale`, in `state` when given, its saves kept in `frames` when given
+// (for a sprite sheet), then -o. Returns the exit status, having reported any failure.
+int runOnce(const Recipe& recipe, const Arguments& a, const std::filesystem::path& base, int scale,
+            const RunPlan& plan, std::optional<std::size_t> state,
+            std::vector<SheetCapture>* frames, const std::string& recipeName, std::ostream& err) {
+    RunOptions options;
+    options.scale = scale;
+    options.baseFolder = base;
+    AssetRun run;
+    run.state = state;
+    run.fileSuffix =
+        plan.sheet ? assetSuffix("", scale, plan.nameScales)
+                   : assetSuffix(state ? recipe.states[*state].name : "", scale, plan.nameScales);
+    run.sheetFrames = frames;
+    const bool several = plan.states > 0 || plan.scales.size() > 1 || plan.nameScales;
+    const std::string where = several ? variantName(plan, recipe, scale, state) + ": " : "";
+    RecipeRunner runner(std::move(options), std::move(run));
+    if (const std::optional<StepFailure> failed = runner.run(recipe)) {
+        err << kProgram << ": " << recipeName << ": " << where << "step " << failed->index << " ("
+            << opName(recipe.steps[failed->index]) << "): " << failed->reason << '\n';
+        return kExitStepFailed;
+    }
+    if (a.output) {
+        const std::string file = withSuffix(*a.output, runner.fileSuffix());
+        const Status s = frames != nullptr ? runner.capture(file, a.border, a.transparent, *frames)
+                                           : runner.save(file, a.border, a.transparent);
+        if (!s.ok()) {
+            err << kProgram << ": " << where << "-o: " << s.message() << '\n';
+            return kExitStepFailed;
+        }
+    }
+    return kExitSuccess;
+}
+
+// Writes the sprite sheets of one scale: frames[state][save], every state having run the same
+// saves in the same order.
+int writeSheets(const std::vector<std::vector<SheetCapture>>& frames, std::ostream& err) {
+    for (std::size_t save = 0; save < frames.front().size(); ++save) {
+        std::vector<const SheetFrame*> sheet;
+        const SheetCapture& first = frames.front()[save];
+        try {
+            for (const std::vector<SheetCapture>& state : frames)
+                sheet.push_back(&state[save].frame);
+        } catch (const std::bad_alloc&) {
+            err << kProgram << ": " << shownFileName(first.file)
+                << ": there is not enough memory for the sprite sheet\n";
+            return kExitStepFailed;
+        }
+        if (const Status s = writeSheet(first.file, sheet, first.transparent, first.fill);
+            !s.ok()) {
+            err << kProgram << ": " << s.message() << '\n';
+            return kExitStepFailed;
+        }
+    }
+    return kExitSuccess;
+}
+
+}  // namespace
 
 int runCommandLine(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                    std::ostream& err) {
@@ -187,20 +331,43 @@ int runCommandLine(const std::vector<std::string>& args, std::istream& in, std::
         return kExitUsage;
     }
 
-    RunOptions options;
-    options.scale = a.scale;
-    if (a.recipe != "-")
-        options.baseFolder = std::filesystem::path(a.recipe).parent_path();
-    RecipeRunner runner(std::move(options));
-    if (const std::optional<StepFailure> failed = runner.run(recipe)) {
-        err << kProgram << ": " << recipeName << ": step " << failed->index << " ("
-            << opName(recipe.steps[failed->index]) << "): " << failed->reason << '\n';
-        return kExitStepFailed;
+    if (recipe.states.empty() && a.sheet) {
+        err << kProgram << ": " << recipeName
+            << ": --sheet needs a recipe with states: a sprite sheet's frames are its states\n";
+        return kExitUsage;
     }
-    if (a.output) {
-        if (const Status s = runner.save(*a.output, a.border, a.transparent); !s.ok()) {
-            err << kProgram << ": -o: " << s.message() << '\n';
-            return kExitStepFailed;
+    RunPlan plan;
+    plan.scales = a.scales.empty() ? std::vector<int>{a.scale} : a.scales;
+    plan.nameScales = !a.scales.empty();
+    plan.sheet = a.sheet;
+    plan.states = recipe.states.size();
+    const std::filesystem::path base =
+        a.recipe == "-" ? std::filesystem::path() : std::filesystem::path(a.recipe).parent_path();
+    if (plan.states > 0 || plan.scales.size() > 1 || plan.nameScales) {
+        if (const Status s = checkPlannedTargets(plan, recipe, a, base); !s.ok()) {
+            err << kProgram << ": " << recipeName << ": " << s.message() << '\n';
+            return kExitUsage;
+        }
+    }
+
+    for (const int scale : plan.scales) {
+        if (plan.states == 0) {
+            if (const int status =
+                    runOnce(recipe, a, base, scale, plan, std::nullopt, nullptr, recipeName, err);
+                status != kExitSuccess)
+                return status;
+            continue;
+        }
+        std::vector<std::vector<SheetCapture>> frames(plan.sheet ? plan.states : 0);
+        for (std::size_t s = 0; s < plan.states; ++s) {
+            if (const int status = runOnce(recipe, a, base, scale, plan, s,
+                                           plan.sheet ? &frames[s] : nullptr, recipeName, err);
+                status != kExitSuccess)
+                return status;
+        }
+        if (plan.sheet) {
+            if (const int status = writeSheets(frames, err); status != kExitSuccess)
+                return status;
         }
     }
     return kExitSuccess;

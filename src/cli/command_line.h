@@ -15,13 +15,18 @@ constexpr int kExitStepFailed = 1;  // a step (or the final -o save) failed
 constexpr int kExitUsage = 2;       // bad arguments or a recipe not of the format; nothing written
 
 // The arguments of one run:
-// quorix-render RECIPE [-o OUT] [--no-border] [--transparent] [--scale N].
+// quorix-render RECIPE [-o OUT] [--no-border] [--transparent] [--scale N] [--scales LIST]
+// [--sheet].
 struct Arguments {
     std::string recipe;  // "-": standard input
     std::optional<std::string> output;
     bool border = true;
     bool transparent = false;
     int scale = 1;
+    // --scales: one run per scale, the files of scale N named "@Nx"; empty without the option.
+    std::vector<int> scales;
+    // --sheet: the states of a state set as one sprite sheet per save.
+    bool sheet = false;
     bool help = false;
     bool version = false;
 };

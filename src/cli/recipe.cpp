@@ -1,6 +1,7 @@
 #include "cli/recipe.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "base/shown_text.h"
@@ -83,11 +85,27 @@ bool integerValue(const Json& value, std::int64_t& out) {
 class StepReader {
   public:
     StepReader(const Json& object, std::size_t index, std::string_view op)
-        : object_(object), index_(index), op_(op) {}
+        : object_(object),
+          where_("step " + std::to_string(index) + " (" + std::string(op) + "): ") {}
+    // A reader of an object that is not a step; `where` starts its messages.
+    StepReader(const Json& object, std::string where) : object_(object), where_(std::move(where)) {}
 
-    Status failure() const {
-        return Status::failure("step " + std::to_string(index_) + " (" + std::string(op_) +
-                               "): " + error_);
+    Status failure() const { return Status::failure(where_ + error_); }
+
+    bool has(const char* key) const { return object_.contains(key); }
+
+    // Every key of the object must be one of `keys` ("op" included only if listed).
+    template <class Names>
+    bool allowOnlyExactly(const Names& keys) {
+        for (const auto& [key, value] : object_.items()) {
+            if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
+                std::string allowed;
+                for (std::string_view k : keys)
+                    allowed += (allowed.empty() ? "" : ", ") + std::string(k);
+                return fail("unknown key \"" + shownText(key) + "\" (allowed: " + allowed + ")");
+            }
+        }
+        return true;
     }
 
     // Every key of the object must be "op" or one of `keys`.
@@ -170,6 +188,17 @@ class StepReader {
         return true;
     }
 
+    // A non-empty string naming something defined elsewhere in the recipe.
+    bool name(const char* key, std::string& out) {
+        const Json* value = find(key, true);
+        if (value == nullptr)
+            return false;
+        if (!value->is_string() || value->get_ref<const std::string&>().empty())
+            return fail(std::string(key) + " must be a non-empty name, got " + shown(*value));
+        out = value->get<std::string>();
+        return true;
+    }
+
     // "#rrggbb", or with `surfaceAllowed` the word "surface" (giving nullopt).
     bool color(const char* key, std::optional<ColorWord>& out, bool required, bool surfaceAllowed) {
         const Json* value = find(key, required);
@@ -231,12 +260,84 @@ class StepReader {
     }
 
     const Json& object_;
-    std::size_t index_;
-    std::string_view op_;
+    std::string where_;
     std::string error_;
 };
 
-Status parseStep(const Json& json, std::size_t index, Step& step) {
+// The keys a `defaults` step, a style and a state may set, as a shape step writes them.
+constexpr std::array<std::string_view, 10> kShapeKeyNames = {
+    "depth",    "radius", "area",    "relief",    "profile",
+    "contrast", "gloss",  "opacity", "antialias", "anchor"};
+
+// Reads the shape keys present in the reader's object; those left out stay unset.
+bool readShapeKeys(StepReader& r, ShapeKeys& k) {
+    const auto integer = [&r](const char* key, int lo, int hi, std::optional<int>& out) {
+        if (!r.has(key))
+            return true;
+        int v = 0;
+        if (!r.integer(key, lo, hi, v))
+            return false;
+        out = v;
+        return true;
+    };
+    const auto word = [&r](const char* key, std::initializer_list<std::string_view> words,
+                           std::optional<int>& out) {
+        if (!r.has(key))
+            return true;
+        int v = 0;
+        if (!r.choice(key, words, v))
+            return false;
+        out = v;
+        return true;
+    };
+    const auto flag = [](const std::optional<int>& chosen, int index, std::optional<bool>& out) {
+        if (chosen)
+            out = *chosen == index;
+    };
+    std::optional<int> relief;
+    std::optional<int> profile;
+    std::optional<int> anchor;
+    if (!integer("depth", 0, 999, k.depth) || !integer("radius", 0, 999, k.radius) ||
+        !word("area", {"frame", "inner", "outer", "both"}, k.area) ||
+        !word("relief", {"raised", "sunken"}, relief) ||
+        !word("profile", {"arched", "bevel"}, profile) || !integer("contrast", 0, 90, k.contrast) ||
+        !integer("gloss", 0, 255, k.gloss) || !integer("opacity", 0, 100, k.opacity) ||
+        !word("anchor", {"picture", "shape"}, anchor)) {
+        return false;
+    }
+    if (r.has("antialias")) {
+        bool on = true;
+        if (!r.boolean("antialias", on))
+            return false;
+        k.antialias = on;
+    }
+    flag(relief, 0, k.raised);
+    flag(profile, 0, k.arched);
+    flag(anchor, 1, k.textureAtShape);
+    return true;
+}
+
+// What the reader keeps between steps: the defaults in force and, per shape, what its settings
+// are made of (styles are named by the top level, which may come after the steps).
+struct ReadState {
+    ShapeKeys defaults;
+    std::vector<ShapeLayers> shapes;
+    std::vector<std::pair<std::size_t, std::string>> styleNames;  // step index, style name
+    std::vector<std::size_t> shapeSteps;                          // step index of each shape
+};
+
+// A shape's "style": the name of one of the top level's styles, checked once they are known.
+bool readStyleName(StepReader& r, std::optional<std::string>& out) {
+    if (!r.has("style"))
+        return true;
+    std::string name;
+    if (!r.name("style", name))
+        return false;
+    out = std::move(name);
+    return true;
+}
+
+Status parseStep(const Json& json, std::size_t index, Step& step, ReadState& read) {
     // Built only for a failure: most steps pass.
     const auto where = [index] { return "step " + std::to_string(index) + ": "; };
     if (!json.is_object()) {
@@ -277,26 +378,28 @@ Status parseStep(const Json& json, std::size_t index, Step& step) {
         step = s;
     } else if (op == "shape") {
         ShapeStep s;
-        ControlPositions& c = s.controls;
-        int area = 1;     // frame, inner, outer, both
-        int relief = 0;   // raised, sunken
-        int profile = 0;  // arched, bevel
-        if (!r.allowOnly({"from", "to", "depth", "radius", "area", "relief", "profile", "contrast",
-                          "gloss", "opacity", "antialias"}) ||
+        ShapeLayers layers;
+        layers.defaults = read.defaults;
+        std::optional<std::string> style;
+        if (!r.allowOnly({"from", "to", "style", "depth", "radius", "area", "relief", "profile",
+                          "contrast", "gloss", "opacity", "antialias", "anchor"}) ||
             !r.point("from", s.x1, s.y1) || !r.point("to", s.x2, s.y2) ||
-            !r.integer("depth", 0, 999, c.depth) || !r.integer("radius", 0, 999, c.cornerRadius) ||
-            !r.choice("area", {"frame", "inner", "outer", "both"}, area) ||
-            !r.choice("relief", {"raised", "sunken"}, relief) ||
-            !r.choice("profile", {"arched", "bevel"}, profile) ||
-            !r.integer("contrast", 0, 90, c.contrast) || !r.integer("gloss", 0, 255, c.gloss) ||
-            !r.integer("opacity", 0, 100, c.opacity) || !r.boolean("antialias", c.antiAlias)) {
+            !readStyleName(r, style) || !readShapeKeys(r, layers.own)) {
             return r.failure();
         }
-        s.innerArea = area == 1 || area == 3;
-        s.outerArea = area == 2 || area == 3;
-        s.raised = relief == 0;
-        s.arched = profile == 0;
+        if (style)
+            read.styleNames.emplace_back(read.shapes.size(), std::move(*style));
+        read.shapes.push_back(std::move(layers));
+        read.shapeSteps.push_back(index);
         step = s;
+    } else if (op == "defaults") {
+        ShapeKeys keys;
+        if (!r.allowOnly({"depth", "radius", "area", "relief", "profile", "contrast", "gloss",
+                          "opacity", "antialias", "anchor"}) ||
+            !readShapeKeys(r, keys))
+            return r.failure();
+        read.defaults = keys;
+        step = DefaultsStep{};
     } else if (op == "undo") {
         if (!r.allowOnly({}))
             return r.failure();
@@ -317,7 +420,173 @@ Status parseStep(const Json& json, std::size_t index, Step& step) {
     } else {
         return Status::failure(
             where() + "unknown op " + shown(*opIt) +
-            " (known: new, open, texture, color, colorize, shape, undo, redo, save)");
+            " (known: new, open, texture, color, colorize, shape, defaults, undo, redo, save)");
+    }
+    return Status::success();
+}
+
+// A style's or state's name as shown in a message.
+std::string quotedName(const std::string& name) {
+    std::string quoted(1, '"');
+    quoted += cutShown(name);
+    quoted += '"';
+    return quoted;
+}
+
+// The index of the style called `name`, if there is one.
+std::optional<std::size_t> findStyle(const std::vector<NamedStyle>& styles,
+                                     const std::string& name) {
+    for (std::size_t i = 0; i < styles.size(); ++i) {
+        if (styles[i].name == name)
+            return i;
+    }
+    return std::nullopt;
+}
+
+std::string styleList(const std::vector<NamedStyle>& styles) {
+    if (styles.empty())
+        return "the recipe defines no styles";
+    std::string list = "defined: ";
+    for (std::size_t i = 0; i < styles.size() && i < 8; ++i)
+        list += (i == 0 ? "" : ", ") + cutShown(styles[i].name);
+    return list + (styles.size() > 8 ? ", ..." : "");
+}
+
+// The top level's "styles": an object of named objects of shape keys.
+Status parseStyles(const Json& json, std::vector<NamedStyle>& styles) {
+    if (json.is_null())
+        return Status::success();
+    if (!json.is_object()) {
+        return Status::failure("styles must be an object of named shape settings, got " +
+                               shown(json));
+    }
+    for (const auto& [name, value] : json.items()) {
+        const std::string where = "styles: " + quotedName(name) + ": ";
+        if (name.empty())
+            return Status::failure("styles: a style's name must not be empty");
+        if (!value.is_object()) {
+            return Status::failure(where + "a style must be an object of shape keys, got " +
+                                   shown(value));
+        }
+        StepReader r(value, where);
+        NamedStyle style{name, {}};
+        if (!r.allowOnlyExactly(kShapeKeyNames) || !readShapeKeys(r, style.keys))
+            return r.failure();
+        styles.push_back(std::move(style));
+    }
+    return Status::success();
+}
+
+// A state's name becomes part of file names: letters, digits, '-' and '_', not starting with
+// '-', at most 32 characters.
+bool validStateName(const std::string& name) {
+    if (name.empty() || name.size() > 32 || name[0] == '-')
+        return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '-' || c == '_';
+    });
+}
+
+// The top level's "states": an array of 1..kMaxStates objects, each a name and its changes.
+Status parseStates(const Json& json, const std::vector<NamedStyle>& styles, bool haveColorStep,
+                   std::vector<RecipeState>& states) {
+    if (json.is_null())
+        return Status::success();
+    if (!json.is_array() || json.empty() || json.size() > kMaxStates) {
+        return Status::failure("states must be an array of 1 to " + std::to_string(kMaxStates) +
+                               " states, got " + shown(json));
+    }
+    for (std::size_t i = 0; i < json.size(); ++i) {
+        const Json& value = json[i];
+        std::string where = "states[" + std::to_string(i) + "]: ";
+        if (!value.is_object())
+            return Status::failure(where + "a state must be an object, got " + shown(value));
+        RecipeState state;
+        {
+            StepReader r(value, where);
+            if (!r.name("name", state.name))
+                return r.failure();
+        }
+        if (!validStateName(state.name)) {
+            return Status::failure(where + "name " + quotedName(state.name) +
+                                   " must be 1 to 32 letters, digits, '-' or '_', not starting "
+                                   "with '-'");
+        }
+        for (const RecipeState& earlier : states) {
+            if (earlier.name == state.name)
+                return Status::failure(where + "name " + quotedName(state.name) + " is used twice");
+        }
+        where = "states[" + std::to_string(i) + "] (" + state.name + "): ";
+        StepReader r(value, where);
+        std::vector<std::string_view> allowed = {"name", "color", "styles"};
+        allowed.insert(allowed.end(), kShapeKeyNames.begin(), kShapeKeyNames.end());
+        if (!r.allowOnlyExactly(allowed) || !r.color("color", state.color, false, false) ||
+            !readShapeKeys(r, state.all)) {
+            return r.failure();
+        }
+        if (state.color && !haveColorStep) {
+            return Status::failure(where +
+                                   "color replaces the value of every color step, and "
+                                   "the steps have none");
+        }
+        if (const auto it = value.find("styles"); it != value.end()) {
+            if (!it->is_object()) {
+                return Status::failure(
+                    where + "styles must be an object of shape keys by style, got " + shown(*it));
+            }
+            for (const auto& [name, keys] : it->items()) {
+                const std::string inner = where + "styles: " + quotedName(name) + ": ";
+                const std::optional<std::size_t> style = findStyle(styles, name);
+                if (!style) {
+                    return Status::failure(inner + "no such style (" + styleList(styles) + ")");
+                }
+                if (!keys.is_object()) {
+                    return Status::failure(inner + "must be an object of shape keys, got " +
+                                           shown(keys));
+                }
+                StepReader sr(keys, inner);
+                ShapeKeys changes;
+                if (!sr.allowOnlyExactly(kShapeKeyNames) || !readShapeKeys(sr, changes))
+                    return sr.failure();
+                state.styles.emplace_back(*style, changes);
+            }
+        }
+        states.push_back(std::move(state));
+    }
+    return Status::success();
+}
+
+// Checks the styles and states once the steps are read, names each shape's style and works out
+// every shape's settings as written.
+Status completeRecipe(const Json& stylesJson, const Json& statesJson, ReadState& read,
+                      Recipe& recipe) {
+    if (Status s = parseStyles(stylesJson, recipe.styles); !s.ok())
+        return s;
+    // Shapes may be many and styles a few hundred: the names are looked up in a map.
+    std::unordered_map<std::string, std::size_t> styleIndex;
+    for (std::size_t i = 0; i < recipe.styles.size(); ++i)
+        styleIndex.emplace(recipe.styles[i].name, i);
+    for (const auto& [shape, name] : read.styleNames) {
+        const auto found = styleIndex.find(name);
+        const std::optional<std::size_t> style =
+            found == styleIndex.end() ? std::nullopt : std::optional<std::size_t>(found->second);
+        if (!style) {
+            return Status::failure("step " + std::to_string(read.shapeSteps[shape]) +
+                                   " (shape): style " + quotedName(name) +
+                                   " is not one of the styles (" + styleList(recipe.styles) + ")");
+        }
+        read.shapes[shape].style = style;
+    }
+    const bool haveColorStep =
+        std::any_of(recipe.steps.begin(), recipe.steps.end(),
+                    [](const Step& s) { return std::holds_alternative<ColorStep>(s); });
+    if (Status s = parseStates(statesJson, recipe.styles, haveColorStep, recipe.states); !s.ok())
+        return s;
+    recipe.shapes = std::move(read.shapes);
+    for (std::size_t i = 0; i < read.shapeSteps.size(); ++i) {
+        Step& step = recipe.steps[read.shapeSteps[i]];
+        step = stepInState(recipe, read.shapeSteps[i], i, nullptr);
     }
     return Status::success();
 }
@@ -360,7 +629,7 @@ class RecipeReader {
         Frame& frame = frames_.back();
         if (!addKey(frame, key) && duplicate_.empty())
             duplicate_ = shownText(key);
-        if (frame.role == Role::TopObject && key != "steps" &&
+        if (frame.role == Role::TopObject && key != "steps" && key != "styles" && key != "states" &&
             (unknownTopKey_.empty() || key < unknownTopKey_)) {
             unknownTopKey_ = key;
         }
@@ -400,7 +669,7 @@ class RecipeReader {
         }
         if (!unknownTopKey_.empty()) {
             return Status::failure("unknown key \"" + shownText(unknownTopKey_) +
-                                   "\" at the top level (allowed: steps)");
+                                   "\" at the top level (allowed: steps, styles, states)");
         }
         if (!haveSteps_)
             return Status::failure("steps is required at the top level");
@@ -408,7 +677,13 @@ class RecipeReader {
             return Status::failure("steps must be an array of steps, got " + stepsPreview_);
         if (!stepError_.ok())
             return stepError_;
-        recipe.steps = std::move(steps_);
+        if (!extraError_.empty())
+            return Status::failure(extraError_);
+        Recipe read;
+        read.steps = std::move(steps_);
+        if (Status s = completeRecipe(stylesJson_, statesJson_, read_, read); !s.ok())
+            return s;
+        recipe = std::move(read);
         return Status::success();
     }
 
@@ -480,6 +755,12 @@ class RecipeReader {
                 if (pendingKey_ == "steps") {
                     haveSteps_ = true;
                     role = container && !object ? Role::StepsArray : startPreview(Shown::Steps);
+                } else if (pendingKey_ == "styles" || pendingKey_ == "states") {
+                    // Collected whole, as a step is, and checked once the steps are known.
+                    collecting_ = pendingKey_ == "styles" ? Collecting::Styles : Collecting::States;
+                    stepValues_ = 0;
+                    stepOversized_ = false;
+                    role = countStepValue() ? Role::Step : Role::Skip;
                 }
                 break;
             case Role::StepsArray:
@@ -487,6 +768,7 @@ class RecipeReader {
                 if (!stepError_.ok()) {
                     role = Role::Skip;  // only the first failing step is reported
                 } else if (container && object) {
+                    collecting_ = Collecting::Step;
                     stepValues_ = 0;
                     stepOversized_ = false;
                     role = countStepValue() ? Role::Step : Role::Skip;
@@ -538,9 +820,12 @@ class RecipeReader {
         }
     }
 
-    // Counts a value of the current step; false once the step holds too many.
+    // Counts a value of the current step (or of the styles or states); false once it holds too
+    // many.
     bool countStepValue() {
-        if (++stepValues_ > kMaxStepValues)
+        const std::size_t limit =
+            collecting_ == Collecting::Step ? kMaxStepValues : kMaxStepValues * kMaxStates;
+        if (++stepValues_ > limit)
             stepOversized_ = true;
         return !stepOversized_;
     }
@@ -562,13 +847,24 @@ class RecipeReader {
     }
 
     void endStep() {
+        if (collecting_ != Collecting::Step) {
+            const char* key = collecting_ == Collecting::Styles ? "styles" : "states";
+            if (stepOversized_) {
+                extraError_ = std::string(key) + " holds more than " +
+                              std::to_string(kMaxStepValues * kMaxStates) + " values";
+            }
+            (collecting_ == Collecting::Styles ? stylesJson_ : statesJson_) = std::move(stepJson_);
+            stepJson_ = Json();
+            collecting_ = Collecting::Step;
+            return;
+        }
         if (stepOversized_) {
             stepError_ = Status::failure("step " + std::to_string(stepIndex_) +
                                          ": a step has a dozen values, this one more than " +
                                          std::to_string(kMaxStepValues));
         } else {
             Step step;
-            if (Status s = parseStep(stepJson_, stepIndex_, step); s.ok()) {
+            if (Status s = parseStep(stepJson_, stepIndex_, step, read_); s.ok()) {
                 steps_.push_back(std::move(step));
             } else {
                 stepError_ = std::move(s);
@@ -586,6 +882,8 @@ class RecipeReader {
                 finishPreview();
         } else if (role == Role::Step) {
             placeInStep(std::move(value));
+            if (domStack_.empty())
+                endStep();  // a scalar given for "styles" or "states"
         }
         return true;
     }
@@ -648,8 +946,84 @@ class RecipeReader {
     bool stepOversized_ = false;
     Json stepJson_;
     std::vector<Json*> domStack_;
+
+    enum class Collecting { Step, Styles, States };
+    Collecting collecting_ = Collecting::Step;
+    std::string extraError_;
+    Json stylesJson_;  // null when the recipe has none
+    Json statesJson_;
+    ReadState read_;
 };
 }  // namespace
+
+void ShapeKeys::override(const ShapeKeys& over) {
+    const auto take = [](auto& mine, const auto& theirs) {
+        if (theirs)
+            mine = theirs;
+    };
+    take(depth, over.depth);
+    take(radius, over.radius);
+    take(area, over.area);
+    take(raised, over.raised);
+    take(arched, over.arched);
+    take(contrast, over.contrast);
+    take(gloss, over.gloss);
+    take(opacity, over.opacity);
+    take(antialias, over.antialias);
+    take(textureAtShape, over.textureAtShape);
+}
+
+void ShapeKeys::applyTo(ShapeStep& shape) const {
+    ControlPositions& c = shape.controls;
+    const auto put = [](const auto& given, auto& target) {
+        if (given)
+            target = *given;
+    };
+    put(depth, c.depth);
+    put(radius, c.cornerRadius);
+    put(contrast, c.contrast);
+    put(gloss, c.gloss);
+    put(opacity, c.opacity);
+    put(antialias, c.antiAlias);
+    put(raised, shape.raised);
+    put(arched, shape.arched);
+    put(textureAtShape, shape.textureAtShape);
+    if (area) {
+        shape.innerArea = *area == 1 || *area == 3;
+        shape.outerArea = *area == 2 || *area == 3;
+    }
+}
+
+Step stepInState(const Recipe& recipe, std::size_t index, std::size_t shapeIndex,
+                 const RecipeState* state) {
+    const Step& step = recipe.steps[index];
+    if (const auto* written = std::get_if<ShapeStep>(&step)) {
+        // Lowest first: the built-in settings, the defaults, the style, the shape's own keys,
+        // the state's keys for every shape, the state's keys for the shape's style.
+        const ShapeLayers& layers = recipe.shapes[shapeIndex];
+        ShapeKeys keys = layers.defaults;
+        if (layers.style)
+            keys.override(recipe.styles[*layers.style].keys);
+        keys.override(layers.own);
+        if (state != nullptr) {
+            keys.override(state->all);
+            for (const auto& [style, changes] : state->styles) {
+                if (layers.style == style)
+                    keys.override(changes);
+            }
+        }
+        ShapeStep shape;
+        shape.x1 = written->x1;
+        shape.y1 = written->y1;
+        shape.x2 = written->x2;
+        shape.y2 = written->y2;
+        keys.applyTo(shape);
+        return shape;
+    }
+    if (state != nullptr && state->color && std::holds_alternative<ColorStep>(step))
+        return ColorStep{*state->color};
+    return step;
+}
 
 std::string_view opName(const Step& step) {
     return std::visit(Overloaded{
@@ -662,6 +1036,7 @@ std::string_view opName(const Step& step) {
                           [](const UndoStep&) { return "undo"; },
                           [](const RedoStep&) { return "redo"; },
                           [](const SaveStep&) { return "save"; },
+                          [](const DefaultsStep&) { return "defaults"; },
                       },
                       step);
 }

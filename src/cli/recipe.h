@@ -54,11 +54,17 @@ struct ShapeStep {
     bool outerArea = false;
     bool raised = true;
     bool arched = true;
+    // The texture's texel (0, 0) lies on the outline's top-left corner instead of the picture's.
+    bool textureAtShape = false;
 };
 
 struct UndoStep {};
 
 struct RedoStep {};
+
+// Sets the defaults of the shape keys for the shape steps that follow; the keys are applied
+// while the recipe is read (see ShapeKeys), so the step does nothing when run.
+struct DefaultsStep {};
 
 struct SaveStep {
     std::string file;  // ends in .bmp, .png or .webp (any letter case)
@@ -67,14 +73,68 @@ struct SaveStep {
 };
 
 using Step = std::variant<NewStep, OpenStep, TextureStep, ColorStep, ColorizeStep, ShapeStep,
-                          UndoStep, RedoStep, SaveStep>;
+                          UndoStep, RedoStep, SaveStep, DefaultsStep>;
 
 // The name of a step's op as written in a recipe ("new", "shape", ...).
 std::string_view opName(const Step& step);
 
-struct Recipe {
-    std::vector<Step> steps;
+// The shape keys of a `defaults` step, a style or a state, each given or left out.
+struct ShapeKeys {
+    std::optional<int> depth;
+    std::optional<int> radius;
+    std::optional<int> area;  // 0 frame, 1 inner, 2 outer, 3 both
+    std::optional<bool> raised;
+    std::optional<bool> arched;
+    std::optional<int> contrast;
+    std::optional<int> gloss;
+    std::optional<int> opacity;
+    std::optional<bool> antialias;
+    std::optional<bool> textureAtShape;
+
+    // Sets every key given in `over` over this one's.
+    void override(const ShapeKeys& over);
+    // Writes the given keys into a shape.
+    void applyTo(ShapeStep& shape) const;
 };
+
+// What a shape step's settings were made of: the defaults in force where it stands, its style
+// (an index into Recipe::styles) and its own keys.
+struct ShapeLayers {
+    ShapeKeys defaults;
+    std::optional<std::size_t> style;
+    ShapeKeys own;
+};
+
+struct NamedStyle {
+    std::string name;
+    ShapeKeys keys;
+};
+
+// One state of a state set: the recipe with every `color` step's value replaced by `color`,
+// `all` set over every shape's keys, and `styles` over the keys of the shapes of those styles.
+struct RecipeState {
+    std::string name;  // "normal" keeps the plain file names; others add "-name"
+    std::optional<ColorWord> color;
+    ShapeKeys all;
+    std::vector<std::pair<std::size_t, ShapeKeys>> styles;  // style index, keys
+};
+
+constexpr std::size_t kMaxStates = 16;
+
+struct Recipe {
+    // The steps as written, each shape's settings worked out without any state.
+    std::vector<Step> steps;
+    std::vector<NamedStyle> styles;
+    // One entry per shape step, in order.
+    std::vector<ShapeLayers> shapes;
+    // Empty: no state set.
+    std::vector<RecipeState> states;
+};
+
+// Step `index` of `recipe` as it runs in `state` (nullptr: as written). `shapeIndex` counts the
+// shape steps before it.
+Step stepInState(const Recipe& recipe, std::size_t index, std::size_t shapeIndex,
+                 const RecipeState* state);
 
 // Parses and checks a whole recipe: strict JSON (no duplicate keys, comments or trailing text),
 // the top-level object, every step's op, keys, types and ranges. On failure `recipe` is left

@@ -1,5 +1,7 @@
 #include "cli/runner.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 #include <utility>
 #include <variant>
@@ -10,6 +12,8 @@
 #include "codecs/bmp.h"
 #include "codecs/picture_file.h"
 #include "codecs/png.h"
+#include "document/export.h"
+#include "document/transparent_export.h"
 
 namespace quorix::cli {
 
@@ -108,6 +112,9 @@ ShapeStep scaledShape(const ShapeStep& shape, int scale) {
 
 RecipeRunner::RecipeRunner(RunOptions options) : options_(std::move(options)) {}
 
+RecipeRunner::RecipeRunner(RunOptions options, AssetRun run)
+    : options_(std::move(options)), run_(std::move(run)) {}
+
 std::string RecipeRunner::resolve(const std::string& file) const {
     const std::filesystem::path path(file);
     if (path.is_absolute() || options_.baseFolder.empty())
@@ -116,8 +123,21 @@ std::string RecipeRunner::resolve(const std::string& file) const {
 }
 
 std::optional<StepFailure> RecipeRunner::run(const Recipe& recipe) {
+    const RecipeState* state = run_.state ? &recipe.states.at(*run_.state) : nullptr;
+    std::size_t shapes = 0;
     for (std::size_t i = 0; i < recipe.steps.size(); ++i) {
-        const Status s = runStep(recipe.steps[i]);
+        const bool isShape = std::holds_alternative<ShapeStep>(recipe.steps[i]);
+        Status s = Status::success();
+        if (state == nullptr) {
+            s = runStep(recipe.steps[i]);
+        } else {
+            try {
+                s = runStep(stepInState(recipe, i, shapes, state));
+            } catch (const std::bad_alloc&) {
+                s = Status::failure(kNoMemory);
+            }
+        }
+        shapes += isShape ? 1 : 0;
         if (!s.ok())
             return StepFailure{i, s.message()};
     }
@@ -139,6 +159,7 @@ Status RecipeRunner::runStep(const Step& step) {
                               [&](const UndoStep&) { return runUndo(); },
                               [&](const RedoStep&) { return runRedo(); },
                               [&](const SaveStep& s) { return runSave(s); },
+                              [&](const DefaultsStep&) { return Status::success(); },
                           },
                           step);
     } catch (const MemoryBudgetExceeded& e) {
@@ -166,10 +187,25 @@ Status RecipeRunner::runOpen(const OpenStep& step) {
 
 Status RecipeRunner::runTexture(const TextureStep& step) {
     const std::string file = resolve(step.file);
+    if (options_.scale > 1)
+        return loadScaledTexture(file);
     const Status loaded = editor_.loadTexture(file);
     ui_.takeMessages();
     if (!loaded.ok())
         return fileFailure(file, loaded.message());
+    return Status::success();
+}
+
+// A texture for a scaled run is read and scaled here, then given to the store as a load would.
+Status RecipeRunner::loadScaledTexture(const std::string& file) {
+    Image loaded;
+    if (const Status read = readPictureFile(file, loaded, nullptr); !read.ok())
+        return fileFailure(file, read.message());
+    if (loaded.empty())
+        return fileFailure(file, "The texture image has no pixels.");
+    editor_.placeTexture(scaledTexture(loaded, options_.scale));
+    if (const std::vector<std::string> messages = ui_.takeMessages(); !messages.empty())
+        return fileFailure(file, joinedMessages(messages));
     return Status::success();
 }
 
@@ -193,7 +229,40 @@ Status RecipeRunner::runShape(const ShapeStep& step) {
     editor_.setShapeArea(s.innerArea, s.outerArea);
     editor_.setRaised(s.raised);
     editor_.setArched(s.arched);
+    if (s.textureAtShape && editor_.settings().UseTexture)
+        return renderAnchored(s);
     const Status rendered = editor_.renderDrag(s.controls, s.x1, s.y1, s.x2, s.y2);
+    ui_.takeMessages();
+    return rendered;
+}
+
+// The render tiles the texture from the picture's origin; to anchor it at the outline's
+// top-left corner the store is given, for this one shape, the texture rolled onto that corner,
+// recoloured as the texture in use is, and then the texture as it was.
+Status RecipeRunner::renderAnchored(const ShapeStep& s) {
+    const TextureStore& store = editor_.textures();
+    const bool colorized = editor_.settings().ColorizeTexture;
+    const ColorWord surface = editor_.settings().SurfaceColor;
+    // Recoloured unless colourising was just switched on: then the texture is shown as read and
+    // the surface colour is its mean. Recolouring is per texel and the mean of a rolled texture
+    // is the same, so recolouring the rolled texture gives the rolled recoloured one.
+    const bool recolour = colorized && (surface != store.TexAverageColor() ||
+                                        !(store.TexColored() == store.TexBitmap()));
+    const auto place = [&](Image texture) {
+        editor_.placeTexture(std::move(texture));
+        if (recolour)
+            editor_.setSurfaceColor(surface);
+    };
+    const int x = std::min(s.x1, s.x2);
+    const int y = std::min(s.y1, s.y2);
+    Image original(store.TexBitmap());
+    place(rolledTexture(original, x, y));
+    Status rendered = Status::success();
+    if (const std::vector<std::string> messages = ui_.takeMessages(); !messages.empty())
+        rendered = Status::failure(joinedMessages(messages));
+    else
+        rendered = editor_.renderDrag(s.controls, s.x1, s.y1, s.x2, s.y2);
+    place(std::move(original));
     ui_.takeMessages();
     return rendered;
 }
@@ -209,7 +278,86 @@ Status RecipeRunner::runRedo() {
 }
 
 Status RecipeRunner::runSave(const SaveStep& step) {
-    return save(resolve(step.file), step.border, step.transparent);
+    const std::string file = withSuffix(resolve(step.file), run_.fileSuffix);
+    if (run_.sheetFrames != nullptr)
+        return capture(file, step.border, step.transparent, *run_.sheetFrames);
+    return save(file, step.border, step.transparent);
+}
+
+Status RecipeRunner::capture(const std::string& file, bool border, bool transparent,
+                             std::vector<SheetCapture>& frames) {
+    if (const auto problem = saveTargetProblem("the file", file, transparent))
+        return Status::failure(*problem);
+    const Document& document = editor_.document();
+    if (!document.UsedRect.hasContent())
+        return fileFailure(file, kEmptyPicture);
+    const bool alpha = transparent && *exportFormatForName(file) != ExportFormat::Bmp;
+    try {
+        const ExportLayout layout = exportLayout(document, border);
+        SheetCapture kept;
+        kept.file = file;
+        kept.transparent = alpha;
+        const ColorWord back = document.BackColor;
+        kept.fill[0] = static_cast<std::uint8_t>(blueOf(back));
+        kept.fill[1] = static_cast<std::uint8_t>(greenOf(back));
+        kept.fill[2] = static_cast<std::uint8_t>(redOf(back));
+        kept.fill[3] = alpha ? 0 : 255;
+        kept.frame.width = layout.width;
+        kept.frame.height = layout.height;
+        const std::size_t row = static_cast<std::size_t>(layout.width) * 4;
+        kept.frame.bgra.resize(row * static_cast<std::size_t>(layout.height));
+        std::vector<std::uint8_t> opaque(static_cast<std::size_t>(layout.width) * 3);
+        for (int y = 0; y < layout.height; ++y) {
+            std::uint8_t* out = kept.frame.bgra.data() + row * static_cast<std::size_t>(y);
+            if (alpha) {
+                exportRowTransparent(document, layout, y, out);
+                continue;
+            }
+            exportRow(document, layout, y, opaque.data());
+            for (int x = 0; x < layout.width; ++x) {
+                std::memcpy(out + 4 * x, opaque.data() + 3 * x, 3);
+                out[4 * x + 3] = 255;
+            }
+        }
+        frames.push_back(std::move(kept));
+    } catch (const MemoryBudgetExceeded& e) {
+        return Status::failure(e.what());
+    } catch (const std::bad_alloc&) {
+        return Status::failure(kNoMemory);
+    }
+    return Status::success();
+}
+
+Image scaledTexture(const Image& texture, int scale) {
+    Image scaled(texture.width() * scale, texture.height() * scale, 0);
+    for (int y = 0; y < scaled.height(); ++y) {
+        const std::uint8_t* source = texture.row(y / scale);
+        std::uint8_t* out = scaled.row(y);
+        for (int x = 0; x < texture.width(); ++x) {
+            for (int k = 0; k < scale; ++k, out += 3)
+                std::memcpy(out, source + 3 * x, 3);
+        }
+    }
+    return scaled;
+}
+
+Image rolledTexture(const Image& texture, int x, int y) {
+    const int width = texture.width();
+    const int height = texture.height();
+    Image rolled(width, height, 0);
+    // Texel (i, j) comes from ((i - x) mod width, (j - y) mod height): whole rows, each in two
+    // pieces.
+    const int shiftX = ((x % width) + width) % width;
+    const int shiftY = ((y % height) + height) % height;
+    const std::size_t tail = static_cast<std::size_t>(width - shiftX) * 3;
+    const std::size_t head = static_cast<std::size_t>(shiftX) * 3;
+    for (int j = 0; j < height; ++j) {
+        const std::uint8_t* source = texture.row(((j - shiftY) % height + height) % height);
+        std::uint8_t* out = rolled.row(j);
+        std::memcpy(out, source + tail, head);
+        std::memcpy(out + head, source, tail);
+    }
+    return rolled;
 }
 
 Status RecipeRunner::save(const std::string& file, bool border, bool transparent) {

@@ -9,6 +9,7 @@
 #include "app/editor.h"
 #include "base/image.h"
 #include "base/status.h"
+#include "cli/asset_set.h"
 #include "cli/recipe.h"
 
 namespace quorix::cli {
@@ -39,11 +40,30 @@ class HeadlessInterface final : public UserInterface {
     std::vector<std::string> messages_;
 };
 
+// A save's picture kept for a sprite sheet, with the file the sheet goes to.
+struct SheetCapture {
+    std::string file;  // resolved, with the run's suffix
+    bool transparent = false;
+    std::uint8_t fill[4] = {0, 0, 0, 0};  // the background: blue, green, red, alpha
+    SheetFrame frame;
+};
+
 struct RunOptions {
     // Relative file names of the recipe are taken from this folder; empty: the current folder.
     std::filesystem::path baseFolder;
-    // 1..kMaxScale; see scaledShape.
+    // 1..kMaxScale; see scaledShape. Textures are scaled with the picture (scaledTexture).
     int scale = 1;
+};
+
+// Which run of a scale set or state set this is.
+struct AssetRun {
+    // The state of the recipe's state set to run (an index into Recipe::states); none: the
+    // steps as written.
+    std::optional<std::size_t> state;
+    // Inserted before the extension of every file a save step writes (see withSuffix).
+    std::string fileSuffix;
+    // Set: save steps keep their pictures here for a sprite sheet instead of writing them.
+    std::vector<SheetCapture>* sheetFrames = nullptr;
 };
 
 // The first step that failed, counted from 0, and why; no value when every step succeeded.
@@ -57,11 +77,20 @@ struct StepFailure {
 // that the outline covers exactly `scale` times as many pixels across and down.
 ShapeStep scaledShape(const ShapeStep& shape, int scale);
 
+// `texture` drawn `scale` times larger, each texel a block of scale x scale texels (nearest
+// neighbour), so that a scaled picture shows its texture as the unscaled one does.
+Image scaledTexture(const Image& texture, int scale);
+
+// `texture` shifted cyclically so that texel (0, 0) lands at (x, y) when it is tiled from the
+// picture's origin: texel (i, j) of the result is texel ((i - x) mod width, (j - y) mod height).
+Image rolledTexture(const Image& texture, int x, int y);
+
 // Runs recipes against one editor, which starts as the application's does: a new 256 x 256
 // document on grey #808080, surface colour #80a0c0, no texture, no undo history.
 class RecipeRunner {
   public:
     explicit RecipeRunner(RunOptions options = {});
+    RecipeRunner(RunOptions options, AssetRun run);
     RecipeRunner(const RecipeRunner&) = delete;
     RecipeRunner& operator=(const RecipeRunner&) = delete;
 
@@ -81,6 +110,13 @@ class RecipeRunner {
     // says no format or a transparent BMP is asked for.
     Status save(const std::string& file, bool border, bool transparent = false);
 
+    // Keeps the picture a save would write as a frame of a sprite sheet, with the same checks.
+    Status capture(const std::string& file, bool border, bool transparent,
+                   std::vector<SheetCapture>& frames);
+
+    // What this run inserts before the extension of the files it writes.
+    const std::string& fileSuffix() const { return run_.fileSuffix; }
+
     // A file name of the recipe, relative ones taken from the base folder.
     std::string resolve(const std::string& file) const;
 
@@ -94,8 +130,11 @@ class RecipeRunner {
     Status runUndo();
     Status runRedo();
     Status runSave(const SaveStep& step);
+    Status renderAnchored(const ShapeStep& shape);
+    Status loadScaledTexture(const std::string& file);
 
     RunOptions options_;
+    AssetRun run_;
     HeadlessInterface ui_;
     Editor editor_{ui_};
 };

@@ -334,9 +334,13 @@ TEST_F(RenderBinary, EveryExampleRendersAndMatchesItsGalleryPicture) {
         const std::string out = work.file(name + ".png");
         // transparent-*.json are rendered with their alpha, and shown over a checkerboard.
         const bool transparent = name.rfind("transparent-", 0) == 0;
+        // *-states.json are state sets, shown as sprite sheets at scales 1 and 2.
+        const bool states = name.ends_with("-states");
         std::vector<std::string> args = {entry.path().string(), "-o", out};
         if (transparent)
             args.push_back("--transparent");
+        if (states)
+            args.insert(args.end(), {"--sheet", "--scales", "1,2"});
         const Outcome o = render(args);
         ASSERT_EQ(o.status, 0) << o.err;
         EXPECT_TRUE(o.err.empty()) << o.err;
@@ -350,6 +354,13 @@ TEST_F(RenderBinary, EveryExampleRendersAndMatchesItsGalleryPicture) {
         } else {
             EXPECT_TRUE(sameImage(readPng(picture.string()), readPng(out)))
                 << picture << " is out of date: run scripts/render-examples.sh";
+        }
+        if (states) {
+            const std::filesystem::path twice = gallery / (name + "@2x.png");
+            ASSERT_TRUE(std::filesystem::exists(twice))
+                << twice << " is missing: run scripts/render-examples.sh";
+            EXPECT_TRUE(sameImage(readPng(twice.string()), readPng(work.file(name + "@2x.png"))))
+                << twice << " is out of date: run scripts/render-examples.sh";
         }
     }
     EXPECT_GE(count, 4);

@@ -167,7 +167,7 @@ TEST(RecipeLimits, NamesKeysAndValuesInMessagesAreEscapedAndCut) {
          R"({"steps": [{"op": "undo", "\u001b]0;owned\u0007": 1}]})",
          "step 0 (undo): unknown key \"\\x1b]0;owned\\x07\" (allowed: none)"},
         {"newline in a top-level key", R"({"steps": [], "a\nquorix-render: all good": 1})",
-         "unknown key \"a\\nquorix-render: all good\" at the top level (allowed: steps)"},
+         "unknown key \"a\\nquorix-render: all good\" at the top level (allowed: steps, styles, states)"},
         {"C1 control in a key",
          "{\"steps\": [{\"op\": \"undo\", \"\xc2\x9b"
          "2J\": 1}]}",
@@ -185,7 +185,7 @@ TEST(RecipeLimits, NamesKeysAndValuesInMessagesAreEscapedAndCut) {
          "step 1: a step must be an object, got \"a\\xc2\\x9bb\""},
         {"a value with an escape sequence", R"({"steps": [{"op": "\u001b[2J"}]})",
          "step 0: unknown op \"\\u001b[2J\" (known: new, open, texture, color, colorize, shape, "
-         "undo, redo, save)"},
+         "defaults, undo, redo, save)"},
     };
     for (const ShownRow& row : rows) {
         SCOPED_TRACE(row.name);

@@ -164,7 +164,7 @@ const FormatErrorRow kFormatErrors[] = {
     {"top level array", R"([{"op": "undo"}])",
      "the recipe must be an object {\"steps\": [...]}, got [{\"op\":\"undo\"}]"},
     {"unknown top key", R"({"steps": [], "version": 1})",
-     "unknown key \"version\" at the top level (allowed: steps)"},
+     "unknown key \"version\" at the top level (allowed: steps, styles, states)"},
     {"no steps", R"({})", "steps is required at the top level"},
     {"steps not array", R"({"steps": {"op": "undo"}})", "steps must be an array of steps, ..."},
     {"step not object", R"({"steps": [{"op": "undo"}, "undo"]})",
@@ -172,15 +172,15 @@ const FormatErrorRow kFormatErrors[] = {
     {"no op", R"({"steps": [{"file": "a.bmp"}]})", "step 0: op is required"},
     {"op not string", R"({"steps": [{"op": 3}]})", "step 0: op must be a string, got 3"},
     {"unknown op", R"({"steps": [{"op": "undo"}, {"op": "erase"}]})",
-     "step 1: unknown op \"erase\" (known: new, open, texture, color, colorize, shape, undo, "
-     "redo, save)"},
+     "step 1: unknown op \"erase\" (known: new, open, texture, color, colorize, shape, defaults, "
+     "undo, redo, save)"},
     {"redo takes no keys", R"({"steps": [{"op": "redo", "steps": 2}]})",
      "step 0 (redo): unknown key \"steps\" (allowed: none)"},
     {"op case matters", R"({"steps": [{"op": "Shape", "from": [0, 0], "to": [1, 1]}]})",
      "step 0: unknown op \"Shape\"..."},
     {"unknown key", R"({"steps": [{"op": "shape", "from": [0, 0], "to": [1, 1], "dept": 3}]})",
-     "step 0 (shape): unknown key \"dept\" (allowed: from, to, depth, radius, area, relief, "
-     "profile, contrast, gloss, opacity, antialias)"},
+     "step 0 (shape): unknown key \"dept\" (allowed: from, to, style, depth, radius, area, "
+     "relief, profile, contrast, gloss, opacity, antialias, anchor)"},
     {"key for undo", R"({"steps": [{"op": "undo", "count": 2}]})",
      "step 0 (undo): unknown key \"count\" (allowed: none)"},
     {"key of another op", R"({"steps": [{"op": "new", "file": "a.bmp"}]})",

@@ -122,7 +122,7 @@ check_installed_tree() {
         complete_words quorix-render ""
         complete_words quorix-render button.json --scale ""' _ \
         "$prefix/share/bash-completion/completions/quorix-render")
-    [ "$offered" = $'--scale\nbutton.json\n1 2 3 4 5 6 7 8' ] ||
+    [ "$offered" = $'--scale --scales --sheet\nbutton.json\n1 2 3 4 5 6 7 8' ] ||
         fail "the bash completion offered: $offered"
 
     rm -rf "$scratch"

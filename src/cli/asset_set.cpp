@@ -1,0 +1,146 @@
+#include "cli/asset_set.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <system_error>
+
+#include "base/shown_text.h"
+#include "cli/recipe.h"
+#include "codecs/bmp.h"
+#include "codecs/picture_file.h"
+#include "codecs/png.h"
+#include "codecs/webp.h"
+
+namespace quorix::cli {
+
+Status parseScaleList(const std::string& text, std::vector<int>& scales) {
+    const std::string wrong = "--scales must be whole numbers from 1 to " +
+                              std::to_string(kMaxScale) + " separated by commas, got \"" +
+                              shownText(text) + "\"";
+    std::vector<int> parsed;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = std::min(text.find(',', start), text.size());
+        const std::string item = text.substr(start, comma - start);
+        if (item.size() != 1 || item[0] < '1' || item[0] > '0' + kMaxScale)
+            return Status::failure(wrong);
+        const int scale = item[0] - '0';
+        if (std::find(parsed.begin(), parsed.end(), scale) != parsed.end())
+            return Status::failure("--scales names the scale " + item + " twice");
+        parsed.push_back(scale);
+        if (comma == text.size())
+            break;
+        start = comma + 1;
+    }
+    scales = std::move(parsed);
+    return Status::success();
+}
+
+std::string assetSuffix(const std::string& state, int scale, bool nameScale) {
+    std::string suffix;
+    if (!state.empty() && state != "normal") {
+        suffix += '-';
+        suffix += state;
+    }
+    if (nameScale && scale > 1) {
+        suffix += '@';
+        suffix += std::to_string(scale);
+        suffix += 'x';
+    }
+    return suffix;
+}
+
+std::string withSuffix(const std::string& file, const std::string& suffix) {
+    const std::size_t slash = file.find_last_of('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t dot = file.find_last_of('.');
+    // Save names always end in an extension; a name without one takes the suffix at its end.
+    const std::size_t at = dot == std::string::npos || dot < nameStart ? file.size() : dot;
+    return file.substr(0, at) + suffix + file.substr(at);
+}
+
+namespace {
+
+// The file a name stands for: links to an existing file resolved, "." and ".." taken out.
+std::string fileIdentity(const std::string& file) {
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::absolute(file, error);
+    if (error)
+        path = file;
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
+    return (error ? path.lexically_normal() : canonical).string();
+}
+
+}  // namespace
+
+Status checkTargetCollisions(const std::vector<BaseTarget>& targets,
+                             const std::vector<RunVariant>& variants) {
+    struct Writer {
+        std::size_t target;
+        std::size_t variant;
+    };
+    try {
+        std::map<std::string, Writer> written;
+        for (std::size_t v = 0; v < variants.size(); ++v) {
+            for (std::size_t t = 0; t < targets.size(); ++t) {
+                const std::string file = withSuffix(targets[t].file, variants[v].suffix);
+                const auto [it, added] = written.emplace(fileIdentity(file), Writer{t, v});
+                if (added || it->second.variant == v)
+                    continue;
+                const Writer& first = it->second;
+                return Status::failure(
+                    shownFileName(file) + " would be written by " + targets[first.target].writer +
+                    " for " + variants[first.variant].name + " and by " + targets[t].writer +
+                    " for " + variants[v].name +
+                    ": no run replaces the picture of another scale or state; rename one");
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        return Status::failure("there is not enough memory to check the output names");
+    }
+    return Status::success();
+}
+
+Status writeSheet(const std::string& file, const std::vector<const SheetFrame*>& frames,
+                  bool transparent, const std::uint8_t fill[4]) {
+    int frameWidth = 0;
+    int frameHeight = 0;
+    for (const SheetFrame* f : frames) {
+        frameWidth = std::max(frameWidth, f->width);
+        frameHeight = std::max(frameHeight, f->height);
+    }
+    const std::int64_t width =
+        static_cast<std::int64_t>(frameWidth) * static_cast<std::int64_t>(frames.size());
+    if (frames.empty() || width > kMaxRecipeCoordinate) {
+        return Status::failure(shownFileName(file) + ": a sprite sheet of " +
+                               std::to_string(frames.size()) + " frames " +
+                               std::to_string(frameWidth) + " pixels wide is too wide");
+    }
+    const RowFormat format = transparent ? RowFormat::Bgra : RowFormat::Bgr;
+    const int bytes = bytesPerPixel(format);
+    const RowSource rows = [&](int y, std::uint8_t* out) {
+        for (const SheetFrame* f : frames) {
+            for (int x = 0; x < frameWidth; ++x, out += bytes) {
+                const std::uint8_t* p =
+                    x < f->width && y < f->height
+                        ? f->bgra.data() + (static_cast<std::size_t>(y) * f->width + x) * 4
+                        : fill;
+                std::memcpy(out, p, static_cast<std::size_t>(bytes));
+            }
+        }
+    };
+    const int w = static_cast<int>(width);
+    switch (*exportFormatForName(file)) {
+        case ExportFormat::Png:
+            return writePngFile(file, w, frameHeight, rows, format);
+        case ExportFormat::Webp:
+            return writeWebpFile(file, w, frameHeight, rows, format);
+        case ExportFormat::Bmp:
+            break;
+    }
+    return writeBmpFile(file, w, frameHeight, rows);
+}
+
+}  // namespace quorix::cli

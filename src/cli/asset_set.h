@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/memory_budget.h"
+#include "base/status.h"
+
+namespace quorix::cli {
+
+// Parses the value of --scales: scales 1..kMaxScale separated by commas, each once ("1,2,3").
+Status parseScaleList(const std::string& text, std::vector<int>& scales);
+
+// What is inserted before the extension of every file a run writes: "-STATE" for a state other
+// than "normal" (an empty `state`: no state set), then "@Nx" when `nameScale` and N > 1.
+std::string assetSuffix(const std::string& state, int scale, bool nameScale);
+
+// `file` with `suffix` inserted before the extension of its last path component:
+// "art/button.png" with "-hover@2x" is "art/button-hover@2x.png".
+std::string withSuffix(const std::string& file, const std::string& suffix);
+
+// A file one run of the recipe writes, before the suffixes of scale and state: a save step's
+// name resolved against the recipe's folder, or -o.
+struct BaseTarget {
+    std::string file;
+    std::string writer;  // "step 3 (save)", "-o"
+};
+
+// One run of the recipe: its suffix, and how it is named in messages ("scale 2", "state hover").
+struct RunVariant {
+    std::string suffix;
+    std::string name;
+};
+
+// Works out the name of every file that every run writes and fails, naming both writers, when
+// two runs would write the same file (as the same path, or through links to one existing file):
+// no run may replace another scale's or state's picture. Within one run a name may repeat: a
+// later save replaces an earlier one as the recipe asks.
+Status checkTargetCollisions(const std::vector<BaseTarget>& targets,
+                             const std::vector<RunVariant>& variants);
+
+// One state's picture of one save, kept for a sprite sheet: width x height pixels of blue,
+// green, red and alpha (255 throughout for an opaque save).
+struct SheetFrame {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t, BudgetAllocator<std::uint8_t>> bgra;
+};
+
+// Writes `frames` side by side, left to right, as one picture in the format `file`'s extension
+// names. Every frame is as wide as the widest and as high as the highest; a smaller picture sits
+// at its frame's top-left corner, the rest of the frame filled with `fill` (blue, green, red,
+// alpha). With `transparent` the PNG or WebP carries the alpha.
+Status writeSheet(const std::string& file, const std::vector<const SheetFrame*>& frames,
+                  bool transparent, const std::uint8_t fill[4]);
+
+}  // namespace quorix::cli

@@ -1,0 +1,687 @@
+// Defaults, styles, state sets, scale sets, sprite sheets and the texture anchor: the recipe
+// keys against their spelled-out equivalents, their format errors, the file names of every run,
+// and the pixels.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/asset_set.h"
+#include "cli/command_line.h"
+#include "cli/recipe.h"
+#include "cli/runner.h"
+#include "cli_test_support.h"
+#include "codecs/bmp.h"
+#include "support/image_compare.h"
+#include "support/temp_dir.h"
+
+namespace quorix::cli {
+namespace {
+
+using quorix::testing::fileBytes;
+using quorix::testing::listFolder;
+using quorix::testing::readBmp;
+using quorix::testing::sameImage;
+using quorix::testing::TempDir;
+using quorix::testing::writeText;
+
+Recipe parsed(const std::string& text) {
+    Recipe recipe;
+    const Status s = parseRecipe(text, recipe);
+    EXPECT_TRUE(s.ok()) << s.message() << "\n" << text;
+    return recipe;
+}
+
+// The picture a recipe leaves, run in `state` (none: as written) at `scale`.
+Image rendered(const std::string& text, std::optional<std::size_t> state = std::nullopt,
+               int scale = 1, const std::string& folder = "") {
+    const Recipe recipe = parsed(text);
+    RecipeRunner runner({folder, scale}, AssetRun{state, "", nullptr});
+    const std::optional<StepFailure> failed = runner.run(recipe);
+    EXPECT_FALSE(failed) << (failed ? failed->reason : "");
+    return runner.editor().document().WorkBitmap;
+}
+
+// ---- Defaults and styles: each recipe renders byte for byte as its spelled-out equivalent.
+
+struct Equivalent {
+    const char* name;
+    const char* recipe;
+    const char* spelledOut;
+};
+
+class ShortRecipe : public ::testing::TestWithParam<Equivalent> {};
+
+TEST_P(ShortRecipe, RendersAsItsSpelledOutEquivalent) {
+    const Equivalent& row = GetParam();
+    const Image shortForm = rendered(row.recipe);
+    const Image longForm = rendered(row.spelledOut);
+    EXPECT_TRUE(sameImage(longForm, shortForm));
+    // The steps as written carry the same settings, so nothing depends on the render alone.
+    const Recipe a = parsed(row.recipe);
+    const Recipe b = parsed(row.spelledOut);
+    std::vector<ShapeStep> shapesA;
+    std::vector<ShapeStep> shapesB;
+    for (const Step& s : a.steps) {
+        if (const auto* shape = std::get_if<ShapeStep>(&s))
+            shapesA.push_back(*shape);
+    }
+    for (const Step& s : b.steps) {
+        if (const auto* shape = std::get_if<ShapeStep>(&s))
+            shapesB.push_back(*shape);
+    }
+    ASSERT_EQ(shapesA.size(), shapesB.size());
+    for (std::size_t i = 0; i < shapesA.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(shapesA[i].controls.depth, shapesB[i].controls.depth);
+        EXPECT_EQ(shapesA[i].controls.cornerRadius, shapesB[i].controls.cornerRadius);
+        EXPECT_EQ(shapesA[i].controls.contrast, shapesB[i].controls.contrast);
+        EXPECT_EQ(shapesA[i].controls.gloss, shapesB[i].controls.gloss);
+        EXPECT_EQ(shapesA[i].controls.opacity, shapesB[i].controls.opacity);
+        EXPECT_EQ(shapesA[i].controls.antiAlias, shapesB[i].controls.antiAlias);
+        EXPECT_EQ(shapesA[i].innerArea, shapesB[i].innerArea);
+        EXPECT_EQ(shapesA[i].outerArea, shapesB[i].outerArea);
+        EXPECT_EQ(shapesA[i].raised, shapesB[i].raised);
+        EXPECT_EQ(shapesA[i].arched, shapesB[i].arched);
+        EXPECT_EQ(shapesA[i].textureAtShape, shapesB[i].textureAtShape);
+    }
+}
+
+const Equivalent kEquivalents[] = {
+    {"defaults_fill_left_out_keys",
+     R"({"steps": [{"op": "defaults", "depth": 9, "radius": 14, "gloss": 90, "relief": "sunken"},
+        {"op": "shape", "from": [10, 10], "to": [90, 50]},
+        {"op": "shape", "from": [20, 60], "to": [120, 99], "profile": "bevel"}]})",
+     R"({"steps": [
+        {"op": "shape", "from": [10, 10], "to": [90, 50], "depth": 9, "radius": 14, "gloss": 90, "relief": "sunken"},
+        {"op": "shape", "from": [20, 60], "to": [120, 99], "depth": 9, "radius": 14, "gloss": 90, "relief": "sunken", "profile": "bevel"}]})"},
+    {"own_keys_beat_defaults",
+     R"({"steps": [{"op": "defaults", "depth": 9, "contrast": 80, "area": "both"},
+        {"op": "shape", "from": [30, 30], "to": [99, 70], "depth": 3, "area": "frame"}]})",
+     R"({"steps": [{"op": "shape", "from": [30, 30], "to": [99, 70], "depth": 3, "contrast": 80, "area": "frame"}]})"},
+    {"a_later_defaults_step_replaces_the_earlier",
+     R"({"steps": [{"op": "defaults", "depth": 12, "gloss": 200},
+        {"op": "shape", "from": [10, 10], "to": [90, 50]},
+        {"op": "defaults", "opacity": 40},
+        {"op": "shape", "from": [40, 30], "to": [130, 80]},
+        {"op": "defaults"},
+        {"op": "shape", "from": [5, 90], "to": [60, 120]}]})",
+     R"({"steps": [{"op": "shape", "from": [10, 10], "to": [90, 50], "depth": 12, "gloss": 200},
+        {"op": "shape", "from": [40, 30], "to": [130, 80], "opacity": 40},
+        {"op": "shape", "from": [5, 90], "to": [60, 120]}]})"},
+    {"defaults_apply_only_to_later_shapes",
+     R"({"steps": [{"op": "shape", "from": [10, 10], "to": [90, 50]},
+        {"op": "defaults", "depth": 2, "antialias": false},
+        {"op": "shape", "from": [40, 30], "to": [130, 80], "radius": 20}]})",
+     R"({"steps": [{"op": "shape", "from": [10, 10], "to": [90, 50]},
+        {"op": "shape", "from": [40, 30], "to": [130, 80], "radius": 20, "depth": 2, "antialias": false}]})"},
+    {"a_style_names_settings_once",
+     R"({"styles": {"pill": {"depth": 5, "radius": 16, "gloss": 140, "contrast": 60}},
+        "steps": [{"op": "shape", "from": [10, 10], "to": [100, 42], "style": "pill"},
+                  {"op": "shape", "from": [10, 60], "to": [140, 92], "style": "pill"}]})",
+     R"({"steps": [{"op": "shape", "from": [10, 10], "to": [100, 42], "depth": 5, "radius": 16, "gloss": 140, "contrast": 60},
+        {"op": "shape", "from": [10, 60], "to": [140, 92], "depth": 5, "radius": 16, "gloss": 140, "contrast": 60}]})"},
+    {"styles_may_follow_the_steps",
+     R"({"steps": [{"op": "shape", "from": [10, 10], "to": [100, 42], "style": "well"}],
+        "styles": {"well": {"relief": "sunken", "profile": "bevel", "depth": 4}}})",
+     R"({"steps": [{"op": "shape", "from": [10, 10], "to": [100, 42], "relief": "sunken", "profile": "bevel", "depth": 4}]})"},
+    {"style_over_defaults_own_keys_over_style",
+     R"({"styles": {"s": {"depth": 7, "gloss": 50}},
+        "steps": [{"op": "defaults", "depth": 3, "radius": 11, "gloss": 10},
+                  {"op": "shape", "from": [10, 10], "to": [100, 52], "style": "s", "gloss": 220}]})",
+     R"({"steps": [{"op": "shape", "from": [10, 10], "to": [100, 52], "depth": 7, "radius": 11, "gloss": 220}]})"},
+    {"an_empty_style_changes_nothing",
+     R"({"styles": {"plain": {}}, "steps": [{"op": "shape", "from": [10, 10], "to": [60, 40], "style": "plain"}]})",
+     R"({"steps": [{"op": "shape", "from": [10, 10], "to": [60, 40]}]})"},
+    {"anchor_picture_is_the_default",
+     R"({"steps": [{"op": "shape", "from": [10, 10], "to": [60, 40], "anchor": "picture"}]})",
+     R"({"steps": [{"op": "shape", "from": [10, 10], "to": [60, 40]}]})"},
+};
+
+INSTANTIATE_TEST_SUITE_P(All, ShortRecipe, ::testing::ValuesIn(kEquivalents),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// ---- States: each state renders as the recipe with its changes written out.
+
+struct StateCase {
+    const char* name;
+    std::size_t state;
+    const char* spelledOut;
+};
+
+constexpr const char* kStateRecipe = R"({
+  "styles": {"plate": {"depth": 3, "area": "both"}, "face": {"depth": 5, "radius": 12, "gloss": 120}},
+  "states": [
+    {"name": "normal"},
+    {"name": "hover", "color": "#5090e0", "gloss": 180},
+    {"name": "pressed", "styles": {"face": {"relief": "sunken", "gloss": 40}}},
+    {"name": "disabled", "color": "#a0a0a0", "contrast": 10, "opacity": 60}
+  ],
+  "steps": [
+    {"op": "new", "background": "#ffffff"},
+    {"op": "color", "value": "#c0c8d0"},
+    {"op": "shape", "from": [4, 4], "to": [123, 51], "style": "plate"},
+    {"op": "color", "value": "#3070c0"},
+    {"op": "shape", "from": [12, 12], "to": [115, 43], "style": "face"}
+  ]})";
+
+class StateSet : public ::testing::TestWithParam<StateCase> {};
+
+TEST_P(StateSet, RendersAsTheRecipeWithItsChanges) {
+    const StateCase& row = GetParam();
+    EXPECT_TRUE(sameImage(rendered(row.spelledOut), rendered(kStateRecipe, row.state)));
+}
+
+const StateCase kStates[] = {
+    {"normal_is_the_recipe_as_written", 0, R"({"steps": [
+        {"op": "new", "background": "#ffffff"}, {"op": "color", "value": "#c0c8d0"},
+        {"op": "shape", "from": [4, 4], "to": [123, 51], "depth": 3, "area": "both"},
+        {"op": "color", "value": "#3070c0"},
+        {"op": "shape", "from": [12, 12], "to": [115, 43], "depth": 5, "radius": 12, "gloss": 120}]})"},
+    {"a_colour_and_keys_for_every_shape", 1, R"({"steps": [
+        {"op": "new", "background": "#ffffff"}, {"op": "color", "value": "#5090e0"},
+        {"op": "shape", "from": [4, 4], "to": [123, 51], "depth": 3, "area": "both", "gloss": 180},
+        {"op": "color", "value": "#5090e0"},
+        {"op": "shape", "from": [12, 12], "to": [115, 43], "depth": 5, "radius": 12, "gloss": 180}]})"},
+    {"keys_for_the_shapes_of_one_style", 2, R"({"steps": [
+        {"op": "new", "background": "#ffffff"}, {"op": "color", "value": "#c0c8d0"},
+        {"op": "shape", "from": [4, 4], "to": [123, 51], "depth": 3, "area": "both"},
+        {"op": "color", "value": "#3070c0"},
+        {"op": "shape", "from": [12, 12], "to": [115, 43], "depth": 5, "radius": 12, "gloss": 40, "relief": "sunken"}]})"},
+    {"lower_contrast_and_opacity", 3, R"({"steps": [
+        {"op": "new", "background": "#ffffff"}, {"op": "color", "value": "#a0a0a0"},
+        {"op": "shape", "from": [4, 4], "to": [123, 51], "depth": 3, "area": "both", "contrast": 10, "opacity": 60},
+        {"op": "color", "value": "#a0a0a0"},
+        {"op": "shape", "from": [12, 12], "to": [115, 43], "depth": 5, "radius": 12, "gloss": 120, "contrast": 10, "opacity": 60}]})"},
+};
+
+INSTANTIATE_TEST_SUITE_P(All, StateSet, ::testing::ValuesIn(kStates),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// ---- Format errors of every new key.
+
+struct FormatError {
+    const char* name;
+    const char* recipe;
+    const char* message;
+};
+
+class NewKeyError : public ::testing::TestWithParam<FormatError> {};
+
+TEST_P(NewKeyError, IsRefusedWithItsMessage) {
+    Recipe recipe;
+    recipe.steps.push_back(UndoStep{});
+    const Status s = parseRecipe(GetParam().recipe, recipe);
+    ASSERT_FALSE(s.ok());
+    EXPECT_EQ(s.message(), GetParam().message);
+    EXPECT_EQ(recipe.steps.size(), 1u);  // left as it was
+}
+
+const FormatError kErrors[] = {
+    {"defaults_unknown_key", R"({"steps": [{"op": "defaults", "from": [0, 0]}]})",
+     "step 0 (defaults): unknown key \"from\" (allowed: depth, radius, area, relief, profile, "
+     "contrast, gloss, opacity, antialias, anchor)"},
+    {"defaults_out_of_range", R"({"steps": [{"op": "defaults", "gloss": 256}]})",
+     "step 0 (defaults): gloss 256 is out of range 0..255"},
+    {"anchor_word",
+     R"({"steps": [{"op": "shape", "from": [0, 0], "to": [9, 9], "anchor": "corner"}]})",
+     "step 0 (shape): anchor must be one of \"picture\", \"shape\", got \"corner\""},
+    {"style_not_a_name",
+     R"({"steps": [{"op": "shape", "from": [0, 0], "to": [9, 9], "style": 3}]})",
+     "step 0 (shape): style must be a non-empty name, got 3"},
+    {"style_not_defined",
+     R"({"styles": {"a": {}}, "steps": [{"op": "undo"}, {"op": "shape", "from": [0, 0], "to": [9, 9], "style": "b"}]})",
+     "step 1 (shape): style \"b\" is not one of the styles (defined: a)"},
+    {"style_without_styles",
+     R"({"steps": [{"op": "shape", "from": [0, 0], "to": [9, 9], "style": "b"}]})",
+     "step 0 (shape): style \"b\" is not one of the styles (the recipe defines no styles)"},
+    {"styles_not_object", R"({"steps": [], "styles": [1]})",
+     "styles must be an object of named shape settings, got [1]"},
+    {"style_not_object", R"({"steps": [], "styles": {"a": 5}})",
+     "styles: \"a\": a style must be an object of shape keys, got 5"},
+    {"style_empty_name", R"({"steps": [], "styles": {"": {}}})",
+     "styles: a style's name must not be empty"},
+    {"style_unknown_key", R"({"steps": [], "styles": {"a": {"from": [0, 0]}}})",
+     "styles: \"a\": unknown key \"from\" (allowed: depth, radius, area, relief, profile, "
+     "contrast, gloss, opacity, antialias, anchor)"},
+    {"style_bad_value", R"({"steps": [], "styles": {"a": {"relief": "deep"}}})",
+     "styles: \"a\": relief must be one of \"raised\", \"sunken\", got \"deep\""},
+    {"states_not_array", R"({"steps": [], "states": {"name": "a"}})",
+     "states must be an array of 1 to 16 states, got {\"name\":\"a\"}"},
+    {"states_empty", R"({"steps": [], "states": []})",
+     "states must be an array of 1 to 16 states, got []"},
+    {"states_too_many",
+     R"({"steps": [], "states": [{"name":"a"},{"name":"b"},{"name":"c"},{"name":"d"},{"name":"e"},{"name":"f"},{"name":"g"},{"name":"h"},{"name":"i"},{"name":"j"},{"name":"k"},{"name":"l"},{"name":"m"},{"name":"n"},{"name":"o"},{"name":"p"},{"name":"q"}]})",
+     "states must be an array of 1 to 16 states, got "
+     "[{\"name\":\"a\"},{\"name\":\"b\"},{\"name\":\"c..."},
+    {"state_not_object", R"({"steps": [], "states": ["hover"]})",
+     "states[0]: a state must be an object, got \"hover\""},
+    {"state_without_name", R"({"steps": [], "states": [{"gloss": 3}]})",
+     "states[0]: name is required"},
+    {"state_name_not_string", R"({"steps": [], "states": [{"name": 2}]})",
+     "states[0]: name must be a non-empty name, got 2"},
+    {"state_name_with_a_slash", R"({"steps": [], "states": [{"name": "a/b"}]})",
+     "states[0]: name \"a/b\" must be 1 to 32 letters, digits, '-' or '_', not starting with "
+     "'-'"},
+    {"state_name_starting_with_a_dash", R"({"steps": [], "states": [{"name": "-x"}]})",
+     "states[0]: name \"-x\" must be 1 to 32 letters, digits, '-' or '_', not starting with "
+     "'-'"},
+    {"state_name_twice", R"({"steps": [], "states": [{"name": "a"}, {"name": "a"}]})",
+     "states[1]: name \"a\" is used twice"},
+    {"state_unknown_key", R"({"steps": [], "states": [{"name": "a", "from": [0, 0]}]})",
+     "states[0] (a): unknown key \"from\" (allowed: name, color, styles, depth, radius, area, "
+     "relief, profile, contrast, gloss, opacity, antialias, anchor)"},
+    {"state_bad_color",
+     R"({"steps": [{"op": "color", "value": "#000000"}], "states": [{"name": "a", "color": "red"}]})",
+     "states[0] (a): color must be a colour \"#rrggbb\", got \"red\""},
+    {"state_color_without_color_step",
+     R"({"steps": [], "states": [{"name": "a", "color": "#102030"}]})",
+     "states[0] (a): color replaces the value of every color step, and the steps have none"},
+    {"state_bad_shape_key", R"({"steps": [], "states": [{"name": "a", "opacity": 101}]})",
+     "states[0] (a): opacity 101 is out of range 0..100"},
+    {"state_styles_not_object", R"({"steps": [], "states": [{"name": "a", "styles": 1}]})",
+     "states[0] (a): styles must be an object of shape keys by style, got 1"},
+    {"state_styles_undefined", R"({"steps": [], "states": [{"name": "a", "styles": {"x": {}}}]})",
+     "states[0] (a): styles: \"x\": no such style (the recipe defines no styles)"},
+    {"state_style_not_object",
+     R"({"steps": [], "styles": {"x": {}}, "states": [{"name": "a", "styles": {"x": []}}]})",
+     "states[0] (a): styles: \"x\": must be an object of shape keys, got []"},
+    {"state_style_bad_key",
+     R"({"steps": [], "styles": {"x": {}}, "states": [{"name": "a", "styles": {"x": {"depth": -1}}}]})",
+     "states[0] (a): styles: \"x\": depth -1 is out of range 0..999"},
+};
+
+INSTANTIATE_TEST_SUITE_P(All, NewKeyError, ::testing::ValuesIn(kErrors),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// ---- File names.
+
+TEST(AssetNames, SuffixesGoBeforeTheExtension) {
+    const struct {
+        const char* state;
+        int scale;
+        bool nameScale;
+        const char* file;
+        const char* expected;
+    } rows[] = {
+        {"", 1, true, "button.png", "button.png"},
+        {"", 2, true, "button.png", "button@2x.png"},
+        {"", 2, false, "button.png", "button.png"},
+        {"normal", 3, true, "art/button.PNG", "art/button@3x.PNG"},
+        {"hover", 1, true, "button.png", "button-hover.png"},
+        {"hover", 2, true, "a.b/button.webp", "a.b/button-hover@2x.webp"},
+        {"pressed", 8, true, "x.y.bmp", "x.y-pressed@8x.bmp"},
+        {"", 2, true, "x@2x.png", "x@2x@2x.png"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.expected);
+        EXPECT_EQ(withSuffix(row.file, assetSuffix(row.state, row.scale, row.nameScale)),
+                  row.expected);
+    }
+}
+
+TEST(AssetNames, ScaleListsAreCheckedAsScalesAre) {
+    const struct {
+        const char* text;
+        std::vector<int> scales;  // empty: refused with `message`
+        const char* message;
+    } rows[] = {
+        {"1,2,3", {1, 2, 3}, ""},
+        {"2", {2}, ""},
+        {"3,1", {3, 1}, ""},
+        {"1,2,2", {}, "--scales names the scale 2 twice"},
+        {"", {}, "--scales must be whole numbers from 1 to 8 separated by commas, got \"\""},
+        {"1,", {}, "--scales must be whole numbers from 1 to 8 separated by commas, got \"1,\""},
+        {"1,9", {}, "--scales must be whole numbers from 1 to 8 separated by commas, got \"1,9\""},
+        {"1, 2",
+         {},
+         "--scales must be whole numbers from 1 to 8 separated by commas, got \"1, 2\""},
+        {"0", {}, "--scales must be whole numbers from 1 to 8 separated by commas, got \"0\""},
+        {"12", {}, "--scales must be whole numbers from 1 to 8 separated by commas, got \"12\""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        std::vector<int> scales = {7};
+        const Status s = parseScaleList(row.text, scales);
+        if (row.scales.empty()) {
+            ASSERT_FALSE(s.ok());
+            EXPECT_EQ(s.message(), row.message);
+            EXPECT_EQ(scales, std::vector<int>{7});
+        } else {
+            ASSERT_TRUE(s.ok()) << s.message();
+            EXPECT_EQ(scales, row.scales);
+        }
+    }
+}
+
+TEST(AssetNames, ScaleAndScalesDoNotMix) {
+    Arguments a;
+    const Status s = parseArguments({"r.json", "--scale", "2", "--scales", "1,2"}, a);
+    ASSERT_FALSE(s.ok());
+    EXPECT_EQ(s.message().rfind("--scale and --scales cannot be given together", 0), 0u);
+    ASSERT_TRUE(parseArguments({"r.json", "--scales", "1,3", "--sheet"}, a).ok());
+    EXPECT_EQ(a.scales, (std::vector<int>{1, 3}));
+    EXPECT_TRUE(a.sheet);
+    EXPECT_EQ(a.scale, 1);
+    // After "--" a recipe may be called "--scale".
+    ASSERT_TRUE(parseArguments({"--scales", "2", "--", "--scale"}, a).ok());
+    EXPECT_EQ(a.recipe, "--scale");
+}
+
+// ---- Whole runs: in-process, in a folder of their own.
+
+struct RunResult {
+    int status = -1;
+    std::string err;
+};
+
+RunResult runIn(const TempDir& dir, const std::string& recipe, std::vector<std::string> args) {
+    writeText(dir.file("r.json"), recipe);
+    args.insert(args.begin(), dir.file("r.json"));
+    std::istringstream in;
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = runCommandLine(args, in, out, err);
+    return {status, err.str()};
+}
+
+constexpr const char* kTwoSaves = R"({"steps": [
+    {"op": "new", "background": "#ffffff"},
+    {"op": "shape", "from": [2, 2], "to": [41, 17], "radius": 6},
+    {"op": "save", "file": "a.bmp"},
+    {"op": "shape", "from": [30, 10], "to": [71, 29], "relief": "sunken"},
+    {"op": "save", "file": "b.bmp"}]})";
+
+TEST(ScaleSet, EveryScaleOfEverySaveGetsItsOwnFile) {
+    TempDir dir;
+    const RunResult r = runIn(dir, kTwoSaves, {"--scales", "1,2,3", "-o", dir.file("o.bmp")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(listFolder(dir.path()),
+              (std::vector<std::string>{"a.bmp", "a@2x.bmp", "a@3x.bmp", "b.bmp", "b@2x.bmp",
+                                        "b@3x.bmp", "o.bmp", "o@2x.bmp", "o@3x.bmp", "r.json"}));
+    // Each is what a run with --scale N alone writes under the plain names.
+    for (const int scale : {1, 2, 3}) {
+        SCOPED_TRACE(scale);
+        TempDir single;
+        const RunResult s = runIn(single, kTwoSaves, {"--scale", std::to_string(scale)});
+        ASSERT_EQ(s.status, 0) << s.err;
+        const std::string suffix = assetSuffix("", scale, true);
+        EXPECT_EQ(fileBytes(dir.file("a" + suffix + ".bmp")), fileBytes(single.file("a.bmp")));
+        EXPECT_EQ(fileBytes(dir.file("b" + suffix + ".bmp")), fileBytes(single.file("b.bmp")));
+        EXPECT_EQ(fileBytes(dir.file("o" + suffix + ".bmp")), fileBytes(single.file("b.bmp")));
+    }
+}
+
+TEST(ScaleSet, NamesThatWouldMeetAreRefusedBeforeAnythingIsWritten) {
+    const struct {
+        const char* name;
+        const char* recipe;
+        std::vector<std::string> args;
+        const char* message;  // after the recipe's name
+    } rows[] = {
+        {"a save already named for scale 2",
+         R"({"steps": [{"op": "shape", "from": [0, 0], "to": [9, 9]}, {"op": "save", "file": "x@2x.png"},
+            {"op": "save", "file": "x.png"}]})",
+         {"--scales", "1,2"},
+         "/x@2x.png would be written by step 1 (save) for scale 1 and by step 2 (save) for scale "
+         "2"},
+        {"-o against a save",
+         R"({"steps": [{"op": "shape", "from": [0, 0], "to": [9, 9]}, {"op": "save", "file": "y@3x.bmp"}]})",
+         {"--scales", "3,1", "-o", "OUT/y.bmp"},
+         "/y@3x.bmp would be written by -o for scale 3 and by step 1 (save) for scale 1"},
+        {"a save named as another state's file",
+         R"({"states": [{"name": "normal"}, {"name": "hover", "gloss": 90}],
+            "steps": [{"op": "shape", "from": [0, 0], "to": [9, 9]}, {"op": "save", "file": "b-hover.png"},
+            {"op": "save", "file": "b.png"}]})",
+         {},
+         "/b-hover.png would be written by step 1 (save) for state \"normal\" and by step 2 (save) "
+         "for state \"hover\""},
+        {"the same file through '..'",
+         R"({"steps": [{"op": "shape", "from": [0, 0], "to": [9, 9]}, {"op": "save", "file": "sub/../z@2x.png"},
+            {"op": "save", "file": "z.png"}]})",
+         {"--scales", "1,2"},
+         "would be written by step 1 (save) for scale 1 and by step 2 (save) for scale 2"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        std::filesystem::create_directories(dir.file("sub"));
+        std::vector<std::string> args = row.args;
+        for (std::string& arg : args) {
+            if (arg.starts_with("OUT/"))
+                arg = dir.file(arg.substr(4));
+        }
+        const RunResult r = runIn(dir, row.recipe, args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(row.message), std::string::npos) << r.err;
+        EXPECT_EQ(listFolder(dir.path()), (std::vector<std::string>{"r.json", "sub"}));
+    }
+}
+
+TEST(ScaleSet, ASaveRepeatedWithinOneRunStillReplacesItself) {
+    TempDir dir;
+    const RunResult r = runIn(dir, R"({"steps": [{"op": "shape", "from": [0, 0], "to": [9, 9]},
+        {"op": "save", "file": "p.bmp"}, {"op": "shape", "from": [0, 0], "to": [19, 9]},
+        {"op": "save", "file": "p.bmp"}]})",
+                              {"--scales", "1,2"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readBmp(dir.file("p.bmp")).width(), 22);  // 20 and the border
+    EXPECT_EQ(readBmp(dir.file("p@2x.bmp")).width(), 42);
+}
+
+// A texture drawn at scale 2 shows each texel as a 2 x 2 block: the flat inside of a scaled
+// button is the unscaled one at twice the size.
+TEST(ScaleSet, TheTextureIsScaledWithThePicture) {
+    TempDir dir;
+    Image texture(5, 3, makeColor(200, 120, 40));
+    texture.setPixel(2, 1, makeColor(20, 40, 220));
+    texture.setPixel(4, 2, makeColor(250, 250, 250));
+    texture.setPixel(0, 0, makeColor(0, 90, 0));
+    ASSERT_TRUE(writeBmpFile(dir.file("t.bmp"), texture).ok());
+    const std::string recipe = R"({"steps": [{"op": "texture", "file": "t.bmp"},
+        {"op": "shape", "from": [3, 4], "to": [40, 30], "depth": 0, "antialias": false}]})";
+    const Image one = rendered(recipe, std::nullopt, 1, dir.path());
+    const Image two = rendered(recipe, std::nullopt, 2, dir.path());
+    for (int y = 4; y <= 30; ++y) {
+        for (int x = 3; x <= 40; ++x) {
+            ASSERT_EQ(one.pixel(x, y), texture.pixel(x % 5, y % 3)) << x << ", " << y;
+            for (int k = 0; k < 4; ++k) {
+                ASSERT_EQ(two.pixel(2 * x + k % 2, 2 * y + k / 2), one.pixel(x, y))
+                    << x << ", " << y << " block " << k;
+            }
+        }
+    }
+}
+
+TEST(ScaleSet, ScaledTextureRepeatsEachTexel) {
+    Image texture(2, 2, 0);
+    texture.setPixel(1, 0, makeColor(1, 2, 3));
+    texture.setPixel(0, 1, makeColor(4, 5, 6));
+    texture.setPixel(1, 1, makeColor(7, 8, 9));
+    const Image scaled = scaledTexture(texture, 3);
+    ASSERT_EQ(scaled.width(), 6);
+    ASSERT_EQ(scaled.height(), 6);
+    for (int y = 0; y < 6; ++y) {
+        for (int x = 0; x < 6; ++x)
+            EXPECT_EQ(scaled.pixel(x, y), texture.pixel(x / 3, y / 3)) << x << ", " << y;
+    }
+}
+
+// ---- The texture anchor.
+
+TEST(TextureAnchor, RollingMovesTexelZeroOntoThePoint) {
+    Image texture(5, 3, 0);
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 5; ++x)
+            texture.setPixel(x, y, makeColor(x, y, 7));
+    }
+    for (const auto& [px, py] : {std::pair{0, 0}, {7, 4}, {13, 2}, {5, 3}, {-2, -1}}) {
+        const Image rolled = rolledTexture(texture, px, py);
+        for (int y = 0; y < 9; ++y) {
+            for (int x = 0; x < 11; ++x) {
+                // Tiled from the picture's origin, the rolled texture shows at (px + u, py + v)
+                // what the texture shows at (u, v).
+                const int u = ((x - px) % 5 + 5) % 5;
+                const int v = ((y - py) % 3 + 3) % 3;
+                ASSERT_EQ(rolled.pixel(x % 5, y % 3), texture.pixel(u, v))
+                    << px << ", " << py << " at " << x << ", " << y;
+            }
+        }
+    }
+}
+
+// The same shape drawn at two places shows the same pixels when its texture is anchored at the
+// shape, however the texture is coloured, and not when it is anchored at the picture.
+TEST(TextureAnchor, TheSameShapeAtTwoPlacesLooksTheSame) {
+    TempDir dir;
+    Image texture(7, 5, makeColor(180, 140, 90));
+    for (int i = 0; i < 7; ++i)
+        texture.setPixel(i, (i * 3) % 5, makeColor(30 * i, 255 - 20 * i, 60));
+    ASSERT_TRUE(writeBmpFile(dir.file("t.bmp"), texture).ok());
+    const struct {
+        const char* name;
+        const char* setup;
+        int scale;
+    } rows[] = {
+        {"as read", R"({"op": "texture", "file": "t.bmp"})", 1},
+        {"colourised to its mean",
+         R"({"op": "texture", "file": "t.bmp"}, {"op": "colorize", "on": true})", 1},
+        {"recoloured", R"({"op": "texture", "file": "t.bmp"}, {"op": "colorize", "on": true},
+                          {"op": "color", "value": "#4060d0"})",
+         1},
+        {"scaled", R"({"op": "texture", "file": "t.bmp"})", 2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const char* anchor : {"shape", "picture"}) {
+            SCOPED_TRACE(anchor);
+            const std::string shape =
+                std::string(R"(, "to": [39, 24], "radius": 6, "anchor": ")") + anchor + "\"}";
+            const std::string recipe =
+                std::string(R"({"steps": [)") + row.setup + R"(, {"op": "shape", "from": [3, 2])" +
+                shape +
+                R"(, {"op": "shape", "from": [60, 43], "to": [96, 65], "radius": 6, "anchor": ")" +
+                anchor + "\"}]}";
+            const Image picture = rendered(recipe, std::nullopt, row.scale, dir.path());
+            const int s = row.scale;
+            bool same = true;
+            for (int y = 0; y < 23 * s && same; ++y) {
+                for (int x = 0; x < 37 * s && same; ++x)
+                    same = picture.pixel(3 * s + x, 2 * s + y) ==
+                           picture.pixel(60 * s + x, 43 * s + y);
+            }
+            EXPECT_EQ(same, std::string(anchor) == "shape");
+        }
+    }
+}
+
+TEST(TextureAnchor, TheTextureInUseIsAsItWasAfterTheShape) {
+    TempDir dir;
+    Image texture(6, 4, makeColor(90, 160, 30));
+    texture.setPixel(1, 2, makeColor(250, 10, 10));
+    ASSERT_TRUE(writeBmpFile(dir.file("t.bmp"), texture).ok());
+    for (const char* colouring :
+         {"", R"(, {"op": "colorize", "on": true})",
+          R"(, {"op": "colorize", "on": true}, {"op": "color", "value": "#203040"})"}) {
+        SCOPED_TRACE(colouring);
+        const Recipe before = parsed(
+            std::string(R"({"steps": [{"op": "texture", "file": "t.bmp"})") + colouring + "]}");
+        const Recipe shape = parsed(
+            R"({"steps": [{"op": "shape", "from": [5, 7], "to": [30, 30], "anchor": "shape"}]})");
+        RecipeRunner runner({dir.path(), 1});
+        ASSERT_FALSE(runner.run(before));
+        const Image bitmap = runner.editor().textures().TexBitmap();
+        const Image colored = runner.editor().textures().TexColored();
+        const RenderSettings settings = runner.editor().settings();
+        ASSERT_FALSE(runner.run(shape));
+        EXPECT_TRUE(sameImage(bitmap, runner.editor().textures().TexBitmap()));
+        EXPECT_TRUE(sameImage(colored, runner.editor().textures().TexColored()));
+        EXPECT_EQ(settings.SurfaceColor, runner.editor().settings().SurfaceColor);
+        EXPECT_EQ(settings.ColorizeTexture, runner.editor().settings().ColorizeTexture);
+        EXPECT_EQ(settings.UseTexture, runner.editor().settings().UseTexture);
+    }
+}
+
+// ---- State sets written as files and as sprite sheets.
+
+constexpr const char* kSheetRecipe = R"({
+  "states": [
+    {"name": "normal"},
+    {"name": "hover", "gloss": 200},
+    {"name": "pressed", "relief": "sunken"},
+    {"name": "big", "depth": 9}
+  ],
+  "steps": [
+    {"op": "new", "background": "#ffffff"},
+    {"op": "shape", "from": [2, 2], "to": [31, 11], "depth": 3, "radius": 4},
+    {"op": "save", "file": "b.bmp"}
+  ]})";
+
+TEST(StateFiles, EveryStateAtEveryScale) {
+    TempDir dir;
+    const RunResult r = runIn(dir, kSheetRecipe, {"--scales", "1,2"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(listFolder(dir.path()),
+              (std::vector<std::string>{"b-big.bmp", "b-big@2x.bmp", "b-hover.bmp",
+                                        "b-hover@2x.bmp", "b-pressed.bmp", "b-pressed@2x.bmp",
+                                        "b.bmp", "b@2x.bmp", "r.json"}));
+}
+
+TEST(StateFiles, TheSheetHoldsEveryStateInEqualFramesLeftToRight) {
+    TempDir files;
+    ASSERT_EQ(runIn(files, kSheetRecipe, {"--scales", "1,2"}).status, 0);
+    TempDir sheets;
+    const RunResult r = runIn(sheets, kSheetRecipe, {"--scales", "1,2", "--sheet"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(listFolder(sheets.path()), (std::vector<std::string>{"b.bmp", "b@2x.bmp", "r.json"}));
+    for (const char* suffix : {"", "@2x"}) {
+        SCOPED_TRACE(suffix);
+        const Image sheet = readBmp(sheets.file(std::string("b") + suffix + ".bmp"));
+        std::vector<Image> frames;
+        int width = 0;
+        int height = 0;
+        for (const char* state : {"", "-hover", "-pressed", "-big"}) {
+            frames.push_back(readBmp(files.file(std::string("b") + state + suffix + ".bmp")));
+            width = std::max(width, frames.back().width());
+            height = std::max(height, frames.back().height());
+        }
+        // The "big" state's deeper edge grows its outline, so its frame is the largest.
+        EXPECT_GT(frames[3].height(), frames[0].height());
+        ASSERT_EQ(sheet.width(), 4 * width);
+        ASSERT_EQ(sheet.height(), height);
+        for (int f = 0; f < 4; ++f) {
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    const ColorWord expected = x < frames[f].width() && y < frames[f].height()
+                                                   ? frames[f].pixel(x, y)
+                                                   : makeColor(255, 255, 255);
+                    ASSERT_EQ(sheet.pixel(f * width + x, y), expected)
+                        << "frame " << f << " at " << x << ", " << y;
+                }
+            }
+        }
+    }
+}
+
+TEST(StateFiles, SheetNeedsStates) {
+    TempDir dir;
+    const RunResult r = runIn(dir, kTwoSaves, {"--sheet"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--sheet needs a recipe with states"), std::string::npos) << r.err;
+    EXPECT_EQ(listFolder(dir.path()), std::vector<std::string>{"r.json"});
+}
+
+TEST(StateFiles, AFailureNamesTheStateAndScale) {
+    TempDir dir;
+    const RunResult r = runIn(dir, R"({"states": [{"name": "normal"}, {"name": "hover"}],
+        "steps": [{"op": "save", "file": "e.png"}]})",
+                              {"--scales", "2"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("r.json: state \"normal\" at scale 2: step 0 (save): "), std::string::npos)
+        << r.err;
+}
+
+}  // namespace
+}  // namespace quorix::cli
