@@ -6,6 +6,8 @@
 #include <iterator>
 #include <new>
 #include <ostream>
+#include <system_error>
+#include <variant>
 
 #include "base/memory_budget.h"
 #include "base/shown_text.h"
@@ -22,10 +24,12 @@ constexpr const char* kProgram = "quorix-render";
 constexpr std::size_t kMaxRecipeBytes = 16u << 20;
 
 constexpr const char* kUsage =
-    "Usage: quorix-render RECIPE [-o OUT] [--no-border] [--transparent] [--scale N]\n";
+    "Usage: quorix-render RECIPE [-o OUT] [--no-border] [--transparent] [--scale N]\n"
+    "                     [--nine-slice]\n";
 
 constexpr const char* kHelp =
     "Usage: quorix-render RECIPE [-o OUT] [--no-border] [--transparent] [--scale N]\n"
+    "                     [--nine-slice]\n"
     "\n"
     "Renders a recipe: a JSON file of the steps a user takes in the Quorix window\n"
     "(new, open, texture, color, colorize, shape, undo, redo, save), run headless on a new\n"
@@ -44,6 +48,12 @@ constexpr const char* kHelp =
     "                  anti-aliased edges and partial opacity partly transparent.\n"
     "  --scale N       render everything N times larger (N = 1..8): coordinates, depth\n"
     "                  and radius times N, each outline N times as many pixels across.\n"
+    "  --nine-slice    with -o: also write the last shape's nine-slice insets, the\n"
+    "                  columns and rows at each side that must not stretch, as\n"
+    "                  {\"left\": L, \"top\": T, \"right\": R, \"bottom\": B} to OUT's name\n"
+    "                  with .json for its extension; with an OUT ending in .9.png, write\n"
+    "                  a nine-patch instead (the picture in a one-pixel frame with black\n"
+    "                  markers).\n"
     "  -h, --help      show this text.\n"
     "  --version       show the version.\n"
     "\n"
@@ -89,6 +99,36 @@ Status readRecipeText(const std::string& recipe, std::istream& in, std::string& 
     return Status::success();
 }
 
+// The nine-slice files of a run are named after its pictures, with .json for the extension; a
+// recipe is a .json file too. None of them may be the recipe itself, which is checked before
+// anything runs.
+Status checkNineSliceFiles(const Arguments& a, const Recipe& recipe, const RecipeRunner& runner) {
+    if (a.recipe == "-")
+        return Status::success();
+    auto sameFile = [&a](const std::string& json) {
+        std::error_code error;
+        return std::filesystem::equivalent(json, a.recipe, error) && !error;
+    };
+    auto problem = [](const std::string& what, const std::string& json) {
+        return Status::failure(what + ": the nine-slice file " + shownFileName(json) +
+                               " would replace the recipe; give the picture another name");
+    };
+    for (std::size_t i = 0; i < recipe.steps.size(); ++i) {
+        const auto* save = std::get_if<SaveStep>(&recipe.steps[i]);
+        if (save == nullptr || !save->nineSlice || isNinePatchName(save->file))
+            continue;
+        const std::string json = nineSliceFileFor(runner.resolve(save->file));
+        if (sameFile(json))
+            return problem("step " + std::to_string(i) + " (save)", json);
+    }
+    if (a.output && a.nineSlice && !isNinePatchName(*a.output)) {
+        const std::string json = nineSliceFileFor(*a.output);
+        if (sameFile(json))
+            return problem("-o", json);
+    }
+    return Status::success();
+}
+
 }  // namespace
 
 Status parseArguments(const std::vector<std::string>& args, Arguments& parsed) {
@@ -108,6 +148,8 @@ Status parseArguments(const std::vector<std::string>& args, Arguments& parsed) {
             a.border = false;
         } else if (isOption && arg == "--transparent") {
             a.transparent = true;
+        } else if (isOption && arg == "--nine-slice") {
+            a.nineSlice = true;
         } else if (isOption && (arg == "-o" || arg == "--scale")) {
             if (i + 1 == args.size())
                 return Status::failure(arg + " needs a value");
@@ -145,6 +187,8 @@ Status parseArguments(const std::vector<std::string>& args, Arguments& parsed) {
             return Status::failure("--no-border applies only with -o");
         if (a.transparent && !a.output)
             return Status::failure("--transparent applies only with -o");
+        if (a.nineSlice && !a.output)
+            return Status::failure("--nine-slice applies only with -o");
         if (a.output) {
             if (const auto problem = saveTargetProblem("-o", *a.output, a.transparent))
                 return Status::failure(*problem);
@@ -192,13 +236,19 @@ int runCommandLine(const std::vector<std::string>& args, std::istream& in, std::
     if (a.recipe != "-")
         options.baseFolder = std::filesystem::path(a.recipe).parent_path();
     RecipeRunner runner(std::move(options));
+    if (const Status s = checkNineSliceFiles(a, recipe, runner); !s.ok()) {
+        err << kProgram << ": " << recipeName << ": " << s.message() << '\n';
+        return kExitUsage;
+    }
     if (const std::optional<StepFailure> failed = runner.run(recipe)) {
         err << kProgram << ": " << recipeName << ": step " << failed->index << " ("
             << opName(recipe.steps[failed->index]) << "): " << failed->reason << '\n';
         return kExitStepFailed;
     }
     if (a.output) {
-        if (const Status s = runner.save(*a.output, a.border, a.transparent); !s.ok()) {
+        const Status s = a.nineSlice ? runner.saveNineSlice(*a.output, a.border, a.transparent)
+                                     : runner.save(*a.output, a.border, a.transparent);
+        if (!s.ok()) {
             err << kProgram << ": -o: " << s.message() << '\n';
             return kExitStepFailed;
         }

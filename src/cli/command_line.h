@@ -15,13 +15,14 @@ constexpr int kExitStepFailed = 1;  // a step (or the final -o save) failed
 constexpr int kExitUsage = 2;       // bad arguments or a recipe not of the format; nothing written
 
 // The arguments of one run:
-// quorix-render RECIPE [-o OUT] [--no-border] [--transparent] [--scale N].
+// quorix-render RECIPE [-o OUT] [--no-border] [--transparent] [--scale N] [--nine-slice].
 struct Arguments {
     std::string recipe;  // "-": standard input
     std::optional<std::string> output;
     bool border = true;
     bool transparent = false;
     int scale = 1;
+    bool nineSlice = false;  // with -o: the nine-slice insets too
     bool help = false;
     bool version = false;
 };
