@@ -7,6 +7,8 @@
 #include <iterator>
 #include <new>
 #include <ostream>
+#include <system_error>
+#include <variant>
 
 #include "base/memory_budget.h"
 #include "base/shown_text.h"
@@ -25,11 +27,11 @@ constexpr std::size_t kMaxRecipeBytes = 16u << 20;
 
 constexpr const char* kUsage =
     "Usage: quorix-render RECIPE [-o OUT] [--no-border] [--transparent] [--scale N]\n"
-    "                     [--scales LIST] [--sheet]\n";
+    "                     [--scales LIST] [--sheet] [--nine-slice]\n";
 
 constexpr const char* kHelp =
     "Usage: quorix-render RECIPE [-o OUT] [--no-border] [--transparent] [--scale N]\n"
-    "                     [--scales LIST] [--sheet]\n"
+    "                     [--scales LIST] [--sheet] [--nine-slice]\n"
     "\n"
     "Renders a recipe: a JSON file of the steps a user takes in the Quorix window\n"
     "(new, open, texture, color, colorize, shape, undo, redo, save, and defaults for the\n"
@@ -56,6 +58,12 @@ constexpr const char* kHelp =
     "                  scale 1 keep their names. Not together with --scale.\n"
     "  --sheet         for a recipe with states: each save writes one sprite sheet of\n"
     "                  every state, left to right, instead of one file per state.\n"
+    "  --nine-slice    with -o: also write the last shape's nine-slice insets, the\n"
+    "                  columns and rows at each side that must not stretch, as\n"
+    "                  {\"left\": L, \"top\": T, \"right\": R, \"bottom\": B} to OUT's name\n"
+    "                  with .json for its extension; with an OUT ending in .9.png, write\n"
+    "                  a nine-patch instead (the picture in a one-pixel frame with black\n"
+    "                  markers).\n"
     "  -h, --help      show this text.\n"
     "  --version       show the version.\n"
     "\n"
@@ -110,6 +118,45 @@ Status checkAssetArguments(const Arguments& a, const std::vector<std::string>& a
         return Status::failure("--scale and --scales cannot be given together: --scales " +
                                std::string("1,N names the files of scale N \"@Nx\""));
     }
+    if (a.sheet && a.nineSlice) {
+        return Status::failure(
+            "--nine-slice and --sheet cannot be given together: a sprite sheet's frames are "
+            "sliced one by one, so save the states as files of their own");
+    }
+    return Status::success();
+}
+
+// The nine-slice files of a run are named after its pictures, with .json for the extension; a
+// recipe is a .json file too. None of them may be the recipe itself, for any scale or state
+// suffix, which is checked before anything runs.
+Status checkNineSliceFiles(const Arguments& a, const Recipe& recipe, const RecipeRunner& runner,
+                           const std::vector<std::string>& suffixes) {
+    if (a.recipe == "-")
+        return Status::success();
+    auto sameFile = [&a](const std::string& json) {
+        std::error_code error;
+        return std::filesystem::equivalent(json, a.recipe, error) && !error;
+    };
+    auto problem = [](const std::string& what, const std::string& json) {
+        return Status::failure(what + ": the nine-slice file " + shownFileName(json) +
+                               " would replace the recipe; give the picture another name");
+    };
+    for (const std::string& suffix : suffixes) {
+        for (std::size_t i = 0; i < recipe.steps.size(); ++i) {
+            const auto* save = std::get_if<SaveStep>(&recipe.steps[i]);
+            if (save == nullptr || !save->nineSlice || isNinePatchName(save->file))
+                continue;
+            const std::string json =
+                nineSliceFileFor(withSuffix(runner.resolve(save->file), suffix));
+            if (sameFile(json))
+                return problem("step " + std::to_string(i) + " (save)", json);
+        }
+        if (a.output && a.nineSlice && !isNinePatchName(*a.output)) {
+            const std::string json = nineSliceFileFor(withSuffix(*a.output, suffix));
+            if (sameFile(json))
+                return problem("-o", json);
+        }
+    }
     return Status::success();
 }
 
@@ -139,13 +186,19 @@ Status checkPlannedTargets(const RunPlan& plan, const Recipe& recipe, const Argu
     for (std::size_t i = 0; i < recipe.steps.size(); ++i) {
         if (const auto* save = std::get_if<SaveStep>(&recipe.steps[i])) {
             const std::filesystem::path file(save->file);
-            targets.push_back(
-                {file.is_absolute() || base.empty() ? save->file : (base / file).string(),
-                 "step " + std::to_string(i) + " (save)"});
+            const std::string resolved =
+                file.is_absolute() || base.empty() ? save->file : (base / file).string();
+            const std::string writer = "step " + std::to_string(i) + " (save)";
+            targets.push_back({resolved, writer});
+            if (save->nineSlice && !isNinePatchName(resolved))
+                targets.push_back({nineSliceFileFor(resolved), writer});
         }
     }
-    if (a.output)
+    if (a.output) {
         targets.push_back({*a.output, "-o"});
+        if (a.nineSlice && !isNinePatchName(*a.output))
+            targets.push_back({nineSliceFileFor(*a.output), "-o"});
+    }
     std::vector<RunVariant> variants;
     for (const int scale : plan.scales) {
         if (plan.states == 0 || plan.sheet) {
@@ -189,6 +242,8 @@ Status parseArguments(const std::vector<std::string>& args, Arguments& parsed) {
                 return Status::failure("--scales is given twice");
             if (const Status s = parseScaleList(args[++i], a.scales); !s.ok())
                 return s;
+        } else if (isOption && arg == "--nine-slice") {
+            a.nineSlice = true;
         } else if (isOption && (arg == "-o" || arg == "--scale")) {
             if (i + 1 == args.size())
                 return Status::failure(arg + " needs a value");
@@ -228,6 +283,8 @@ Status parseArguments(const std::vector<std::string>& args, Arguments& parsed) {
             return Status::failure("--transparent applies only with -o");
         if (const Status s = checkAssetArguments(a, args); !s.ok())
             return s;
+        if (a.nineSlice && !a.output)
+            return Status::failure("--nine-slice applies only with -o");
         if (a.output) {
             if (const auto problem = saveTargetProblem("-o", *a.output, a.transparent))
                 return Status::failure(*problem);
@@ -264,6 +321,7 @@ int runOnce(const Recipe& recipe, const Arguments& a, const std::filesystem::pat
     if (a.output) {
         const std::string file = withSuffix(*a.output, runner.fileSuffix());
         const Status s = frames != nullptr ? runner.capture(file, a.border, a.transparent, *frames)
+                         : a.nineSlice     ? runner.saveNineSlice(file, a.border, a.transparent)
                                            : runner.save(file, a.border, a.transparent);
         if (!s.ok()) {
             err << kProgram << ": " << where << "-o: " << s.message() << '\n';
@@ -336,6 +394,18 @@ int runCommandLine(const std::vector<std::string>& args, std::istream& in, std::
             << ": --sheet needs a recipe with states: a sprite sheet's frames are its states\n";
         return kExitUsage;
     }
+    if (a.sheet) {
+        for (std::size_t i = 0; i < recipe.steps.size(); ++i) {
+            const auto* save = std::get_if<SaveStep>(&recipe.steps[i]);
+            if (save != nullptr && save->nineSlice) {
+                err << kProgram << ": " << recipeName << ": step " << i
+                    << " (save): \"nine_slice\" and --sheet cannot be used together: a sprite "
+                       "sheet's frames are sliced one by one, so save the states as files of "
+                       "their own\n";
+                return kExitUsage;
+            }
+        }
+    }
     RunPlan plan;
     plan.scales = a.scales.empty() ? std::vector<int>{a.scale} : a.scales;
     plan.nameScales = !a.scales.empty();
@@ -345,6 +415,22 @@ int runCommandLine(const std::vector<std::string>& args, std::istream& in, std::
         a.recipe == "-" ? std::filesystem::path() : std::filesystem::path(a.recipe).parent_path();
     if (plan.states > 0 || plan.scales.size() > 1 || plan.nameScales) {
         if (const Status s = checkPlannedTargets(plan, recipe, a, base); !s.ok()) {
+            err << kProgram << ": " << recipeName << ": " << s.message() << '\n';
+            return kExitUsage;
+        }
+    }
+    {
+        std::vector<std::string> suffixes;
+        for (const int scale : plan.scales) {
+            if (plan.states == 0 || plan.sheet)
+                suffixes.push_back(assetSuffix("", scale, plan.nameScales));
+            for (std::size_t st = 0; !plan.sheet && st < plan.states; ++st)
+                suffixes.push_back(assetSuffix(recipe.states[st].name, scale, plan.nameScales));
+        }
+        RunOptions options;
+        options.baseFolder = base;
+        const RecipeRunner runner(std::move(options));
+        if (const Status s = checkNineSliceFiles(a, recipe, runner, suffixes); !s.ok()) {
             err << kProgram << ": " << recipeName << ": " << s.message() << '\n';
             return kExitUsage;
         }

@@ -16,7 +16,7 @@ constexpr int kExitUsage = 2;       // bad arguments or a recipe not of the form
 
 // The arguments of one run:
 // quorix-render RECIPE [-o OUT] [--no-border] [--transparent] [--scale N] [--scales LIST]
-// [--sheet].
+// [--sheet] [--nine-slice].
 struct Arguments {
     std::string recipe;  // "-": standard input
     std::optional<std::string> output;
@@ -27,6 +27,7 @@ struct Arguments {
     std::vector<int> scales;
     // --sheet: the states of a state set as one sprite sheet per save.
     bool sheet = false;
+    bool nineSlice = false;  // with -o: the nine-slice insets too
     bool help = false;
     bool version = false;
 };

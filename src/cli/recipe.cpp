@@ -410,8 +410,9 @@ Status parseStep(const Json& json, std::size_t index, Step& step, ReadState& rea
         step = RedoStep{};
     } else if (op == "save") {
         SaveStep s;
-        if (!r.allowOnly({"file", "border", "transparent"}) || !r.fileName("file", s.file) ||
-            !r.boolean("border", s.border) || !r.boolean("transparent", s.transparent)) {
+        if (!r.allowOnly({"file", "border", "transparent", "nine_slice"}) ||
+            !r.fileName("file", s.file) || !r.boolean("border", s.border) ||
+            !r.boolean("transparent", s.transparent) || !r.boolean("nine_slice", s.nineSlice)) {
             return r.failure();
         }
         if (const auto problem = saveTargetProblem("file", s.file, s.transparent))

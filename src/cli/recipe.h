@@ -70,6 +70,9 @@ struct SaveStep {
     std::string file;  // ends in .bmp, .png or .webp (any letter case)
     bool border = true;
     bool transparent = false;  // the transparent export; .png and .webp only
+    // The nine-slice insets of the last shape: NAME.json beside the picture, or for a name
+    // ending in .9.png the picture as a nine-patch.
+    bool nineSlice = false;
 };
 
 using Step = std::variant<NewStep, OpenStep, TextureStep, ColorStep, ColorizeStep, ShapeStep,

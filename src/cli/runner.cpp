@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -10,6 +11,7 @@
 #include "base/shown_text.h"
 #include "cli/save_target.h"
 #include "codecs/bmp.h"
+#include "codecs/file_io.h"
 #include "codecs/picture_file.h"
 #include "codecs/png.h"
 #include "document/export.h"
@@ -173,6 +175,7 @@ Status RecipeRunner::runNew(const NewStep& step) {
     const ColorWord color =
         step.background ? *step.background : editor_.newBackgroundColor(NewBackground::Surface);
     editor_.newDocument(color);
+    forgetShapes();
     return Status::success();
 }
 
@@ -182,6 +185,7 @@ Status RecipeRunner::runOpen(const OpenStep& step) {
     const std::vector<std::string> messages = ui_.takeMessages();
     if (!messages.empty())
         return fileFailure(file, joinedMessages(messages));
+    forgetShapes();
     return Status::success();
 }
 
@@ -233,6 +237,8 @@ Status RecipeRunner::runShape(const ShapeStep& step) {
         return renderAnchored(s);
     const Status rendered = editor_.renderDrag(s.controls, s.x1, s.y1, s.x2, s.y2);
     ui_.takeMessages();
+    if (rendered.ok())
+        noteShapeDrawn(s);
     return rendered;
 }
 
@@ -268,12 +274,16 @@ Status RecipeRunner::renderAnchored(const ShapeStep& s) {
 }
 
 Status RecipeRunner::runUndo() {
+    const int before = editor_.undoHistory().UndoCount();
     editor_.undo();
+    noteUndoOrRedo(before);
     return Status::success();
 }
 
 Status RecipeRunner::runRedo() {
+    const int before = editor_.undoHistory().UndoCount();
     editor_.redo();
+    noteUndoOrRedo(before);
     return Status::success();
 }
 
@@ -281,6 +291,8 @@ Status RecipeRunner::runSave(const SaveStep& step) {
     const std::string file = withSuffix(resolve(step.file), run_.fileSuffix);
     if (run_.sheetFrames != nullptr)
         return capture(file, step.border, step.transparent, *run_.sheetFrames);
+    if (step.nineSlice)
+        return saveNineSlice(file, step.border, step.transparent);
     return save(file, step.border, step.transparent);
 }
 
@@ -370,6 +382,107 @@ Status RecipeRunner::save(const std::string& file, bool border, bool transparent
     Status written = Status::success();
     try {
         written = editor_.writeExportFile(file, *exportFormatForName(file));
+    } catch (const MemoryBudgetExceeded& e) {
+        written = Status::failure(e.what());
+    } catch (const std::bad_alloc&) {
+        written = Status::failure(kNoMemory);
+    }
+    if (!written.ok())
+        return fileFailure(file, written.message());
+    return written;
+}
+
+// Nine-slice output.
+
+std::string nineSliceFileFor(const std::string& picture) {
+    return std::filesystem::path(picture).replace_extension(".json").string();
+}
+
+bool isNinePatchName(const std::string& picture) {
+    constexpr std::string_view kSuffix = ".9.png";
+    if (picture.size() < kSuffix.size())
+        return false;
+    const std::string_view tail = std::string_view(picture).substr(picture.size() - kSuffix.size());
+    return std::equal(tail.begin(), tail.end(), kSuffix.begin(), [](char a, char b) {
+        return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+    });
+}
+
+void RecipeRunner::noteShapeDrawn(const ShapeStep& drawn) {
+    shapes_.push_back(shapeGeometry(editor_.settings(), drawn.x1, drawn.y1, drawn.x2, drawn.y2));
+    undoneShapes_.clear();
+}
+
+// Only shapes make undo records, so a step undone or redone is the newest shape drawn or undone.
+void RecipeRunner::noteUndoOrRedo(int undoCountBefore) {
+    const int after = editor_.undoHistory().UndoCount();
+    if (after < undoCountBefore && !shapes_.empty()) {
+        undoneShapes_.push_back(shapes_.back());
+        shapes_.pop_back();
+    } else if (after > undoCountBefore && !undoneShapes_.empty()) {
+        shapes_.push_back(undoneShapes_.back());
+        undoneShapes_.pop_back();
+    }
+}
+
+void RecipeRunner::forgetShapes() {
+    shapes_.clear();
+    undoneShapes_.clear();
+}
+
+Status RecipeRunner::saveNineSlice(const std::string& file, bool border, bool transparent) {
+    if (const auto problem = saveTargetProblem("the file", file, transparent))
+        return Status::failure(*problem);
+    if (!editor_.document().UsedRect.hasContent())
+        return fileFailure(file, kEmptyPicture);
+    if (shapes_.empty()) {
+        return fileFailure(file,
+                           "no shape is drawn on this picture: the nine-slice insets are those "
+                           "of the last shape drawn.");
+    }
+    const ExportLayout layout = exportLayout(editor_.document(), border);
+    const std::optional<NineSlice> slice = nineSliceFor(shapes_.back(), layout);
+    if (!slice) {
+        return fileFailure(file,
+                           "the last shape has no middle that stretches: it must be wider and "
+                           "taller than twice its depth or corner radius and lie in the picture.");
+    }
+    if (isNinePatchName(file))
+        return writeNinePatch(file, border, transparent, *slice);
+
+    if (const Status saved = save(file, border, transparent); !saved.ok())
+        return saved;
+    const NineSliceInsets& n = slice->fixed;
+    const std::string text = "{\"left\": " + std::to_string(n.left) +
+                             ", \"top\": " + std::to_string(n.top) +
+                             ", \"right\": " + std::to_string(n.right) +
+                             ", \"bottom\": " + std::to_string(n.bottom) + "}\n";
+    const std::string json = nineSliceFileFor(file);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    if (const Status written = writeFileAtomically(json, {bytes, text.size()}); !written.ok())
+        return fileFailure(json, written.message());
+    return Status::success();
+}
+
+Status RecipeRunner::writeNinePatch(const std::string& file, bool border, bool transparent,
+                                    const NineSlice& slice) {
+    editor_.setBackgroundBorder(border);
+    editor_.setTransparent(transparent);
+    const Document& document = editor_.document();
+    const ExportLayout layout = exportLayout(document, border);
+    Status written = Status::success();
+    try {
+        std::vector<std::uint8_t> inner(4 * static_cast<std::size_t>(layout.width));
+        const RowSource rows = [&](int y, std::uint8_t* out) {
+            const bool picture = y >= 1 && y <= layout.height;
+            if (picture && transparent) {
+                exportRowTransparent(document, layout, y - 1, inner.data());
+            } else if (picture) {
+                exportRow(document, layout, y - 1, inner.data());
+            }
+            ninePatchRow(slice, layout.width, layout.height, y, inner.data(), transparent, out);
+        };
+        written = writePngFile(file, layout.width + 2, layout.height + 2, rows, RowFormat::Bgra);
     } catch (const MemoryBudgetExceeded& e) {
         written = Status::failure(e.what());
     } catch (const std::bad_alloc&) {

@@ -11,6 +11,8 @@
 #include "base/status.h"
 #include "cli/asset_set.h"
 #include "cli/recipe.h"
+#include "render/nine_slice.h"
+#include "render/shape_geometry.h"
 
 namespace quorix::cli {
 
@@ -120,6 +122,13 @@ class RecipeRunner {
     // A file name of the recipe, relative ones taken from the base folder.
     std::string resolve(const std::string& file) const;
 
+    // Saves as `save` does and writes the nine-slice insets of the last shape drawn (the
+    // button; the shapes before it are its background) in pixels of the saved picture, at the
+    // scale the shapes were drawn: beside the picture as nineSliceFileFor(file), or, for a name
+    // ending in .9.png, as the picture itself framed as a nine-patch. Checks first and writes
+    // nothing when the picture has no shape or the shape no middle that stretches.
+    Status saveNineSlice(const std::string& file, bool border, bool transparent = false);
+
   private:
     Status runNew(const NewStep& step);
     Status runOpen(const OpenStep& step);
@@ -133,10 +142,27 @@ class RecipeRunner {
     Status renderAnchored(const ShapeStep& shape);
     Status loadScaledTexture(const std::string& file);
 
+    // The geometry of the shapes drawn on the current picture, oldest first, and of those
+    // undone, newest undone last; they follow the editor's undo and redo.
+    void noteShapeDrawn(const ShapeStep& drawn);
+    void noteUndoOrRedo(int undoCountBefore);
+    void forgetShapes();
+    Status writeNinePatch(const std::string& file, bool border, bool transparent,
+                          const NineSlice& slice);
+
     RunOptions options_;
     AssetRun run_;
     HeadlessInterface ui_;
     Editor editor_{ui_};
+    std::vector<ShapeGeometry> shapes_;
+    std::vector<ShapeGeometry> undoneShapes_;
 };
+
+// Where the nine-slice insets of a picture saved as `picture` go: its name with the extension
+// replaced by .json ("button@2x.png" gives "button@2x.json").
+std::string nineSliceFileFor(const std::string& picture);
+
+// Whether a picture name asks for a nine-patch: it ends in ".9.png", any letter case.
+bool isNinePatchName(const std::string& picture);
 
 }  // namespace quorix::cli

@@ -314,6 +314,8 @@ TEST(AssetNames, SuffixesGoBeforeTheExtension) {
         {"hover", 2, true, "a.b/button.webp", "a.b/button-hover@2x.webp"},
         {"pressed", 8, true, "x.y.bmp", "x.y-pressed@8x.bmp"},
         {"", 2, true, "x@2x.png", "x@2x@2x.png"},
+        {"", 2, true, "button.9.png", "button@2x.9.png"},
+        {"hover", 3, true, "art/b.9.PNG", "art/b-hover@3x.9.PNG"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.expected);

@@ -1,0 +1,218 @@
+#include "render/nine_slice.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <vector>
+
+#include "document/export.h"
+#include "document/transparent_export.h"
+#include "render/rasteriser.h"
+#include "render/render_settings.h"
+#include "render/undo_history.h"
+
+namespace quorix {
+namespace {
+
+// An exported picture, rows of `channels` bytes a pixel.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    int channels = 3;
+    std::vector<std::uint8_t> bytes;
+
+    const std::uint8_t* at(int x, int y) const {
+        return bytes.data() + (static_cast<std::size_t>(y) * width + x) * channels;
+    }
+    friend bool operator==(const Picture&, const Picture&) = default;
+};
+
+Picture exported(const Document& doc, const ExportLayout& layout, bool transparent) {
+    Picture p{layout.width, layout.height, transparent ? 4 : 3, {}};
+    const auto rowBytes = static_cast<std::size_t>(p.width * p.channels);
+    p.bytes.resize(rowBytes * static_cast<std::size_t>(p.height));
+    for (int y = 0; y < p.height; ++y) {
+        std::uint8_t* out = p.bytes.data() + rowBytes * static_cast<std::size_t>(y);
+        if (transparent) {
+            exportRowTransparent(doc, layout, y, out);
+        } else {
+            exportRow(doc, layout, y, out);
+        }
+    }
+    return p;
+}
+
+// The picture stretched to width x height by repeating its first middle column and row.
+Picture stretched(const Picture& p, const NineSliceInsets& n, int width, int height) {
+    auto source = [](int i, int before, int after, int size, int newSize) {
+        if (i < before)
+            return i;
+        if (i >= newSize - after)
+            return i - newSize + size;
+        return before;
+    };
+    Picture s{width, height, p.channels, {}};
+    for (int y = 0; y < height; ++y) {
+        const int sy = source(y, n.top, n.bottom, p.height, height);
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t* c = p.at(source(x, n.left, n.right, p.width, width), sy);
+            s.bytes.insert(s.bytes.end(), c, c + p.channels);
+        }
+    }
+    return s;
+}
+
+struct Drawn {
+    Document doc;
+    ShapeGeometry geometry{};
+};
+
+Drawn draw(const RenderSettings& base, const ControlPositions& controls, ColorWord background,
+           int x1, int y1, int x2, int y2) {
+    Drawn d;
+    NewPicture(d.doc, background);
+    UndoHistory history;
+    RenderSettings s = base;
+    captureRenderSettings(s, controls);
+    EXPECT_TRUE(RenderShape(d.doc, history, s, nullptr, x1, y1, x2, y2).ok());
+    d.geometry = shapeGeometry(s, x1, y1, x2, y2);
+    return d;
+}
+
+// Seeded random buttons of every kind on a plain picture: the insets leave a middle whose
+// columns are one column and whose rows are one row, and the same button drawn wider and taller
+// is that picture stretched, in the opaque and in the transparent export.
+TEST(NineSlice, RandomButtonsStretchExactly) {
+    std::mt19937 random(20261217);
+    auto pick = [&random](int lo, int hi) {
+        return std::uniform_int_distribution<int>(lo, hi)(random);
+    };
+    int checked = 0;
+    for (int round = 0; round < 300; ++round) {
+        RenderSettings base;
+        base.InnerArea = pick(0, 1) == 1;
+        base.OuterArea = pick(0, 1) == 1;
+        base.Relief = pick(0, 1) == 1 ? 1.0f : -1.0f;
+        base.Arced = pick(0, 1) == 1;
+        base.SurfaceColor = makeColor(pick(0, 255), pick(0, 255), pick(0, 255));
+        ControlPositions controls;
+        controls.depth = pick(0, 12);
+        controls.cornerRadius = pick(0, 3) == 0 ? 0 : pick(1, 18);
+        controls.contrast = pick(0, 90);
+        controls.gloss = pick(0, 3) == 0 ? 0 : pick(1, 255);
+        controls.opacity = pick(1, 100);
+        controls.antiAlias = pick(0, 1) == 1;
+        const ColorWord background = makeColor(pick(0, 255), pick(0, 255), pick(0, 255));
+        const bool border = pick(0, 1) == 1;
+        const int x1 = pick(-8, 30);
+        const int y1 = pick(-8, 30);
+
+        const Drawn small =
+            draw(base, controls, background, x1, y1, x1 + pick(0, 70), y1 + pick(0, 50));
+        const ShapeGeometry& g = small.geometry;
+        const ExportLayout layout = exportLayout(small.doc, border);
+        const std::optional<NineSlice> slice = nineSliceFor(g, layout);
+        const int band = shapeFixedBand(g);
+        if (!slice) {
+            // Only a button without a middle, or with it cut off, has none.
+            EXPECT_TRUE(g.w < 2 * band || g.h < 2 * band || g.x0 + g.w - band < 0 ||
+                        g.y0 + g.h - band < 0)
+                << "round " << round;
+            continue;
+        }
+        const int wider = pick(1, 25);
+        const int taller = pick(1, 25);
+        const Drawn large =
+            draw(base, controls, background, g.x0, g.y0, g.x0 + g.w + wider, g.y0 + g.h + taller);
+        const ExportLayout largeLayout = exportLayout(large.doc, border);
+        const std::optional<NineSlice> largeSlice = nineSliceFor(large.geometry, largeLayout);
+        ASSERT_TRUE(largeSlice) << "round " << round;
+        EXPECT_EQ(largeSlice->fixed, slice->fixed) << "round " << round;
+        EXPECT_EQ(largeSlice->content, slice->content) << "round " << round;
+        for (const bool transparent : {false, true}) {
+            const Picture p = exported(small.doc, layout, transparent);
+            const Picture q = exported(large.doc, largeLayout, transparent);
+            ASSERT_EQ(q.width, p.width + wider) << "round " << round;
+            ASSERT_EQ(q.height, p.height + taller) << "round " << round;
+            EXPECT_TRUE(stretched(p, slice->fixed, q.width, q.height) == q)
+                << "round " << round << " transparent " << transparent;
+        }
+        ++checked;
+    }
+    // Most rounds draw a button with a middle.
+    EXPECT_GT(checked, 150);
+}
+
+// The insets count the outline's band, the margin of an outer area, a cut at the picture's edge
+// and the border; the content lies inside the edge slope.
+TEST(NineSlice, InsetsFromTheGeometry) {
+    struct Row {
+        ShapeGeometry g;  // x0, y0, w, h, D, R, m
+        Rect used;
+        bool frame;
+        NineSlice expected;
+    };
+    const Row rows[] = {
+        // A 61 x 31 button of depth 6 in a bordered picture.
+        {{20, 20, 60, 30, 6, 0, 0}, {20, 20, 81, 51}, true, {{7, 7, 7, 7}, {7, 7, 7, 7}}},
+        // The radius over the depth sets the band; the content stays inside the slope.
+        {{20, 20, 60, 30, 4, 12, 0}, {20, 20, 81, 51}, false, {{12, 12, 12, 12}, {4, 4, 4, 4}}},
+        // An outer margin of 5 lies outside the outline.
+        {{20, 20, 60, 30, 5, 5, 5}, {15, 15, 86, 56}, false, {{10, 10, 10, 10}, {10, 10, 10, 10}}},
+        // No depth: the whole outline is flat.
+        {{20, 20, 60, 30, 0, 9, 0}, {20, 20, 81, 51}, true, {{1, 1, 1, 1}, {1, 1, 1, 1}}},
+        // Cut at the picture's left and top edges.
+        {{-10, -4, 70, 40, 6, 0, 0}, {0, 0, 61, 37}, false, {{0, 2, 6, 6}, {0, 2, 6, 6}}},
+        // A picture larger than the button: the rest is fixed too.
+        {{50, 40, 60, 30, 6, 0, 0}, {0, 0, 200, 150}, false, {{56, 46, 95, 85}, {56, 46, 95, 85}}},
+        // The smallest button of a band has one column and row of middle.
+        {{0, 0, 12, 12, 6, 6, 0}, {0, 0, 13, 13}, false, {{6, 6, 6, 6}, {6, 6, 6, 6}}},
+    };
+    for (const Row& r : rows) {
+        ExportLayout layout{r.used, r.frame, r.used.width() + (r.frame ? 2 : 0),
+                            r.used.height() + (r.frame ? 2 : 0)};
+        const std::optional<NineSlice> slice = nineSliceFor(r.g, layout);
+        ASSERT_TRUE(slice) << r.g.x0 << ", " << r.g.y0;
+        EXPECT_EQ(slice->fixed, r.expected.fixed) << r.g.x0 << ", " << r.g.y0;
+        EXPECT_EQ(slice->content, r.expected.content) << r.g.x0 << ", " << r.g.y0;
+    }
+    // One pixel short of a middle, and a middle wholly cut off.
+    EXPECT_FALSE(nineSliceFor({0, 0, 11, 40, 6, 0, 0}, {{0, 0, 12, 41}, false, 12, 41}));
+    EXPECT_FALSE(nineSliceFor({-40, 0, 45, 40, 6, 0, 0}, {{0, 0, 6, 41}, false, 6, 41}));
+}
+
+// A nine-patch row: transparent but for the markers, the picture's pixels between them made
+// opaque when they carry no alpha.
+TEST(NineSlice, NinePatchRows) {
+    const NineSlice slice{{1, 0, 2, 1}, {0, 1, 1, 0}};
+    const std::uint8_t opaque[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};  // 4 pixels
+    std::vector<std::uint8_t> out(4 * 6);
+    using Row = std::vector<std::uint8_t>;
+    const Row k{0, 0, 0, 255};  // a marker
+    const Row o{0, 0, 0, 0};    // no marker
+    auto cat = [](std::initializer_list<Row> pixels) {
+        Row row;
+        for (const Row& p : pixels)
+            row.insert(row.end(), p.begin(), p.end());
+        return row;
+    };
+    // A 4 x 3 picture: stretchable columns 1, rows 0 .. 1; content columns 0 .. 2, rows 1 .. 2.
+    ninePatchRow(slice, 4, 3, 0, nullptr, false, out.data());
+    EXPECT_EQ(out, cat({o, o, k, o, o, o}));
+    ninePatchRow(slice, 4, 3, 4, nullptr, false, out.data());
+    EXPECT_EQ(out, cat({o, k, k, k, o, o}));
+    ninePatchRow(slice, 4, 3, 1, opaque, false, out.data());
+    EXPECT_EQ(out, cat({k, {1, 2, 3, 255}, {4, 5, 6, 255}, {7, 8, 9, 255}, {10, 11, 12, 255}, o}));
+    ninePatchRow(slice, 4, 3, 2, opaque, false, out.data());
+    EXPECT_EQ(out.front(), 0);
+    EXPECT_EQ(out[3], 255);
+    EXPECT_EQ(Row(out.end() - 4, out.end()), k);
+    const std::uint8_t clear[] = {1, 2, 3, 0, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 255};
+    ninePatchRow(slice, 4, 3, 3, clear, true, out.data());
+    EXPECT_EQ(out, cat({o, {1, 2, 3, 0}, {4, 5, 6, 7}, {8, 9, 10, 11}, {12, 13, 14, 255}, k}));
+}
+
+}  // namespace
+}  // namespace quorix
