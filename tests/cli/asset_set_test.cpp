@@ -314,6 +314,9 @@ TEST(AssetNames, SuffixesGoBeforeTheExtension) {
         {"hover", 2, true, "a.b/button.webp", "a.b/button-hover@2x.webp"},
         {"pressed", 8, true, "x.y.bmp", "x.y-pressed@8x.bmp"},
         {"", 2, true, "x@2x.png", "x@2x@2x.png"},
+        {"hover", 2, true, "b.9.png", "b-hover@2x.9.png"},
+        {"", 3, true, "dir.9/b.png", "dir.9/b@3x.png"},
+        {"", 3, true, ".9.png", ".9@3x.png"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.expected);
