@@ -56,8 +56,8 @@ std::string withSuffix(const std::string& file, const std::string& suffix) {
     const std::size_t slash = file.find_last_of('/');
     const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
     std::size_t dot = file.find_last_of('.');
-    // A nine-patch's ".9" belongs to its extension: "button.9.png" becomes "button@2x.9.png".
-    if (dot != std::string::npos && dot >= nameStart + 2 && file.compare(dot - 2, 2, ".9") == 0)
+    // A nine-patch's ".9" belongs to its extension: "b.9.png" becomes "b@2x.9.png".
+    if (dot != std::string::npos && dot >= nameStart + 3 && file.compare(dot - 2, 2, ".9") == 0)
         dot -= 2;
     // Save names always end in an extension; a name without one takes the suffix at its end.
     const std::size_t at = dot == std::string::npos || dot < nameStart ? file.size() : dot;

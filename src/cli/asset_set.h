@@ -18,8 +18,8 @@ Status parseScaleList(const std::string& text, std::vector<int>& scales);
 std::string assetSuffix(const std::string& state, int scale, bool nameScale);
 
 // `file` with `suffix` inserted before the extension of its last path component:
-// "art/button.png" with "-hover@2x" is "art/button-hover@2x.png", "button.9.png" with "@2x" is
-// "button@2x.9.png".
+// "art/button.png" with "-hover@2x" is "art/button-hover@2x.png"; a nine-patch keeps ".9" with
+// its extension: "b.9.png" gives "b-hover@2x.9.png".
 std::string withSuffix(const std::string& file, const std::string& suffix);
 
 // A file one run of the recipe writes, before the suffixes of scale and state: a save step's

@@ -998,7 +998,10 @@ void ShapeKeys::applyTo(ShapeStep& shape) const {
 Step stepInState(const Recipe& recipe, std::size_t index, std::size_t shapeIndex,
                  const RecipeState* state) {
     const Step& step = recipe.steps[index];
-    if (const auto* written = std::get_if<ShapeStep>(&step)) {
+    const auto* written = std::get_if<ShapeStep>(&step);
+    // A recipe built in code rather than read may hold shapes without layers: those run as they
+    // are.
+    if (written != nullptr && shapeIndex < recipe.shapes.size()) {
         // Lowest first: the built-in settings, the defaults, the style, the shape's own keys,
         // the state's keys for every shape, the state's keys for the shape's style.
         const ShapeLayers& layers = recipe.shapes[shapeIndex];

@@ -134,8 +134,8 @@ struct Recipe {
     std::vector<RecipeState> states;
 };
 
-// Step `index` of `recipe` as it runs in `state` (nullptr: as written). `shapeIndex` counts the
-// shape steps before it.
+// Step `index` of `recipe` as it runs in `state` (nullptr: as written, the shape's settings
+// worked out from its layers). `shapeIndex` counts the shape steps before it.
 Step stepInState(const Recipe& recipe, std::size_t index, std::size_t shapeIndex,
                  const RecipeState* state);
 

@@ -316,6 +316,9 @@ TEST(AssetNames, SuffixesGoBeforeTheExtension) {
         {"", 2, true, "x@2x.png", "x@2x@2x.png"},
         {"", 2, true, "button.9.png", "button@2x.9.png"},
         {"hover", 3, true, "art/b.9.PNG", "art/b-hover@3x.9.PNG"},
+        {"hover", 2, true, "b.9.png", "b-hover@2x.9.png"},
+        {"", 3, true, "dir.9/b.png", "dir.9/b@3x.png"},
+        {"", 3, true, ".9.png", ".9@3x.png"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.expected);
