@@ -11,8 +11,7 @@
 namespace quorix {
 
 void ImagePixelDeleter::operator()(std::uint8_t* pixels) const noexcept {
-    delete[] pixels;
-    releaseMemory(static_cast<std::int64_t>(bytes));
+    freePixelBlock(pixels, bytes);
 }
 
 Image::Pixels Image::allocatePixels(int width, int height) {
@@ -20,16 +19,7 @@ Image::Pixels Image::allocatePixels(int width, int height) {
         throw std::bad_alloc();
     const std::size_t bytes =
         static_cast<std::size_t>(width) * 3 * static_cast<std::size_t>(height);
-    if (bytes == 0)
-        return Pixels(nullptr, ImagePixelDeleter{0});
-    if (!tryReserveMemory(static_cast<std::int64_t>(bytes)))
-        throw MemoryBudgetExceeded(static_cast<std::int64_t>(bytes));
-    try {
-        return Pixels(new std::uint8_t[bytes], ImagePixelDeleter{bytes});
-    } catch (...) {
-        releaseMemory(static_cast<std::int64_t>(bytes));
-        throw;
-    }
+    return Pixels(static_cast<std::uint8_t*>(allocatePixelBlock(bytes)), ImagePixelDeleter{bytes});
 }
 
 void Image::fillPixels(std::uint8_t* p, std::size_t count, ColorWord color) {
