@@ -1,15 +1,19 @@
 // Pixel memory: large blocks are whole huge pages, aligned and advised for huge pages, and the
-// budget counts what they hold.
+// budget counts what they hold; images and coverage planes give the same bytes for every thread
+// count.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 
+#include "base/coverage.h"
 #include "base/image.h"
 #include "base/memory_budget.h"
+#include "base/worker_pool.h"
 
 namespace quorix {
 namespace {
@@ -79,6 +83,70 @@ TEST(PixelBlock, LargeBlocksAreAdvisedForHugePages) {
     const std::string flags = mappingFlags(large);
     freePixelBlock(large, kLargePixelBlock);
     EXPECT_NE(flags.find(" hg"), std::string::npos) << flags;
+}
+
+// A noisy picture of width x height.
+Image noise(int width, int height, unsigned seed) {
+    std::mt19937 rng(seed);
+    Image image(width, height, 0);
+    for (int y = 0; y < height; ++y)
+        for (std::size_t i = 0; i < image.rowBytes(); ++i)
+            image.row(y)[i] = static_cast<std::uint8_t>(rng());
+    return image;
+}
+
+CoveragePlane noisePlane(int width, int height, unsigned seed) {
+    std::mt19937 rng(seed);
+    CoveragePlane plane(width, height, 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            plane.row(y)[x] = static_cast<std::uint8_t>(rng());
+    return plane;
+}
+
+// The row operations of images and coverage planes, split into bands with any thread count and
+// any amount of work, change the same bytes as on one thread.
+TEST(BandedPixels, EveryThreadCountGivesTheSameBytes) {
+    struct Result {
+        Image a, b, grown, filled;
+        CoveragePlane p, q, planeGrown;
+    };
+    auto work = [] {
+        Result r{noise(97, 53, 1),     noise(61, 70, 2),      noise(40, 30, 3),
+                 noise(33, 9, 4),      noisePlane(97, 53, 5), noisePlane(61, 70, 6),
+                 noisePlane(40, 30, 7)};
+        r.a.copyFrom(r.b, 5, 3, -4, 10, 80, 60);
+        r.b.swapBlock(r.a, 20, 7, 1, 2, 50, 66);
+        r.a.copyFrom(r.a, 0, 0, 3, 2, 90, 50);  // overlapping, within one image
+        r.grown.resize(75, 90, makeColor(9, 8, 7));
+        r.grown.resize(60, 95, makeColor(1, 2, 3));
+        r.filled.fill(makeColor(200, 100, 50));
+        r.p.copyFrom(r.q, 5, 3, -4, 10, 80, 60);
+        r.q.swapBlock(r.p, 20, 7, 1, 2, 50, 66);
+        r.p.copyFrom(r.p, 0, 0, 3, 2, 90, 50);
+        r.planeGrown = r.planeGrown.resized(55, 44);
+        return r;
+    };
+    Result one;
+    {
+        const ScopedWorkerThreads single(1);
+        one = work();
+    }
+    EXPECT_EQ(one.filled.pixel(32, 8), makeColor(200, 100, 50));
+    EXPECT_EQ(one.grown.pixel(59, 94), makeColor(1, 2, 3));
+    EXPECT_EQ(one.grown.pixel(45, 10), makeColor(9, 8, 7));
+    for (const int threads : {2, 3, 4, 7}) {
+        SCOPED_TRACE(threads);
+        const ScopedWorkerThreads split(threads);
+        const Result r = work();
+        EXPECT_TRUE(r.a == one.a);
+        EXPECT_TRUE(r.b == one.b);
+        EXPECT_TRUE(r.grown == one.grown);
+        EXPECT_TRUE(r.filled == one.filled);
+        EXPECT_TRUE(r.p == one.p);
+        EXPECT_TRUE(r.q == one.q);
+        EXPECT_TRUE(r.planeGrown == one.planeGrown);
+    }
 }
 
 }  // namespace
