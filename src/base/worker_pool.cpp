@@ -191,17 +191,21 @@ ScopedWorkerThreads::~ScopedWorkerThreads() {
     gMinimumBytes.store(minimumBytes_);
 }
 
+int bandCount(int first, int last, std::int64_t workBytes, int maxBands) {
+    if (first >= last || workBytes < gMinimumBytes.load())
+        return 1;
+    return std::max(1, std::min({workerThreads(), last - first, maxBands}));
+}
+
 namespace detail {
 
 void runBands(int first, int last, std::int64_t workBytes, int maxBands, BandFunction function,
               void* body) {
     if (first >= last)
         return;
-    const int bands = std::min({workerThreads(), last - first, maxBands});
-    if (bands > 1 && workBytes >= gMinimumBytes.load() &&
-        pool().tryRun(first, last, bands, function, body)) {
+    const int bands = bandCount(first, last, workBytes, maxBands);
+    if (bands > 1 && pool().tryRun(first, last, bands, function, body))
         return;
-    }
     function(body, first, last);
 }
 

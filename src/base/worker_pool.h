@@ -46,6 +46,10 @@ class ScopedWorkerThreads {
     std::int64_t minimumBytes_;
 };
 
+// How many bands forEachBand splits [first, last) into for work of `workBytes`, when the pool is
+// free: 1 when the work stays on the calling thread.
+int bandCount(int first, int last, std::int64_t workBytes, int maxBands = kMaxWorkerThreads);
+
 namespace detail {
 using BandFunction = void (*)(void* body, int begin, int end);
 void runBands(int first, int last, std::int64_t workBytes, int maxBands, BandFunction function,

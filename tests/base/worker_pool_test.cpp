@@ -123,6 +123,7 @@ TEST(BandWork, SmallWorkAndOneThreadStayOnTheCallingThread) {
         Bands bands;
         forEachBand(0, 400, c.work, [&](int begin, int end) { bands.add(begin, end); });
         ASSERT_TRUE(bands.cover(0, 400));
+        EXPECT_EQ(bandCount(0, 400, c.work), c.split ? 4 : 1);
         if (c.split) {
             EXPECT_EQ(bands.ranges.size(), 4u);
         } else {
