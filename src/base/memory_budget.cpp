@@ -194,6 +194,17 @@ void* mapHugePageBlock(std::size_t held) {
 
 }  // namespace
 
+void adviseHugePages(void* block, std::size_t bytes) noexcept {
+    if (block == nullptr || bytes < kLargePixelBlock)
+        return;
+    const auto start = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t mask = std::uintptr_t{kHugePageBytes} - 1;
+    const std::uintptr_t first = (start + mask) & ~mask;
+    const std::uintptr_t last = (start + bytes) & ~mask;
+    if (first < last)
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
 void* allocatePixelBlock(std::size_t bytes) {
     if (bytes == 0)
         return nullptr;

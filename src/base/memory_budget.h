@@ -94,6 +94,11 @@ void* allocatePixelBlock(std::size_t bytes);
 // Frees a block of allocatePixelBlock(bytes) and gives its memory back to the budget.
 void freePixelBlock(void* block, std::size_t bytes) noexcept;
 
+// Advises the kernel to back the whole huge pages inside [block, block + bytes) with huge pages,
+// for a buffer of kLargePixelBlock bytes or more that comes from elsewhere (a file's bytes in a
+// std::vector) and has not been touched yet. Only advice: nothing changes where it is not taken.
+void adviseHugePages(void* block, std::size_t bytes) noexcept;
+
 // A standard allocator whose allocations are pixel blocks counted against the budget, for
 // containers that hold picture data (a coverage plane). It throws MemoryBudgetExceeded like an
 // image does.

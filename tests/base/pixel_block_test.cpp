@@ -9,6 +9,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "base/coverage.h"
 #include "base/image.h"
@@ -82,6 +83,20 @@ TEST(PixelBlock, LargeBlocksAreAdvisedForHugePages) {
     void* large = allocatePixelBlock(kLargePixelBlock);
     const std::string flags = mappingFlags(large);
     freePixelBlock(large, kLargePixelBlock);
+    EXPECT_NE(flags.find(" hg"), std::string::npos) << flags;
+}
+
+TEST(PixelBlock, BuffersFromElsewhereCanBeAdvisedForHugePages) {
+    std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
+    if (!setting)
+        GTEST_SKIP() << "this kernel has no transparent huge pages";
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(3 * kHugePageBytes);
+    adviseHugePages(bytes.data(), bytes.capacity());
+    // The whole huge page inside the buffer: it starts within the first huge page's bytes.
+    const auto start = reinterpret_cast<std::uintptr_t>(bytes.data());
+    const std::uintptr_t inside = (start + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+    const std::string flags = mappingFlags(reinterpret_cast<const void*>(inside));
     EXPECT_NE(flags.find(" hg"), std::string::npos) << flags;
 }
 
