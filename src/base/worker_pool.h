@@ -17,8 +17,9 @@ namespace quorix {
 constexpr const char* kThreadsVariable = "QUORIX_THREADS";
 constexpr int kMaxWorkerThreads = 64;
 
-// Work smaller than this many bytes (read and written) stays on the calling thread: waking the
-// pool and waiting for it costs about as long as a single thread takes to copy this much.
+// Work smaller than this many bytes (read and written) stays on the calling thread. Waking the
+// pool and waiting for it costs about 10 µs, the time one thread takes to copy about a third of
+// this; below about half of it two bands gain nothing even with the second core free.
 constexpr std::int64_t kMinimumBandWorkBytes = std::int64_t{1} << 20;
 
 // Parses a thread count as QUORIX_THREADS is written: a whole number from 1 to
