@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/rect.h"
+#include "base/worker_pool.h"
 
 namespace quorix {
 
@@ -30,10 +31,17 @@ void CoveragePlane::swapBlock(CoveragePlane& other, int sx, int sy, int dx, int 
     clipBlock(sy, dy, height, other.height_, height_);
     if (width <= 0 || height <= 0)
         return;
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* mine = row(dy + y) + dx;
-        std::swap_ranges(mine, mine + width, other.row(sy + y) + sx);
+    auto swapRows = [&](int begin, int end) {
+        for (int y = begin; y < end; ++y) {
+            std::uint8_t* mine = row(dy + y) + dx;
+            std::swap_ranges(mine, mine + width, other.row(sy + y) + sx);
+        }
+    };
+    if (&other == this) {
+        swapRows(0, height);
+        return;
     }
+    forEachBand(0, height, std::int64_t{width} * height * 2, swapRows);
 }
 
 void CoveragePlane::copyFrom(const CoveragePlane& source, int sx, int sy, int dx, int dy, int width,
@@ -42,8 +50,17 @@ void CoveragePlane::copyFrom(const CoveragePlane& source, int sx, int sy, int dx
     clipBlock(sy, dy, height, source.height_, height_);
     if (width <= 0 || height <= 0)
         return;
-    for (int y = 0; y < height; ++y)
-        std::memcpy(row(dy + y) + dx, source.row(sy + y) + sx, static_cast<std::size_t>(width));
+    auto copyRows = [&](int begin, int end) {
+        for (int y = begin; y < end; ++y)
+            std::memmove(row(dy + y) + dx, source.row(sy + y) + sx,
+                         static_cast<std::size_t>(width));
+    };
+    // Within one plane the rows are copied in order, as overlapping blocks need.
+    if (&source == this) {
+        copyRows(0, height);
+        return;
+    }
+    forEachBand(0, height, std::int64_t{width} * height * 2, copyRows);
 }
 
 void CoveragePlane::fillRect(int x0, int y0, int x1, int y1, std::uint8_t value) {

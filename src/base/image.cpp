@@ -7,12 +7,12 @@
 
 #include "base/memory_budget.h"
 #include "base/rect.h"
+#include "base/worker_pool.h"
 
 namespace quorix {
 
 void ImagePixelDeleter::operator()(std::uint8_t* pixels) const noexcept {
-    delete[] pixels;
-    releaseMemory(static_cast<std::int64_t>(bytes));
+    freePixelBlock(pixels, bytes);
 }
 
 Image::Pixels Image::allocatePixels(int width, int height) {
@@ -20,16 +20,7 @@ Image::Pixels Image::allocatePixels(int width, int height) {
         throw std::bad_alloc();
     const std::size_t bytes =
         static_cast<std::size_t>(width) * 3 * static_cast<std::size_t>(height);
-    if (bytes == 0)
-        return Pixels(nullptr, ImagePixelDeleter{0});
-    if (!tryReserveMemory(static_cast<std::int64_t>(bytes)))
-        throw MemoryBudgetExceeded(static_cast<std::int64_t>(bytes));
-    try {
-        return Pixels(new std::uint8_t[bytes], ImagePixelDeleter{bytes});
-    } catch (...) {
-        releaseMemory(static_cast<std::int64_t>(bytes));
-        throw;
-    }
+    return Pixels(static_cast<std::uint8_t*>(allocatePixelBlock(bytes)), ImagePixelDeleter{bytes});
 }
 
 void Image::fillPixels(std::uint8_t* p, std::size_t count, ColorWord color) {
@@ -106,8 +97,11 @@ void Image::setPixel(int x, int y, ColorWord color) {
 }
 
 void Image::fill(ColorWord color) {
-    fillPixels(data_.get(), static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_),
-               color);
+    // Rows are packed, so a band of rows is one run of pixels.
+    forEachBand(0, height_, static_cast<std::int64_t>(byteSize()), [&](int begin, int end) {
+        fillPixels(row(begin),
+                   static_cast<std::size_t>(width_) * static_cast<std::size_t>(end - begin), color);
+    });
 }
 
 void Image::fillRect(int x0, int y0, int x1, int y1, ColorWord color) {
@@ -134,16 +128,19 @@ void Image::resize(int width, int height, ColorWord fillColor) {
     const std::size_t newRowBytes = static_cast<std::size_t>(width) * 3;
     const int keepW = std::min(width, width_);
     const int keepH = std::min(height, height_);
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* dst = pixels.get() + newRowBytes * static_cast<std::size_t>(y);
-        int kept = 0;
-        if (y < keepH && keepW > 0) {
-            std::memcpy(dst, row(y), static_cast<std::size_t>(keepW) * 3);
-            kept = keepW;
+    const auto bytes = static_cast<std::int64_t>(newRowBytes) * height;
+    forEachBand(0, height, bytes, [&](int begin, int end) {
+        for (int y = begin; y < end; ++y) {
+            std::uint8_t* dst = pixels.get() + newRowBytes * static_cast<std::size_t>(y);
+            int kept = 0;
+            if (y < keepH && keepW > 0) {
+                std::memcpy(dst, row(y), static_cast<std::size_t>(keepW) * 3);
+                kept = keepW;
+            }
+            fillPixels(dst + 3 * static_cast<std::size_t>(kept),
+                       static_cast<std::size_t>(width - kept), fillColor);
         }
-        fillPixels(dst + 3 * static_cast<std::size_t>(kept), static_cast<std::size_t>(width - kept),
-                   fillColor);
-    }
+    });
     width_ = width;
     height_ = height;
     capacity_ = byteSize();
@@ -175,11 +172,19 @@ void Image::copyFrom(const Image& source, int sx, int sy, int dx, int dy, int wi
     clipBlock(sy, dy, height, source.height_, height_);
     if (width <= 0 || height <= 0)
         return;
-    for (int y = 0; y < height; ++y) {
-        std::memmove(row(dy + y) + 3 * static_cast<std::size_t>(dx),
-                     source.row(sy + y) + 3 * static_cast<std::size_t>(sx),
-                     static_cast<std::size_t>(width) * 3);
+    auto copyRows = [&](int begin, int end) {
+        for (int y = begin; y < end; ++y) {
+            std::memmove(row(dy + y) + 3 * static_cast<std::size_t>(dx),
+                         source.row(sy + y) + 3 * static_cast<std::size_t>(sx),
+                         static_cast<std::size_t>(width) * 3);
+        }
+    };
+    // Within one image the rows are copied in order, as overlapping blocks need.
+    if (&source == this) {
+        copyRows(0, height);
+        return;
     }
+    forEachBand(0, height, std::int64_t{width} * 3 * height * 2, copyRows);
 }
 
 void Image::swapBlock(Image& other, int sx, int sy, int dx, int dy, int width, int height) {
@@ -188,10 +193,18 @@ void Image::swapBlock(Image& other, int sx, int sy, int dx, int dy, int width, i
     if (width <= 0 || height <= 0)
         return;
     const std::size_t bytes = static_cast<std::size_t>(width) * 3;
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* mine = row(dy + y) + 3 * static_cast<std::size_t>(dx);
-        std::swap_ranges(mine, mine + bytes, other.row(sy + y) + 3 * static_cast<std::size_t>(sx));
+    auto swapRows = [&](int begin, int end) {
+        for (int y = begin; y < end; ++y) {
+            std::uint8_t* mine = row(dy + y) + 3 * static_cast<std::size_t>(dx);
+            std::swap_ranges(mine, mine + bytes,
+                             other.row(sy + y) + 3 * static_cast<std::size_t>(sx));
+        }
+    };
+    if (&other == this) {
+        swapRows(0, height);
+        return;
     }
+    forEachBand(0, height, static_cast<std::int64_t>(bytes) * height * 2, swapRows);
 }
 
 bool operator==(const Image& a, const Image& b) {

@@ -16,7 +16,8 @@ constexpr std::int64_t kMaxImageBytes = std::int64_t{1} << 30;
 // kMaxImageBytes).
 bool imageSizeAllowed(std::int64_t width, std::int64_t height);
 
-// Frees an image's pixels and gives their memory back to the process's memory budget.
+// Frees an image's pixels (a pixel block of `bytes`) and gives their memory back to the
+// process's memory budget.
 struct ImagePixelDeleter {
     std::size_t bytes = 0;
     void operator()(std::uint8_t* pixels) const noexcept;

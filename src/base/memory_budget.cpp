@@ -1,9 +1,12 @@
 #include "base/memory_budget.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+
+#include <sys/mman.h>
 
 #include "base/shown_text.h"
 
@@ -154,6 +157,85 @@ bool MemoryReservation::add(std::int64_t bytes) {
         return false;
     bytes_ += bytes > 0 ? bytes : 0;
     return true;
+}
+
+std::size_t pixelBlockHeld(std::size_t bytes) {
+    if (bytes < kLargePixelBlock)
+        return bytes;
+    return (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+}
+
+namespace {
+
+// Maps `held` bytes (a multiple of kHugePageBytes) at an address aligned to kHugePageBytes: a
+// mapping one huge page longer is trimmed at both ends.
+void* mapHugePageBlock(std::size_t held) {
+    if (held > SIZE_MAX - kHugePageBytes)
+        return nullptr;
+    const std::size_t mapped = held + kHugePageBytes;
+    void* start =
+        ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (start == MAP_FAILED)
+        return nullptr;
+    const auto address = reinterpret_cast<std::uintptr_t>(start);
+    const std::uintptr_t aligned =
+        (address + kHugePageBytes - 1) & ~(std::uintptr_t{kHugePageBytes} - 1);
+    const std::size_t before = aligned - address;
+    const std::size_t after = mapped - before - held;
+    if (before != 0)
+        ::munmap(start, before);
+    if (after != 0)
+        ::munmap(reinterpret_cast<void*>(aligned + held), after);
+    void* block = reinterpret_cast<void*>(aligned);
+    // Only advice: where the kernel has no huge pages to give, the block keeps small ones.
+    ::madvise(block, held, MADV_HUGEPAGE);
+    return block;
+}
+
+}  // namespace
+
+void adviseHugePages(void* block, std::size_t bytes) noexcept {
+    if (block == nullptr || bytes < kLargePixelBlock)
+        return;
+    const auto start = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t mask = std::uintptr_t{kHugePageBytes} - 1;
+    const std::uintptr_t first = (start + mask) & ~mask;
+    const std::uintptr_t last = (start + bytes) & ~mask;
+    if (first < last)
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
+void* allocatePixelBlock(std::size_t bytes) {
+    if (bytes == 0)
+        return nullptr;
+    const std::size_t held = pixelBlockHeld(bytes);
+    if (held > static_cast<std::size_t>(INT64_MAX) ||
+        !tryReserveMemory(static_cast<std::int64_t>(held)))
+        throw MemoryBudgetExceeded(
+            static_cast<std::int64_t>(std::min<std::size_t>(held, INT64_MAX)));
+    void* block = nullptr;
+    if (held >= kLargePixelBlock) {
+        block = mapHugePageBlock(held);
+    } else {
+        block = ::operator new(held, std::nothrow);
+    }
+    if (block == nullptr) {
+        releaseMemory(static_cast<std::int64_t>(held));
+        throw std::bad_alloc();
+    }
+    return block;
+}
+
+void freePixelBlock(void* block, std::size_t bytes) noexcept {
+    if (block == nullptr)
+        return;
+    const std::size_t held = pixelBlockHeld(bytes);
+    if (held >= kLargePixelBlock) {
+        ::munmap(block, held);
+    } else {
+        ::operator delete(block);
+    }
+    releaseMemory(static_cast<std::int64_t>(held));
 }
 
 }  // namespace quorix

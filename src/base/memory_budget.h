@@ -76,31 +76,47 @@ class MemoryReservation {
     std::int64_t bytes_ = 0;
 };
 
-// A standard allocator whose allocations count against the budget, for containers that hold
-// picture data (a coverage plane). It throws MemoryBudgetExceeded like an image does.
+// Pixel memory: the blocks that hold images and coverage planes, counted against the budget.
+// A block of kLargePixelBlock bytes or more is mapped on its own, aligned to kHugePageBytes and
+// advised to the kernel for huge pages, so that touching it first costs one fault per 2 MiB
+// instead of one per 4 KiB; it then holds whole huge pages, and the budget counts them. Smaller
+// blocks come from the ordinary heap.
+constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
+constexpr std::size_t kLargePixelBlock = std::size_t{4} << 20;
+
+// The bytes a block of `bytes` holds and the budget counts.
+std::size_t pixelBlockHeld(std::size_t bytes);
+
+// A block of at least `bytes` bytes with undefined contents (aligned to 16 bytes, large blocks
+// to kHugePageBytes), or nullptr for 0 bytes. Throws MemoryBudgetExceeded when it would go over
+// the budget and std::bad_alloc when the system has no memory; nothing is counted then.
+void* allocatePixelBlock(std::size_t bytes);
+// Frees a block of allocatePixelBlock(bytes) and gives its memory back to the budget.
+void freePixelBlock(void* block, std::size_t bytes) noexcept;
+
+// Advises the kernel to back the whole huge pages inside [block, block + bytes) with huge pages,
+// for a buffer of kLargePixelBlock bytes or more that comes from elsewhere (a file's bytes in a
+// std::vector) and has not been touched yet. Only advice: nothing changes where it is not taken.
+void adviseHugePages(void* block, std::size_t bytes) noexcept;
+
+// A standard allocator whose allocations are pixel blocks counted against the budget, for
+// containers that hold picture data (a coverage plane). It throws MemoryBudgetExceeded like an
+// image does.
 template <typename T>
 struct BudgetAllocator {
     using value_type = T;
+    static_assert(alignof(T) <= 16);
 
     BudgetAllocator() = default;
     template <typename U>
     BudgetAllocator(const BudgetAllocator<U>&) noexcept {}
 
     T* allocate(std::size_t count) {
-        const auto bytes = static_cast<std::int64_t>(count * sizeof(T));
-        if (!tryReserveMemory(bytes))
-            throw MemoryBudgetExceeded(bytes);
-        try {
-            return std::allocator<T>().allocate(count);
-        } catch (...) {
-            releaseMemory(bytes);
-            throw;
-        }
+        if (count > static_cast<std::size_t>(PTRDIFF_MAX) / sizeof(T))
+            throw std::bad_alloc();
+        return static_cast<T*>(allocatePixelBlock(count * sizeof(T)));
     }
-    void deallocate(T* p, std::size_t count) noexcept {
-        std::allocator<T>().deallocate(p, count);
-        releaseMemory(static_cast<std::int64_t>(count * sizeof(T)));
-    }
+    void deallocate(T* p, std::size_t count) noexcept { freePixelBlock(p, count * sizeof(T)); }
 
     friend bool operator==(const BudgetAllocator&, const BudgetAllocator&) { return true; }
 };

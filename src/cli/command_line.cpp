@@ -12,6 +12,7 @@
 
 #include "base/memory_budget.h"
 #include "base/shown_text.h"
+#include "base/worker_pool.h"
 #include "cli/asset_set.h"
 #include "cli/recipe.h"
 #include "cli/runner.h"
@@ -375,6 +376,8 @@ int runCommandLine(const std::vector<std::string>& args, std::istream& in, std::
 
     std::int64_t limit = 0;
     if (std::string problem; !memoryLimitFromEnvironment(limit, problem))
+        err << kProgram << ": " << problem << '\n';
+    if (std::string problem; (threadCountFromEnvironment(problem), !problem.empty()))
         err << kProgram << ": " << problem << '\n';
 
     const std::string recipeName = a.recipe == "-" ? "<stdin>" : shownFileName(a.recipe);

@@ -5,7 +5,9 @@
 #include <span>
 #include <string>
 
+#include "base/memory_budget.h"
 #include "base/shown_text.h"
+#include "base/worker_pool.h"
 #include "codecs/bmp.h"
 #include "codecs/file_io.h"
 
@@ -61,14 +63,21 @@ std::string emptyImageMessage(const std::string& path, int width, int height) {
 std::vector<std::uint8_t> encodeBmp(const Image& image) {
     const auto headers = bmpHeaders(image.width(), image.height());
     const std::size_t stride = (image.rowBytes() + 3) / 4 * 4;
-    std::vector<std::uint8_t> file(kHeadersSize + stride * static_cast<std::size_t>(image.height()),
-                                   0);
+    const std::size_t size = kHeadersSize + stride * static_cast<std::size_t>(image.height());
+    std::vector<std::uint8_t> file;
+    file.reserve(size);
+    adviseHugePages(file.data(), size);
+    file.resize(size, 0);
     std::memcpy(file.data(), headers.data(), kHeadersSize);
     // An empty image has no pixel memory to copy from: its file is the headers alone.
-    for (int y = 0; y < (image.empty() ? 0 : image.height()); ++y) {
-        const std::size_t fileRow = static_cast<std::size_t>(image.height() - 1 - y);
-        std::memcpy(file.data() + kHeadersSize + fileRow * stride, image.row(y), image.rowBytes());
-    }
+    const int rows = image.empty() ? 0 : image.height();
+    forEachBand(0, rows, static_cast<std::int64_t>(size) * 2, [&](int begin, int end) {
+        for (int y = begin; y < end; ++y) {
+            const std::size_t fileRow = static_cast<std::size_t>(image.height() - 1 - y);
+            std::memcpy(file.data() + kHeadersSize + fileRow * stride, image.row(y),
+                        image.rowBytes());
+        }
+    });
     return file;
 }
 

@@ -13,6 +13,7 @@
 #include <new>
 #include <random>
 
+#include "base/memory_budget.h"
 #include "base/shown_text.h"
 
 namespace quorix {
@@ -247,6 +248,8 @@ Status readFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::
     try {
         // One byte more than the reported size, so a file that grew is noticed without a
         // second pass; the buffer grows further only while the file keeps going.
+        data.reserve(static_cast<std::size_t>(info.st_size) + 1);
+        adviseHugePages(data.data(), data.capacity());
         data.resize(static_cast<std::size_t>(info.st_size) + 1);
         std::size_t filled = 0;
         for (;;) {

@@ -1,13 +1,16 @@
 #include "render/rasteriser.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "base/exact.h"
 #include "base/memory_budget.h"
+#include "base/worker_pool.h"
 #include "render/edge_light.h"
 #include "render/shade_pixel.h"
 #include "render/shape_geometry.h"
@@ -92,16 +95,31 @@ class FastScan {
         prepareCornerZones();
     }
 
-    void run(const Rect& area) {
+    // Scans the rows of `area`: in bands when the work is large enough, band i with scanner i,
+    // where scanner 0 is this one and scanner k is helpers[k - 1], copies made before the
+    // document changed. Each scanner keeps the rows it is on, so bands need their own.
+    void run(const Rect& area, std::vector<FastScan>& helpers) {
         const int xs = std::max(area.Left, 0);
         const int xe = area.Right;
-        for (int y = std::max(area.Top, 0); y < area.Bottom; ++y) {
-            ctx_.documentRow = work_.row(y);
-            coverRow_ = coverage_.row(y);
-            if (texture_ != nullptr)
-                ctx_.textureRow = texture_->row(y % texture_->height());
-            scanRow(y - g_.y0, xs, xe);
-        }
+        const int top = std::max(area.Top, 0);
+        // A pixel is read and written with its coverage.
+        const std::int64_t workBytes =
+            std::int64_t{std::max(xe - xs, 0)} * std::max(area.Bottom - top, 0) * 8;
+        std::atomic<int> nextScanner{0};
+        forEachBand(
+            top, area.Bottom, workBytes,
+            [&](int begin, int end) {
+                const int k = nextScanner.fetch_add(1);
+                FastScan& scan = k == 0 ? *this : helpers[static_cast<std::size_t>(k - 1)];
+                for (int y = begin; y < end; ++y) {
+                    scan.ctx_.documentRow = scan.work_.row(y);
+                    scan.coverRow_ = scan.coverage_.row(y);
+                    if (scan.texture_ != nullptr)
+                        scan.ctx_.textureRow = scan.texture_->row(y % scan.texture_->height());
+                    scan.scanRow(y - scan.g_.y0, xs, xe);
+                }
+            },
+            static_cast<int>(helpers.size()) + 1);
     }
 
   private:
@@ -428,9 +446,11 @@ class FastScan {
 };
 
 // Geometry, tables, the undo step and the growth of UsedRect and the image, then the scan.
-template <class Scan>
+// `prepareScan` gives the scan of an area for the document's image and coverage; it may allocate
+// and is called before the document changes.
+template <class PrepareScan>
 Status renderShape(Document& doc, UndoHistory& history, const RenderSettings& s,
-                   const Image* texture, int x1, int y1, int x2, int y2, Scan scan) {
+                   const Image* texture, int x1, int y1, int x2, int y2, PrepareScan prepareScan) {
     if (outOfRange(x1) || outOfRange(y1) || outOfRange(x2) || outOfRange(y2)) {
         return Status::failure("The shape lies too far outside the picture.");
     }
@@ -460,16 +480,26 @@ Status renderShape(Document& doc, UndoHistory& history, const RenderSettings& s,
 
     // The undo record and, when the picture grows, its new image must fit the memory budget,
     // each with its coverage (one byte a pixel beside three); the oldest undo records make way.
+    // Large blocks are held in whole huge pages, which the budget counts.
+    auto held = [](std::int64_t width, std::int64_t height) {
+        const auto pixels = static_cast<std::size_t>(width * height);
+        return static_cast<std::int64_t>(pixelBlockHeld(pixels * 3) + pixelBlockHeld(pixels));
+    };
     const std::int64_t growth =
         newWidth != doc.WorkBitmap.width() || newHeight != doc.WorkBitmap.height()
-            ? std::int64_t{newWidth} * newHeight * 4
+            ? held(newWidth, newHeight)
             : 0;
-    const std::int64_t needed = std::int64_t{area.width()} * area.height() * 4 + growth;
+    const std::int64_t needed = held(area.width(), area.height()) + growth;
     if (!history.MakeRoom(needed))
         return Status::failure(memoryLimitMessage(needed));
 
     try {
         const EdgeTables tables(s, g.D);
+        const bool useTexture = s.UseTexture && texture != nullptr && !texture->empty();
+        // Everything the scan needs is had before the document changes, so that running out of
+        // memory changes nothing.
+        auto scanArea =
+            prepareScan(doc.WorkBitmap, doc.Coverage, s, useTexture ? texture : nullptr, g, tables);
         history.PushUndo(area, doc);
         try {
             // The coverage is had first, so that a failure to grow the image changes nothing.
@@ -484,8 +514,7 @@ Status renderShape(Document& doc, UndoHistory& history, const RenderSettings& s,
             throw;
         }
         doc.UsedRect = used;
-        const bool useTexture = s.UseTexture && texture != nullptr && !texture->empty();
-        scan(doc.WorkBitmap, doc.Coverage, s, useTexture ? texture : nullptr, g, tables, area);
+        scanArea(area);
     } catch (const MemoryBudgetExceeded& e) {
         return Status::failure(e.what());
     } catch (const std::bad_alloc&) {
@@ -498,16 +527,28 @@ Status renderShape(Document& doc, UndoHistory& history, const RenderSettings& s,
 
 Status RenderShape(Document& doc, UndoHistory& history, const RenderSettings& s,
                    const Image* texture, int x1, int y1, int x2, int y2) {
-    return renderShape(
-        doc, history, s, texture, x1, y1, x2, y2,
-        [](Image& work, CoveragePlane& coverage, const RenderSettings& settings, const Image* tex,
-           const ShapeGeometry& g, const EdgeTables& tables,
-           const Rect& area) { FastScan(work, coverage, settings, tex, g, tables).run(area); });
+    return renderShape(doc, history, s, texture, x1, y1, x2, y2,
+                       [](Image& work, CoveragePlane& coverage, const RenderSettings& settings,
+                          const Image* tex, const ShapeGeometry& g, const EdgeTables& tables) {
+                           // One scanner for each thread beyond the calling one.
+                           FastScan scan(work, coverage, settings, tex, g, tables);
+                           std::vector<FastScan> helpers(
+                               static_cast<std::size_t>(workerThreads() - 1), scan);
+                           return [scan = std::move(scan), helpers = std::move(helpers)](
+                                      const Rect& area) mutable { scan.run(area, helpers); };
+                       });
 }
 
 Status RenderShapeReference(Document& doc, UndoHistory& history, const RenderSettings& s,
                             const Image* texture, int x1, int y1, int x2, int y2) {
-    return renderShape(doc, history, s, texture, x1, y1, x2, y2, referenceScan);
+    return renderShape(doc, history, s, texture, x1, y1, x2, y2,
+                       [](Image& work, CoveragePlane& coverage, const RenderSettings& settings,
+                          const Image* tex, const ShapeGeometry& g, const EdgeTables& tables) {
+                           return
+                               [&work, &coverage, &settings, tex, &g, &tables](const Rect& area) {
+                                   referenceScan(work, coverage, settings, tex, g, tables, area);
+                               };
+                       });
 }
 
 }  // namespace quorix

@@ -1,11 +1,13 @@
 #include "texture/texture_store.h"
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 #include <utility>
 #include <vector>
 
 #include "base/memory_budget.h"
+#include "base/worker_pool.h"
 #include "codecs/bmp.h"
 #include "codecs/jpeg.h"
 #include "codecs/picture_file.h"
@@ -138,30 +140,43 @@ void ColorizeTex(const Image& texture, const TextureMean& mean, ColorWord color,
     };
 
     // The new colour depends on the texel's colour alone, so each colour is worked out once and
-    // remembered in a direct-mapped table; textures repeat their colours a great deal.
+    // remembered in a direct-mapped table; textures repeat their colours a great deal. Bands of
+    // rows each have their own table, all had before any pixel is written.
     struct Remembered {
         std::uint32_t key = 0;  // colour + 1; 0 while empty
         std::uint8_t bgr[3] = {};
     };
-    std::vector<Remembered> memo(std::size_t{1} << 16);
     const int width = texture.width();
     const int height = texture.height();
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* src = texture.row(y);
-        std::uint8_t* dst = out.row(y);
-        for (int x = 0; x < width; ++x, src += 3, dst += 3) {
-            const std::uint32_t colour = src[0] | static_cast<std::uint32_t>(src[1]) << 8 |
-                                         static_cast<std::uint32_t>(src[2]) << 16;
-            Remembered& slot = memo[(colour * 2654435761u) >> 16];
-            if (slot.key != colour + 1) {
-                recolour(src, slot.bgr);
-                slot.key = colour + 1;
+    // Recolouring a texel costs about as much as copying a few dozen bytes.
+    const std::int64_t work = std::int64_t{width} * height * 3 * 32;
+    std::vector<std::vector<Remembered>> memos(
+        static_cast<std::size_t>(bandCount(0, height, work)));
+    for (auto& memo : memos)
+        memo.resize(std::size_t{1} << 16);
+    std::atomic<std::size_t> nextMemo{0};
+    forEachBand(
+        0, height, work,
+        [&](int begin, int end) {
+            std::vector<Remembered>& memo = memos[nextMemo.fetch_add(1)];
+            for (int y = begin; y < end; ++y) {
+                const std::uint8_t* src = texture.row(y);
+                std::uint8_t* dst = out.row(y);
+                for (int x = 0; x < width; ++x, src += 3, dst += 3) {
+                    const std::uint32_t colour = src[0] | static_cast<std::uint32_t>(src[1]) << 8 |
+                                                 static_cast<std::uint32_t>(src[2]) << 16;
+                    Remembered& slot = memo[(colour * 2654435761u) >> 16];
+                    if (slot.key != colour + 1) {
+                        recolour(src, slot.bgr);
+                        slot.key = colour + 1;
+                    }
+                    dst[0] = slot.bgr[0];
+                    dst[1] = slot.bgr[1];
+                    dst[2] = slot.bgr[2];
+                }
             }
-            dst[0] = slot.bgr[0];
-            dst[1] = slot.bgr[1];
-            dst[2] = slot.bgr[2];
-        }
-    }
+        },
+        static_cast<int>(memos.size()));
 }
 
 void TextureStore::SetColorizeTexture(bool on) {

@@ -109,6 +109,31 @@ TEST_F(RenderLimits, TheMemoryLimitRefusesAStepAndSaysWhy) {
     EXPECT_TRUE(std::filesystem::exists(out));
 }
 
+TEST_F(RenderLimits, AThreadCountThatIsNotOneIsReportedAndTheOutputStaysTheSame) {
+    writeText(work.file("r.json"), R"({"steps": [
+        {"op": "shape", "from": [0, 0], "to": [1999, 1499], "radius": 300, "opacity": 60}]})");
+    const auto run = [&](const std::string& threads, const std::string& name) {
+        return runShell("QUORIX_THREADS=" + threads + " " + render() + " " +
+                            shellQuoted(work.file("r.json")) + " -o " +
+                            shellQuoted(work.file(name)),
+                        capture);
+    };
+    const Outcome one = run("1", "one.bmp");
+    EXPECT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(one.err, "");
+    const Outcome three = run("3", "three.bmp");
+    EXPECT_EQ(three.status, 0) << three.err;
+    EXPECT_EQ(fileBytes(work.file("three.bmp")), fileBytes(work.file("one.bmp")));
+
+    const Outcome bogus = run("lots", "bogus.bmp");
+    EXPECT_EQ(bogus.status, 0) << bogus.err;
+    EXPECT_TRUE(
+        bogus.err.starts_with("quorix-render: ignoring QUORIX_THREADS=lots: it must be a "
+                              "whole number from 1 to 64; using "))
+        << bogus.err;
+    EXPECT_EQ(fileBytes(work.file("bogus.bmp")), fileBytes(work.file("one.bmp")));
+}
+
 // As an unprivileged user: a writable file in a folder that does not let that user create
 // entries cannot be replaced safely, and the message says to save elsewhere. Run through setpriv
 // when the tests run as root.

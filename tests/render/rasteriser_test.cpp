@@ -5,6 +5,7 @@
 #include <random>
 
 #include "base/exact.h"
+#include "base/worker_pool.h"
 #include "render/edge_light.h"
 #include "render/rasteriser.h"
 #include "render/shade_pixel.h"
@@ -322,8 +323,12 @@ namespace quorix {
 namespace {
 
 // The fast scan against the plain one over seeded random shapes and settings, on a noisy
-// picture so that every opacity mix and corner blend reads a different pixel. Bit-exact.
-TEST(RenderShape, FastScanMatchesThePlainScanExactly) {
+// picture so that every opacity mix and corner blend reads a different pixel. Bit-exact, with
+// every shape's rows split into bands over 1, 2 and 3 threads however small it is.
+class FastScanOnThreads : public ::testing::TestWithParam<int> {};
+
+TEST_P(FastScanOnThreads, MatchesThePlainScanExactly) {
+    const ScopedWorkerThreads threads(GetParam());
     for (unsigned seed = 1; seed <= 300; ++seed) {
         std::mt19937 rng(seed);
         auto pick = [&rng](int lo, int hi) {
@@ -379,6 +384,8 @@ TEST(RenderShape, FastScanMatchesThePlainScanExactly) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(RenderShape, FastScanOnThreads, ::testing::Values(1, 2, 3));
 
 }  // namespace
 }  // namespace quorix

@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <random>
 
+#include "base/worker_pool.h"
 #include "codecs/bmp.h"
 #include "render/hsl.h"
 #include "render/rasteriser.h"
@@ -121,6 +123,36 @@ TEST(ColorizeTex, DesaturatingShiftIsAppliedWhole) {
         const ColorWord c = f.colored.pixel(x, 0);
         EXPECT_EQ(redOf(c), greenOf(c)) << x;
         EXPECT_EQ(greenOf(c), blueOf(c)) << x;
+    }
+}
+
+// A texture of many colours recoloured in bands of rows over any number of threads: every texel
+// as it comes out alone.
+TEST(ColorizeTex, EveryThreadCountGivesEachTexelItsOwnColour) {
+    std::mt19937 rng(17);
+    Image texture(300, 200, 0);
+    for (int y = 0; y < texture.height(); ++y)
+        for (std::size_t i = 0; i < texture.rowBytes(); ++i)
+            texture.row(y)[i] = static_cast<std::uint8_t>(rng() % 64 + 100);
+    const TextureMean mean = ComputeTexAverage(texture);
+    const ColorWord target = makeColor(200, 100, 50);
+    Image one(texture);
+    {
+        const ScopedWorkerThreads single(1);
+        ColorizeTex(texture, mean, target, one);
+    }
+    for (int y = 0; y < texture.height(); y += 7) {
+        for (int x = 0; x < texture.width(); x += 5) {
+            Image texel(1, 1, texture.pixel(x, y));
+            ColorizeTex(Image(texel), mean, target, texel);
+            ASSERT_EQ(one.pixel(x, y), texel.pixel(0, 0)) << x << ", " << y;
+        }
+    }
+    for (const int threads : {2, 3}) {
+        const ScopedWorkerThreads split(threads);
+        Image banded(texture);
+        ColorizeTex(texture, mean, target, banded);
+        EXPECT_TRUE(sameImage(banded, one)) << threads << " threads";
     }
 }
 
