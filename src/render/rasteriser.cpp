@@ -1,6 +1,7 @@
 #include "render/rasteriser.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -90,6 +91,7 @@ class FastScan {
         prepareFlat();
         prepareFixedEdges();
         prepareCornerZones();
+        prepareArcTable();
     }
 
     void run(const Rect& area) {
@@ -123,9 +125,9 @@ class FastScan {
         if (top || bottom) {
             leftEnd = std::clamp(g_.x0 + R, xs, xe);
             rightBegin = std::clamp(g_.x0 + g_.w - R + 1, leftEnd, xe);
-            const double py = R - (top ? dt : db) - 0.5;
-            cornerColumns(xs, leftEnd, true, py, top ? 0.0 : -kPi / 2);
-            cornerColumns(rightBegin, xe, false, py, top ? kPi / 2 : kPi);
+            const int row = top ? dt : db;
+            cornerColumns(xs, leftEnd, true, row, top ? 0.0 : -kPi / 2);
+            cornerColumns(rightBegin, xe, false, row, top ? kPi / 2 : kPi);
         }
         // Straight part: the bands within D of the left and right sides are classified pixel by
         // pixel; between them every pixel of the row takes the same rule.
@@ -200,12 +202,18 @@ class FastScan {
             edgePixel(x, topLeft, k);
     }
 
-    // Columns [a, b) of a corner's row. `left`: the corner joins the left side, where the
-    // distance from the arc falls as x grows; on the right side it rises.
-    void cornerColumns(int a, int b, bool left, double py, double angleOffset) {
+    // Columns [a, b) of a corner's row; `row` is the row's side distance from the corner's top or
+    // bottom side. `left`: the corner joins the left side, where the distance from the arc falls
+    // as x grows; on the right side it rises.
+    void cornerColumns(int a, int b, bool left, int row, double angleOffset) {
         if (a >= b)
             return;
+        if (!arcRows_.empty()) {
+            arcColumns(a, b, left, row, angleOffset);
+            return;
+        }
         const int R = g_.R;
+        const double py = R - row - 0.5;
         auto px = [&](int x) {
             const int side = left ? x - g_.x0 : g_.w - (x - g_.x0);
             return R - side - 0.5;
@@ -240,6 +248,31 @@ class FastScan {
         }
         for (int x = p; x < q; ++x) {
             const PixelShading sample = cornerSample(s_, R, px(x), py, angleOffset);
+            shade(x, sample.Shading, sample.Highlight, sample.OutsideWeight);
+        }
+        zone(left ? lowZone_ : highZone_, q, b);
+    }
+
+    // cornerColumns with the arc table: the lit columns and their angles and distances come from
+    // the row's entry, the same for all four corners.
+    void arcColumns(int a, int b, bool left, int row, double angleOffset) {
+        const ArcRow& r = arcRows_[static_cast<std::size_t>(row + g_.m)];
+        // Sides [r.first, r.end) are lit; x = x0 + side on the left, x0 + w - side on the right.
+        int p;
+        int q;
+        if (left) {
+            p = std::clamp(g_.x0 + r.first, a, b);
+            q = std::clamp(g_.x0 + r.end, p, b);
+        } else {
+            p = std::clamp(g_.x0 + g_.w - r.end + 1, a, b);
+            q = std::clamp(g_.x0 + g_.w - r.first + 1, p, b);
+        }
+        zone(left ? highZone_ : lowZone_, a, p);
+        for (int x = p; x < q; ++x) {
+            const int side = left ? x - g_.x0 : g_.w - (x - g_.x0);
+            const ArcPoint& point = arcPoints_[r.offset + static_cast<std::size_t>(side - r.first)];
+            const PixelShading sample =
+                EdgeSample(s_, toSingle(point.angle + angleOffset), point.distance);
             shade(x, sample.Shading, sample.Highlight, sample.OutsideWeight);
         }
         zone(left ? lowZone_ : highZone_, q, b);
@@ -401,6 +434,79 @@ class FastScan {
         highZone_ = outer ? Zone::Flat : Zone::Skip;
     }
 
+    // What a corner pixel's lighting needs besides the light: a pixel whose sides lie `side`
+    // and `row` pixels inward from its corner's two sides has its centre at (px, py) =
+    // (R - side - 0.5, R - row - 0.5) from the arc's centre in every corner, so the four corners
+    // share the arc angle atan(px / py) and the distance from the arc; only the angle offset
+    // differs. For each row of the margin box's corner rows (row -m .. R - 1) the table holds the
+    // sides lit one by one (those within the corner zones' limits, a run because the distance
+    // falls as the side grows) with their angles and distances. Above kMaxArcPoints entries (very
+    // deep shapes with large radii) the corners work them out pixel by pixel instead.
+    static constexpr std::size_t kMaxArcPoints = std::size_t{1} << 20;
+    struct ArcPoint {
+        double angle;  // atan(px / py)
+        float distance;
+    };
+    struct ArcRow {
+        int first;  // sides [first, end) are lit
+        int end;
+        std::size_t offset;  // of side `first` in arcPoints_
+    };
+
+    void prepareArcTable() {
+        try {
+            fillArcTable();
+        } catch (const std::bad_alloc&) {
+            arcRows_.clear();  // the corners do without it
+            arcPoints_.clear();
+        }
+    }
+
+    void fillArcTable() {
+        const int R = g_.R;
+        const int m = g_.m;
+        if (g_.D < 1 || R < 1)
+            return;
+        std::vector<ArcRow> rows(static_cast<std::size_t>(R + m));
+        std::size_t total = 0;
+        for (int row = -m; row < R; ++row) {
+            const double py = R - row - 0.5;
+            auto distance = [&](int side) { return cornerDistance(R, R - side - 0.5, py); };
+            // First side in [from, R) where a predicate that is false, then true, turns true.
+            auto firstWhere = [R](int from, auto predicate) {
+                int lo = from;
+                int hi = R;
+                while (lo < hi) {
+                    const int mid = lo + (hi - lo) / 2;
+                    if (predicate(mid)) {
+                        hi = mid;
+                    } else {
+                        lo = mid + 1;
+                    }
+                }
+                return lo;
+            };
+            ArcRow& r = rows[static_cast<std::size_t>(row + m)];
+            r.first = firstWhere(-m, [&](int side) { return !(distance(side) > highLimit_); });
+            r.end = firstWhere(r.first, [&](int side) { return distance(side) < lowLimit_; });
+            r.offset = total;
+            total += static_cast<std::size_t>(r.end - r.first);
+            if (total > kMaxArcPoints)
+                return;
+        }
+        arcPoints_.resize(total);
+        for (int row = -m; row < R; ++row) {
+            const double py = R - row - 0.5;
+            const ArcRow& r = rows[static_cast<std::size_t>(row + m)];
+            for (int side = r.first; side < r.end; ++side) {
+                const double px = R - side - 0.5;
+                arcPoints_[r.offset + static_cast<std::size_t>(side - r.first)] = {
+                    std::atan(px / py), cornerDistance(R, px, py)};
+            }
+        }
+        arcRows_ = std::move(rows);
+    }
+
     Image& work_;
     CoveragePlane& coverage_;
     std::uint8_t* coverRow_ = nullptr;
@@ -425,6 +531,9 @@ class FastScan {
     float highLimit_ = 0.0f;
     Zone lowZone_ = Zone::Skip;
     Zone highZone_ = Zone::Skip;
+
+    std::vector<ArcRow> arcRows_;  // by row + m; empty when the corners go without the table
+    std::vector<ArcPoint> arcPoints_;
 };
 
 // Geometry, tables, the undo step and the growth of UsedRect and the image, then the scan.
