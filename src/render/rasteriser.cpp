@@ -10,6 +10,7 @@
 #include "base/exact.h"
 #include "base/memory_budget.h"
 #include "render/edge_light.h"
+#include "render/row_ops.h"
 #include "render/shade_pixel.h"
 #include "render/shape_geometry.h"
 
@@ -337,9 +338,7 @@ class FastScan {
             std::memset(coverRow_ + a, 255, static_cast<std::size_t>(b - a));
             return;
         }
-        const std::uint8_t* table = flatCoverTable_;
-        for (std::uint8_t* p = coverRow_ + a; p < coverRow_ + b; ++p)
-            *p = table[*p];
+        coverRun(coverRow_ + a, static_cast<std::size_t>(b - a), flatCoverage_);
     }
 
     void fillColour(int a, int b, const std::uint8_t bgr[3]) {
@@ -371,8 +370,6 @@ class FastScan {
     void prepareFlat() {
         flatHighlight_ = flatHighlight();
         flatCoverage_ = paintCoverage(1.0f, 0.0f, s_.Opacity);
-        for (int a = 0; a < 256; ++a)
-            flatCoverTable_[a] = coverOver(static_cast<std::uint8_t>(a), flatCoverage_);
         const bool opaque = s_.Opacity == 1.0f;
         const bool noGloss = glossSteps(flatHighlight_, s_.Gloss) == 0;
         if (texture_ != nullptr) {
@@ -521,7 +518,6 @@ class FastScan {
     std::uint8_t flatColour_[3] = {};
     std::uint8_t channelTable_[3][256] = {};
     std::int32_t flatCoverage_ = 0;
-    std::uint8_t flatCoverTable_[256] = {};
 
     bool fixedEdges_ = false;
     std::vector<Fixed> topLeftFixed_;
