@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "base/exact.h"
@@ -294,23 +295,9 @@ class FastScan {
             case FlatMode::Colour:
                 fillColour(a, b, flatColour_);
                 return;
-            case FlatMode::ChannelTable: {
-                // Local copies: stores through a byte pointer could alias the members, which
-                // would make the compiler reload them for every pixel.
-                const std::uint8_t* blue = channelTable_[0];
-                const std::uint8_t* green = channelTable_[1];
-                const std::uint8_t* red = channelTable_[2];
-                std::uint8_t* const end = pixel(b);
-                for (std::uint8_t* p = pixel(a); p < end; p += 3) {
-                    const std::uint8_t b0 = blue[p[0]];
-                    const std::uint8_t g0 = green[p[1]];
-                    const std::uint8_t r0 = red[p[2]];
-                    p[0] = b0;
-                    p[1] = g0;
-                    p[2] = r0;
-                }
+            case FlatMode::ChannelTable:
+                mixRun(pixel(a), static_cast<std::size_t>(b - a), *flatMix_);
                 return;
-            }
             case FlatMode::TextureCopy: {
                 const int width = ctx_.textureWidth;
                 int column = a % width;
@@ -383,15 +370,12 @@ class FastScan {
             return;
         }
         // Without a texture each channel of the result depends on that channel beneath only.
+        flatMix_.emplace(blueOf(s_.SurfaceColor), greenOf(s_.SurfaceColor), redOf(s_.SurfaceColor),
+                         s_.Opacity, glossSteps(flatHighlight_, s_.Gloss));
         bool identity = true;
         for (int v = 0; v < 256; ++v) {
-            const auto b = static_cast<std::uint8_t>(v);
-            std::uint8_t previous[3] = {b, b, b};
-            probe(previous, nullptr, 1.0f, flatHighlight_);
-            for (int c = 0; c < 3; ++c) {
-                channelTable_[c][v] = previous[c];
-                identity = identity && previous[c] == b;
-            }
+            for (int c = 0; c < 3; ++c)
+                identity = identity && flatMix_->table[c][v] == v;
         }
         flatMode_ = identity ? FlatMode::Skip : FlatMode::ChannelTable;
     }
@@ -516,7 +500,7 @@ class FastScan {
     float flatHighlight_ = 0.0f;
     FlatMode flatMode_ = FlatMode::PerPixel;
     std::uint8_t flatColour_[3] = {};
-    std::uint8_t channelTable_[3][256] = {};
+    std::optional<FlatMix> flatMix_;  // the flat area's rule with ChannelTable
     std::int32_t flatCoverage_ = 0;
 
     bool fixedEdges_ = false;

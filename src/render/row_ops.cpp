@@ -1,5 +1,13 @@
 #include "render/row_ops.h"
 
+#include <algorithm>
+
+#include "base/exact.h"
+
+#if defined(QUORIX_X86_LANES)
+#include <immintrin.h>
+#endif
+
 namespace quorix {
 
 namespace {
@@ -50,7 +58,104 @@ CoverRun coverFor(VectorLevel level) {
 
 const CoverRun kCover = coverFor(vectorLevel());
 
+using MixRun = void (*)(std::uint8_t*, std::size_t, const FlatMix&);
+
+// The portable code: a table lookup per channel.
+void mixPortable(std::uint8_t* p, std::size_t pixels, const FlatMix& mix) {
+    const std::uint8_t* blue = mix.table[0];
+    const std::uint8_t* green = mix.table[1];
+    const std::uint8_t* red = mix.table[2];
+    std::uint8_t* const end = p + 3 * pixels;
+    for (; p < end; p += 3) {
+        const std::uint8_t b0 = blue[p[0]];
+        const std::uint8_t g0 = green[p[1]];
+        const std::uint8_t r0 = red[p[2]];
+        p[0] = b0;
+        p[1] = g0;
+        p[2] = r0;
+    }
+}
+
+#if defined(QUORIX_X86_LANES)
+// Eight pixels (24 bytes) a step, four channel values per register of doubles: the share of the
+// surface for each byte's channel, plus (1 - opacity) times the byte, converted to integers by
+// the current rounding mode (to nearest, ties to even, as roundEven does), plus the gloss, at
+// most 255. Values are exact in double, so the vector and scalar operations agree bit for bit.
+// Four bytes mixed: `share` holds their channels' surface shares.
+[[gnu::target("avx2")]] inline __m128i mixFour(const std::uint8_t* q, __m256d share, __m256d keep,
+                                               __m128i gloss) {
+    std::int32_t word;
+    __builtin_memcpy(&word, q, 4);
+    const __m256d previous = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(word)));
+    const __m256d value = _mm256_add_pd(share, _mm256_mul_pd(keep, previous));
+    return _mm_min_epi32(_mm_add_epi32(_mm256_cvtpd_epi32(value), gloss), _mm_set1_epi32(255));
+}
+
+[[gnu::target("avx2")]] void mixAvx2(std::uint8_t* p, std::size_t pixels, const FlatMix& mix) {
+    // Byte i of a step belongs to channel i % 3; register g holds bytes 4g .. 4g + 3.
+    __m256d share[6];
+    for (int g = 0; g < 6; ++g) {
+        share[g] =
+            _mm256_setr_pd(mix.sourceShare[(4 * g) % 3], mix.sourceShare[(4 * g + 1) % 3],
+                           mix.sourceShare[(4 * g + 2) % 3], mix.sourceShare[(4 * g + 3) % 3]);
+    }
+    const __m256d keep = _mm256_set1_pd(mix.keep);
+    const __m128i gloss = _mm_set1_epi32(mix.gloss);
+    std::size_t done = 0;
+    for (; done + 8 <= pixels; done += 8, p += 24) {
+        const __m128i low = _mm_packus_epi32(mixFour(p, share[0], keep, gloss),
+                                             mixFour(p + 4, share[1], keep, gloss));
+        const __m128i middle = _mm_packus_epi32(mixFour(p + 8, share[2], keep, gloss),
+                                                mixFour(p + 12, share[3], keep, gloss));
+        const __m128i high = _mm_packus_epi32(mixFour(p + 16, share[4], keep, gloss),
+                                              mixFour(p + 20, share[5], keep, gloss));
+        const __m128i first = _mm_packus_epi16(low, middle);
+        const __m128i last = _mm_packus_epi16(high, high);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), first);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 16), last);
+    }
+    mixPortable(p, pixels - done, mix);
+}
+#endif
+
+MixRun mixFor(VectorLevel level) {
+    switch (level) {
+#if defined(QUORIX_X86_LANES)
+        case VectorLevel::Avx2:
+        case VectorLevel::Avx512:
+            return mixAvx2;
+#endif
+        default:
+            return mixPortable;
+    }
+}
+
+const MixRun kMix = mixFor(vectorLevel());
+
 }  // namespace
+
+FlatMix::FlatMix(std::int32_t blue, std::int32_t green, std::int32_t red, float opacity,
+                 std::int32_t glossSteps) {
+    const double o = opacity;
+    const std::int32_t source[3] = {blue, green, red};
+    keep = 1.0 - o;
+    gloss = glossSteps;
+    for (int c = 0; c < 3; ++c) {
+        sourceShare[c] = source[c] * o;
+        for (int v = 0; v < 256; ++v) {
+            table[c][v] = static_cast<std::uint8_t>(
+                std::min(roundEven(sourceShare[c] + keep * v) + gloss, 255));
+        }
+    }
+}
+
+void mixRun(std::uint8_t* bgr, std::size_t pixels, const FlatMix& mix) {
+    kMix(bgr, pixels, mix);
+}
+
+void mixRunAt(VectorLevel level, std::uint8_t* bgr, std::size_t pixels, const FlatMix& mix) {
+    mixFor(level)(bgr, pixels, mix);
+}
 
 void coverRun(std::uint8_t* coverage, std::size_t count, int n) {
     kCover(coverage, count, n);

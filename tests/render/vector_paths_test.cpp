@@ -6,8 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "base/color.h"
 #include "base/coverage.h"
+#include "render/render_settings.h"
 #include "render/row_ops.h"
+#include "render/shade_pixel.h"
+#include "render/shape_geometry.h"
 #include "render/vector_level.h"
 
 namespace quorix {
@@ -55,6 +59,42 @@ TEST(CoverRun, RunsOfAnyLengthAndAlignmentTouchOnlyTheirBytes) {
                 ASSERT_EQ(bytes[i], inside ? coverOver(before[i], n) : before[i])
                     << vectorLevelName(level) << " round " << round << " byte " << i;
             }
+        }
+    }
+}
+
+// The flat area's mix at every level equals ShadePixel on each pixel alone: seeded random surface
+// colours, opacities (every control position and random singles, halves included, which make
+// ties) and gloss, over rows of random pixels of lengths that end anywhere in a vector step.
+TEST(MixRun, EveryLevelMatchesShadePixelOnSeededRandomRows) {
+    std::mt19937 random(2026);
+    const float highlight = flatHighlight();
+    for (int round = 0; round < 3000; ++round) {
+        RenderSettings s;
+        s.SurfaceColor = random() & 0xffffffu;
+        s.Opacity = round % 3 == 0   ? static_cast<float>(random() % 101) / 100.0f
+                    : round % 3 == 1 ? 0.5f
+                                     : static_cast<float>(random() % 1000001) / 1000000.0f;
+        s.Gloss = static_cast<float>(round % 4 == 0 ? random() % 256 : 0);
+        const std::size_t pixels = random() % 40;
+        std::vector<std::uint8_t> row(3 * pixels);
+        for (auto& b : row)
+            b = static_cast<std::uint8_t>(random());
+
+        std::vector<std::uint8_t> want = row;
+        ShadeContext ctx;
+        ctx.settings = &s;
+        ctx.documentRow = want.data();
+        for (std::size_t x = 0; x < pixels; ++x)
+            ShadePixel(ctx, static_cast<int>(x), 1.0f, highlight, 0.0f);
+
+        const FlatMix mix(blueOf(s.SurfaceColor), greenOf(s.SurfaceColor), redOf(s.SurfaceColor),
+                          s.Opacity, glossSteps(highlight, s.Gloss));
+        for (VectorLevel level : supportedVectorLevels()) {
+            std::vector<std::uint8_t> got = row;
+            mixRunAt(level, got.data(), pixels, mix);
+            ASSERT_EQ(got, want) << vectorLevelName(level) << " round " << round << " opacity "
+                                 << s.Opacity << " gloss " << s.Gloss;
         }
     }
 }
