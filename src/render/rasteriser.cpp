@@ -310,10 +310,18 @@ class FastScan {
                 }
                 return;
             }
-            case FlatMode::PerPixel:
-                for (int x = a; x < b; ++x)
-                    ShadePixel(ctx_, x, 1.0f, flatHighlight_, 0.0f);
+            case FlatMode::PerPixel: {
+                const int width = ctx_.textureWidth;
+                int column = a % width;
+                for (int x = a; x < b;) {
+                    const int n = std::min(width - column, b - x);
+                    mixTextureRun(pixel(x), ctx_.textureRow + 3 * static_cast<std::size_t>(column),
+                                  static_cast<std::size_t>(n), *flatMix_);
+                    x += n;
+                    column = 0;
+                }
                 return;
+            }
         }
     }
 
@@ -361,6 +369,8 @@ class FastScan {
         const bool noGloss = glossSteps(flatHighlight_, s_.Gloss) == 0;
         if (texture_ != nullptr) {
             flatMode_ = opaque && noGloss ? FlatMode::TextureCopy : FlatMode::PerPixel;
+            // Each texel mixed over the pixel beneath, as ShadePixel does for a flat pixel.
+            flatMix_.emplace(0, 0, 0, s_.Opacity, glossSteps(flatHighlight_, s_.Gloss));
             return;
         }
         if (opaque) {
@@ -500,7 +510,7 @@ class FastScan {
     float flatHighlight_ = 0.0f;
     FlatMode flatMode_ = FlatMode::PerPixel;
     std::uint8_t flatColour_[3] = {};
-    std::optional<FlatMix> flatMix_;  // the flat area's rule with ChannelTable
+    std::optional<FlatMix> flatMix_;  // the flat area's rule with ChannelTable and PerPixel
     std::int32_t flatCoverage_ = 0;
 
     bool fixedEdges_ = false;

@@ -118,6 +118,68 @@ void mixPortable(std::uint8_t* p, std::size_t pixels, const FlatMix& mix) {
 }
 #endif
 
+using MixTextureRun = void (*)(std::uint8_t*, const std::uint8_t*, std::size_t, const FlatMix&);
+
+// Each byte takes the texel byte in the same place as its source.
+void mixTextureBytes(std::uint8_t* p, const std::uint8_t* texel, std::size_t bytes,
+                     const FlatMix& mix) {
+    for (std::size_t i = 0; i < bytes; ++i) {
+        const std::int32_t mixed = roundEven(texel[i] * mix.opacity + mix.keep * p[i]);
+        p[i] = static_cast<std::uint8_t>(std::min(mixed + mix.gloss, 255));
+    }
+}
+
+void mixTexturePortable(std::uint8_t* p, const std::uint8_t* texel, std::size_t pixels,
+                        const FlatMix& mix) {
+    mixTextureBytes(p, texel, 3 * pixels, mix);
+}
+
+#if defined(QUORIX_X86_LANES)
+// Four bytes mixed with four texel bytes as their sources.
+[[gnu::target("avx2")]] inline __m128i mixTextureFour(const std::uint8_t* q,
+                                                      const std::uint8_t* texel, __m256d opacity,
+                                                      __m256d keep, __m128i gloss) {
+    std::int32_t word;
+    __builtin_memcpy(&word, texel, 4);
+    const __m256d source = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(word)));
+    return mixFour(q, _mm256_mul_pd(source, opacity), keep, gloss);
+}
+
+// Sixteen bytes a step.
+[[gnu::target("avx2")]] void mixTextureAvx2(std::uint8_t* p, const std::uint8_t* texel,
+                                            std::size_t pixels, const FlatMix& mix) {
+    const __m256d opacity = _mm256_set1_pd(mix.opacity);
+    const __m256d keep = _mm256_set1_pd(mix.keep);
+    const __m128i gloss = _mm_set1_epi32(mix.gloss);
+    const std::size_t bytes = 3 * pixels;
+    std::size_t i = 0;
+    for (; i + 16 <= bytes; i += 16) {
+        const __m128i low =
+            _mm_packus_epi32(mixTextureFour(p + i, texel + i, opacity, keep, gloss),
+                             mixTextureFour(p + i + 4, texel + i + 4, opacity, keep, gloss));
+        const __m128i high =
+            _mm_packus_epi32(mixTextureFour(p + i + 8, texel + i + 8, opacity, keep, gloss),
+                             mixTextureFour(p + i + 12, texel + i + 12, opacity, keep, gloss));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), _mm_packus_epi16(low, high));
+    }
+    mixTextureBytes(p + i, texel + i, bytes - i, mix);
+}
+#endif
+
+MixTextureRun mixTextureFor(VectorLevel level) {
+    switch (level) {
+#if defined(QUORIX_X86_LANES)
+        case VectorLevel::Avx2:
+        case VectorLevel::Avx512:
+            return mixTextureAvx2;
+#endif
+        default:
+            return mixTexturePortable;
+    }
+}
+
+const MixTextureRun kMixTexture = mixTextureFor(vectorLevel());
+
 MixRun mixFor(VectorLevel level) {
     switch (level) {
 #if defined(QUORIX_X86_LANES)
@@ -134,10 +196,11 @@ const MixRun kMix = mixFor(vectorLevel());
 
 }  // namespace
 
-FlatMix::FlatMix(std::int32_t blue, std::int32_t green, std::int32_t red, float opacity,
+FlatMix::FlatMix(std::int32_t blue, std::int32_t green, std::int32_t red, float layerOpacity,
                  std::int32_t glossSteps) {
-    const double o = opacity;
+    const double o = layerOpacity;
     const std::int32_t source[3] = {blue, green, red};
+    opacity = o;
     keep = 1.0 - o;
     gloss = glossSteps;
     for (int c = 0; c < 3; ++c) {
@@ -155,6 +218,16 @@ void mixRun(std::uint8_t* bgr, std::size_t pixels, const FlatMix& mix) {
 
 void mixRunAt(VectorLevel level, std::uint8_t* bgr, std::size_t pixels, const FlatMix& mix) {
     mixFor(level)(bgr, pixels, mix);
+}
+
+void mixTextureRun(std::uint8_t* bgr, const std::uint8_t* texels, std::size_t pixels,
+                   const FlatMix& mix) {
+    kMixTexture(bgr, texels, pixels, mix);
+}
+
+void mixTextureRunAt(VectorLevel level, std::uint8_t* bgr, const std::uint8_t* texels,
+                     std::size_t pixels, const FlatMix& mix) {
+    mixTextureFor(level)(bgr, texels, pixels, mix);
 }
 
 void coverRun(std::uint8_t* coverage, std::size_t count, int n) {

@@ -20,13 +20,14 @@ void coverRunAt(VectorLevel level, std::uint8_t* coverage, std::size_t count, in
 // min(Round(source * opacity + (1 - opacity) * previous) + gloss, 255), the products and the sum
 // in double, rounded to nearest with ties to even, as ShadePixel works out a flat pixel.
 struct FlatMix {
-    double sourceShare[3] = {};       // blue, green, red of the surface, each times the opacity
+    double sourceShare[3] = {};  // blue, green, red of the surface, each times the opacity
+    double opacity = 0.0;
     double keep = 0.0;                // 1 - opacity
     std::int32_t gloss = 0;           // colour steps added, 0..255
     std::uint8_t table[3][256] = {};  // the rule's result for every channel value
 
     // The rule for a surface colour's channels, the opacity and the gloss steps.
-    FlatMix(std::int32_t blue, std::int32_t green, std::int32_t red, float opacity,
+    FlatMix(std::int32_t blue, std::int32_t green, std::int32_t red, float layerOpacity,
             std::int32_t glossSteps);
 };
 
@@ -35,5 +36,14 @@ void mixRun(std::uint8_t* bgr, std::size_t pixels, const FlatMix& mix);
 
 // mixRun with the code of `level`, one of supportedVectorLevels().
 void mixRunAt(VectorLevel level, std::uint8_t* bgr, std::size_t pixels, const FlatMix& mix);
+
+// The same rule with a texture for the surface: pixel i takes texel i of `texels` (blue, green,
+// red bytes) as its source; the surface colour of `mix` is not used.
+void mixTextureRun(std::uint8_t* bgr, const std::uint8_t* texels, std::size_t pixels,
+                   const FlatMix& mix);
+
+// mixTextureRun with the code of `level`, one of supportedVectorLevels().
+void mixTextureRunAt(VectorLevel level, std::uint8_t* bgr, const std::uint8_t* texels,
+                     std::size_t pixels, const FlatMix& mix);
 
 }  // namespace quorix

@@ -99,5 +99,43 @@ TEST(MixRun, EveryLevelMatchesShadePixelOnSeededRandomRows) {
     }
 }
 
+// A textured flat area at every level equals ShadePixel on each pixel alone with its texel.
+TEST(MixTextureRun, EveryLevelMatchesShadePixelOnSeededRandomRows) {
+    std::mt19937 random(17);
+    const float highlight = flatHighlight();
+    for (int round = 0; round < 3000; ++round) {
+        RenderSettings s;
+        s.UseTexture = true;
+        s.Opacity = round % 3 == 0   ? static_cast<float>(random() % 101) / 100.0f
+                    : round % 3 == 1 ? 0.5f
+                                     : static_cast<float>(random() % 1000001) / 1000000.0f;
+        s.Gloss = static_cast<float>(round % 4 == 0 ? random() % 256 : 0);
+        const std::size_t pixels = random() % 40;
+        std::vector<std::uint8_t> row(3 * pixels);
+        std::vector<std::uint8_t> texels(3 * pixels + 1);
+        for (auto& b : row)
+            b = static_cast<std::uint8_t>(random());
+        for (auto& b : texels)
+            b = static_cast<std::uint8_t>(random());
+
+        std::vector<std::uint8_t> want = row;
+        ShadeContext ctx;
+        ctx.settings = &s;
+        ctx.documentRow = want.data();
+        ctx.textureRow = texels.data();
+        ctx.textureWidth = static_cast<int>(pixels) + 1;
+        for (std::size_t x = 0; x < pixels; ++x)
+            ShadePixel(ctx, static_cast<int>(x), 1.0f, highlight, 0.0f);
+
+        const FlatMix mix(0, 0, 0, s.Opacity, glossSteps(highlight, s.Gloss));
+        for (VectorLevel level : supportedVectorLevels()) {
+            std::vector<std::uint8_t> got = row;
+            mixTextureRunAt(level, got.data(), texels.data(), pixels, mix);
+            ASSERT_EQ(got, want) << vectorLevelName(level) << " round " << round << " opacity "
+                                 << s.Opacity << " gloss " << s.Gloss;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quorix
