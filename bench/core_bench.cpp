@@ -88,6 +88,17 @@ void ShapeInnerTexture(benchmark::State& state) {
     measure(state, std::int64_t{kSide} * kSide, kDocumentBytes,
             [&] { scene.render(plain(8, 0, 100), 0, 0, kSide - 1, kSide - 1); });
 }
+// The textured flat area mixed over the picture pixel by pixel.
+void ShapeInnerTextureHalfOpacity(benchmark::State& state) {
+    Scene scene;
+    scene.texture = Image(256, 256, 0);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            scene.texture.setPixel(x, y, makeColor(x, y, (x ^ y) & 255));
+    scene.settings.UseTexture = true;
+    measure(state, std::int64_t{kSide} * kSide, kDocumentBytes,
+            [&] { scene.render(plain(8, 0, 50), 0, 0, kSide - 1, kSide - 1); });
+}
 void ShapeTypicalButton(benchmark::State& state) {
     Scene scene;
     measure(state, 300 * 120, 300 * 120 * 3,
@@ -214,6 +225,7 @@ BENCHMARK(ShapeInnerHalfOpacity)->UseManualTime()->Unit(benchmark::kMillisecond)
 BENCHMARK(ShapeDisc)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ShapeFrameBevel)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ShapeInnerTexture)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ShapeInnerTextureHalfOpacity)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ShapeTypicalButton)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(ColorizeTexture)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(DecodeJpeg)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -7,6 +7,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quorix {
 
 // Rounds a double-precision result to the single value that is stored.
@@ -15,8 +19,15 @@ inline float toSingle(double value) {
 }
 
 // Round to nearest, ties to even (190.5 -> 190, 191.5 -> 192): the default rounding mode.
+// Defined for results within the 32-bit range. On x86-64 one conversion instruction does it
+// (cvtsd2si rounds by the current mode, as nearbyint does), which keeps the pixel loops free of
+// library calls; elsewhere the library's rounding.
 inline std::int32_t roundEven(double value) {
+#if defined(__SSE2__)
+    return _mm_cvtsd_si32(_mm_set_sd(value));
+#else
     return static_cast<std::int32_t>(std::nearbyint(value));
+#endif
 }
 
 // pi as the single that the edge tables receive for the bottom and right edges.

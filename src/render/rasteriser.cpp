@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "base/memory_budget.h"
 #include "base/worker_pool.h"
 #include "render/edge_light.h"
+#include "render/row_ops.h"
 #include "render/shade_pixel.h"
 #include "render/shape_geometry.h"
 
@@ -93,6 +96,7 @@ class FastScan {
         prepareFlat();
         prepareFixedEdges();
         prepareCornerZones();
+        prepareArcTable();
     }
 
     // Scans the rows of `area`: in bands when the work is large enough, band i with scanner i,
@@ -141,9 +145,9 @@ class FastScan {
         if (top || bottom) {
             leftEnd = std::clamp(g_.x0 + R, xs, xe);
             rightBegin = std::clamp(g_.x0 + g_.w - R + 1, leftEnd, xe);
-            const double py = R - (top ? dt : db) - 0.5;
-            cornerColumns(xs, leftEnd, true, py, top ? 0.0 : -kPi / 2);
-            cornerColumns(rightBegin, xe, false, py, top ? kPi / 2 : kPi);
+            const int row = top ? dt : db;
+            cornerColumns(xs, leftEnd, true, row, top ? 0.0 : -kPi / 2);
+            cornerColumns(rightBegin, xe, false, row, top ? kPi / 2 : kPi);
         }
         // Straight part: the bands within D of the left and right sides are classified pixel by
         // pixel; between them every pixel of the row takes the same rule.
@@ -218,12 +222,18 @@ class FastScan {
             edgePixel(x, topLeft, k);
     }
 
-    // Columns [a, b) of a corner's row. `left`: the corner joins the left side, where the
-    // distance from the arc falls as x grows; on the right side it rises.
-    void cornerColumns(int a, int b, bool left, double py, double angleOffset) {
+    // Columns [a, b) of a corner's row; `row` is the row's side distance from the corner's top or
+    // bottom side. `left`: the corner joins the left side, where the distance from the arc falls
+    // as x grows; on the right side it rises.
+    void cornerColumns(int a, int b, bool left, int row, double angleOffset) {
         if (a >= b)
             return;
+        if (!arcRows_.empty()) {
+            arcColumns(a, b, left, row, angleOffset);
+            return;
+        }
         const int R = g_.R;
+        const double py = R - row - 0.5;
         auto px = [&](int x) {
             const int side = left ? x - g_.x0 : g_.w - (x - g_.x0);
             return R - side - 0.5;
@@ -263,6 +273,31 @@ class FastScan {
         zone(left ? lowZone_ : highZone_, q, b);
     }
 
+    // cornerColumns with the arc table: the lit columns and their angles and distances come from
+    // the row's entry, the same for all four corners.
+    void arcColumns(int a, int b, bool left, int row, double angleOffset) {
+        const ArcRow& r = arcRows_[static_cast<std::size_t>(row + g_.m)];
+        // Sides [r.first, r.end) are lit; x = x0 + side on the left, x0 + w - side on the right.
+        int p;
+        int q;
+        if (left) {
+            p = std::clamp(g_.x0 + r.first, a, b);
+            q = std::clamp(g_.x0 + r.end, p, b);
+        } else {
+            p = std::clamp(g_.x0 + g_.w - r.end + 1, a, b);
+            q = std::clamp(g_.x0 + g_.w - r.first + 1, p, b);
+        }
+        zone(left ? highZone_ : lowZone_, a, p);
+        for (int x = p; x < q; ++x) {
+            const int side = left ? x - g_.x0 : g_.w - (x - g_.x0);
+            const ArcPoint& point = arcPoints_[r.offset + static_cast<std::size_t>(side - r.first)];
+            const PixelShading sample =
+                EdgeSample(s_, toSingle(point.angle + angleOffset), point.distance);
+            shade(x, sample.Shading, sample.Highlight, sample.OutsideWeight);
+        }
+        zone(left ? lowZone_ : highZone_, q, b);
+    }
+
     void zone(Zone z, int a, int b) {
         if (z == Zone::Flat)
             fillFlat(a, b);
@@ -278,23 +313,9 @@ class FastScan {
             case FlatMode::Colour:
                 fillColour(a, b, flatColour_);
                 return;
-            case FlatMode::ChannelTable: {
-                // Local copies: stores through a byte pointer could alias the members, which
-                // would make the compiler reload them for every pixel.
-                const std::uint8_t* blue = channelTable_[0];
-                const std::uint8_t* green = channelTable_[1];
-                const std::uint8_t* red = channelTable_[2];
-                std::uint8_t* const end = pixel(b);
-                for (std::uint8_t* p = pixel(a); p < end; p += 3) {
-                    const std::uint8_t b0 = blue[p[0]];
-                    const std::uint8_t g0 = green[p[1]];
-                    const std::uint8_t r0 = red[p[2]];
-                    p[0] = b0;
-                    p[1] = g0;
-                    p[2] = r0;
-                }
+            case FlatMode::ChannelTable:
+                mixRun(pixel(a), static_cast<std::size_t>(b - a), *flatMix_);
                 return;
-            }
             case FlatMode::TextureCopy: {
                 const int width = ctx_.textureWidth;
                 int column = a % width;
@@ -307,10 +328,18 @@ class FastScan {
                 }
                 return;
             }
-            case FlatMode::PerPixel:
-                for (int x = a; x < b; ++x)
-                    ShadePixel(ctx_, x, 1.0f, flatHighlight_, 0.0f);
+            case FlatMode::PerPixel: {
+                const int width = ctx_.textureWidth;
+                int column = a % width;
+                for (int x = a; x < b;) {
+                    const int n = std::min(width - column, b - x);
+                    mixTextureRun(pixel(x), ctx_.textureRow + 3 * static_cast<std::size_t>(column),
+                                  static_cast<std::size_t>(n), *flatMix_);
+                    x += n;
+                    column = 0;
+                }
                 return;
+            }
         }
     }
 
@@ -322,9 +351,7 @@ class FastScan {
             std::memset(coverRow_ + a, 255, static_cast<std::size_t>(b - a));
             return;
         }
-        const std::uint8_t* table = flatCoverTable_;
-        for (std::uint8_t* p = coverRow_ + a; p < coverRow_ + b; ++p)
-            *p = table[*p];
+        coverRun(coverRow_ + a, static_cast<std::size_t>(b - a), flatCoverage_);
     }
 
     void fillColour(int a, int b, const std::uint8_t bgr[3]) {
@@ -356,12 +383,12 @@ class FastScan {
     void prepareFlat() {
         flatHighlight_ = flatHighlight();
         flatCoverage_ = paintCoverage(1.0f, 0.0f, s_.Opacity);
-        for (int a = 0; a < 256; ++a)
-            flatCoverTable_[a] = coverOver(static_cast<std::uint8_t>(a), flatCoverage_);
         const bool opaque = s_.Opacity == 1.0f;
         const bool noGloss = glossSteps(flatHighlight_, s_.Gloss) == 0;
         if (texture_ != nullptr) {
             flatMode_ = opaque && noGloss ? FlatMode::TextureCopy : FlatMode::PerPixel;
+            // Each texel mixed over the pixel beneath, as ShadePixel does for a flat pixel.
+            flatMix_.emplace(0, 0, 0, s_.Opacity, glossSteps(flatHighlight_, s_.Gloss));
             return;
         }
         if (opaque) {
@@ -371,15 +398,12 @@ class FastScan {
             return;
         }
         // Without a texture each channel of the result depends on that channel beneath only.
+        flatMix_.emplace(blueOf(s_.SurfaceColor), greenOf(s_.SurfaceColor), redOf(s_.SurfaceColor),
+                         s_.Opacity, glossSteps(flatHighlight_, s_.Gloss));
         bool identity = true;
         for (int v = 0; v < 256; ++v) {
-            const auto b = static_cast<std::uint8_t>(v);
-            std::uint8_t previous[3] = {b, b, b};
-            probe(previous, nullptr, 1.0f, flatHighlight_);
-            for (int c = 0; c < 3; ++c) {
-                channelTable_[c][v] = previous[c];
-                identity = identity && previous[c] == b;
-            }
+            for (int c = 0; c < 3; ++c)
+                identity = identity && flatMix_->table[c][v] == v;
         }
         flatMode_ = identity ? FlatMode::Skip : FlatMode::ChannelTable;
     }
@@ -419,6 +443,79 @@ class FastScan {
         highZone_ = outer ? Zone::Flat : Zone::Skip;
     }
 
+    // What a corner pixel's lighting needs besides the light: a pixel whose sides lie `side`
+    // and `row` pixels inward from its corner's two sides has its centre at (px, py) =
+    // (R - side - 0.5, R - row - 0.5) from the arc's centre in every corner, so the four corners
+    // share the arc angle atan(px / py) and the distance from the arc; only the angle offset
+    // differs. For each row of the margin box's corner rows (row -m .. R - 1) the table holds the
+    // sides lit one by one (those within the corner zones' limits, a run because the distance
+    // falls as the side grows) with their angles and distances. Above kMaxArcPoints entries (very
+    // deep shapes with large radii) the corners work them out pixel by pixel instead.
+    static constexpr std::size_t kMaxArcPoints = std::size_t{1} << 20;
+    struct ArcPoint {
+        double angle;  // atan(px / py)
+        float distance;
+    };
+    struct ArcRow {
+        int first;  // sides [first, end) are lit
+        int end;
+        std::size_t offset;  // of side `first` in arcPoints_
+    };
+
+    void prepareArcTable() {
+        try {
+            fillArcTable();
+        } catch (const std::bad_alloc&) {
+            arcRows_.clear();  // the corners do without it
+            arcPoints_.clear();
+        }
+    }
+
+    void fillArcTable() {
+        const int R = g_.R;
+        const int m = g_.m;
+        if (g_.D < 1 || R < 1)
+            return;
+        std::vector<ArcRow> rows(static_cast<std::size_t>(R + m));
+        std::size_t total = 0;
+        for (int row = -m; row < R; ++row) {
+            const double py = R - row - 0.5;
+            auto distance = [&](int side) { return cornerDistance(R, R - side - 0.5, py); };
+            // First side in [from, R) where a predicate that is false, then true, turns true.
+            auto firstWhere = [R](int from, auto predicate) {
+                int lo = from;
+                int hi = R;
+                while (lo < hi) {
+                    const int mid = lo + (hi - lo) / 2;
+                    if (predicate(mid)) {
+                        hi = mid;
+                    } else {
+                        lo = mid + 1;
+                    }
+                }
+                return lo;
+            };
+            ArcRow& r = rows[static_cast<std::size_t>(row + m)];
+            r.first = firstWhere(-m, [&](int side) { return !(distance(side) > highLimit_); });
+            r.end = firstWhere(r.first, [&](int side) { return distance(side) < lowLimit_; });
+            r.offset = total;
+            total += static_cast<std::size_t>(r.end - r.first);
+            if (total > kMaxArcPoints)
+                return;
+        }
+        arcPoints_.resize(total);
+        for (int row = -m; row < R; ++row) {
+            const double py = R - row - 0.5;
+            const ArcRow& r = rows[static_cast<std::size_t>(row + m)];
+            for (int side = r.first; side < r.end; ++side) {
+                const double px = R - side - 0.5;
+                arcPoints_[r.offset + static_cast<std::size_t>(side - r.first)] = {
+                    std::atan(px / py), cornerDistance(R, px, py)};
+            }
+        }
+        arcRows_ = std::move(rows);
+    }
+
     Image& work_;
     CoveragePlane& coverage_;
     std::uint8_t* coverRow_ = nullptr;
@@ -431,9 +528,8 @@ class FastScan {
     float flatHighlight_ = 0.0f;
     FlatMode flatMode_ = FlatMode::PerPixel;
     std::uint8_t flatColour_[3] = {};
-    std::uint8_t channelTable_[3][256] = {};
+    std::optional<FlatMix> flatMix_;  // the flat area's rule with ChannelTable and PerPixel
     std::int32_t flatCoverage_ = 0;
-    std::uint8_t flatCoverTable_[256] = {};
 
     bool fixedEdges_ = false;
     std::vector<Fixed> topLeftFixed_;
@@ -443,6 +539,9 @@ class FastScan {
     float highLimit_ = 0.0f;
     Zone lowZone_ = Zone::Skip;
     Zone highZone_ = Zone::Skip;
+
+    std::vector<ArcRow> arcRows_;  // by row + m; empty when the corners go without the table
+    std::vector<ArcPoint> arcPoints_;
 };
 
 // Geometry, tables, the undo step and the growth of UsedRect and the image, then the scan.

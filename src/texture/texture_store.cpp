@@ -101,6 +101,118 @@ std::uint8_t toByte(std::int32_t v) {
     return static_cast<std::uint8_t>(std::clamp(v, 0, 255));
 }
 
+// Recoloured texels by their full 24-bit colour, so no colour ever stands for another: an
+// open-addressing table with linear probing that starts small and doubles while at most half
+// full, up to kMaxBits; once it can grow no further (or the memory for growing is refused) the
+// colours not yet remembered are worked out each time they occur. Each slot holds the colour with
+// a mark in its low half and the recoloured blue, green, red in its high half. A small
+// direct-mapped table of recent colours sits in front, within the first-level cache.
+class ColourMemo {
+  public:
+    static constexpr unsigned kMaxBits = 21;  // 2^21 slots: 16 MiB, a million colours
+
+    // Room for `texels` colours up to 2^15 at first.
+    explicit ColourMemo(std::int64_t texels)
+        : bits_(firstBits(texels)), slots_(std::size_t{1} << bits_), recent_(kRecentSlots) {}
+
+    // Blue, green, red of `colour` when remembered.
+    bool lookUp(std::uint32_t colour, std::uint8_t bgr[3]) {
+        const std::uint32_t key = colour | kUsed;
+        std::uint64_t& near = recent_[recentIndex(colour)];
+        if (static_cast<std::uint32_t>(near) == key) {
+            read(near, bgr);
+            return true;
+        }
+        const std::uint64_t slot = slots_[find(colour)];
+        if (static_cast<std::uint32_t>(slot) != key)
+            return false;
+        near = slot;
+        read(slot, bgr);
+        return true;
+    }
+
+    // Remembers `colour` as recoloured to `bgr`, when there is room.
+    void store(std::uint32_t colour, const std::uint8_t bgr[3]) {
+        const std::size_t i = find(colour);
+        if (slots_[i] != 0)
+            return;  // full, and this colour's probe sequence is taken
+        const std::uint64_t value = bgr[0] | static_cast<std::uint32_t>(bgr[1]) << 8 |
+                                    static_cast<std::uint32_t>(bgr[2]) << 16;
+        slots_[i] = value << 32 | (colour | kUsed);
+        recent_[recentIndex(colour)] = slots_[i];
+        ++count_;
+        if (full_ || 2 * count_ <= slots_.size())
+            return;
+        if (bits_ == kMaxBits) {
+            full_ = true;
+            return;
+        }
+        try {
+            grow();
+        } catch (const std::bad_alloc&) {
+            full_ = true;
+        }
+    }
+
+  private:
+    static constexpr std::uint32_t kUsed = 1u << 24;
+    static constexpr unsigned kRecentBits = 11;
+    static constexpr std::size_t kRecentSlots = std::size_t{1} << kRecentBits;
+    // How far a full memo looks for a colour before it works the colour out instead.
+    static constexpr unsigned kMaxProbes = 64;
+
+    static unsigned firstBits(std::int64_t texels) {
+        unsigned bits = 4;
+        while (bits < 16 && (std::int64_t{1} << bits) < 2 * texels)
+            ++bits;
+        return bits;
+    }
+    static void read(std::uint64_t slot, std::uint8_t bgr[3]) {
+        bgr[0] = static_cast<std::uint8_t>(slot >> 32);
+        bgr[1] = static_cast<std::uint8_t>(slot >> 40);
+        bgr[2] = static_cast<std::uint8_t>(slot >> 48);
+    }
+    static std::size_t recentIndex(std::uint32_t colour) {
+        return (colour * 2246822519u) >> (32 - kRecentBits);
+    }
+    std::size_t index(std::uint32_t colour) const { return (colour * 2654435761u) >> (32 - bits_); }
+
+    // The slot that holds `colour`, else the empty slot where it belongs, else (when the memo is
+    // full) some other colour's slot.
+    std::size_t find(std::uint32_t colour) const {
+        const std::uint32_t key = colour | kUsed;
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t i = index(colour);
+        for (unsigned probes = 0;; ++probes) {
+            const auto k = static_cast<std::uint32_t>(slots_[i]);
+            if (k == 0 || k == key || (full_ && probes == kMaxProbes))
+                return i;
+            i = (i + 1) & mask;
+        }
+    }
+
+    void grow() {
+        std::vector<std::uint64_t> slots(slots_.size() * 2);
+        ++bits_;
+        const std::size_t mask = slots.size() - 1;
+        for (const std::uint64_t slot : slots_) {
+            if (slot == 0)
+                continue;
+            std::size_t i = index(static_cast<std::uint32_t>(slot) & 0xffffffu);
+            while (slots[i] != 0)
+                i = (i + 1) & mask;
+            slots[i] = slot;
+        }
+        slots_.swap(slots);
+    }
+
+    unsigned bits_;
+    std::vector<std::uint64_t> slots_;   // value << 32 | colour | kUsed; 0 while empty
+    std::vector<std::uint64_t> recent_;  // copies of slots
+    std::size_t count_ = 0;
+    bool full_ = false;
+};
+
 }  // namespace
 
 void ColorizeTex(const Image& texture, const TextureMean& mean, ColorWord color, Image& out) {
@@ -140,43 +252,37 @@ void ColorizeTex(const Image& texture, const TextureMean& mean, ColorWord color,
     };
 
     // The new colour depends on the texel's colour alone, so each colour is worked out once and
-    // remembered in a direct-mapped table; textures repeat their colours a great deal. Bands of
-    // rows each have their own table, all had before any pixel is written.
-    struct Remembered {
-        std::uint32_t key = 0;  // colour + 1; 0 while empty
-        std::uint8_t bgr[3] = {};
-    };
+    // remembered; textures repeat their colours a great deal. Bands of rows each have their own
+    // memo, all had before any pixel is written.
     const int width = texture.width();
     const int height = texture.height();
     // Recolouring a texel costs about as much as copying a few dozen bytes.
     const std::int64_t work = std::int64_t{width} * height * 3 * 32;
-    std::vector<std::vector<Remembered>> memos(
-        static_cast<std::size_t>(bandCount(0, height, work)));
-    for (auto& memo : memos)
-        memo.resize(std::size_t{1} << 16);
+    const int bands = bandCount(0, height, work);
+    std::vector<ColourMemo> memos;
+    memos.reserve(static_cast<std::size_t>(bands));
+    for (int i = 0; i < bands; ++i)
+        memos.emplace_back(std::int64_t{width} * height / bands);
     std::atomic<std::size_t> nextMemo{0};
     forEachBand(
         0, height, work,
         [&](int begin, int end) {
-            std::vector<Remembered>& memo = memos[nextMemo.fetch_add(1)];
+            ColourMemo& memo = memos[nextMemo.fetch_add(1)];
             for (int y = begin; y < end; ++y) {
                 const std::uint8_t* src = texture.row(y);
                 std::uint8_t* dst = out.row(y);
                 for (int x = 0; x < width; ++x, src += 3, dst += 3) {
-                    const std::uint32_t colour = src[0] | static_cast<std::uint32_t>(src[1]) << 8 |
+                    const std::uint32_t colour = src[0] |
+                                                 static_cast<std::uint32_t>(src[1]) << 8 |
                                                  static_cast<std::uint32_t>(src[2]) << 16;
-                    Remembered& slot = memo[(colour * 2654435761u) >> 16];
-                    if (slot.key != colour + 1) {
-                        recolour(src, slot.bgr);
-                        slot.key = colour + 1;
+                    if (!memo.lookUp(colour, dst)) {
+                        recolour(src, dst);
+                        memo.store(colour, dst);
                     }
-                    dst[0] = slot.bgr[0];
-                    dst[1] = slot.bgr[1];
-                    dst[2] = slot.bgr[2];
                 }
             }
         },
-        static_cast<int>(memos.size()));
+        bands);
 }
 
 void TextureStore::SetColorizeTexture(bool on) {

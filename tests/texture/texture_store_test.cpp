@@ -314,5 +314,35 @@ TEST(ColorizeTex, ManyColoursMatchTexelsRecolouredAlone) {
     }
 }
 
+// Every texel of a texture with more colours than the recolouring remembers (over a million, each
+// once, then rows seen before again) comes out as that colour recoloured alone.
+TEST(ColorizeTex, MillionsOfColoursMatchEachColourRecolouredAlone) {
+    constexpr int kWidth = 1024;
+    constexpr int kDistinctRows = 1100;
+    constexpr int kHeight = kDistinctRows + 60;
+    Image texture(kWidth, kHeight, 0);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            // An odd multiplier maps the texel numbers one to one onto 24-bit colours.
+            const auto n = static_cast<std::uint32_t>((y % kDistinctRows) * kWidth + x);
+            texture.setPixel(x, y, (n * 2654435761u) & 0xffffffu);
+        }
+    }
+    const TextureMean mean = ComputeTexAverage(texture);
+    for (ColorWord target : {makeColor(200, 100, 50), makeColor(0, 0, 0)}) {
+        Image colored(texture);
+        ColorizeTex(texture, mean, target, colored);
+        Image one(1, 1, 0);
+        Image oneColored(1, 1, 0);
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                one.setPixel(0, 0, texture.pixel(x, y));
+                ColorizeTex(one, mean, target, oneColored);
+                ASSERT_EQ(colored.pixel(x, y), oneColored.pixel(0, 0)) << x << "," << y;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quorix
