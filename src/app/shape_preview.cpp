@@ -57,10 +57,8 @@ Status ShapePreview::render(const Document& document, const RenderSettings& sett
         pixels_.copyFrom(work, block.Left, block.Top, 0, 0, insideWidth, insideHeight);
         pixels_.fillRect(insideWidth, 0, width, insideHeight, document.BackColor);
         pixels_.fillRect(0, insideHeight, width, height, document.BackColor);
-        coverage_.copyFrom(document.Coverage, block.Left, block.Top, 0, 0, insideWidth,
-                           insideHeight);
-        coverage_.fillRect(insideWidth, 0, width, insideHeight, 0);
-        coverage_.fillRect(0, insideHeight, width, height, 0);
+        // The scan lays coverage over coverage_ as it shades, but no colour byte depends on the
+        // coverage beneath, and the preview shows colours only: coverage_ is not filled in.
 
         const bool useTexture = settings.UseTexture && texture != nullptr && !texture->empty();
         const Image* turned = useTexture ? textureFrom(*texture, block.Left, block.Top) : nullptr;

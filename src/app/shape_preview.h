@@ -42,7 +42,7 @@ class ShapePreview {
 
     Rect block_{};
     Image pixels_;
-    CoveragePlane coverage_;
+    CoveragePlane coverage_;       // what the scan writes beside the colours; never read
     std::int64_t roomPixels_ = 0;  // pixels that pixels_ and coverage_ hold without reallocating
     Image turnedTexture_;
     const Image* turnedFrom_ = nullptr;

@@ -139,12 +139,20 @@ void TPaintBox::PaintBox1Paint(QPainter& painter, const QRect& exposed) {
     const int cw = width();
     const int ch = height();
 
-    // The document, 1:1, clipped only by the canvas's own edges.
+    // The document, 1:1, clipped only by the canvas's own edges; under a preview only what the
+    // preview leaves uncovered.
     const QRect source =
         exposed.translated(-kCanvasOffset, -kCanvasOffset).intersected(display_.rect());
-    if (!source.isEmpty()) {
+    if (!source.isEmpty() && !previewArea_) {
         painter.drawImage(source.topLeft() + QPoint(kCanvasOffset, kCanvasOffset), display_,
                           source);
+    } else if (!source.isEmpty()) {
+        QRegion uncovered(source.translated(kCanvasOffset, kCanvasOffset));
+        uncovered -= *previewArea_;
+        for (const QRect& part : uncovered) {
+            painter.drawImage(part.topLeft(), display_,
+                              part.translated(-kCanvasOffset, -kCanvasOffset));
+        }
     }
 
     // Right of the document as high as it, then below it across the inner width.
