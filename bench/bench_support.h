@@ -1,6 +1,6 @@
 #pragma once
 
-// Timing shared by the benchmarks: each round of a case is followed by a memcpy of the bytes it
+// Timing shared by the benchmarks: each round of a case is followed by memcpys of the bytes it
 // concerns, on the same machine at the same moment, so that each round gives its own ratio to
 // memory speed. A case reports the median of those per-round ratios (`x_memcpy`), the median
 // time of a round (`us`), the median memcpy (`memcpy_us`) and pixels per second. The median of
@@ -48,7 +48,7 @@ inline double memcpySeconds(std::size_t bytes) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Times the body of each round manually, then a memcpy of `bytes` beside it, and sets the
+// Times the body of each round manually, then memcpys of `bytes` beside it, and sets the
 // counters from the medians of the rounds. A body that returns a double times itself: it returns
 // the seconds of the part of the round that counts (work to set the round up is left out).
 template <class Body>
@@ -66,7 +66,11 @@ void measure(benchmark::State& state, std::int64_t pixels, std::size_t bytes, Bo
             seconds = std::chrono::duration<double>(Clock::now() - start).count();
         }
         state.SetIterationTime(seconds);
-        const double copy = memcpySeconds(bytes);
+        // The median of three copies, so that one copy disturbed by other work on the machine
+        // does not decide a round's ratio.
+        double three[3] = {memcpySeconds(bytes), memcpySeconds(bytes), memcpySeconds(bytes)};
+        std::sort(three, three + 3);
+        const double copy = three[1];
         rounds.push_back(seconds);
         copies.push_back(copy);
         ratios.push_back(seconds / copy);

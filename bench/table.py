@@ -17,7 +17,8 @@ def load_cases(folder):
     cases = {}
     for path in sorted(folder.glob("*.json")):
         for entry in json.loads(path.read_text()).get("benchmarks", []):
-            name = entry.get("run_name", entry["name"])
+            # "ShapeInner/min_time:3.000/manual_time" is the case ShapeInner.
+            name = entry.get("run_name", entry["name"]).split("/")[0]
             if entry.get("run_type") == "aggregate":
                 if entry.get("aggregate_name") != "median":
                     continue
@@ -66,7 +67,7 @@ def main():
             rows.append((label, "not run", "", f"{goal} × memcpy", mark(None)))
             return
         ratio = case["x_memcpy"]
-        rows.append((label, time_text(case["us"]), f"{ratio:.2f}", f"{goal}",
+        rows.append((label, time_text(case["us"]), f"{ratio:.2f}", f"{goal} ×",
                      mark(ratio <= goal)))
 
     def time_row(label, name, goal_us, goal_text):
@@ -93,6 +94,17 @@ def main():
     time_row("window: live preview frame, 1000 × 1000 button", "PreviewFrame1000", 16667,
              "16.7 ms (60 Hz)")
 
+    def plain_row(label, name):
+        time_row(label, name, None, "—")
+
+    plain_row("JPEG decoding, 4000 × 3000", "DecodeJpeg")
+    plain_row("`PushUndo` + `PopUndo` of a 4000² area (two copies)", "UndoPushPop")
+    plain_row("undo + redo of a 4000² area (two swaps)", "UndoRedo")
+    plain_row("window: release of a 300 × 120 button (render, convert, repaint)",
+              "ReleaseRendersAndRepaints")
+    plain_row("window: refresh of the changed rectangle alone", "RefreshChangedRectangle")
+    plain_row("window: refresh of the whole document", "RefreshWholeDocument")
+
     for mode, goal, label in (("default", 0.25, "by default"),
                               ("hugepages", 0.5, "both with huge pages")):
         ours = commands.get(("ours", mode))
@@ -101,11 +113,12 @@ def main():
         if ours is None:
             rows.append((name, "not run", "", f"{goal}", mark(None)))
         elif theirs is None:
-            rows.append((name, f"{ours[0]:.3f} s (ImageMagick not installed)", "", f"{goal}",
-                         mark(None)))
+            rows.append((name, f"{ours[0]:.3f} s, peak {ours[1]:.0f} MiB (ImageMagick not "
+                         "installed)", "", f"{goal}", mark(None)))
         else:
             ratio = ours[0] / theirs[0]
-            rows.append((name, f"{ours[0]:.3f} s vs {theirs[0]:.3f} s", f"{ratio:.2f} × convert",
+            rows.append((name, f"{ours[0]:.3f} s, peak {ours[1]:.0f} MiB vs {theirs[0]:.3f} s, "
+                         f"peak {theirs[1]:.0f} MiB", f"{ratio:.2f} × convert",
                          f"{goal}", mark(ratio <= goal)))
 
     print("| Case | Time (median) | × memcpy | Goal | Holds |")
