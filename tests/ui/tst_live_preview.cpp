@@ -63,6 +63,20 @@ RenderResult resultOf(const Editor& editor) {
     return r;
 }
 
+// Counts the paints of a widget.
+class PaintCounter : public QObject {
+  public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
 }  // namespace
 
 class TestLivePreview : public QObject {
@@ -77,6 +91,7 @@ class TestLivePreview : public QObject {
     void dragShowsTheRenderedShapeAndLeavesTheDocument();
     void releaseRendersAsWithoutThePreview_data();
     void releaseRendersAsWithoutThePreview();
+    void movesAreShadedOncePerTurnAndOnlyWhenTheRectangleChanges();
     void escapeGoesBackToTheBand();
     void otherButtonsDragTheBand();
     void itemSpeaksBothLanguages_data();
@@ -287,6 +302,29 @@ void TestLivePreview::releaseRendersAsWithoutThePreview() {
     QVERIFY(!form().editor().preview().shown());
     const QString difference = compareCanvas(nullptr, QPoint());
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+void TestLivePreview::movesAreShadedOncePerTurnAndOnlyWhenTheRectangleChanges() {
+    previewItem()->trigger();
+    QTest::mousePress(canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 30));
+    PaintCounter counter(canvas());
+    // Moves that arrive within one turn of the event loop are shaded once, at its end.
+    for (int x = 40; x <= 120; x += 20)
+        QTest::mouseMove(canvas(), QPoint(x, 90));
+    QCOMPARE(counter.paints, 0);
+    QVERIFY(!form().editor().preview().shown());
+    QCoreApplication::processEvents();
+    QCOMPARE(counter.paints, 1);
+    QCOMPARE(canvas()->previewArea()->bottomRight(), QPoint(120, 90));
+    // A move back to the corner already shown shades nothing.
+    QTest::mouseMove(canvas(), QPoint(110, 90));
+    QTest::mouseMove(canvas(), QPoint(120, 90));
+    QCoreApplication::processEvents();
+    QCOMPARE(counter.paints, 1);
+    QTest::mouseMove(canvas(), QPoint(121, 90));
+    QCoreApplication::processEvents();
+    QCOMPARE(counter.paints, 2);
+    QTest::mouseRelease(canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(121, 90));
 }
 
 void TestLivePreview::escapeGoesBackToTheBand() {
