@@ -3,11 +3,18 @@
 // changed rectangle into the display copy and repaints; the same view refresh alone; and a
 // refresh of the whole document for comparison. Each case reports the pixels converted into the
 // display copy and its time as a multiple of a memcpy of those converted bytes.
+//
+// Then the large cases of the window, each next to a memcpy of the 4000 x 4000 document's bytes:
+// the release of a 4000 x 4000 shape while the undo history fills (every record fresh memory),
+// the undo of such a shape, and one frame of the live preview of a 1000 x 1000 button (the
+// rectangle changed by one pixel, shaded, converted and repainted), next to a memcpy of the
+// button's bytes.
 
 #include <benchmark/benchmark.h>
 
 #include "bench_support.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QSpinBox>
@@ -91,15 +98,17 @@ struct Scene {
 
     // A press and a release on the canvas between two document points, as the mouse gives them.
     void drag(int x1, int y1, int x2, int y2) {
+        press(x1, y1);
+        release(x2, y2);
+    }
+    void press(int x, int y) { send(QEvent::MouseButtonPress, x, y, Qt::LeftButton); }
+    void move(int x, int y) { send(QEvent::MouseMove, x, y, Qt::LeftButton); }
+    void release(int x, int y) { send(QEvent::MouseButtonRelease, x, y, Qt::NoButton); }
+    void send(QEvent::Type type, int x, int y, Qt::MouseButtons held) {
         TPaintBox* canvas = windows.mainForm().paintBox();
-        const QPointF press(x1 + kCanvasOffset, y1 + kCanvasOffset);
-        const QPointF release(x2 + kCanvasOffset, y2 + kCanvasOffset);
-        QMouseEvent down(QEvent::MouseButtonPress, press, canvas->mapToGlobal(press),
-                         Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(canvas, &down);
-        QMouseEvent up(QEvent::MouseButtonRelease, release, canvas->mapToGlobal(release),
-                       Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(canvas, &up);
+        const QPointF at(x + kCanvasOffset, y + kCanvasOffset);
+        QMouseEvent event(type, at, canvas->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(canvas, &event);
     }
 
     // The document rectangle the last render changed, clipped to the image.
@@ -162,9 +171,83 @@ void RefreshWholeDocument(benchmark::State& state) {
     measure(state, pixelsOf(whole), [&] { form.refreshView(whole); });
 }
 
+constexpr std::size_t kDocumentBytes = std::size_t{kSide} * kSide * 3;
+
+// The release of a raised, arched 4000 x 4000 shape (depth 6, radius 12) while the undo history
+// fills: every round's undo record is memory the process has not used before. A full history is
+// emptied by a new picture, grown again to 4000 x 4000 outside the timed rounds.
+void ReleaseLargeShapeWhileHistoryFills(benchmark::State& state) {
+    Scene scene;
+    TMainForm& form = scene.windows.mainForm();
+    const auto restart = [&] {
+        form.editor().newDocument(makeColor(128, 128, 128));
+        scene.setShape(0, 0);
+        scene.drag(0, 0, kSide - 1, kSide - 1);
+        scene.setShape(6, 12);
+    };
+    restart();
+    bench::measure(state, std::int64_t{kSide} * kSide, kDocumentBytes, [&] {
+        if (form.editor().undoHistory().UndoCount() == UndoHistory::kCapacity)
+            restart();
+        const auto start = bench::Clock::now();
+        scene.drag(0, 0, kSide - 1, kSide - 1);
+        return std::chrono::duration<double>(bench::Clock::now() - start).count();
+    });
+}
+
+// The undo of a 4000 x 4000 shape: the swap of its pixels and the refresh of its rectangle.
+void UndoLargeShape(benchmark::State& state) {
+    Scene scene;
+    TMainForm& form = scene.windows.mainForm();
+    bench::measure(state, std::int64_t{kSide} * kSide, kDocumentBytes, [&] {
+        scene.drag(0, 0, kSide - 1, kSide - 1);
+        const auto start = bench::Clock::now();
+        form.UndoClick();
+        return std::chrono::duration<double>(bench::Clock::now() - start).count();
+    });
+}
+
+// One frame of the live preview of a 1000 x 1000 raised, arched, rounded button on the 4000 x
+// 4000 document: a move of the drag's corner by one pixel, then the turn of the event loop that
+// shades the preview, converts the part the canvas shows and repaints it.
+void PreviewFrame1000(benchmark::State& state) {
+    Scene scene;
+    TMainForm& form = scene.windows.mainForm();
+    form.findChild<QAction*>(QStringLiteral("MLivePreview"))->setChecked(true);
+    form.resize(1100, 1200);
+    QCoreApplication::processEvents();
+    const QSize canvas = form.paintBox()->size();
+    if (canvas.width() < 1000 + 2 * kCanvasOffset + 24 ||
+        canvas.height() < 1000 + 2 * kCanvasOffset + 24) {
+        state.SkipWithError("the canvas is too small to show the whole preview");
+        return;
+    }
+    constexpr int kLeft = 10;
+    constexpr int kTop = 10;
+    scene.press(kLeft, kTop);
+    int corner = 0;
+    bench::measure(state, 1000 * 1000, std::size_t{1000} * 1000 * 3, [&] {
+        corner ^= 1;
+        const auto start = bench::Clock::now();
+        scene.move(kLeft + 999 + corner, kTop + 999);
+        QCoreApplication::processEvents();
+        return std::chrono::duration<double>(bench::Clock::now() - start).count();
+    });
+    const auto area = form.paintBox()->previewArea();
+    scene.release(kLeft + 999, kTop + 999);
+    if (!area || area->width() < 1000 || area->height() < 1000)
+        state.SkipWithError("the preview was not shown in full");
+}
+
 BENCHMARK(ReleaseRendersAndRepaints)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(RefreshChangedRectangle)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(RefreshWholeDocument)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(ReleaseLargeShapeWhileHistoryFills)
+    ->UseManualTime()
+    ->MinTime(3.0)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(UndoLargeShape)->UseManualTime()->MinTime(2.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(PreviewFrame1000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quorix

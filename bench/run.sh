@@ -1,22 +1,32 @@
 #!/usr/bin/env bash
-# Runs the core benchmarks, then times the whole quorix-render command for a 4000 x 4000 raised,
-# arched, rounded shape written to a BMP, with its peak memory, next to ImageMagick's
-# `convert -raise 6` on the same machine when ImageMagick is installed.
+# Runs the core, recipe and canvas benchmarks, then times the whole quorix-render command for a
+# 4000 x 4000 raised, arched, rounded shape written to a BMP, with its peak memory, next to
+# ImageMagick's `convert -raise 6` when ImageMagick is installed: once by default and once with
+# both on huge pages (GLIBC_TUNABLES=glibc.malloc.hugetlb=1). It ends with the README's
+# performance table for this run (bench/table.py); the results stay in BENCH_RESULTS
+# (build/bench-results by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
+results=${BENCH_RESULTS:-$build/bench-results}
+repetitions=${BENCH_REPETITIONS:-3}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+mkdir -p "$results"
+rm -f "$results"/*.json "$results/commands.txt"
 
-"$build/bench/quorix_bench" --benchmark_repetitions=${BENCH_REPETITIONS:-3} \
-    --benchmark_report_aggregates_only=true
+# One benchmark program: its table on the terminal, its figures as JSON for the table.
+run_benchmark() {
+    local name=$1
+    shift
+    "$@" --benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true \
+        --benchmark_out="$results/$name.json" --benchmark_out_format=json
+}
 
-"$build/bench/recipe_bench" --benchmark_repetitions=${BENCH_REPETITIONS:-3} \
-    --benchmark_report_aggregates_only=true
-
+run_benchmark core "$build/bench/quorix_bench"
+run_benchmark recipe "$build/bench/recipe_bench"
 if [ -x "$build/bench/canvas_bench" ]; then
-    QT_QPA_PLATFORM=offscreen "$build/bench/canvas_bench" --benchmark_repetitions=${BENCH_REPETITIONS:-3} \
-        --benchmark_report_aggregates_only=true
+    QT_QPA_PLATFORM=offscreen run_benchmark canvas "$build/bench/canvas_bench"
 fi
 
 cat >"$work/shape.json" <<'JSON'
@@ -35,17 +45,38 @@ best_of_five() {
     echo "$best $peak"
 }
 
-read -r ours ours_peak < <(best_of_five "$build/src/cli/quorix-render" "$work/shape.json" -o "$work/ours.bmp")
-document_mib=$(awk 'BEGIN { printf "%.1f", (4032 * 4032 * 3 + 4000 * 4000 * 3) / 1048576 }')
-echo
-echo "quorix-render, 4000 x 4000 rounded arched shape to BMP: ${ours} s, peak ${ours_peak} MiB"
-echo "  (document plus its one undo copy: ${document_mib} MiB; goal at most 1.2 times that)"
-
+have_convert=0
 if convert -version 2>/dev/null | grep -q ImageMagick; then
-    read -r theirs theirs_peak < <(best_of_five convert -size 4000x4000 "xc:#80a0c0" -raise 6 "$work/theirs.bmp")
-    echo "convert -size 4000x4000 xc:'#80a0c0' -raise 6 out.bmp: ${theirs} s, peak ${theirs_peak} MiB"
-    awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "quorix-render takes %.2f of its time (goal: under 0.5)\n", a / b }'
-else
+    have_convert=1
+fi
+document_mib=$(awk 'BEGIN { printf "%.1f", (4032 * 4032 * 3 + 4000 * 4000 * 3) / 1048576 }')
+
+# By default, and with both programs' large allocations on huge pages.
+for mode in default hugepages; do
+    tunables=()
+    if [ "$mode" = hugepages ]; then
+        tunables=(env GLIBC_TUNABLES=glibc.malloc.hugetlb=1)
+    fi
+    read -r ours ours_peak < <(best_of_five "${tunables[@]}" "$build/src/cli/quorix-render" \
+        "$work/shape.json" -o "$work/ours.bmp")
+    echo "ours $mode $ours $ours_peak" >>"$results/commands.txt"
+    echo
+    echo "[$mode] quorix-render, 4000 x 4000 rounded arched shape to BMP: ${ours} s, peak ${ours_peak} MiB"
+    echo "  (document plus its one undo copy: ${document_mib} MiB; goal at most 1.2 times that)"
+    if [ "$have_convert" = 1 ]; then
+        read -r theirs theirs_peak < <(best_of_five "${tunables[@]}" convert -size 4000x4000 \
+            "xc:#80a0c0" -raise 6 "$work/theirs.bmp")
+        echo "convert $mode $theirs $theirs_peak" >>"$results/commands.txt"
+        echo "[$mode] convert -size 4000x4000 xc:'#80a0c0' -raise 6 out.bmp: ${theirs} s, peak ${theirs_peak} MiB"
+        awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "  quorix-render takes %.2f of its time\n", a / b }'
+    fi
+done
+if [ "$have_convert" = 0 ]; then
     echo "ImageMagick is not installed: the comparison with convert -raise is left out"
     echo "  (apt-get install imagemagick to include it)"
 fi
+
+echo
+echo "The performance table of this run (README, Performance):"
+echo
+python3 bench/table.py "$results"

@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libqt6test6 libgl-dev qt6-translations-l10n
     qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
     libjpeg62-turbo-dev libpng-dev libwebp-dev nlohmann-json3-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev libgmock-dev libbenchmark-dev python3 time
     clang libclang-rt-14-dev
     fonts-wqy-zenhei xvfb xauth x11-utils openbox xdotool
     cmark-gfm desktop-file-utils appstream man-db dpkg-dev

@@ -128,6 +128,10 @@
         <translation>&amp;Anti-aliasing</translation>
     </message>
     <message>
+        <source>实时预览</source>
+        <translation>Live preview</translation>
+    </message>
+    <message>
         <source>English / 英文</source>
         <translation>English / 英文</translation>
     </message>

@@ -128,6 +128,10 @@
         <translation>平滑处理[&amp;A]</translation>
     </message>
     <message>
+        <source>实时预览</source>
+        <translation>实时预览</translation>
+    </message>
+    <message>
         <source>English / 英文</source>
         <translation>English / 英文</translation>
     </message>

@@ -392,7 +392,15 @@ Status Editor::renderDrag(const ControlPositions& controls, int x1, int y1, int 
     return rendered;
 }
 
+Status Editor::previewDrag(const ControlPositions& controls, int x1, int y1, int x2, int y2) {
+    RenderSettings settings = settings_;
+    captureRenderSettings(settings, controls);
+    return preview_.render(document_, settings, &textures_.TexColored(), x1, y1, x2, y2);
+}
+
 Status Editor::loadTexture(const std::string& fileName) {
+    // The preview keeps a turned copy of the texture; it would no longer match.
+    preview_.clear();
     const Status loaded = textures_.LoadTexture(fileName);
     if (!loaded.ok())
         ui_.reportFailure(Failure::TextureNotRead, loaded.message());
@@ -400,6 +408,7 @@ Status Editor::loadTexture(const std::string& fileName) {
 }
 
 void Editor::placeTexture(Image image) {
+    preview_.clear();
     try {
         textures_.placeTexture(std::move(image));
     } catch (const std::bad_alloc&) {
@@ -408,6 +417,7 @@ void Editor::placeTexture(Image image) {
 }
 
 void Editor::setColorizeTexture(bool on) {
+    preview_.clear();
     try {
         textures_.SetColorizeTexture(on);
     } catch (const std::bad_alloc&) {
@@ -416,6 +426,7 @@ void Editor::setColorizeTexture(bool on) {
 }
 
 void Editor::setSurfaceColor(ColorWord color) {
+    preview_.clear();
     try {
         textures_.SetSurfaceColor(color);
     } catch (const std::bad_alloc&) {

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/shape_preview.h"
 #include "base/color.h"
 #include "base/image.h"
 #include "base/rect.h"
@@ -156,6 +157,16 @@ class Editor {
     // changed rectangle. A failure (out of memory, too large) changes nothing and is reported.
     Status renderDrag(const ControlPositions& controls, int x1, int y1, int x2, int y2);
 
+    // The live preview of a drag still in progress: the shape renderDrag would draw for the same
+    // controls and points, shaded over a scratch copy of the block it changes. Changes neither
+    // the document nor the history nor the settings, and reports nothing: a failure leaves
+    // nothing shown and is returned.
+    Status previewDrag(const ControlPositions& controls, int x1, int y1, int x2, int y2);
+    const ShapePreview& preview() const { return preview_; }
+    // Ends the preview and gives its memory back; called before the release renders, so that
+    // the memory budget is the same as without a preview.
+    void endPreview() { preview_.clear(); }
+
     // The shape buttons: which areas the next shapes fill, their relief and their profile.
     void setShapeArea(bool inner, bool outer);
     void setRaised(bool raised);
@@ -206,6 +217,7 @@ class Editor {
     RenderSettings settings_;
     TextureStore textures_{settings_};
     UndoHistory undo_;
+    ShapePreview preview_;
     bool backgroundBorder_ = true;
     std::string dataFolder_;
     std::string textureFolder_;

@@ -650,4 +650,30 @@ Status RenderShapeReference(Document& doc, UndoHistory& history, const RenderSet
                        });
 }
 
+Rect ShapeMarginBox(const RenderSettings& s, int x1, int y1, int x2, int y2) {
+    const ShapeGeometry g = shapeGeometry(s, x1, y1, x2, y2);
+    return Rect{g.x0 - g.m, g.y0 - g.m, g.x0 + g.w + g.m + 1, g.y0 + g.h + g.m + 1};
+}
+
+Status RenderShapeOnto(Image& work, CoveragePlane& coverage, const RenderSettings& s,
+                       const Image* texture, int x1, int y1, int x2, int y2) {
+    if (outOfRange(x1) || outOfRange(y1) || outOfRange(x2) || outOfRange(y2)) {
+        return Status::failure("The shape lies too far outside the picture.");
+    }
+    const Rect area = ShapeMarginBox(s, x1, y1, x2, y2);
+    if (!coverage.sameSize(work.width(), work.height()) || area.Right > work.width() ||
+        area.Bottom > work.height()) {
+        return Status::failure("The shape does not fit the image it is drawn into.");
+    }
+    try {
+        const ShapeGeometry g = shapeGeometry(s, x1, y1, x2, y2);
+        const EdgeTables tables(s, g.D);
+        const bool useTexture = s.UseTexture && texture != nullptr && !texture->empty();
+        FastScan(work, coverage, s, useTexture ? texture : nullptr, g, tables).run(area);
+    } catch (const std::bad_alloc&) {
+        return Status::failure("There is not enough memory for this shape.");
+    }
+    return Status::success();
+}
+
 }  // namespace quorix

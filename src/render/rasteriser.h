@@ -28,4 +28,16 @@ Status RenderShapeReference(Document& document, UndoHistory& history,
                             const RenderSettings& settings, const Image* texture, int x1, int y1,
                             int x2, int y2);
 
+// The half-open margin box of the shape RenderShape would render for these points: the area its
+// undo record holds before the clipping at the picture's left and top edges.
+Rect ShapeMarginBox(const RenderSettings& settings, int x1, int y1, int x2, int y2);
+
+// Shades the shape into `work` and `coverage` as RenderShape shades it into the document, with no
+// undo record and no growth: both must reach the margin box's right and bottom edges and be of
+// one size. Pixels are found by the same coordinates as in the document, so a scratch image that
+// stands for a block of the document lying elsewhere takes shifted points and a texture turned to
+// match. Fails, changing nothing, when a coordinate is out of range or the images are too small.
+Status RenderShapeOnto(Image& work, CoveragePlane& coverage, const RenderSettings& settings,
+                       const Image* texture, int x1, int y1, int x2, int y2);
+
 }  // namespace quorix

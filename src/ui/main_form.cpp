@@ -80,6 +80,7 @@ void TMainForm::FormCreate() {
     connect(PaintBox1, &TPaintBox::mouseDown, this, &TMainForm::PaintBox1MouseDown);
     connect(PaintBox1, &TPaintBox::mouseMove, this, &TMainForm::PaintBox1MouseMove);
     connect(PaintBox1, &TPaintBox::mouseUp, this, &TMainForm::PaintBox1MouseUp);
+    setUpPreview();
 
     setMinimumSize(kMinimumOuterSize);
     // The window system's default placement, with the layout's client size.

@@ -16,7 +16,9 @@ class QAction;
 class QFileDialog;
 class QFrame;
 class QLabel;
+class QKeyEvent;
 class QMenu;
+class QTimer;
 class QToolBar;
 
 namespace quorix {
@@ -111,6 +113,8 @@ class TMainForm : public QMainWindow, public UserInterface {
     void moveEvent(QMoveEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // Escape during a drag with the live preview goes back to the rubber band.
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void FormCreate();
@@ -127,6 +131,12 @@ class TMainForm : public QMainWindow, public UserInterface {
     void PaintBox1MouseDown(QPoint point);
     void PaintBox1MouseMove(QPoint point);
     void PaintBox1MouseUp(QPoint point);
+    // The live preview: the timer that coalesces the moves of a drag, one render per turn of
+    // the event loop at most; the render of the latest rectangle; the end of the preview, back
+    // to the band when `toBand` (Escape, a failure) or to nothing.
+    void setUpPreview();
+    void showPreviewFrame();
+    void endPreview(bool toBand);
     ControlPositions controlPositions() const;
 
     // Outer bounds (frame included) for the window, applied as soon as the frame is known.
@@ -149,6 +159,12 @@ class TMainForm : public QMainWindow, public UserInterface {
     QPoint DragStart;
     QPoint DragEnd;
     bool RubberBandVisible = false;
+    // The drag shows the live preview instead of the band; the end point of the rectangle it
+    // shows, once one is shown; whether the drag has moved since its press.
+    bool previewing_ = false;
+    std::optional<QPoint> previewEnd_;
+    bool dragMoved_ = false;
+    QTimer* previewTimer_ = nullptr;
 
     // The frame's extra width and height as last seen, and an outer size still to be applied.
     QSize frameExtras_;
@@ -187,6 +203,7 @@ class TMainForm : public QMainWindow, public UserInterface {
     QAction* ShapeSettings1 = nullptr;
     QAction* SurfaceSettings1 = nullptr;
     QAction* MAA = nullptr;
+    QAction* MLivePreview = nullptr;  // the live preview while dragging; persisted
     QAction* MEnglish = nullptr;
     QAction* Contents1 = nullptr;
     QAction* AboutQuorix1 = nullptr;

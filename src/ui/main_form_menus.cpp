@@ -67,6 +67,8 @@ void TMainForm::createMenus() {
     MAA = item(settingsMenu, "MAA", tr("平滑处理[&A]"));
     MAA->setCheckable(true);
     MAA->setChecked(true);
+    MLivePreview = item(settingsMenu, "MLivePreview", tr("实时预览"));
+    MLivePreview->setCheckable(true);
     separator(settingsMenu, "LanguageSeparator");
     // Labelled in both languages, so that it can be found in either.
     MEnglish = item(settingsMenu, "MEnglish", tr("English / 英文"));

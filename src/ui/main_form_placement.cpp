@@ -39,6 +39,7 @@ void TMainForm::readSettings() {
             editor.setDataFolder(store_.readString("DataFolder").value_or(std::string()));
             editor.setTextureFolder(store_.readString("TexFolder").value_or(std::string()));
             Transparent->setChecked(store_.readString("Transparent") == std::string("1"));
+            MLivePreview->setChecked(store_.readString("LivePreview") == std::string("1"));
             saveType_ = DocumentFiles::formatOfSetting(
                             store_.readString("SaveType").value_or(std::string()))
                             .value_or(ExportFormat::Bmp);
@@ -117,6 +118,7 @@ void TMainForm::FormDestroy() {
         store_.writeString("DataFolder", editor_->dataFolder());
         store_.writeString("TexFolder", editor_->textureFolder());
         store_.writeString("Transparent", Transparent->isChecked() ? "1" : "0");
+        store_.writeString("LivePreview", MLivePreview->isChecked() ? "1" : "0");
         store_.writeString("SaveType", DocumentFiles::settingOf(saveType_));
         const auto record = Adjustments_.toBytes();
         store_.writeBinary("Adjustments", record);

@@ -4,6 +4,7 @@
 #include <QLayout>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QTimer>
 
 #include "ui/busy_cursor.h"
 #include "ui/dialog_runner.h"
@@ -172,6 +173,11 @@ void TMainForm::showDocumentName(const std::string& displayName) {
 void TMainForm::refreshView(const Rect& changed) {
     const Document& document = editor_->document();
     PaintBox1->RefreshView(document.WorkBitmap, document.BackColor, changed);
+    // A command during a previewing drag changed the document: the preview is shaded again.
+    if (previewing_ && previewEnd_) {
+        previewEnd_.reset();
+        previewTimer_->start();
+    }
 }
 
 void TMainForm::fitWindowAround(int imageWidth, int imageHeight) {

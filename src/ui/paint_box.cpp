@@ -86,6 +86,48 @@ void TPaintBox::RemoveRubberBand() {
     repaint(dirty);
 }
 
+void TPaintBox::ShowPreview(const Image& pixels, QPoint topLeft) {
+    const QPoint origin = topLeft + QPoint(kCanvasOffset, kCanvasOffset);
+    const QRect inside(kCanvasOffset, kCanvasOffset, width() - 2 * kCanvasOffset,
+                       height() - 2 * kCanvasOffset);
+    const QRect area = QRect(origin, QSize(pixels.width(), pixels.height())).intersected(inside);
+    QRegion dirty;
+    if (previewArea_)
+        dirty += *previewArea_;
+    if (area.isEmpty()) {
+        previewArea_.reset();
+        repaint(dirty);
+        return;
+    }
+    const std::size_t count =
+        static_cast<std::size_t>(pixels.width()) * static_cast<std::size_t>(pixels.height());
+    if (previewPixels_.size() < count)
+        previewPixels_.resize(count);
+    previewImage_ = QImage(reinterpret_cast<uchar*>(previewPixels_.data()), pixels.width(),
+                           pixels.height(), pixels.width() * 4, QImage::Format_RGB32);
+    const QRect block = area.translated(-origin);
+    convertArea(pixels, Rect{block.left(), block.top(), block.right() + 1, block.bottom() + 1},
+                previewImage_);
+    previewOrigin_ = origin;
+    previewArea_ = area;
+    dirty += area;
+    repaint(dirty);
+}
+
+void TPaintBox::RemovePreview() {
+    if (!previewArea_)
+        return;
+    const QRect dirty = *previewArea_;
+    forgetPreview();
+    repaint(dirty);
+}
+
+void TPaintBox::forgetPreview() {
+    previewArea_.reset();
+    previewImage_ = QImage();
+    previewPixels_ = std::vector<std::uint32_t>();
+}
+
 void TPaintBox::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     PaintBox1Paint(painter, event->rect());
@@ -97,12 +139,20 @@ void TPaintBox::PaintBox1Paint(QPainter& painter, const QRect& exposed) {
     const int cw = width();
     const int ch = height();
 
-    // The document, 1:1, clipped only by the canvas's own edges.
+    // The document, 1:1, clipped only by the canvas's own edges; under a preview only what the
+    // preview leaves uncovered.
     const QRect source =
         exposed.translated(-kCanvasOffset, -kCanvasOffset).intersected(display_.rect());
-    if (!source.isEmpty()) {
+    if (!source.isEmpty() && !previewArea_) {
         painter.drawImage(source.topLeft() + QPoint(kCanvasOffset, kCanvasOffset), display_,
                           source);
+    } else if (!source.isEmpty()) {
+        QRegion uncovered(source.translated(kCanvasOffset, kCanvasOffset));
+        uncovered -= *previewArea_;
+        for (const QRect& part : uncovered) {
+            painter.drawImage(part.topLeft(), display_,
+                              part.translated(-kCanvasOffset, -kCanvasOffset));
+        }
     }
 
     // Right of the document as high as it, then below it across the inner width.
@@ -116,6 +166,13 @@ void TPaintBox::PaintBox1Paint(QPainter& painter, const QRect& exposed) {
         painter.fillRect(QRect(kCanvasOffset, h + kCanvasOffset, cw - 2 * kCanvasOffset,
                                ch - kCanvasOffset - (h + kCanvasOffset)),
                          fill);
+    }
+
+    // The preview over document and fills, inside the frame.
+    if (previewArea_) {
+        const QRect target = previewArea_->intersected(exposed);
+        if (!target.isEmpty())
+            painter.drawImage(target.topLeft(), previewImage_, target.translated(-previewOrigin_));
     }
 
     // The sunken two-pixel frame: shadow and black above and to the left, highlight and face
@@ -147,6 +204,7 @@ void TPaintBox::PaintBox1Paint(QPainter& painter, const QRect& exposed) {
 }
 
 void TPaintBox::mousePressEvent(QMouseEvent* event) {
+    pressedButton_ = event->button();
     emit mouseDown(event->position().toPoint());
 }
 

@@ -6,7 +6,9 @@
 #include <QRect>
 #include <QRegion>
 #include <QWidget>
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "base/color.h"
 #include "base/image.h"
@@ -42,6 +44,21 @@ class TPaintBox : public QWidget {
     void RemoveRubberBand();
     bool rubberBandShown() const { return band_.has_value(); }
 
+    // Shows `pixels`, a block of the document with its top-left pixel at document pixel
+    // `topLeft`, over the document (the live preview of a drag): converts only the part inside
+    // the canvas's frame and repaints the old and the new block. The display memory is kept
+    // from one call to the next.
+    void ShowPreview(const Image& pixels, QPoint topLeft);
+    // Takes the preview off, repainting its block, and gives its memory back.
+    void RemovePreview();
+    // Forgets the preview without repainting; the next paint leaves it out.
+    void forgetPreview();
+    bool previewShown() const { return previewArea_.has_value(); }
+    // The canvas rectangle the preview covers (within the frame), when it is shown.
+    std::optional<QRect> previewArea() const { return previewArea_; }
+    // The button of the last press on the canvas.
+    Qt::MouseButton pressedButton() const { return pressedButton_; }
+
     // The display copy (Format_RGB32, the document's size).
     const QImage& displayCopy() const { return display_; }
     // The background colour as the display's own pixel format gives it.
@@ -70,6 +87,15 @@ class TPaintBox : public QWidget {
     ColorWord backColor_ = 0;
     QRgb fill_ = 0;
     std::optional<QRect> band_;  // left, top, right, bottom included
+
+    // The preview: its block as Format_RGB32 over previewPixels_ (the memory kept between
+    // frames), the canvas position of the block's top-left pixel, and the part of the canvas
+    // inside the frame that it covers (converted and painted).
+    std::vector<std::uint32_t> previewPixels_;
+    QImage previewImage_;
+    QPoint previewOrigin_;
+    std::optional<QRect> previewArea_;
+    Qt::MouseButton pressedButton_ = Qt::NoButton;
 
     QImage Probe24Bitmap;       // 1 x 1, 24-bit
     QPixmap ProbeDeviceBitmap;  // 1 x 1, in the display's format

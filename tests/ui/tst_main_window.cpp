@@ -166,6 +166,7 @@ void TestMainWindow::menuBarHasEveryItemInItsInitialState() {
         "设置[&S] > 表面设置窗口[&U] | SurfaceSettings1 |  | enabled unchecked",
         "设置[&S] > -",
         "设置[&S] > 平滑处理[&A] | MAA |  | enabled checked",
+        "设置[&S] > 实时预览 | MLivePreview |  | enabled unchecked",
         "设置[&S] > -",
         "设置[&S] > English / 英文 | MEnglish |  | enabled unchecked",
         "帮助[&H]",

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+
+#include "base/coverage.h"
+#include "base/image.h"
+#include "base/rect.h"
+#include "base/status.h"
+#include "document/document.h"
+#include "render/render_settings.h"
+
+namespace quorix {
+
+// A drag's shape shown before it is drawn: the block of the document that the release will
+// change, copied into scratch memory and shaded there exactly as the release will shade the
+// document. The document and the undo history are never touched. The scratch memory is kept
+// from one render to the next, so that a drag allocates only when its block outgrows it.
+class ShapePreview {
+  public:
+    // Shades the shape of the drag from (x1, y1) to (x2, y2) (document coordinates) with
+    // `settings` as the release would capture them over a copy of the document's block, with
+    // the background colour (coverage 0) where the picture would grow. Fails, leaving nothing
+    // shown, when the shape is out of range, too large or out of memory.
+    Status render(const Document& document, const RenderSettings& settings, const Image* texture,
+                  int x1, int y1, int x2, int y2);
+
+    // The document block that pixels() shows (half-open); it may reach beyond the document's
+    // right and bottom edges, where the release grows the picture. Empty when nothing is shown.
+    const Rect& block() const { return block_; }
+    // The shaded block, block()'s size, pixel (0, 0) at the block's top-left corner.
+    const Image& pixels() const { return pixels_; }
+    bool shown() const { return block_.hasContent(); }
+
+    // Shows nothing any more and gives the scratch memory back.
+    void clear();
+
+  private:
+    // The texture tiled from the block's corner as the document's texture is tiled from the
+    // document's corner: its texel (0, 0) is the texel of document pixel (left, top). The turned
+    // copy is kept for the next render while the texture stays the same image; clear() drops it.
+    const Image* textureFrom(const Image& texture, int left, int top);
+
+    Rect block_{};
+    Image pixels_;
+    CoveragePlane coverage_;       // what the scan writes beside the colours; never read
+    std::int64_t roomPixels_ = 0;  // pixels that pixels_ and coverage_ hold without reallocating
+    Image turnedTexture_;
+    const Image* turnedFrom_ = nullptr;
+    const std::uint8_t* turnedFromPixels_ = nullptr;
+    int turnedLeft_ = -1;
+    int turnedTop_ = -1;
+};
+
+}  // namespace quorix
