@@ -669,7 +669,11 @@ Status RenderShapeOnto(Image& work, CoveragePlane& coverage, const RenderSetting
         const ShapeGeometry g = shapeGeometry(s, x1, y1, x2, y2);
         const EdgeTables tables(s, g.D);
         const bool useTexture = s.UseTexture && texture != nullptr && !texture->empty();
-        FastScan(work, coverage, s, useTexture ? texture : nullptr, g, tables).run(area);
+        FastScan scan(work, coverage, s, useTexture ? texture : nullptr, g, tables);
+        std::vector<FastScan> helpers(static_cast<std::size_t>(workerThreads() - 1), scan);
+        scan.run(area, helpers);
+    } catch (const MemoryBudgetExceeded& e) {
+        return Status::failure(e.what());
     } catch (const std::bad_alloc&) {
         return Status::failure("There is not enough memory for this shape.");
     }
