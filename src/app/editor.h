@@ -62,6 +62,7 @@ enum class Failure {
     RecipeTextureWithoutFile,  // a texture in use was not read from a file
     RecipeNameNotText,         // a file name is not UTF-8 text; the reason is the name
     RecipeShapeOutOfRange,     // a shape lies beyond the coordinates a recipe holds
+    RecipeTooLarge,            // the recipe would be longer than a recipe may be
     RecipeIncomplete,          // a step could not be kept; the reason says which
     Unexpected,                // anything else that escaped a command
 };

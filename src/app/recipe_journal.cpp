@@ -298,6 +298,11 @@ class RecipeWriter {
         text.detail = detail_;
         if (!failed())
             text.json = "{\"steps\": [\n" + steps_ + "\n]}\n";
+        if (text.json.size() > kRecipeSizeLimit) {
+            text.json.clear();
+            text.problem = RecipeProblem::TooLarge;
+            text.detail = std::to_string(kRecipeSizeLimit >> 20) + " MiB";
+        }
         return text;
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -125,6 +126,7 @@ enum class RecipeProblem {
     TextureWithoutFile,  // a texture in use came from memory, not from a file
     NameNotText,         // a file name is not UTF-8 text; `detail` is the name
     ShapeOutOfRange,     // a shape's point lies beyond the coordinates a recipe can hold
+    TooLarge,            // the recipe's text would be longer than a recipe may be
     Incomplete,          // the journal lost a step (`detail` says which) or holds a picture
                          // that no file reads back as it is
 };
@@ -145,5 +147,7 @@ RecipeText recipeFromJournal(const RecipeJournal& journal, const std::string& re
 
 // Coordinates a recipe holds: within +-kRecipeCoordinateLimit.
 constexpr int kRecipeCoordinateLimit = 1'000'000;
+// The longest recipe quorix-render reads, in bytes.
+constexpr std::size_t kRecipeSizeLimit = std::size_t{16} << 20;
 
 }  // namespace quorix

@@ -421,6 +421,36 @@ TEST_F(RecipeExportTest, WhatTheFormatCannotSayIsRefusedWithNothingWritten) {
     }
 }
 
+// The journal's limits are those of the recipe reader.
+static_assert(kRecipeCoordinateLimit == kMaxRecipeCoordinate);
+
+TEST(RecipeFromJournal, ARecipeLongerThanTheReaderTakesIsRefused) {
+    JournalShape shape;
+    shape.x1 = shape.y1 = -999'999;
+    shape.x2 = shape.y2 = 999'999;
+    RecipeJournal journal;
+    journal.shapeDrawn(shape);
+    const std::size_t one = recipeFromJournal(journal, "/", "").json.size();
+    journal.shapeDrawn(shape);
+    const std::size_t perShape = recipeFromJournal(journal, "/", "").json.size() - one;
+
+    // As many shapes as just fit, and one more.
+    const std::size_t fitting = (kRecipeSizeLimit - one) / perShape + 1;
+    for (std::size_t n = 2; n < fitting; ++n)
+        journal.shapeDrawn(shape);
+    const RecipeText fits = recipeFromJournal(journal, "/", "");
+    ASSERT_EQ(fits.problem, RecipeProblem::None);
+    ASSERT_GT(fits.json.size() + perShape, kRecipeSizeLimit);
+    Recipe recipe;
+    ASSERT_TRUE(parseRecipe(fits.json, recipe).ok());
+    EXPECT_EQ(recipe.steps.size(), fitting + 1);
+
+    journal.shapeDrawn(shape);
+    const RecipeText tooLong = recipeFromJournal(journal, "/", "");
+    EXPECT_EQ(tooLong.problem, RecipeProblem::TooLarge);
+    EXPECT_TRUE(tooLong.json.empty());
+}
+
 TEST_F(RecipeExportTest, TheDialogProposesTheDocumentsNameAndCancelWritesNothing) {
     ui_.recipeChoices.push_back(std::nullopt);
     EXPECT_FALSE(editor_.exportRecipe());
