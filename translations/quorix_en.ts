@@ -276,6 +276,10 @@
         <translation>Cannot export the recipe: a shape lies beyond the coordinates a recipe can hold (±1000000).</translation>
     </message>
     <message>
+        <source>无法导出配方 %1：文件名必须以 .json 结尾。</source>
+        <translation>Cannot export the recipe %1: the name must end in .json.</translation>
+    </message>
+    <message>
         <source>无法导出配方：它将超过 16 MiB，超出 quorix-render 能读取的大小。</source>
         <translation>Cannot export the recipe: it would be larger than 16 MiB, more than quorix-render reads.</translation>
     </message>

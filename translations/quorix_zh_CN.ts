@@ -276,6 +276,10 @@
         <translation>无法导出配方：有形状超出了配方能记录的坐标范围（±1000000）。</translation>
     </message>
     <message>
+        <source>无法导出配方 %1：文件名必须以 .json 结尾。</source>
+        <translation>无法导出配方 %1：文件名必须以 .json 结尾。</translation>
+    </message>
+    <message>
         <source>无法导出配方：它将超过 16 MiB，超出 quorix-render 能读取的大小。</source>
         <translation>无法导出配方：它将超过 16 MiB，超出 quorix-render 能读取的大小。</translation>
     </message>

@@ -475,6 +475,10 @@ bool Editor::exportRecipe() {
 
 bool Editor::exportRecipe(const std::string& path) {
     namespace fs = std::filesystem;
+    if (lowerExtension(path) != ".json") {
+        ui_.reportFailure(Failure::RecipeNameNotJson, fileNamePart(path));
+        return false;
+    }
     try {
         std::error_code error;
         fs::path recipe = fs::absolute(path, error);

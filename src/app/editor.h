@@ -58,13 +58,15 @@ enum class Failure {
     PictureTooLarge,  // the picture's document would go over the bound of an image
     OverMemoryLimit,  // the process's memory budget cannot hold the picture; the reason says how
     UnknownFormat,    // a save name ends in no extension of a format; the reason is the name
+    Unexpected,       // anything else that escaped a command
+
     // A recipe cannot describe what was done; nothing was written.
     RecipeTextureWithoutFile,  // a texture in use was not read from a file
     RecipeNameNotText,         // a file name is not UTF-8 text; the reason is the name
     RecipeShapeOutOfRange,     // a shape lies beyond the coordinates a recipe holds
     RecipeTooLarge,            // the recipe would be longer than a recipe may be
+    RecipeNameNotJson,         // a recipe's name does not end in .json; the reason is the name
     RecipeIncomplete,          // a step could not be kept; the reason says which
-    Unexpected,                // anything else that escaped a command
 };
 
 // Everything the command sequences ask of or tell the user. The window layer and the
@@ -162,10 +164,10 @@ class Editor {
     // Writes what was done since the last new picture, open or paste as a recipe, under a name
     // chosen in the recipe dialog. True when the recipe was written.
     bool exportRecipe();
-    // The same to `path`. A pasted picture is written beside it as "<recipe name>-pasted.png"
-    // (or, when that name holds another file, "-pasted-2.png", "-pasted-3.png", ...); a file
-    // that already holds exactly that picture is used as it is. Refusals and failures are
-    // reported and leave every file as it was.
+    // The same to `path`, which must end in ".json" (any letter case). A pasted picture is written
+    // beside it as "<recipe name>-pasted.png" (or, when that name holds another file,
+    // "-pasted-2.png", "-pasted-3.png", ...); a file that already holds exactly that picture is
+    // used as it is. Refusals and failures are reported and leave every file as it was.
     bool exportRecipe(const std::string& path);
     // The journal the recipe is written from.
     const RecipeJournal& journal() const { return journal_; }

@@ -154,6 +154,8 @@ void TMainForm::reportFailure(Failure failure, const std::string& reason) {
         text = tr("无法导出配方：文件名 %1 不是 UTF-8 文本，配方无法记录它。").arg(text);
     } else if (failure == Failure::RecipeShapeOutOfRange) {
         text = tr("无法导出配方：有形状超出了配方能记录的坐标范围（±1000000）。");
+    } else if (failure == Failure::RecipeNameNotJson) {
+        text = tr("无法导出配方 %1：文件名必须以 .json 结尾。").arg(text);
     } else if (failure == Failure::RecipeTooLarge) {
         text = tr("无法导出配方：它将超过 16 MiB，超出 quorix-render 能读取的大小。");
     } else if (failure == Failure::RecipeIncomplete) {

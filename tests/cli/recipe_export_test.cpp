@@ -421,6 +421,16 @@ TEST_F(RecipeExportTest, WhatTheFormatCannotSayIsRefusedWithNothingWritten) {
     }
 }
 
+TEST_F(RecipeExportTest, ARecipeIsWrittenOnlyUnderAJsonName) {
+    drag(0, 0, 30, 30);
+    EXPECT_FALSE(editor_.exportRecipe(dir_.file("button.png")));
+    ASSERT_EQ(ui_.failures.size(), 1u);
+    EXPECT_EQ(ui_.failures[0], Failure::RecipeNameNotJson);
+    EXPECT_EQ(ui_.errors[0], "button.png");
+    EXPECT_FALSE(std::filesystem::exists(dir_.file("button.png")));
+    EXPECT_TRUE(editor_.exportRecipe(dir_.file("button.JSON")));
+}
+
 // The journal's limits are those of the recipe reader.
 static_assert(kRecipeCoordinateLimit == kMaxRecipeCoordinate);
 
