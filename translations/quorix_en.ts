@@ -255,6 +255,42 @@
         <source>Cannot save %1: the name must end in one of %2.</source>
         <translation>Cannot save %1: the name must end in one of %2.</translation>
     </message>
+    <message>
+        <source>导出配方…</source>
+        <translation>Export recipe…</translation>
+    </message>
+    <message>
+        <source>导出配方</source>
+        <translation>Export Recipe</translation>
+    </message>
+    <message>
+        <source>配方 (*.json)</source>
+        <translation>Recipes (*.json)</translation>
+    </message>
+    <message>
+        <source>无法导出配方：所用的纹理不是从文件读取的，配方无法记录它。请从文件选择纹理。</source>
+        <translation>Cannot export the recipe: the texture in use was not read from a file, so a recipe cannot name it. Choose the texture from a file.</translation>
+    </message>
+    <message>
+        <source>无法导出配方：文件名 %1 不是 UTF-8 文本，配方无法记录它。</source>
+        <translation>Cannot export the recipe: the file name %1 is not UTF-8 text, so a recipe cannot hold it.</translation>
+    </message>
+    <message>
+        <source>无法导出配方：有形状超出了配方能记录的坐标范围（±1000000）。</source>
+        <translation>Cannot export the recipe: a shape lies beyond the coordinates a recipe can hold (±1000000).</translation>
+    </message>
+    <message>
+        <source>无法导出配方 %1：文件名必须以 .json 结尾。</source>
+        <translation>Cannot export the recipe %1: the name must end in .json.</translation>
+    </message>
+    <message>
+        <source>无法导出配方：它将超过 16 MiB，超出 quorix-render 能读取的大小。</source>
+        <translation>Cannot export the recipe: it would be larger than 16 MiB, more than quorix-render reads.</translation>
+    </message>
+    <message>
+        <source>无法导出配方：有一步未能记录（%1）。</source>
+        <translation>Cannot export the recipe: a step could not be recorded (%1).</translation>
+    </message>
 </context>
 <context>
     <name>quorix::TShapeForm</name>
@@ -332,6 +368,18 @@
     <message>
         <source>光泽度</source>
         <translation>Gloss</translation>
+    </message>
+    <message>
+        <source>3D 对比度：%1</source>
+        <translation>3-D Contrast: %1</translation>
+    </message>
+    <message>
+        <source>不透明度：%1%</source>
+        <translation>Opacity: %1%</translation>
+    </message>
+    <message>
+        <source>光泽度：%1</source>
+        <translation>Gloss: %1</translation>
     </message>
 </context>
 <context>

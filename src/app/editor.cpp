@@ -1,11 +1,17 @@
 #include "app/editor.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <new>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "base/memory_budget.h"
 #include "codecs/bmp.h"
+#include "codecs/file_io.h"
 #include "codecs/png.h"
 #include "codecs/webp.h"
 #include "document/export.h"
@@ -36,6 +42,77 @@ Notice notValidNotice(PictureKind kind) {
     return Notice::NotAValidImage;
 }
 
+// The picture from memory as a PNG that reads back as it was placed: 8-bit RGB when it has no
+// alpha, RGBA otherwise.
+Status encodeJournalPicture(const JournalPicture& picture, std::vector<std::uint8_t>& bytes) {
+    const Image& image = picture.image;
+    if (!picture.alpha.sameSize(image.width(), image.height()))
+        return encodePng(image, bytes);
+    return encodePng(
+        image.width(), image.height(),
+        [&picture](int y, std::uint8_t* out) {
+            const std::uint8_t* colour = picture.image.row(y);
+            const std::uint8_t* alpha = picture.alpha.row(y);
+            for (int x = 0; x < picture.image.width(); ++x, colour += 3, out += 4) {
+                out[0] = colour[0];
+                out[1] = colour[1];
+                out[2] = colour[2];
+                out[3] = alpha[x];
+            }
+        },
+        RowFormat::Bgra, bytes);
+}
+
+bool pathExists(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+// The file beside the recipe for a picture from memory: the first of "<stem>-pasted.png",
+// "<stem>-pasted-2.png", ... that is free or already holds exactly `bytes` (`existing` then
+// says so). Empty when none of the first thousand is.
+std::string pictureFileBeside(const std::filesystem::path& recipe,
+                              const std::vector<std::uint8_t>& bytes, bool& existing) {
+    const std::string stem = recipe.stem().string();
+    for (int n = 1; n <= 1000; ++n) {
+        std::string name = stem;
+        name.append("-pasted");
+        if (n > 1)
+            name.append(1, '-').append(std::to_string(n));
+        name.append(".png");
+        const std::filesystem::path candidate = recipe.parent_path() / name;
+        if (candidate == recipe)
+            continue;
+        if (!pathExists(candidate.string())) {
+            existing = false;
+            return name;
+        }
+        std::vector<std::uint8_t> held;
+        if (readFile(candidate.string(), held, bytes.size()).ok() && held == bytes) {
+            existing = true;
+            return name;
+        }
+    }
+    return std::string();
+}
+
+Failure failureFor(RecipeProblem problem) {
+    switch (problem) {
+        case RecipeProblem::TextureWithoutFile:
+            return Failure::RecipeTextureWithoutFile;
+        case RecipeProblem::NameNotText:
+            return Failure::RecipeNameNotText;
+        case RecipeProblem::ShapeOutOfRange:
+            return Failure::RecipeShapeOutOfRange;
+        case RecipeProblem::TooLarge:
+            return Failure::RecipeTooLarge;
+        case RecipeProblem::Incomplete:
+        case RecipeProblem::None:
+            break;
+    }
+    return Failure::RecipeIncomplete;
+}
+
 }  // namespace
 
 std::optional<std::pair<Image, CoveragePlane>> UserInterface::clipboardPicture() {
@@ -43,6 +120,10 @@ std::optional<std::pair<Image, CoveragePlane>> UserInterface::clipboardPicture()
     if (!image)
         return std::nullopt;
     return std::pair<Image, CoveragePlane>(std::move(*image), CoveragePlane());
+}
+
+std::optional<std::string> UserInterface::chooseRecipeFile(const std::string&, const std::string&) {
+    return std::nullopt;
 }
 
 Status UserInterface::setClipboardPicture(const Image& opaque, const std::vector<std::uint8_t>&) {
@@ -91,6 +172,7 @@ void Editor::newDocument(ColorWord background) {
     NewPicture(document_, background);
     ui_.showDocumentName(document_.DisplayName);
     undo_.ClearUndo();
+    journal_.startNew(background);
     ui_.refreshView(wholeImage());
 }
 
@@ -128,7 +210,11 @@ bool Editor::readPicture(const std::string& path) {
         }
         return false;
     }
-    return importImage(std::move(loaded), std::move(alpha), path, fileNamePart(path));
+    const ColorWord previousBackground = document_.BackColor;
+    if (!importImage(loaded, alpha, path, fileNamePart(path)))
+        return false;
+    journal_.startOpen(path, previousBackground);
+    return true;
 }
 
 void Editor::paste() {
@@ -139,18 +225,25 @@ void Editor::paste() {
     }
     if (!mayClose())
         return;
-    importImage(std::move(pasted->first), std::move(pasted->second), std::string(), "New.bmp");
+    placeFromMemory(std::move(pasted->first), std::move(pasted->second), std::string(), "New.bmp");
 }
 
 void Editor::placeImage(Image loaded) {
-    importImage(std::move(loaded), CoveragePlane(), document_.FileName, document_.DisplayName);
+    placeFromMemory(std::move(loaded), CoveragePlane(), document_.FileName, document_.DisplayName);
 }
 
 void Editor::placePicture(Image loaded, CoveragePlane alpha) {
-    importImage(std::move(loaded), std::move(alpha), document_.FileName, document_.DisplayName);
+    placeFromMemory(std::move(loaded), std::move(alpha), document_.FileName, document_.DisplayName);
 }
 
-bool Editor::importImage(Image loaded, CoveragePlane alpha, std::string fileName,
+void Editor::placeFromMemory(Image loaded, CoveragePlane alpha, std::string fileName,
+                             std::string displayName) {
+    const ColorWord previousBackground = document_.BackColor;
+    if (importImage(loaded, alpha, std::move(fileName), std::move(displayName)))
+        journal_.startPicture(std::move(loaded), std::move(alpha), previousBackground);
+}
+
+bool Editor::importImage(const Image& loaded, const CoveragePlane& alpha, std::string fileName,
                          std::string displayName) {
     const int w = loaded.width();
     const int h = loaded.height();
@@ -168,8 +261,6 @@ bool Editor::importImage(Image loaded, CoveragePlane alpha, std::string fileName
         loaded.pixel(w - 1, h - 1) == corner) {
         back = corner;
     }
-    if (translucent)
-        composeOver(loaded, alpha, back);
 
     // The size rule's margin can take a picture within the bound over it.
     if (!imageSizeAllowed(width, height)) {
@@ -190,6 +281,16 @@ bool Editor::importImage(Image loaded, CoveragePlane alpha, std::string fileName
     }
     work.copyFrom(loaded, 0, 0, used.Left, used.Top, w, h);
     if (translucent) {
+        // Laid over the background in place, so that `loaded` stays as it was read.
+        const std::int32_t b[3] = {blueOf(back), greenOf(back), redOf(back)};
+        for (int y = 0; y < h; ++y) {
+            std::uint8_t* p = work.row(used.Top + y) + 3 * static_cast<std::size_t>(used.Left);
+            const std::uint8_t* a = alpha.row(y);
+            for (int x = 0; x < w; ++x, p += 3) {
+                for (int i = 0; i < 3; ++i)
+                    p[i] = static_cast<std::uint8_t>(composeChannel(p[i], b[i], a[x]));
+            }
+        }
         coverage.copyFrom(alpha, 0, 0, used.Left, used.Top, w, h);
     } else {
         coverage.fillRect(used.Left, used.Top, used.Right, used.Bottom, 255);
@@ -338,6 +439,7 @@ void Editor::undo() {
         ui_.reportFailure(Failure::OutOfMemory, std::string());
         return;
     }
+    journal_.shapeUndone();
     const bool resized =
         document_.WorkBitmap.width() != width || document_.WorkBitmap.height() != height;
     ui_.refreshView(resized ? wholeImage() : area);
@@ -353,10 +455,89 @@ void Editor::redo() {
         ui_.reportFailure(Failure::OutOfMemory, std::string());
         return;
     }
+    journal_.shapeRedone();
     document_.Modified = true;
     const bool resized =
         document_.WorkBitmap.width() != width || document_.WorkBitmap.height() != height;
     ui_.refreshView(resized ? wholeImage() : area);
+}
+
+bool Editor::exportRecipe() {
+    std::string name = fileNamePart(document_.DisplayName);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0)
+        name.resize(dot);
+    const std::optional<std::string> path = ui_.chooseRecipeFile(name + ".json", dataFolder_);
+    if (!path)
+        return false;
+    return exportRecipe(*path);
+}
+
+bool Editor::exportRecipe(const std::string& path) {
+    namespace fs = std::filesystem;
+    if (lowerExtension(path) != ".json") {
+        ui_.reportFailure(Failure::RecipeNameNotJson, fileNamePart(path));
+        return false;
+    }
+    try {
+        std::error_code error;
+        fs::path recipe = fs::absolute(path, error);
+        if (error || recipe.filename().empty()) {
+            ui_.reportFailure(Failure::WriteFailed,
+                              "Cannot write " + path + ": " + error.message());
+            return false;
+        }
+        recipe = recipe.lexically_normal();
+
+        // A picture from memory is written beside the recipe, under a name no other file has.
+        std::vector<std::uint8_t> picture;
+        std::string pictureName;
+        bool pictureExists = false;
+        const JournalStart& start = journal_.start();
+        if (start.kind == JournalStart::Kind::Picture && start.picture) {
+            const Status encoded = encodeJournalPicture(*start.picture, picture);
+            if (!encoded.ok()) {
+                ui_.reportFailure(Failure::WriteFailed, encoded.message());
+                return false;
+            }
+            pictureName = pictureFileBeside(recipe, picture, pictureExists);
+            if (pictureName.empty()) {
+                ui_.reportFailure(Failure::WriteFailed, "Cannot write the pasted picture beside " +
+                                                            recipe.string() +
+                                                            ": every name for it is taken");
+                return false;
+            }
+        }
+
+        const RecipeText text =
+            recipeFromJournal(journal_, recipe.parent_path().string(), pictureName);
+        if (text.problem != RecipeProblem::None) {
+            ui_.reportFailure(failureFor(text.problem), text.detail);
+            return false;
+        }
+
+        const std::string picturePath = (recipe.parent_path() / pictureName).string();
+        if (!pictureName.empty() && !pictureExists) {
+            const Status written = writeNewFileAtomically(picturePath, picture);
+            if (!written.ok()) {
+                ui_.reportFailure(Failure::WriteFailed, written.message());
+                return false;
+            }
+        }
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.json.data());
+        const Status written = writeFileAtomically(recipe.string(), {bytes, text.json.size()});
+        if (!written.ok()) {
+            // The picture written for this recipe goes with it.
+            if (!pictureName.empty() && !pictureExists)
+                ::unlink(picturePath.c_str());
+            ui_.reportFailure(Failure::WriteFailed, written.message());
+            return false;
+        }
+        return true;
+    } catch (const std::bad_alloc&) {
+        ui_.reportFailure(Failure::OutOfMemory, std::string());
+        return false;
+    }
 }
 
 bool Editor::mayClose() {
@@ -381,10 +562,21 @@ Status Editor::renderDrag(const ControlPositions& controls, int x1, int y1, int 
     const int height = document_.WorkBitmap.height();
     const Status rendered =
         RenderShape(document_, undo_, settings_, &textures_.TexColored(), x1, y1, x2, y2);
+    // A shape, even one that failed, may have made the history forget what could be redone.
+    journal_.keepRedoable(undo_.RedoCount());
     if (!rendered.ok()) {
         ui_.reportFailure(Failure::ShapeNotDrawn, rendered.message());
         return rendered;
     }
+    journal_.shapeDrawn({.x1 = x1,
+                         .y1 = y1,
+                         .x2 = x2,
+                         .y2 = y2,
+                         .controls = controls,
+                         .innerArea = settings_.InnerArea,
+                         .outerArea = settings_.OuterArea,
+                         .raised = settings_.Relief > 0.0f,
+                         .arched = settings_.Arced});
     document_.Modified = true;
     const bool resized =
         document_.WorkBitmap.width() != width || document_.WorkBitmap.height() != height;
@@ -402,8 +594,11 @@ Status Editor::loadTexture(const std::string& fileName) {
     // The preview keeps a turned copy of the texture; it would no longer match.
     preview_.clear();
     const Status loaded = textures_.LoadTexture(fileName);
-    if (!loaded.ok())
+    if (!loaded.ok()) {
         ui_.reportFailure(Failure::TextureNotRead, loaded.message());
+        return loaded;
+    }
+    journal_.textureLoaded(fileName);
     return loaded;
 }
 
@@ -411,6 +606,7 @@ void Editor::placeTexture(Image image) {
     preview_.clear();
     try {
         textures_.placeTexture(std::move(image));
+        journal_.texturePlaced();
     } catch (const std::bad_alloc&) {
         ui_.reportFailure(Failure::OutOfMemory, std::string());
     }
@@ -418,8 +614,12 @@ void Editor::placeTexture(Image image) {
 
 void Editor::setColorizeTexture(bool on) {
     preview_.clear();
+    // The switch does nothing without a texture in use, as the window then disables it.
+    const bool inUse = settings_.UseTexture;
     try {
         textures_.SetColorizeTexture(on);
+        if (inUse)
+            journal_.colorizeSet(on);
     } catch (const std::bad_alloc&) {
         ui_.reportFailure(Failure::OutOfMemory, std::string());
     }
@@ -427,8 +627,10 @@ void Editor::setColorizeTexture(bool on) {
 
 void Editor::setSurfaceColor(ColorWord color) {
     preview_.clear();
+    const bool dropsTexture = !settings_.ColorizeTexture;
     try {
         textures_.SetSurfaceColor(color);
+        journal_.colorChosen(color, dropsTexture);
     } catch (const std::bad_alloc&) {
         ui_.reportFailure(Failure::OutOfMemory, std::string());
     }

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/recipe_journal.h"
 #include "app/shape_preview.h"
 #include "base/color.h"
 #include "base/image.h"
@@ -59,6 +60,14 @@ enum class Failure {
     OverMemoryLimit,  // the process's memory budget cannot hold the picture; the reason says how
     UnknownFormat,    // a save name ends in no extension of a format; the reason is the name
     Unexpected,       // anything else that escaped a command
+
+    // A recipe cannot describe what was done; nothing was written.
+    RecipeTextureWithoutFile,  // a texture in use was not read from a file
+    RecipeNameNotText,         // a file name is not UTF-8 text; the reason is the name
+    RecipeShapeOutOfRange,     // a shape lies beyond the coordinates a recipe holds
+    RecipeTooLarge,            // the recipe would be longer than a recipe may be
+    RecipeNameNotJson,         // a recipe's name does not end in .json; the reason is the name
+    RecipeIncomplete,          // a step could not be kept; the reason says which
 };
 
 // Everything the command sequences ask of or tell the user. The window layer and the
@@ -86,6 +95,10 @@ class UserInterface {
     // Puts the opaque picture and, beside it, the transparent export encoded as PNG with alpha
     // on the clipboard. By default the opaque picture alone.
     virtual Status setClipboardPicture(const Image& opaque, const std::vector<std::uint8_t>& png);
+    // A recipe file to write, proposed as `fileName` in `initialFolder`; confirms before
+    // overwriting; nullopt when cancelled. By default nothing is chosen.
+    virtual std::optional<std::string> chooseRecipeFile(const std::string& fileName,
+                                                        const std::string& initialFolder);
     // The document's display name changed ("New.bmp", the file's name).
     virtual void showDocumentName(const std::string& displayName) = 0;
     // Repaint the document; `changed` is the document rectangle that changed (the whole image
@@ -149,6 +162,17 @@ class Editor {
     void undo();
     // Does the newest undone step again.
     void redo();
+    // Writes what was done since the last new picture, open or paste as a recipe, under a name
+    // chosen in the recipe dialog. True when the recipe was written.
+    bool exportRecipe();
+    // The same to `path`, which must end in ".json" (any letter case). A pasted picture is written
+    // beside it as "<recipe name>-pasted.png" (or, when that name holds another file,
+    // "-pasted-2.png", "-pasted-3.png", ...); a file that already holds exactly that picture is
+    // used as it is. Refusals and failures are reported and leave every file as it was.
+    bool exportRecipe(const std::string& path);
+    // The journal the recipe is written from.
+    const RecipeJournal& journal() const { return journal_; }
+
     // Offers to save unsaved changes: true when the document may be closed or replaced.
     bool mayClose();
 
@@ -204,8 +228,12 @@ class Editor {
   private:
     bool readPicture(const std::string& path);
     // Builds the centred document image first, so that a failure changes nothing.
-    bool importImage(Image loaded, CoveragePlane alpha, std::string fileName,
+    // `loaded` and `alpha` are left as they were, for the journal to keep.
+    bool importImage(const Image& loaded, const CoveragePlane& alpha, std::string fileName,
                      std::string displayName);
+    // Places a picture from memory and starts the journal with it.
+    void placeFromMemory(Image loaded, CoveragePlane alpha, std::string fileName,
+                         std::string displayName);
     // A save name that says no format is reported; true when it was.
     bool refuseUnknownFormat(const std::string& path);
     bool refuseEmptyExport(Notice notice);
@@ -218,6 +246,7 @@ class Editor {
     TextureStore textures_{settings_};
     UndoHistory undo_;
     ShapePreview preview_;
+    RecipeJournal journal_;
     bool backgroundBorder_ = true;
     std::string dataFolder_;
     std::string textureFolder_;

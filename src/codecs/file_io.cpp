@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -278,12 +279,36 @@ Status readFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::
     return Status::success();
 }
 
+namespace {
+
+// How the finished temporary file takes the target's name.
+enum class Placement { Replace, CreateOnly };
+
+Status writeThroughTemporary(const std::string& path,
+                             const std::function<int(const ByteWriter&)>& produce,
+                             Placement placement);
+
+}  // namespace
+
 Status writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
     return streamFileAtomically(path, [bytes](const ByteWriter& write) { return write(bytes); });
 }
 
+Status writeNewFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
+    return writeThroughTemporary(
+        path, [bytes](const ByteWriter& write) { return write(bytes); }, Placement::CreateOnly);
+}
+
 Status streamFileAtomically(const std::string& path,
                             const std::function<int(const ByteWriter&)>& produce) {
+    return writeThroughTemporary(path, produce, Placement::Replace);
+}
+
+namespace {
+
+Status writeThroughTemporary(const std::string& path,
+                             const std::function<int(const ByteWriter&)>& produce,
+                             Placement placement) {
     if (path.empty())
         return cannot("write", "an unnamed file", systemReason(ENOENT));
 
@@ -298,6 +323,8 @@ Status streamFileAtomically(const std::string& path,
     }
     struct stat info {};
     const bool exists = ::stat(target.c_str(), &info) == 0;
+    if (exists && placement == Placement::CreateOnly)
+        return cannot("write", path, systemReason(EEXIST));
     if (exists && S_ISDIR(info.st_mode))
         return cannot("write", path, systemReason(EISDIR));
     if (exists && !S_ISREG(info.st_mode))
@@ -352,8 +379,21 @@ Status streamFileAtomically(const std::string& path,
         return fail(error);
     if (const int error = file.close())
         return fail(error);
-    if (::rename(tempPath.c_str(), target.c_str()) != 0)
+    if (placement == Placement::CreateOnly) {
+        // link() gives the complete file its name only where no file has it, even one created
+        // since the check above; a file system without hard links may still rename without
+        // replacing.
+        if (::link(tempPath.c_str(), target.c_str()) != 0 &&
+            (errno == EEXIST || ::renameat2(AT_FDCWD, tempPath.c_str(), AT_FDCWD, target.c_str(),
+                                            RENAME_NOREPLACE) != 0)) {
+            const int error = errno;
+            ::unlink(tempPath.c_str());
+            return cannot("write", path, systemReason(error));
+        }
+        ::unlink(tempPath.c_str());
+    } else if (::rename(tempPath.c_str(), target.c_str()) != 0) {
         return fail(errno);
+    }
 
     // Makes the new directory entry durable; the file itself is already on disk, so a failure
     // here changes nothing the caller could act on.
@@ -362,5 +402,7 @@ Status streamFileAtomically(const std::string& path,
         syncFile(directory.get());
     return Status::success();
 }
+
+}  // namespace
 
 }  // namespace quorix

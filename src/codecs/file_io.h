@@ -20,6 +20,11 @@ Status readFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::
 // a folder in the way) leaves `path` as it was and reports the system's reason.
 Status writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
 
+// The same for a file that must not exist yet: it is created from a complete temporary file
+// and never replaces anything. Fails with the system's reason for EEXIST when `path` (or the
+// file a symbolic link at `path` names) already exists, even one created meanwhile.
+Status writeNewFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
+
 // Writes the next bytes of a file; returns 0 or an errno value.
 using ByteWriter = std::function<int(std::span<const std::uint8_t>)>;
 

@@ -204,6 +204,10 @@ void TMainForm::SaveAsClick() {
     guarded([this] { editor_->saveAs(); });
 }
 
+void TMainForm::ExportRecipeClick() {
+    guarded([this] { editor_->exportRecipe(); });
+}
+
 void TMainForm::CopyClick() {
     guarded([this] { editor_->copy(); });
 }

@@ -64,6 +64,8 @@ class TMainForm : public QMainWindow, public UserInterface {
     void OpenClick();
     void SaveClick();
     void SaveAsClick();
+    // Writes what was done since the last new picture, open or paste as a recipe.
+    void ExportRecipeClick();
     void CopyClick();
     void PasteClick();
     void UndoClick();
@@ -86,6 +88,8 @@ class TMainForm : public QMainWindow, public UserInterface {
     std::optional<std::string> chooseOpenFile(const std::string& initialFolder) override;
     std::optional<std::string> chooseSaveFile(const std::string& fileName,
                                               const std::string& initialFolder) override;
+    std::optional<std::string> chooseRecipeFile(const std::string& fileName,
+                                                const std::string& initialFolder) override;
     void tell(Notice notice) override;
     void reportFailure(Failure failure, const std::string& reason) override;
     std::optional<Image> clipboardImage() override;
@@ -103,6 +107,8 @@ class TMainForm : public QMainWindow, public UserInterface {
     std::unique_ptr<QFileDialog> makeOpenDialog(const QString& initialFolder);
     std::unique_ptr<QFileDialog> makeSaveDialog(const QString& fileName,
                                                 const QString& initialFolder);
+    std::unique_ptr<QFileDialog> makeRecipeDialog(const QString& fileName,
+                                                  const QString& initialFolder);
 
     void setVisible(bool visible) override;
 
@@ -193,6 +199,7 @@ class TMainForm : public QMainWindow, public UserInterface {
     QAction* MOpen = nullptr;
     QAction* MSave = nullptr;
     QAction* MSaveAs = nullptr;
+    QAction* MExportRecipe = nullptr;
     QAction* BackSave = nullptr;
     QAction* Transparent = nullptr;              // PNG and WebP saves and copies with alpha
     ExportFormat saveType_ = ExportFormat::Bmp;  // offered first by Save As; the last one used

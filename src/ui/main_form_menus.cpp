@@ -41,6 +41,7 @@ void TMainForm::createMenus() {
     separator(fileMenu, "FileSeparator");
     MSave = item(fileMenu, "MSave", tr("保存[&S]"), Qt::CTRL | Qt::Key_S);
     MSaveAs = item(fileMenu, "MSaveAs", tr("另存为[&A]..."));
+    MExportRecipe = item(fileMenu, "MExportRecipe", tr("导出配方…"));
     BackSave = item(fileMenu, "BackSave", tr("背景边框[&B]"));
     BackSave->setCheckable(true);
     BackSave->setChecked(true);
@@ -92,6 +93,7 @@ void TMainForm::createMenus() {
     connect(MOpen, &QAction::triggered, this, &TMainForm::OpenClick);
     connect(MSave, &QAction::triggered, this, &TMainForm::SaveClick);
     connect(MSaveAs, &QAction::triggered, this, &TMainForm::SaveAsClick);
+    connect(MExportRecipe, &QAction::triggered, this, &TMainForm::ExportRecipeClick);
     // The check mark is the option: the editor follows it however it changes.
     connect(BackSave, &QAction::toggled, this,
             [this](bool on) { editor_->setBackgroundBorder(on); });
@@ -153,6 +155,8 @@ void TMainForm::createToolBars() {
 void TMainForm::updateActions(const CommandStates& states) {
     MSave->setEnabled(states.save);
     MSaveAs->setEnabled(states.save);
+    // A recipe describes a picture with content, as a save would write it.
+    MExportRecipe->setEnabled(states.save);
     MCopy->setEnabled(states.copy);
     MUndo->setEnabled(states.undo);
     MRedo->setEnabled(states.redo);

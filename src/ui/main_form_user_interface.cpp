@@ -78,6 +78,30 @@ std::optional<std::string> TMainForm::chooseOpenFile(const std::string& initialF
     return chosenPath(dialogs_.runFileDialog(*dialog));
 }
 
+std::unique_ptr<QFileDialog> TMainForm::makeRecipeDialog(const QString& fileName,
+                                                         const QString& initialFolder) {
+    auto dialog = std::make_unique<QFileDialog>(this);
+    dialog->setModal(true);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setWindowTitle(tr("导出配方"));
+    dialog->setNameFilters({tr("配方 (*.json)")});
+    dialog->setDefaultSuffix(QStringLiteral("json"));
+    dialog->setSizeGripEnabled(true);
+    if (!initialFolder.isEmpty())
+        dialog->setDirectory(initialFolder);
+    dialog->selectFile(fileName);
+    return dialog;
+}
+
+std::optional<std::string> TMainForm::chooseRecipeFile(const std::string& fileName,
+                                                       const std::string& initialFolder) {
+    const std::unique_ptr<QFileDialog> dialog =
+        makeRecipeDialog(fromUtf8(fileName), fromUtf8(initialFolder));
+    return chosenPath(dialogs_.runFileDialog(*dialog));
+}
+
 std::optional<std::string> TMainForm::chooseSaveFile(const std::string& fileName,
                                                      const std::string& initialFolder) {
     const std::unique_ptr<QFileDialog> dialog =
@@ -125,6 +149,18 @@ void TMainForm::reportFailure(Failure failure, const std::string& reason) {
     QString text = QString::fromStdString(reason);
     if (failure == Failure::OutOfMemory) {
         text = tr("There is not enough memory for this picture.");
+    } else if (failure == Failure::RecipeTextureWithoutFile) {
+        text = tr("无法导出配方：所用的纹理不是从文件读取的，配方无法记录它。请从文件选择纹理。");
+    } else if (failure == Failure::RecipeNameNotText) {
+        text = tr("无法导出配方：文件名 %1 不是 UTF-8 文本，配方无法记录它。").arg(text);
+    } else if (failure == Failure::RecipeShapeOutOfRange) {
+        text = tr("无法导出配方：有形状超出了配方能记录的坐标范围（±1000000）。");
+    } else if (failure == Failure::RecipeNameNotJson) {
+        text = tr("无法导出配方 %1：文件名必须以 .json 结尾。").arg(text);
+    } else if (failure == Failure::RecipeTooLarge) {
+        text = tr("无法导出配方：它将超过 16 MiB，超出 quorix-render 能读取的大小。");
+    } else if (failure == Failure::RecipeIncomplete) {
+        text = tr("无法导出配方：有一步未能记录（%1）。").arg(text);
     } else if (failure == Failure::UnknownFormat) {
         showMessageBox(tr("Cannot save %1: the name must end in one of %2.")
                            .arg(text, QString::fromLatin1(kExportExtensions)),

@@ -9,7 +9,10 @@
 #include <QProxyStyle>
 #include <QShowEvent>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QToolButton>
+#include <QToolTip>
 #include <algorithm>
 
 #include "document/document.h"
@@ -47,6 +50,26 @@ QSlider* makeTrackBar(QWidget* parent, const QString& name, int top, int maximum
     slider->setFocusPolicy(Qt::NoFocus);
     slider->setGeometry(0, top, 76, 37);
     return slider;
+}
+
+// Keeps the track bar's tool tip at its caption and value, and while the thumb is dragged shows
+// that tip beside the thumb, so the value can be read as it changes.
+void showValueOf(QSlider* slider, const std::function<QString(int)>& describe) {
+    slider->setToolTip(describe(slider->value()));
+    QObject::connect(slider, &QSlider::valueChanged, slider,
+                     [slider, describe](int value) { slider->setToolTip(describe(value)); });
+    QObject::connect(slider, &QSlider::sliderMoved, slider, [slider, describe](int value) {
+        QStyleOptionSlider option;
+        option.initFrom(slider);
+        option.orientation = slider->orientation();
+        option.minimum = slider->minimum();
+        option.maximum = slider->maximum();
+        option.sliderPosition = value;
+        option.sliderValue = value;
+        const QRect thumb = slider->style()->subControlRect(QStyle::CC_Slider, &option,
+                                                            QStyle::SC_SliderHandle, slider);
+        QToolTip::showText(slider->mapToGlobal(thumb.bottomLeft()), describe(value), slider);
+    });
 }
 
 // The rectangle outline that frames the colorize box; one black pixel wide, not filled.
@@ -170,6 +193,10 @@ TSurfaceForm::TSurfaceForm(QWidget* mainWindow, Editor& editor, TTexDialog& texD
     trackBarStyle->setParent(this);
     for (QSlider* trackBar : {TContrast, TOpacity, TGloss})
         trackBar->setStyle(trackBarStyle);
+
+    showValueOf(TContrast, [](int value) { return tr("3D 对比度：%1").arg(value); });
+    showValueOf(TOpacity, [](int value) { return tr("不透明度：%1%").arg(value); });
+    showValueOf(TGloss, [](int value) { return tr("光泽度：%1").arg(value); });
 
     connect(SColor, &QToolButton::clicked, this, &TSurfaceForm::SColorClick);
     connect(STexture, &QToolButton::clicked, this, &TSurfaceForm::STextureClick);

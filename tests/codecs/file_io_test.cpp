@@ -124,6 +124,28 @@ TEST(WriteFileAtomically, ReplacesAnExistingFileAndKeepsItsMode) {
     EXPECT_EQ(dir.entries(), std::set<std::string>{"old.bmp"});
 }
 
+TEST(WriteNewFileAtomically, CreatesAFileButNeverReplacesOne) {
+    TempDir dir;
+    const Bytes content = someBytes(700, 3);
+    const Status created = writeNewFileAtomically(dir.file("new.png"), content);
+    ASSERT_TRUE(created.ok()) << created.message();
+    EXPECT_EQ(test::readBytes(dir.file("new.png")), content);
+
+    // An existing file, or the file an existing link names, stays as it was.
+    test::writeBytes(dir.file("old.png"), someBytes(10, 1));
+    ASSERT_EQ(symlink("old.png", dir.file("link.png").c_str()), 0);
+    for (const char* name : {"new.png", "old.png", "link.png"}) {
+        SCOPED_TRACE(name);
+        const Status refused = writeNewFileAtomically(dir.file(name), someBytes(50, 7));
+        EXPECT_FALSE(refused.ok());
+        EXPECT_NE(refused.message().find(std::strerror(EEXIST)), std::string::npos)
+            << refused.message();
+    }
+    EXPECT_EQ(test::readBytes(dir.file("new.png")), content);
+    EXPECT_EQ(test::readBytes(dir.file("old.png")), someBytes(10, 1));
+    EXPECT_EQ(dir.entries(), (std::set<std::string>{"link.png", "new.png", "old.png"}));
+}
+
 TEST(WriteFileAtomically, WritesEmptyContent) {
     TempDir dir;
     const std::string path = dir.file("empty");

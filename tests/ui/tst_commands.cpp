@@ -48,6 +48,8 @@ class TestCommands : public QObject {
     void saveAsDialogIsSetUpForDocuments();
     void saveAsOffersTheLastUsedTypeFirst();
     void saveAsRefusesATypedUnknownExtension();
+    void exportRecipeWritesTheChosenJsonFile();
+    void exportRecipeRefusalIsReported();
     void transparentOptionPutsAPngWithAlphaOnTheClipboard();
     void openReadsTheChosenFile();
     void openOfAnInvalidFileSaysSo();
@@ -246,6 +248,47 @@ void TestCommands::saveAsRefusesATypedUnknownExtension() {
              qPrintable(dialogs->boxes[0].text));
     QVERIFY(!QFile::exists(tempFile(QStringLiteral("x.gif"))));
     QVERIFY(doc().Modified);
+}
+
+void TestCommands::exportRecipeWritesTheChosenJsonFile() {
+    QAction* item = action("MExportRecipe");
+    QVERIFY(!item->isEnabled());  // nothing drawn yet
+    drawShape();
+    QVERIFY(item->isEnabled());
+    form().editor().setDataFolder(folder->path().toStdString() + "/");
+    item->trigger();  // cancelled
+    QCOMPARE(dialogs->fileDialogs.size(), std::size_t{1});
+    const SeenFileDialog& d = dialogs->fileDialogs[0];
+    QCOMPARE(d.acceptMode, QFileDialog::AcceptSave);
+    QCOMPARE(d.nameFilters, QStringList{QStringLiteral("配方 (*.json)")});
+    QCOMPARE(d.defaultSuffix, QStringLiteral("json"));
+    QVERIFY(!d.options.testFlag(QFileDialog::DontConfirmOverwrite));
+    QCOMPARE(d.selectedFiles, QStringList{tempFile(QStringLiteral("New.json"))});
+    QVERIFY(!QFile::exists(tempFile(QStringLiteral("New.json"))));
+
+    dialogs->fileAnswers.push_back(tempFile(QStringLiteral("button.json")));
+    item->trigger();
+    QFile written(tempFile(QStringLiteral("button.json")));
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QByteArray text = written.readAll();
+    QVERIFY2(text.startsWith("{\"steps\": [") &&
+                 text.contains("\"op\": \"shape\", \"from\": [18, 18], \"to\": [78, 58]"),
+             text.constData());
+    QVERIFY(dialogs->boxes.empty());
+    // The picture is as it was: exporting is not saving.
+    QVERIFY(doc().Modified);
+}
+
+void TestCommands::exportRecipeRefusalIsReported() {
+    form().editor().placeTexture(Image(3, 3, makeColor(9, 9, 9)));
+    drawShape();
+    dialogs->fileAnswers.push_back(tempFile(QStringLiteral("r.json")));
+    action("MExportRecipe")->trigger();
+    QCOMPARE(dialogs->boxes.size(), std::size_t{1});
+    QCOMPARE(dialogs->boxes[0].icon, QMessageBox::Critical);
+    QVERIFY2(dialogs->boxes[0].text.startsWith(QStringLiteral("无法导出配方")),
+             qPrintable(dialogs->boxes[0].text));
+    QVERIFY(!QFile::exists(tempFile(QStringLiteral("r.json"))));
 }
 
 void TestCommands::transparentOptionPutsAPngWithAlphaOnTheClipboard() {

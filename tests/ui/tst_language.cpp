@@ -163,6 +163,9 @@ void TestLanguage::englishWindowsShowNoChinese() {
     QVERIFY(texts.contains(QStringLiteral("&Open...")));
     QVERIFY(texts.contains(QStringLiteral("&Redo")));
     QVERIFY(texts.contains(QStringLiteral("Shape")));
+    QVERIFY(texts.contains(QStringLiteral("Export recipe…")));
+    QVERIFY(texts.contains(QStringLiteral("3-D Contrast: 45")));
+    QVERIFY(texts.contains(QStringLiteral("Opacity: 100%")));
 
     // The dialogs the commands open: the save prompt, the notices, the document dialogs, and
     // Qt's own colour dialog and buttons.
@@ -183,6 +186,15 @@ void TestLanguage::englishWindowsShowNoChinese() {
     const std::unique_ptr<QFileDialog> open = form.makeOpenDialog(QString());
     const std::unique_ptr<QFileDialog> save = form.makeSaveDialog("x.bmp", QString());
     texts << visibleTexts(*open) << open->nameFilters() << visibleTexts(*save);
+    const std::unique_ptr<QFileDialog> recipe = form.makeRecipeDialog("x.json", QString());
+    texts << visibleTexts(*recipe) << recipe->nameFilters();
+    QCOMPARE(recipe->nameFilters(), QStringList{QStringLiteral("Recipes (*.json)")});
+    // A refusal to export is worded in English too.
+    form.editor().placeTexture(Image(2, 2, makeColor(1, 2, 3)));
+    form.editor().renderDrag(ControlPositions(), 10, 10, 40, 40);
+    form.editor().exportRecipe(folder.filePath(QStringLiteral("r.json")).toStdString());
+    QVERIFY(dialogs.boxes.back().text.startsWith(QStringLiteral("Cannot export the recipe")));
+    texts << dialogs.boxes.back().text;
     QColorDialog colours;
     texts << visibleTexts(colours);
     texts << yesButtonText();

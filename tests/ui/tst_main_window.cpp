@@ -153,6 +153,7 @@ void TestMainWindow::menuBarHasEveryItemInItsInitialState() {
         "文件[&F] > -",
         "文件[&F] > 保存[&S] | MSave | Ctrl+S | disabled",
         "文件[&F] > 另存为[&A]... | MSaveAs |  | disabled",
+        "文件[&F] > 导出配方… | MExportRecipe |  | disabled",
         "文件[&F] > 背景边框[&B] | BackSave |  | enabled checked",
         "文件[&F] > 透明背景 | Transparent |  | enabled unchecked",
         "编辑[&E]",

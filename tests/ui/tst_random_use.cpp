@@ -534,10 +534,17 @@ QString TestRandomUse::checkInvariants() {
     const struct {
         const char* name;
         bool enabled;
-    } actions[] = {{"MUndo", states.undo},   {"MRedo", states.redo}, {"MSave", states.save},
-                   {"MSaveAs", states.save}, {"MCopy", states.copy}, {"MPaste", true},
-                   {"MOpen", true},          {"New", true},          {"NewGray", true},
-                   {"NewSurface", true}};
+    } actions[] = {{"MUndo", states.undo},
+                   {"MRedo", states.redo},
+                   {"MSave", states.save},
+                   {"MSaveAs", states.save},
+                   {"MCopy", states.copy},
+                   {"MPaste", true},
+                   {"MOpen", true},
+                   {"New", true},
+                   {"NewGray", true},
+                   {"NewSurface", true},
+                   {"MExportRecipe", states.save}};
     for (const auto& a : actions) {
         QAction* act = action(a.name);
         if (act->isEnabled() != a.enabled) {

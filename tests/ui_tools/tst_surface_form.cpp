@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QWindow>
 #include <functional>
 #include <memory>
@@ -44,6 +45,7 @@ class SurfaceFormTest : public QObject {
     void windowAndControls();
     void trackBars_data();
     void trackBars();
+    void trackBarsShowTheirValues();
     void previewFrame();
     void previewTiling_data();
     void previewTiling();
@@ -210,6 +212,35 @@ void SurfaceFormTest::trackBars() {
     QCOMPARE(editor_->settings().ContrastFactor, before.ContrastFactor);
     QCOMPARE(editor_->settings().Opacity, before.Opacity);
     QCOMPARE(editor_->settings().Gloss, before.Gloss);
+}
+
+void SurfaceFormTest::trackBarsShowTheirValues() {
+    const struct {
+        const char* name;
+        int value;
+        const char* shown;
+    } bars[] = {{"TContrast", 72, "3D 对比度：72"},
+                {"TOpacity", 35, "不透明度：35%"},
+                {"TGloss", 201, "光泽度：201"}};
+    for (const auto& b : bars) {
+        auto* bar = form_->findChild<QSlider*>(QString::fromLatin1(b.name));
+        QVERIFY(bar != nullptr);
+        QVERIFY2(bar->toolTip().endsWith(QString::number(bar->value())) ||
+                     bar->toolTip().endsWith(QString::number(bar->value()) + '%'),
+                 qPrintable(bar->toolTip()));
+        bar->setValue(b.value);
+        QCOMPARE(bar->toolTip(), QString::fromUtf8(b.shown));
+        // Dragged, the value is shown beside the thumb as it moves.
+        bar->setSliderDown(true);
+        bar->setSliderPosition(b.value / 2);
+        bar->setSliderDown(false);
+        QVERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), bar->toolTip());
+        QVERIFY(bar->toolTip().contains(QString::number(b.value / 2)));
+        QToolTip::hideText();
+    }
+    // The captions above the bars stay as they were.
+    QCOMPARE(form_->findChild<QLabel*>("ContrastLabel")->text(), QStringLiteral("3D 对比度"));
 }
 
 void SurfaceFormTest::previewFrame() {
