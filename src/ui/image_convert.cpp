@@ -1,8 +1,11 @@
 #include "ui/image_convert.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
+
+#include "base/worker_pool.h"
 
 namespace quorix {
 
@@ -67,12 +70,21 @@ void convertArea(const Image& source, const Rect& area, QImage& display) {
     const int top = std::max(area.Top, 0);
     const int right = std::min({area.Right, source.width(), display.width()});
     const int bottom = std::min({area.Bottom, source.height(), display.height()});
-    for (int y = top; y < bottom; ++y) {
-        const std::uint8_t* from = source.row(y) + 3 * static_cast<std::size_t>(left);
-        auto* to = reinterpret_cast<QRgb*>(display.scanLine(y)) + left;
-        for (int x = left; x < right; ++x, from += 3)
-            *to++ = qRgb(from[2], from[1], from[0]);
-    }
+    if (left >= right || top >= bottom)
+        return;
+    // Rows are converted in bands on the worker pool. The display copy is detached from any
+    // sharer here, once, so that the bands only write through plain row pointers.
+    uchar* const bits = display.bits();
+    const qsizetype stride = display.bytesPerLine();
+    const std::int64_t workBytes = std::int64_t{right - left} * (bottom - top) * 7;
+    forEachBand(top, bottom, workBytes, [&](int begin, int end) {
+        for (int y = begin; y < end; ++y) {
+            const std::uint8_t* from = source.row(y) + 3 * static_cast<std::size_t>(left);
+            auto* to = reinterpret_cast<QRgb*>(bits + y * stride) + left;
+            for (int x = left; x < right; ++x, from += 3)
+                *to++ = qRgb(from[2], from[1], from[0]);
+        }
+    });
 }
 
 }  // namespace quorix
