@@ -22,6 +22,23 @@ namespace quorix {
 
 namespace {
 
+// The first x in [from, end) where `predicate`, false and then true along the range, turns
+// true; `end` when it never does.
+template <class Predicate>
+int firstTrue(int from, int end, Predicate predicate) {
+    int lo = from;
+    int hi = end;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (predicate(mid)) {
+            hi = mid;
+        } else {
+            lo = mid + 1;
+        }
+    }
+    return lo;
+}
+
 bool outOfRange(int v) {
     return v < -kMaxShapeCoordinate || v > kMaxShapeCoordinate;
 }
@@ -241,20 +258,7 @@ class FastScan {
         auto distance = [&](int x) { return cornerDistance(R, px(x), py); };
         auto low = [&](int x) { return distance(x) < lowLimit_; };
         auto high = [&](int x) { return distance(x) > highLimit_; };
-        // First x in [from, b) where a predicate that is false, then true, turns true.
-        auto firstWhere = [b](int from, auto predicate) {
-            int lo = from;
-            int hi = b;
-            while (lo < hi) {
-                const int mid = lo + (hi - lo) / 2;
-                if (predicate(mid)) {
-                    hi = mid;
-                } else {
-                    lo = mid + 1;
-                }
-            }
-            return lo;
-        };
+        auto firstWhere = [b](int from, auto predicate) { return firstTrue(from, b, predicate); };
         int p;
         int q;
         if (left) {
@@ -481,19 +485,8 @@ class FastScan {
         for (int row = -m; row < R; ++row) {
             const double py = R - row - 0.5;
             auto distance = [&](int side) { return cornerDistance(R, R - side - 0.5, py); };
-            // First side in [from, R) where a predicate that is false, then true, turns true.
             auto firstWhere = [R](int from, auto predicate) {
-                int lo = from;
-                int hi = R;
-                while (lo < hi) {
-                    const int mid = lo + (hi - lo) / 2;
-                    if (predicate(mid)) {
-                        hi = mid;
-                    } else {
-                        lo = mid + 1;
-                    }
-                }
-                return lo;
+                return firstTrue(from, R, predicate);
             };
             ArcRow& r = rows[static_cast<std::size_t>(row + m)];
             r.first = firstWhere(-m, [&](int side) { return !(distance(side) > highLimit_); });

@@ -12,22 +12,13 @@
 #include "render/rasteriser.h"
 #include "render/render_settings.h"
 #include "render/undo_history.h"
+#include "support/nine_slice_pictures.h"
 
 namespace quorix {
 namespace {
 
-// An exported picture, rows of `channels` bytes a pixel.
-struct Picture {
-    int width = 0;
-    int height = 0;
-    int channels = 3;
-    std::vector<std::uint8_t> bytes;
-
-    const std::uint8_t* at(int x, int y) const {
-        return bytes.data() + (static_cast<std::size_t>(y) * width + x) * channels;
-    }
-    friend bool operator==(const Picture&, const Picture&) = default;
-};
+using Picture = quorix::testing::Pixels;
+using quorix::testing::stretched;
 
 Picture exported(const Document& doc, const ExportLayout& layout, bool transparent) {
     Picture p{layout.width, layout.height, transparent ? 4 : 3, {}};
@@ -42,26 +33,6 @@ Picture exported(const Document& doc, const ExportLayout& layout, bool transpare
         }
     }
     return p;
-}
-
-// The picture stretched to width x height by repeating its first middle column and row.
-Picture stretched(const Picture& p, const NineSliceInsets& n, int width, int height) {
-    auto source = [](int i, int before, int after, int size, int newSize) {
-        if (i < before)
-            return i;
-        if (i >= newSize - after)
-            return i - newSize + size;
-        return before;
-    };
-    Picture s{width, height, p.channels, {}};
-    for (int y = 0; y < height; ++y) {
-        const int sy = source(y, n.top, n.bottom, p.height, height);
-        for (int x = 0; x < width; ++x) {
-            const std::uint8_t* c = p.at(source(x, n.left, n.right, p.width, width), sy);
-            s.bytes.insert(s.bytes.end(), c, c + p.channels);
-        }
-    }
-    return s;
 }
 
 struct Drawn {
