@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "allocation_probe.h"
+#include "base/memory_budget.h"
 #include "codec_test_support.h"
 #include "codecs/bmp.h"
+#include "support/scoped_memory_limit.h"
 
 namespace quorix {
 namespace {
@@ -701,11 +703,16 @@ TEST(BmpDamaged, HugeSizesAreRefusedBeforeAnythingLargeIsAllocated) {
         s.pixels = Bytes(64, 0x55);
         const Bytes file = buildBmp(s);
         Image image = sentinelImage();
+        // Large pixel blocks are mapped directly, past operator new: the memory budget, held to
+        // 1 MiB more than is in use, sees them as refusals.
+        const quorix::testing::ScopedMemoryLimit limit(memoryInUse() + (std::int64_t{1} << 20));
+        const std::uint64_t refusals = memoryRefusals();
         test::resetLargestAllocation();
         const Status status = decodeBmp(file, image);
         const std::size_t largest = test::largestAllocation();
         EXPECT_FALSE(status.ok()) << width << " x " << height;
         EXPECT_LT(largest, std::size_t{1} << 20) << width << " x " << height;
+        EXPECT_EQ(memoryRefusals(), refusals) << width << " x " << height;
         EXPECT_TRUE(sameImage(sentinelImage(), image));
     }
 }

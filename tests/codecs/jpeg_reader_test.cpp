@@ -13,8 +13,10 @@
 #include <jpeglib.h>
 
 #include "allocation_probe.h"
+#include "base/memory_budget.h"
 #include "codec_test_support.h"
 #include "codecs/jpeg.h"
+#include "support/scoped_memory_limit.h"
 
 namespace quorix {
 namespace {
@@ -325,9 +327,15 @@ TEST(JpegDamaged, EveryPrefixFails) {
 TEST(JpegDamaged, HugeSizeIsRefusedBeforeDecoding) {
     const Bytes file = withSize(smallJpeg(), 60000, 60000);
     Image image = sentinelImage();
+    // Large pixel blocks are mapped directly, past operator new: the memory budget sees them. It
+    // is held to 64 MiB more than is in use, room for libjpeg's working memory and far less than
+    // the picture would take.
+    const quorix::testing::ScopedMemoryLimit limit(memoryInUse() + (std::int64_t{64} << 20));
+    const std::uint64_t refusals = memoryRefusals();
     test::resetLargestAllocation();
     const Status status = decodeJpeg(file, image);
     EXPECT_LT(test::largestAllocation(), std::size_t{1} << 20);
+    EXPECT_EQ(memoryRefusals(), refusals);
     ASSERT_FALSE(status.ok());
     EXPECT_EQ(status.message(), "Invalid JPEG image: the size 60000 x 60000 is too large");
     EXPECT_TRUE(sameImage(sentinelImage(), image));
