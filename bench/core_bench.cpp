@@ -78,12 +78,17 @@ void ShapeFrameBevel(benchmark::State& state) {
     measure(state, std::int64_t{kSide} * kSide, kDocumentBytes,
             [&] { scene.render(plain(8, 0, 100), 8, 8, kSide - 9, kSide - 9); });
 }
-void ShapeInnerTexture(benchmark::State& state) {
-    Scene scene;
-    scene.texture = Image(256, 256, 0);
+// A 256 x 256 texture of 65,536 colours.
+Image patternTexture() {
+    Image texture(256, 256, 0);
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 256; ++x)
-            scene.texture.setPixel(x, y, makeColor(x, y, (x ^ y) & 255));
+            texture.setPixel(x, y, makeColor(x, y, (x ^ y) & 255));
+    return texture;
+}
+void ShapeInnerTexture(benchmark::State& state) {
+    Scene scene;
+    scene.texture = patternTexture();
     scene.settings.UseTexture = true;
     measure(state, std::int64_t{kSide} * kSide, kDocumentBytes,
             [&] { scene.render(plain(8, 0, 100), 0, 0, kSide - 1, kSide - 1); });
@@ -91,10 +96,7 @@ void ShapeInnerTexture(benchmark::State& state) {
 // The textured flat area mixed over the picture pixel by pixel.
 void ShapeInnerTextureHalfOpacity(benchmark::State& state) {
     Scene scene;
-    scene.texture = Image(256, 256, 0);
-    for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 256; ++x)
-            scene.texture.setPixel(x, y, makeColor(x, y, (x ^ y) & 255));
+    scene.texture = patternTexture();
     scene.settings.UseTexture = true;
     measure(state, std::int64_t{kSide} * kSide, kDocumentBytes,
             [&] { scene.render(plain(8, 0, 50), 0, 0, kSide - 1, kSide - 1); });

@@ -50,6 +50,22 @@ std::string joinedMessages(const std::vector<std::string>& messages) {
     return text;
 }
 
+// Writes `file` through `write`, a lack of memory being its failure; a failure names the file.
+template <class Write>
+Status writeNamedFile(const std::string& file, Write write) {
+    Status written = Status::success();
+    try {
+        written = write();
+    } catch (const MemoryBudgetExceeded& e) {
+        written = Status::failure(e.what());
+    } catch (const std::bad_alloc&) {
+        written = Status::failure(kNoMemory);
+    }
+    if (!written.ok())
+        return fileFailure(file, written.message());
+    return written;
+}
+
 }  // namespace
 
 std::vector<std::string> HeadlessInterface::takeMessages() {
@@ -379,17 +395,8 @@ Status RecipeRunner::save(const std::string& file, bool border, bool transparent
         return fileFailure(file, kEmptyPicture);
     editor_.setBackgroundBorder(border);
     editor_.setTransparent(transparent);
-    Status written = Status::success();
-    try {
-        written = editor_.writeExportFile(file, *exportFormatForName(file));
-    } catch (const MemoryBudgetExceeded& e) {
-        written = Status::failure(e.what());
-    } catch (const std::bad_alloc&) {
-        written = Status::failure(kNoMemory);
-    }
-    if (!written.ok())
-        return fileFailure(file, written.message());
-    return written;
+    return writeNamedFile(
+        file, [&] { return editor_.writeExportFile(file, *exportFormatForName(file)); });
 }
 
 // Nine-slice output.
@@ -470,8 +477,7 @@ Status RecipeRunner::writeNinePatch(const std::string& file, bool border, bool t
     editor_.setTransparent(transparent);
     const Document& document = editor_.document();
     const ExportLayout layout = exportLayout(document, border);
-    Status written = Status::success();
-    try {
+    return writeNamedFile(file, [&] {
         std::vector<std::uint8_t> inner(4 * static_cast<std::size_t>(layout.width));
         const RowSource rows = [&](int y, std::uint8_t* out) {
             const bool picture = y >= 1 && y <= layout.height;
@@ -482,15 +488,8 @@ Status RecipeRunner::writeNinePatch(const std::string& file, bool border, bool t
             }
             ninePatchRow(slice, layout.width, layout.height, y, inner.data(), transparent, out);
         };
-        written = writePngFile(file, layout.width + 2, layout.height + 2, rows, RowFormat::Bgra);
-    } catch (const MemoryBudgetExceeded& e) {
-        written = Status::failure(e.what());
-    } catch (const std::bad_alloc&) {
-        written = Status::failure(kNoMemory);
-    }
-    if (!written.ok())
-        return fileFailure(file, written.message());
-    return written;
+        return writePngFile(file, layout.width + 2, layout.height + 2, rows, RowFormat::Bgra);
+    });
 }
 
 }  // namespace quorix::cli
