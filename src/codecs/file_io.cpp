@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -226,7 +227,10 @@ class TemporaryFileRegistration {
 
 }  // namespace
 
-Status readFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::size_t maxBytes) {
+namespace {
+
+Status readFileCounted(const std::string& path, std::vector<std::uint8_t>& bytes,
+                       std::size_t maxBytes, MemoryReservation* reservation) {
     // O_NONBLOCK keeps a FIFO or device from blocking the open; it is refused below.
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.get() < 0)
@@ -245,10 +249,22 @@ Status readFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::
     if (static_cast<std::uint64_t>(info.st_size) > maxBytes)
         return tooLarge();
 
+    // Counts a buffer of `size` bytes, beyond what is already counted, against the budget.
+    const auto count = [&](std::size_t size) {
+        return reservation == nullptr ||
+               static_cast<std::int64_t>(size) <= reservation->bytes() ||
+               reservation->add(static_cast<std::int64_t>(size) - reservation->bytes());
+    };
+    const auto overBudget = [&](std::size_t size) {
+        return Status::failure(shownFileName(path) + ": " +
+                               memoryLimitMessage(static_cast<std::int64_t>(size)));
+    };
     std::vector<std::uint8_t> data;
     try {
         // One byte more than the reported size, so a file that grew is noticed without a
         // second pass; the buffer grows further only while the file keeps going.
+        if (!count(static_cast<std::size_t>(info.st_size) + 1))
+            return overBudget(static_cast<std::size_t>(info.st_size) + 1);
         data.reserve(static_cast<std::size_t>(info.st_size) + 1);
         adviseHugePages(data.data(), data.capacity());
         data.resize(static_cast<std::size_t>(info.st_size) + 1);
@@ -257,7 +273,10 @@ Status readFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::
             if (filled == data.size()) {
                 if (filled > maxBytes)
                     return tooLarge();
-                data.resize(std::min<std::size_t>(data.size() * 2, maxBytes + 1));
+                const std::size_t grown = std::min<std::size_t>(data.size() * 2, maxBytes + 1);
+                if (!count(grown))
+                    return overBudget(grown);
+                data.resize(grown);
             }
             const ssize_t got = ::read(file.get(), data.data() + filled, data.size() - filled);
             if (got < 0) {
@@ -277,6 +296,17 @@ Status readFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::
     }
     bytes.swap(data);
     return Status::success();
+}
+
+}  // namespace
+
+Status readFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::size_t maxBytes) {
+    return readFileCounted(path, bytes, maxBytes, nullptr);
+}
+
+Status readFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::size_t maxBytes,
+                MemoryReservation& reservation) {
+    return readFileCounted(path, bytes, maxBytes, &reservation);
 }
 
 namespace {

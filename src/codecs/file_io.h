@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/memory_budget.h"
 #include "base/status.h"
 
 namespace quorix {
@@ -14,6 +15,13 @@ namespace quorix {
 // Reads a whole regular file. Fails with the system's reason for a missing or unreadable file,
 // a folder, or a file larger than `maxBytes`.
 Status readFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::size_t maxBytes);
+
+// The same, with the file's bytes counted against the memory budget in `reservation` before they
+// are read (the reported size first, more as the file grows while it is read): a file that does
+// not fit is refused with the memory limit's message and nothing large is allocated. The
+// reservation then holds the bytes for as long as the caller keeps it.
+Status readFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::size_t maxBytes,
+                MemoryReservation& reservation);
 
 // Writes `bytes` so that the old file survives any failure: a temporary file in the same folder
 // is written, flushed to disk, and renamed over `path`. A failure (no permission, disk full,
