@@ -3,7 +3,10 @@
 // and the pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -505,12 +508,87 @@ TEST(ScaleSet, ScaledTextureRepeatsEachTexel) {
     texture.setPixel(1, 0, makeColor(1, 2, 3));
     texture.setPixel(0, 1, makeColor(4, 5, 6));
     texture.setPixel(1, 1, makeColor(7, 8, 9));
-    const Image scaled = scaledTexture(texture, 3);
+    Image scaled;
+    ASSERT_TRUE(scaledTexture(texture, 3, scaled).ok());
     ASSERT_EQ(scaled.width(), 6);
     ASSERT_EQ(scaled.height(), 6);
     for (int y = 0; y < 6; ++y) {
         for (int x = 0; x < 6; ++x)
             EXPECT_EQ(scaled.pixel(x, y), texture.pixel(x / 3, y / 3)) << x << ", " << y;
+    }
+}
+
+// The scaled size is worked out in 64 bits and checked against the bound on an image before
+// anything is allocated; a refusal names the bound and leaves the output as it was.
+TEST(ScaleSet, AScaledTextureBeyondTheImageBoundIsRefusedBeforeItIsMade) {
+    const struct {
+        int width;
+        int height;
+        int scale;
+        const char* refusal;  // part of the message; nullptr: scaled
+    } rows[] = {
+        {3, 2, 3, nullptr},
+        {1, 1, kMaxScale, nullptr},
+        // 4096 x 1366 at 8: 32768 x 10928 pixels, 1074266112 bytes, just over 1 GiB.
+        {4096, 1366, 8,
+         "the texture is 4096 x 1366 pixels; scaled 8 times it would be 32768 x 10928, more "
+         "than the 1024 MiB an image may have."},
+        // The other way round.
+        {1366, 4096, 8, "it would be 10928 x 32768, more than the 1024 MiB an image may have."},
+        {1, 1, 0, "a texture is scaled 1 to 8 times, not 0"},
+        {1, 1, kMaxScale + 1, "a texture is scaled 1 to 8 times, not 9"},
+        {1, 1, -2, "a texture is scaled 1 to 8 times, not -2"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.width) + " x " + std::to_string(row.height) + " at " +
+                     std::to_string(row.scale));
+        const Image texture(row.width, row.height, makeColor(1, 2, 3));
+        Image scaled(1, 1, makeColor(9, 9, 9));
+        const Status s = scaledTexture(texture, row.scale, scaled);
+        EXPECT_EQ(s.ok(), row.refusal == nullptr) << s.message();
+        if (row.refusal == nullptr) {
+            EXPECT_EQ(scaled.width(), row.width * row.scale);
+            EXPECT_EQ(scaled.height(), row.height * row.scale);
+            continue;
+        }
+        EXPECT_NE(s.message().find(row.refusal), std::string::npos) << s.message();
+        EXPECT_EQ(scaled.width(), 1);
+        EXPECT_EQ(scaled.pixel(0, 0), makeColor(9, 9, 9));
+    }
+}
+
+// A shape step built by other code than the recipe reader, with coordinates that the scale would
+// carry past int, fails instead of wrapping; at the recipe's bounds it draws.
+TEST(ScaleSet, AShapeBeyondTheRecipeBoundsIsRefusedAtAnyScale) {
+    const int kBig = std::numeric_limits<int>::max() / 2;
+    const struct {
+        int x2;
+        int depth;
+        int scale;
+        bool drawn;
+    } rows[] = {
+        {9, 3, 2, true},
+        {kBig, 3, 8, false},
+        {9, kBig, 8, false},
+        {-kBig, 3, 1, false},
+        {9, 3, kMaxScale + 1, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.x2) + " depth " + std::to_string(row.depth) + " at " +
+                     std::to_string(row.scale));
+        ShapeStep shape;
+        shape.x2 = row.x2;
+        shape.y2 = 9;
+        shape.controls.depth = row.depth;
+        RecipeRunner runner({"", row.scale});
+        const Image before = runner.editor().document().WorkBitmap;
+        const Status s = runner.runStep(shape);
+        EXPECT_EQ(s.ok(), row.drawn) << s.message();
+        if (!row.drawn) {
+            EXPECT_NE(s.message().find("must lie within +-1000000"), std::string::npos)
+                << s.message();
+            EXPECT_TRUE(sameImage(before, runner.editor().document().WorkBitmap));
+        }
     }
 }
 
