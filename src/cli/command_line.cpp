@@ -100,8 +100,13 @@ Status readRecipeText(const std::string& recipe, std::istream& in, std::string& 
         }
         std::vector<std::uint8_t> bytes;
         if (const Status read = readFile(recipe, bytes, kMaxRecipeBytes); !read.ok()) {
-            return Status::failure("cannot read the recipe " + shownFileName(recipe) + ": " +
-                                   read.message());
+            // The reader's reason starts "Cannot open NAME: " or the like; the name is given
+            // once.
+            const std::string name = shownFileName(recipe);
+            std::string reason = read.message();
+            if (const std::size_t named = reason.find(name + ": "); named != std::string::npos)
+                reason.erase(0, named + name.size() + 2);
+            return Status::failure("cannot read the recipe " + name + ": " + reason);
         }
         text.assign(bytes.begin(), bytes.end());
     } catch (const std::bad_alloc&) {

@@ -99,7 +99,7 @@ void HeadlessInterface::tell(Notice notice) {
 
 void HeadlessInterface::reportFailure(Failure failure, const std::string& reason) {
     if (failure == Failure::UnknownFormat)
-        messages_.push_back("Cannot save " + reason + ": the name must end in one of " +
+        messages_.push_back("Cannot save " + shownFileName(reason) + ": the name must end in one of " +
                             kExportExtensions + ".");
     else if (!reason.empty())
         messages_.push_back(reason);
