@@ -99,8 +99,8 @@ void HeadlessInterface::tell(Notice notice) {
 
 void HeadlessInterface::reportFailure(Failure failure, const std::string& reason) {
     if (failure == Failure::UnknownFormat)
-        messages_.push_back("Cannot save " + shownFileName(reason) + ": the name must end in one of " +
-                            kExportExtensions + ".");
+        messages_.push_back("Cannot save " + shownFileName(reason) +
+                            ": the name must end in one of " + kExportExtensions + ".");
     else if (!reason.empty())
         messages_.push_back(reason);
     else if (failure == Failure::OutOfMemory)
@@ -385,12 +385,11 @@ Status scaledTexture(const Image& texture, int scale, Image& scaled) {
                                " times, not " + std::to_string(scale));
     }
     if (!imageSizeAllowed(width, height)) {
-        return Status::failure("the texture is " + std::to_string(texture.width()) + " x " +
-                               std::to_string(texture.height()) + " pixels; scaled " +
-                               std::to_string(scale) + " times it would be " +
-                               std::to_string(width) + " x " + std::to_string(height) +
-                               ", more than the " + std::to_string(kMaxImageBytes >> 20) +
-                               " MiB an image may have.");
+        return Status::failure(
+            "the texture is " + std::to_string(texture.width()) + " x " +
+            std::to_string(texture.height()) + " pixels; scaled " + std::to_string(scale) +
+            " times it would be " + std::to_string(width) + " x " + std::to_string(height) +
+            ", more than the " + std::to_string(kMaxImageBytes >> 20) + " MiB an image may have.");
     }
     Image result(static_cast<int>(width), static_cast<int>(height), 0);
     for (int y = 0; y < result.height(); ++y) {

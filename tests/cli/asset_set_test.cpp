@@ -479,14 +479,15 @@ TEST(ScaleSet, LinksToAnotherRunsFileAreRefusedWhetherOrNotItExists) {
         bool refused;
     } rows[] = {
         {"a dangling link", "b.png", {{"b-hover.png", "b.png"}}, true},
-        {"a chain of dangling links", "b.png", {{"b-hover.png", "l1"}, {"l1", "sub/l2"},
-                                                {"sub/l2", "../b.png"}}, true},
+        {"a chain of dangling links",
+         "b.png",
+         {{"b-hover.png", "l1"}, {"l1", "sub/l2"}, {"sub/l2", "../b.png"}},
+         true},
         {"a link through '..'", "b.png", {{"b-hover.png", "sub/../b.png"}}, true},
         {"an absolute link", "b.png", {{"b-hover.png", "ABS/b.png"}}, true},
         {"a link taken from its own folder", "out/b.png", {{"out/b-hover.png", "b.png"}}, true},
         {"a link to the file the other way round", "b.png", {{"b.png", "b-hover.png"}}, true},
-        {"a dangling link to a name no run writes", "b.png", {{"b-hover.png", "other.png"}},
-         false},
+        {"a dangling link to a name no run writes", "b.png", {{"b-hover.png", "other.png"}}, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -500,10 +501,12 @@ TEST(ScaleSet, LinksToAnotherRunsFileAreRefusedWhetherOrNotItExists) {
             std::filesystem::create_symlink(to, dir.file(at));
         }
         const std::vector<std::string> before = listFolder(dir.path());
-        const RunResult r = runIn(dir, R"({"states": [{"name": "normal"}, {"name": "hover", "gloss": 200}],
+        const RunResult r =
+            runIn(dir,
+                  R"({"states": [{"name": "normal"}, {"name": "hover", "gloss": 200}],
             "steps": [{"op": "shape", "from": [0, 0], "to": [9, 9]}, {"op": "save", "file": ")" +
-                                           std::string(row.save) + "\"}]}",
-                                  {});
+                      std::string(row.save) + "\"}]}",
+                  {});
         if (!row.refused) {
             EXPECT_EQ(r.status, 0) << r.err;
             continue;
@@ -530,39 +533,62 @@ TEST(ScaleSet, ARunMayNotWriteAFileThatTheRunsRead) {
         bool states;
         const char* message;  // "" when the run goes ahead
     } rows[] = {
-        {"a state saves over the texture", R"({"op": "texture", "file": "t.bmp"},
+        {"a state saves over the texture",
+         R"({"op": "texture", "file": "t.bmp"},
             {"op": "shape", "from": [0, 0], "to": [9, 9]}, {"op": "save", "file": "t.bmp"})",
-         {}, true,
+         {},
+         true,
          "/t.bmp would be written by step 2 (save) for state \"normal\" and is read by step 0 "
          "(texture)"},
-        {"another state's name of the texture", R"({"op": "texture", "file": "t-hover.bmp"},
+        {"another state's name of the texture",
+         R"({"op": "texture", "file": "t-hover.bmp"},
             {"op": "shape", "from": [0, 0], "to": [9, 9]}, {"op": "save", "file": "t.bmp"})",
-         {}, true,
+         {},
+         true,
          "/t-hover.bmp would be written by step 2 (save) for state \"hover\" and is read by step "
          "0 (texture)"},
-        {"a scale saves over the picture opened", R"({"op": "open", "file": "t@2x.bmp"},
+        {"a scale saves over the picture opened",
+         R"({"op": "open", "file": "t@2x.bmp"},
             {"op": "shape", "from": [0, 0], "to": [9, 9]}, {"op": "save", "file": "t.bmp"})",
-         {"--scales", "1,2"}, false,
+         {"--scales", "1,2"},
+         false,
          "/t@2x.bmp would be written by step 2 (save) for scale 2 and is read by step 0 (open)"},
-        {"-o over the picture opened", R"({"op": "open", "file": "t.bmp"},
+        {"-o over the picture opened",
+         R"({"op": "open", "file": "t.bmp"},
             {"op": "shape", "from": [0, 0], "to": [9, 9]})",
-         {"--scales", "1,2", "-o", "OUT/t.bmp"}, false,
+         {"--scales", "1,2", "-o", "OUT/t.bmp"},
+         false,
          "/t.bmp would be written by -o for scale 1 and is read by step 0 (open)"},
-        {"through '..'", R"({"op": "texture", "file": "sub/../t.bmp"},
+        {"through '..'",
+         R"({"op": "texture", "file": "sub/../t.bmp"},
             {"op": "shape", "from": [0, 0], "to": [9, 9]}, {"op": "save", "file": "t.bmp"})",
-         {}, true, "and is read by step 0 (texture)"},
-        {"through a link", R"({"op": "texture", "file": "link.bmp"},
+         {},
+         true,
+         "and is read by step 0 (texture)"},
+        {"through a link",
+         R"({"op": "texture", "file": "link.bmp"},
             {"op": "shape", "from": [0, 0], "to": [9, 9]}, {"op": "save", "file": "t.bmp"})",
-         {}, true, "and is read by step 0 (texture)"},
-        {"a sprite sheet over the texture", R"({"op": "texture", "file": "t.bmp"},
+         {},
+         true,
+         "and is read by step 0 (texture)"},
+        {"a sprite sheet over the texture",
+         R"({"op": "texture", "file": "t.bmp"},
             {"op": "shape", "from": [0, 0], "to": [9, 9]}, {"op": "save", "file": "t.bmp"})",
-         {"--sheet"}, true, "and is read by step 0 (texture)"},
-        {"a single plain run as before", R"({"op": "texture", "file": "t.bmp"},
+         {"--sheet"},
+         true,
+         "and is read by step 0 (texture)"},
+        {"a single plain run as before",
+         R"({"op": "texture", "file": "t.bmp"},
             {"op": "shape", "from": [0, 0], "to": [9, 9]}, {"op": "save", "file": "t.bmp"})",
-         {}, false, ""},
-        {"names apart", R"({"op": "texture", "file": "t.bmp"},
+         {},
+         false,
+         ""},
+        {"names apart",
+         R"({"op": "texture", "file": "t.bmp"},
             {"op": "shape", "from": [0, 0], "to": [9, 9]}, {"op": "save", "file": "u.bmp"})",
-         {"--scales", "1,2"}, true, ""},
+         {"--scales", "1,2"},
+         true,
+         ""},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -592,8 +618,7 @@ TEST(ScaleSet, ARunMayNotWriteAFileThatTheRunsRead) {
         const RunResult r = runIn(dir, recipe, args);
         EXPECT_EQ(r.status, 2) << r.err;
         EXPECT_NE(r.err.find(row.message), std::string::npos) << r.err;
-        EXPECT_NE(r.err.find("every state and scale starts from the same files"),
-                  std::string::npos)
+        EXPECT_NE(r.err.find("every state and scale starts from the same files"), std::string::npos)
             << r.err;
         std::vector<std::string> expected = before;
         if (std::find(expected.begin(), expected.end(), "r.json") == expected.end())
@@ -703,11 +728,8 @@ TEST(ScaleSet, AShapeBeyondTheRecipeBoundsIsRefusedAtAnyScale) {
         int scale;
         bool drawn;
     } rows[] = {
-        {9, 3, 2, true},
-        {kBig, 3, 8, false},
-        {9, kBig, 8, false},
-        {-kBig, 3, 1, false},
-        {9, 3, kMaxScale + 1, false},
+        {9, 3, 2, true},      {kBig, 3, 8, false},          {9, kBig, 8, false},
+        {-kBig, 3, 1, false}, {9, 3, kMaxScale + 1, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::to_string(row.x2) + " depth " + std::to_string(row.depth) + " at " +

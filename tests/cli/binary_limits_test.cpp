@@ -158,11 +158,11 @@ TEST_F(RenderLimits, ATextureTooWideToScaleNamesTheSizeLimit) {
     put32(pixelsAt);
     put32(40);  // info header
     put32(width);
-    put32(1);   // height
-    put16(1);   // planes
-    put16(8);   // bits per pixel
-    put32(1);   // RLE8
-    put32(2);   // bytes of pixel data
+    put32(1);  // height
+    put16(1);  // planes
+    put16(8);  // bits per pixel
+    put32(1);  // RLE8
+    put32(2);  // bytes of pixel data
     put32(2835);
     put32(2835);
     put32(2);  // colours used
@@ -177,8 +177,8 @@ TEST_F(RenderLimits, ATextureTooWideToScaleNamesTheSizeLimit) {
     const Outcome o =
         runShell(render() + " " + shellQuoted(work.file("r.json")) + " --scale 8", capture);
     EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.err, "quorix-render: " + work.file("r.json") + ": step 0 (texture): " +
-                         work.file("wide.bmp") +
+    EXPECT_EQ(o.err, "quorix-render: " + work.file("r.json") +
+                         ": step 0 (texture): " + work.file("wide.bmp") +
                          ": the texture is 270000000 x 1 pixels; scaled 8 times it would be "
                          "2160000000 x 8, more than the 1024 MiB an image may have.\n");
     EXPECT_FALSE(std::filesystem::exists(work.file("out.bmp")));

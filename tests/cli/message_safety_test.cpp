@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -75,8 +76,8 @@ void writeSmallBmp(const std::string& path) {
 
 struct HostileCase {
     const char* name;
-    // The recipe, "{H}" standing for the hostile name; nullptr: the recipe itself is missing.
-    const char* recipe;
+    // The recipe, "{H}" standing for the hostile name; none: the recipe itself is missing.
+    std::optional<std::string> recipe;
     // After the recipe; "{F}" stands for the recipe's folder, "{H}" for the hostile name.
     std::vector<std::string> args;
     // Makes the files the case needs in the recipe's folder ("{H}" already substituted).
@@ -87,7 +88,8 @@ struct HostileCase {
     int namings;
 };
 
-const std::string kShape = R"({"op": "shape", "from": [2, 2], "to": [41, 21], "depth": 3, "radius": 4})";
+const std::string kShape =
+    R"({"op": "shape", "from": [2, 2], "to": [41, 21], "depth": 3, "radius": 4})";
 const std::string kTwoStates = R"("states": [{"name": "normal"}, {"name": "hover", "gloss": 9}])";
 
 std::vector<HostileCase> hostileCases() {
@@ -99,120 +101,234 @@ std::vector<HostileCase> hostileCases() {
         return [file, name](const std::string& folder) { writeDamaged(file(folder, name)); };
     };
     const auto steps = [](const std::string& inside) { return "{\"steps\": [" + inside + "]}"; };
-    static std::vector<std::string> texts;  // the recipes, alive as long as the table
-    const auto keep = [](std::string text) {
-        texts.push_back(std::move(text));
-        return texts.back().c_str();
-    };
-    texts.reserve(64);
     return {
         // Format and usage errors.
-        {"save_unknown_extension", keep(steps(kShape + R"(, {"op": "save", "file": "{H}.jpg"})")),
-         {}, nothing, 2, 1},
+        {"save_unknown_extension",
+         std::string(steps(kShape + R"(, {"op": "save", "file": "{H}.jpg"})")),
+         {},
+         nothing,
+         2,
+         1},
         {"save_transparent_bmp",
-         keep(steps(kShape + R"(, {"op": "save", "file": "{H}.bmp", "transparent": true})")), {},
-         nothing, 2, 1},
-        {"out_unknown_extension", keep(steps(kShape)), {"-o", "{F}/{H}.txt"}, nothing, 2, 1},
-        {"out_transparent_bmp", keep(steps(kShape)), {"-o", "{F}/{H}.bmp", "--transparent"},
-         nothing, 2, 1},
-        {"unknown_top_level_key", keep(R"({"{H}": 1, "steps": []})"), {}, nothing, 2, 1},
-        {"unknown_step_key", keep(steps(R"({"op": "undo", "{H}": 1})")), {}, nothing, 2, 1},
-        {"unknown_op", keep(steps(R"({"op": "{H}"})")), {}, nothing, 2, -1},
-        {"style_not_defined", keep(steps(R"({"op": "shape", "from": [0, 0], "to": [9, 9], "style": "{H}"})")),
-         {}, nothing, 2, 1},
-        {"style_not_an_object", keep(R"({"styles": {"{H}": 5}, "steps": []})"), {}, nothing, 2, 1},
+         std::string(steps(kShape + R"(, {"op": "save", "file": "{H}.bmp", "transparent": true})")),
+         {},
+         nothing,
+         2,
+         1},
+        {"out_unknown_extension", std::string(steps(kShape)), {"-o", "{F}/{H}.txt"}, nothing, 2, 1},
+        {"out_transparent_bmp",
+         std::string(steps(kShape)),
+         {"-o", "{F}/{H}.bmp", "--transparent"},
+         nothing,
+         2,
+         1},
+        {"unknown_top_level_key", std::string(R"({"{H}": 1, "steps": []})"), {}, nothing, 2, 1},
+        {"unknown_step_key", std::string(steps(R"({"op": "undo", "{H}": 1})")), {}, nothing, 2, 1},
+        {"unknown_op", std::string(steps(R"({"op": "{H}"})")), {}, nothing, 2, -1},
+        {"style_not_defined",
+         std::string(steps(R"({"op": "shape", "from": [0, 0], "to": [9, 9], "style": "{H}"})")),
+         {},
+         nothing,
+         2,
+         1},
+        {"style_not_an_object",
+         std::string(R"({"styles": {"{H}": 5}, "steps": []})"),
+         {},
+         nothing,
+         2,
+         1},
         {"state_style_not_defined",
-         keep(R"({"states": [{"name": "a", "styles": {"{H}": {}}}], "steps": []})"), {}, nothing,
-         2, 1},
-        {"state_name_not_allowed", keep(R"({"states": [{"name": "{H}"}], "steps": []})"), {},
-         nothing, 2, 1},
+         std::string(R"({"states": [{"name": "a", "styles": {"{H}": {}}}], "steps": []})"),
+         {},
+         nothing,
+         2,
+         1},
+        {"state_name_not_allowed",
+         std::string(R"({"states": [{"name": "{H}"}], "steps": []})"),
+         {},
+         nothing,
+         2,
+         1},
         {"collision_of_two_states",
-         keep("{" + kTwoStates + ", \"steps\": [" + kShape +
-              R"(, {"op": "save", "file": "{H}-hover.png"}, {"op": "save", "file": "{H}.png"}]})"),
-         {}, nothing, 2, 1},
+         std::string(
+             "{" + kTwoStates + ", \"steps\": [" + kShape +
+             R"(, {"op": "save", "file": "{H}-hover.png"}, {"op": "save", "file": "{H}.png"}]})"),
+         {},
+         nothing,
+         2,
+         1},
         {"collision_of_two_scales",
-         keep(steps(kShape + R"(, {"op": "save", "file": "{H}.png"})")),
-         {"--scales", "1,2", "-o", "{F}/{H}@2x.png"}, nothing, 2, 1},
+         std::string(steps(kShape + R"(, {"op": "save", "file": "{H}.png"})")),
+         {"--scales", "1,2", "-o", "{F}/{H}@2x.png"},
+         nothing,
+         2,
+         1},
         {"collision_through_a_dangling_link",
-         keep("{" + kTwoStates + ", \"steps\": [" + kShape +
-              R"(, {"op": "save", "file": "{H}.png"}]})"),
+         std::string("{" + kTwoStates + ", \"steps\": [" + kShape +
+                     R"(, {"op": "save", "file": "{H}.png"}]})"),
          {},
          [file](const std::string& folder) {
              std::filesystem::create_symlink(substituted("{H}.png", kHostile),
                                              file(folder, "{H}-hover.png"));
          },
-         2, 1},
+         2,
+         1},
         {"state_writes_what_is_read",
-         keep("{" + kTwoStates + R"(, "steps": [{"op": "texture", "file": "{H}.bmp"}, )" +
-              kShape + R"(, {"op": "save", "file": "{H}.bmp"}]})"),
-         {}, [file](const std::string& folder) { writeSmallBmp(file(folder, "{H}.bmp")); }, 2, 1},
-        {"recipe_missing", nullptr, {}, nothing, 2, 1},
-        {"nine_slice_file_is_the_recipe", keep(steps(kShape)), {"-o", "{F}/r.png", "--nine-slice"},
-         nothing, 2, 0},
+         std::string("{" + kTwoStates + R"(, "steps": [{"op": "texture", "file": "{H}.bmp"}, )" +
+                     kShape + R"(, {"op": "save", "file": "{H}.bmp"}]})"),
+         {},
+         [file](const std::string& folder) { writeSmallBmp(file(folder, "{H}.bmp")); },
+         2,
+         1},
+        {"recipe_missing", std::nullopt, {}, nothing, 2, 1},
+        {"nine_slice_file_is_the_recipe",
+         std::string(steps(kShape)),
+         {"-o", "{F}/r.png", "--nine-slice"},
+         nothing,
+         2,
+         0},
 
         // Textures of every format: missing, damaged, unreadable, and read for a scaled run.
-        {"texture_missing_bmp", keep(steps(R"({"op": "texture", "file": "{H}.bmp"})")), {},
-         nothing, 1, 1},
-        {"texture_missing_png", keep(steps(R"({"op": "texture", "file": "{H}.png"})")), {},
-         nothing, 1, 1},
-        {"texture_damaged_bmp", keep(steps(R"({"op": "texture", "file": "{H}.bmp"})")), {},
-         damaged("{H}.bmp"), 1, 1},
-        {"texture_damaged_png", keep(steps(R"({"op": "texture", "file": "{H}.png"})")), {},
-         damaged("{H}.png"), 1, 1},
-        {"texture_damaged_jpeg", keep(steps(R"({"op": "texture", "file": "{H}.jpg"})")), {},
-         damaged("{H}.jpg"), 1, 1},
-        {"texture_is_a_folder", keep(steps(R"({"op": "texture", "file": "{H}.bmp"})")), {},
+        {"texture_missing_bmp",
+         std::string(steps(R"({"op": "texture", "file": "{H}.bmp"})")),
+         {},
+         nothing,
+         1,
+         1},
+        {"texture_missing_png",
+         std::string(steps(R"({"op": "texture", "file": "{H}.png"})")),
+         {},
+         nothing,
+         1,
+         1},
+        {"texture_damaged_bmp",
+         std::string(steps(R"({"op": "texture", "file": "{H}.bmp"})")),
+         {},
+         damaged("{H}.bmp"),
+         1,
+         1},
+        {"texture_damaged_png",
+         std::string(steps(R"({"op": "texture", "file": "{H}.png"})")),
+         {},
+         damaged("{H}.png"),
+         1,
+         1},
+        {"texture_damaged_jpeg",
+         std::string(steps(R"({"op": "texture", "file": "{H}.jpg"})")),
+         {},
+         damaged("{H}.jpg"),
+         1,
+         1},
+        {"texture_is_a_folder",
+         std::string(steps(R"({"op": "texture", "file": "{H}.bmp"})")),
+         {},
          [file](const std::string& folder) {
              std::filesystem::create_directory(file(folder, "{H}.bmp"));
          },
-         1, 1},
-        {"scaled_texture_damaged_bmp", keep(steps(R"({"op": "texture", "file": "{H}.bmp"})")),
-         {"--scale", "2"}, damaged("{H}.bmp"), 1, 1},
-        {"scaled_texture_damaged_png", keep(steps(R"({"op": "texture", "file": "{H}.png"})")),
-         {"--scale", "2"}, damaged("{H}.png"), 1, 1},
+         1,
+         1},
+        {"scaled_texture_damaged_bmp",
+         std::string(steps(R"({"op": "texture", "file": "{H}.bmp"})")),
+         {"--scale", "2"},
+         damaged("{H}.bmp"),
+         1,
+         1},
+        {"scaled_texture_damaged_png",
+         std::string(steps(R"({"op": "texture", "file": "{H}.png"})")),
+         {"--scale", "2"},
+         damaged("{H}.png"),
+         1,
+         1},
 
         // Pictures opened.
-        {"open_missing", keep(steps(R"({"op": "open", "file": "{H}.bmp"})")), {}, nothing, 1, 1},
-        {"open_damaged_png", keep(steps(R"({"op": "open", "file": "{H}.png"})")), {},
-         damaged("{H}.png"), 1, 1},
-        {"open_damaged_jpeg", keep(steps(R"({"op": "open", "file": "{H}.jpg"})")), {},
-         damaged("{H}.jpg"), 1, 1},
+        {"open_missing",
+         std::string(steps(R"({"op": "open", "file": "{H}.bmp"})")),
+         {},
+         nothing,
+         1,
+         1},
+        {"open_damaged_png",
+         std::string(steps(R"({"op": "open", "file": "{H}.png"})")),
+         {},
+         damaged("{H}.png"),
+         1,
+         1},
+        {"open_damaged_jpeg",
+         std::string(steps(R"({"op": "open", "file": "{H}.jpg"})")),
+         {},
+         damaged("{H}.jpg"),
+         1,
+         1},
 
         // Writes.
-        {"save_empty_picture", keep(steps(R"({"op": "save", "file": "{H}.png"})")), {}, nothing,
-         1, 1},
+        {"save_empty_picture",
+         std::string(steps(R"({"op": "save", "file": "{H}.png"})")),
+         {},
+         nothing,
+         1,
+         1},
         {"save_bmp_to_a_missing_folder",
-         keep(steps(kShape + R"(, {"op": "save", "file": "none/{H}.bmp"})")), {}, nothing, 1, 1},
+         std::string(steps(kShape + R"(, {"op": "save", "file": "none/{H}.bmp"})")),
+         {},
+         nothing,
+         1,
+         1},
         {"save_png_to_a_missing_folder",
-         keep(steps(kShape + R"(, {"op": "save", "file": "none/{H}.png"})")), {}, nothing, 1, 1},
+         std::string(steps(kShape + R"(, {"op": "save", "file": "none/{H}.png"})")),
+         {},
+         nothing,
+         1,
+         1},
         {"save_webp_to_a_missing_folder",
-         keep(steps(kShape + R"(, {"op": "save", "file": "none/{H}.webp"})")), {}, nothing, 1, 1},
-        {"out_to_a_missing_folder", keep(steps(kShape)), {"-o", "{F}/none/{H}.webp"}, nothing, 1,
+         std::string(steps(kShape + R"(, {"op": "save", "file": "none/{H}.webp"})")),
+         {},
+         nothing,
+         1,
+         1},
+        {"out_to_a_missing_folder",
+         std::string(steps(kShape)),
+         {"-o", "{F}/none/{H}.webp"},
+         nothing,
+         1,
          1},
         {"webp_too_large",
-         keep(steps(R"({"op": "shape", "from": [0, 0], "to": [16400, 3], "depth": 0},
+         std::string(steps(R"({"op": "shape", "from": [0, 0], "to": [16400, 3], "depth": 0},
                        {"op": "save", "file": "{H}.webp"})")),
-         {}, nothing, 1, 1},
+         {},
+         nothing,
+         1,
+         1},
         {"sheet_to_a_missing_folder",
-         keep("{" + kTwoStates + ", \"steps\": [" + kShape +
-              R"(, {"op": "save", "file": "none/{H}.png"}]})"),
-         {"--sheet"}, nothing, 1, 1},
+         std::string("{" + kTwoStates + ", \"steps\": [" + kShape +
+                     R"(, {"op": "save", "file": "none/{H}.png"}]})"),
+         {"--sheet"},
+         nothing,
+         1,
+         1},
 
         // Nine-slice.
         {"nine_slice_without_a_shape",
-         keep(steps(R"({"op": "open", "file": "pic.bmp"},
+         std::string(steps(R"({"op": "open", "file": "pic.bmp"},
                        {"op": "save", "file": "{H}.png", "nine_slice": true})")),
-         {}, [](const std::string& folder) { writeSmallBmp(folder + "/pic.bmp"); }, 1, 1},
+         {},
+         [](const std::string& folder) { writeSmallBmp(folder + "/pic.bmp"); },
+         1,
+         1},
         {"nine_slice_without_a_middle",
-         keep(steps(R"({"op": "shape", "from": [0, 0], "to": [3, 3], "depth": 5},
+         std::string(steps(R"({"op": "shape", "from": [0, 0], "to": [3, 3], "depth": 5},
                        {"op": "save", "file": "{H}.png", "nine_slice": true})")),
-         {}, nothing, 1, 1},
+         {},
+         nothing,
+         1,
+         1},
         {"nine_slice_file_blocked",
-         keep(steps(kShape + R"(, {"op": "save", "file": "{H}.png", "nine_slice": true})")), {},
+         std::string(steps(kShape + R"(, {"op": "save", "file": "{H}.png", "nine_slice": true})")),
+         {},
          [file](const std::string& folder) {
              std::filesystem::create_directory(file(folder, "{H}.json"));
          },
-         1, 1},
+         1,
+         1},
     };
 }
 
@@ -233,8 +349,8 @@ TEST_P(HostileName, IsOneCleanLineNamingTheFileOnce) {
     const std::string folder = dir.file(kHostileFolder);
     std::filesystem::create_directory(folder);
     std::string recipe = folder + "/r.json";
-    if (row.recipe != nullptr)
-        writeText(recipe, substituted(row.recipe, kHostileInJson));
+    if (row.recipe)
+        writeText(recipe, substituted(*row.recipe, kHostileInJson));
     else
         recipe = folder + "/" + kHostile + ".json";
     row.prepare(folder);

@@ -102,9 +102,9 @@ TEST(RecipeParse, NullInPlaceOfAnyValueIsAFormatError) {
                            "/steps/9/nine_slice", "/steps/0/background"}) {
         EXPECT_NE(std::find(checked.begin(), checked.end(), at), checked.end()) << at;
     }
-    for (const char* recipeText : {R"({"steps": [{"op": null}]})", R"({"steps": null})",
-                                   R"({"steps": [], "styles": null})",
-                                   R"({"steps": [], "states": null})"}) {
+    for (const char* recipeText :
+         {R"({"steps": [{"op": null}]})", R"({"steps": null})", R"({"steps": [], "styles": null})",
+          R"({"steps": [], "states": null})"}) {
         Recipe kept;
         const Status r = parseRecipe(recipeText, kept);
         EXPECT_FALSE(r.ok()) << recipeText;
