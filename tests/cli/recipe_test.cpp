@@ -88,7 +88,7 @@ TEST(RecipeParse, NullInPlaceOfAnyValueIsAFormatError) {
                      nlohmann::json changed = valid;
                      changed[at] = nullptr;
                      Recipe kept;
-                     kept.steps.push_back(UndoStep{});
+                     kept.steps.emplace_back(UndoStep{});
                      const Status r = parseRecipe(changed.dump(), kept);
                      EXPECT_FALSE(r.ok()) << at.to_string();
                      EXPECT_NE(r.message().find("null"), std::string::npos)
