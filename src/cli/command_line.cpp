@@ -100,8 +100,13 @@ Status readRecipeText(const std::string& recipe, std::istream& in, std::string& 
         }
         std::vector<std::uint8_t> bytes;
         if (const Status read = readFile(recipe, bytes, kMaxRecipeBytes); !read.ok()) {
-            return Status::failure("cannot read the recipe " + shownFileName(recipe) + ": " +
-                                   read.message());
+            // The reader's reason starts "Cannot open NAME: " or the like; the name is given
+            // once.
+            const std::string name = shownFileName(recipe);
+            std::string reason = read.message();
+            if (const std::size_t named = reason.find(name + ": "); named != std::string::npos)
+                reason.erase(0, named + name.size() + 2);
+            return Status::failure("cannot read the recipe " + name + ": " + reason);
         }
         text.assign(bytes.begin(), bytes.end());
     } catch (const std::bad_alloc&) {
@@ -180,19 +185,27 @@ std::string variantName(const RunPlan& plan, const Recipe& recipe, int scale,
     return name.empty() ? "the run" : name;
 }
 
-// Every file name of every run, checked before anything is written.
+// Every file name of every run, checked before anything is written: no two runs write one file,
+// and no run writes a file that the runs read.
 Status checkPlannedTargets(const RunPlan& plan, const Recipe& recipe, const Arguments& a,
                            const std::filesystem::path& base) {
+    const auto resolved = [&base](const std::string& name) {
+        const std::filesystem::path file(name);
+        return file.is_absolute() || base.empty() ? name : (base / file).string();
+    };
     std::vector<BaseTarget> targets;
+    std::vector<ReadSource> sources;
     for (std::size_t i = 0; i < recipe.steps.size(); ++i) {
+        const std::string step = "step " + std::to_string(i) + " (";
         if (const auto* save = std::get_if<SaveStep>(&recipe.steps[i])) {
-            const std::filesystem::path file(save->file);
-            const std::string resolved =
-                file.is_absolute() || base.empty() ? save->file : (base / file).string();
-            const std::string writer = "step " + std::to_string(i) + " (save)";
-            targets.push_back({resolved, writer});
-            if (save->nineSlice && !isNinePatchName(resolved))
-                targets.push_back({nineSliceFileFor(resolved), writer});
+            const std::string file = resolved(save->file);
+            targets.push_back({file, step + "save)"});
+            if (save->nineSlice && !isNinePatchName(file))
+                targets.push_back({nineSliceFileFor(file), step + "save)"});
+        } else if (const auto* open = std::get_if<OpenStep>(&recipe.steps[i])) {
+            sources.push_back({resolved(open->file), step + "open)"});
+        } else if (const auto* texture = std::get_if<TextureStep>(&recipe.steps[i])) {
+            sources.push_back({resolved(texture->file), step + "texture)"});
         }
     }
     if (a.output) {
@@ -212,7 +225,9 @@ Status checkPlannedTargets(const RunPlan& plan, const Recipe& recipe, const Argu
                                 variantName(plan, recipe, scale, s)});
         }
     }
-    return checkTargetCollisions(targets, variants);
+    if (const Status s = checkTargetCollisions(targets, variants); !s.ok())
+        return s;
+    return checkReadsAgainstWrites(targets, variants, sources);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/memory_budget.h"
+#include "base/shown_text.h"
 #include "codecs/file_io.h"
 #include "codecs/webp.h"
 
@@ -120,7 +121,7 @@ Status writeWebpFile(const std::string& path, int width, int height, const RowSo
                      RowFormat format) {
     std::vector<std::uint8_t> bytes;
     if (Status s = encodeWebp(width, height, rowAt, format, bytes); !s.ok())
-        return Status::failure("Cannot write " + path + ": " + s.message());
+        return Status::failure("Cannot write " + shownFileName(path) + ": " + s.message());
     return writeFileAtomically(path, bytes);
 }
 
