@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -209,9 +210,22 @@ void forEachEndingSignal(Visit visit) {
         visit(signal);
 }
 
+// The temporary files being created and not yet registered. Their threads hold the ending
+// signals back meanwhile (see EndingSignalsHeld), but another thread of the process may take
+// one: its handler waits for them.
+std::atomic<int> gTemporariesBeingCreated{0};
+
 // One of those signals while files are being written: remove their temporary files, then end
 // as the signal would have ended the process.
 extern "C" void removeTemporariesAndEnd(int signal) {
+    // A file being created on another thread is registered within moments; the wait is bounded
+    // (about a second) for a thread that is itself stopped.
+    for (int waited = 0;
+         waited < 1000 && gTemporariesBeingCreated.load(std::memory_order_acquire) != 0;
+         ++waited) {
+        const timespec pause{0, 1000000};
+        ::nanosleep(&pause, nullptr);
+    }
     for (TemporaryBlock* block = &gFirstTemporaryBlock; block != nullptr;
          block = block->next.load(std::memory_order_acquire)) {
         for (TemporarySlot& slot : block->slots) {
@@ -255,7 +269,7 @@ void installHandlers() {
 
 // Holds back the ending signals on the calling thread while a temporary file is created and
 // registered, so that none arrives between the two; one that arrives meanwhile is handled when
-// the block ends. (A signal taken by another thread of the process in that moment still can.)
+// the block ends. A handler on another thread waits until the file is registered.
 class EndingSignalsHeld {
   public:
     EndingSignalsHeld() {
@@ -263,8 +277,10 @@ class EndingSignalsHeld {
         sigemptyset(&held);
         forEachEndingSignal([&](int signal) { sigaddset(&held, signal); });
         active_ = ::pthread_sigmask(SIG_BLOCK, &held, &previous_) == 0;
+        gTemporariesBeingCreated.fetch_add(1, std::memory_order_acq_rel);
     }
     ~EndingSignalsHeld() {
+        gTemporariesBeingCreated.fetch_sub(1, std::memory_order_acq_rel);
         if (active_)
             ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
     }
@@ -302,14 +318,13 @@ TemporarySlot* claimTemporarySlot() {
     }
 }
 
-// Registers a temporary file with the handler for as long as it lives. With no slot to be had
-// the file goes unregistered.
+// Registers a temporary file with the handler (installed beforehand) for as long as it lives.
+// With no slot to be had the file goes unregistered.
 class TemporaryFileRegistration {
   public:
     explicit TemporaryFileRegistration(const std::string& path) {
         if (path.size() >= PATH_MAX)
             return;
-        installHandlers();
         slot_ = claimTemporarySlot();
         if (slot_ == nullptr)
             return;
@@ -651,6 +666,7 @@ Status writeThroughTemporary(const std::string& path,
         // From its creation until it is renamed or removed, a signal that ends the process
         // removes the temporary file first.
         const EndingSignalsHeld held;
+        installHandlers();
         file.emplace(createTemporary(folder, name, tempPath));
         if (file->get() < 0)
             return cannot("write", path, refusedReason(errno));
