@@ -196,7 +196,7 @@ sighandler_t currentAction(int signal) {
 }
 
 // A write takes over only the ending signals at their default action: a handler of the
-// process's own stays, the fault signals keep their default action, and SIGXFSZ is ignored.
+// process's own stays, the fault signals keep their actions, and SIGXFSZ is ignored.
 TEST(WriteUnderSignals, OnlyEndingSignalsAtTheirDefaultAreTakenOver) {
     TempDir dir;
     const pid_t child = fork();
@@ -205,12 +205,17 @@ TEST(WriteUnderSignals, OnlyEndingSignalsAtTheirDefaultAreTakenOver) {
         defaultSignalsWithoutCore();
         const sighandler_t own = [](int) {};
         ::signal(SIGUSR1, own);
+        // The fault signals as they were (a sanitizer may handle some itself).
+        const std::vector<int> faults = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+        std::vector<sighandler_t> faultActions;
+        for (const int fault : faults)
+            faultActions.push_back(currentAction(fault));
         const bool written = writeFileAtomically(dir.file("out.bmp"), someBytes(40, 9)).ok();
         int wrong = written ? 0 : 1;
         if (currentAction(SIGUSR1) != own)
             wrong |= 2;
-        for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) {
-            if (currentAction(fault) != SIG_DFL)
+        for (std::size_t i = 0; i < faults.size(); ++i) {
+            if (currentAction(faults[i]) != faultActions[i])
                 wrong |= 4;
         }
         for (const int signal : endingSignals()) {
