@@ -68,9 +68,14 @@ constexpr const char* kHelp =
     "  -h, --help      show this text.\n"
     "  --version       show the version.\n"
     "\n"
-    "Exit status: 0 when every step succeeded; 1 when a step failed (files written by\n"
-    "earlier steps stay); 2 for a usage error or a recipe that is not valid JSON or\n"
-    "not of the recipe format (nothing is written).\n"
+    "Exit status: 0 when every step succeeded; 1 when a step failed; 2 for a usage\n"
+    "error or a recipe that is not valid JSON or not of the recipe format. Whenever\n"
+    "the status is not 0, nothing is written: every file of every run is written\n"
+    "under a temporary name beside its target and renamed into place only once all\n"
+    "of them are written, so a failure (a full disk, a step that fails, a signal that\n"
+    "ends the program) leaves every existing file as it was. Only a rename that fails\n"
+    "part-way through cannot be undone: the files renamed before it stay, and the\n"
+    "message says how many.\n"
     "\n"
     "Limits: a recipe of at most 16 MiB; memory for the whole run of at most 2 GiB,\n"
     "or what the environment variable QUORIX_MEMORY_LIMIT says (such as 4G or 1536M).\n"
@@ -312,11 +317,19 @@ Status parseArguments(const std::vector<std::string>& args, Arguments& parsed) {
 
 namespace {
 
+// A failure's message ends by saying that the files staged before it were removed unwritten.
+std::string endOfFailure(const std::string& reason, const FileSet& written) {
+    if (written.size() == 0)
+        return reason;
+    return reason + (reason.ends_with('.') ? " Nothing was written." : "; nothing was written");
+}
+
 // One run of the recipe at `scale`, in `state` when given, its saves kept in `frames` when given
 // (for a sprite sheet), then -o. Returns the exit status, having reported any failure.
 int runOnce(const Recipe& recipe, const Arguments& a, const std::filesystem::path& base, int scale,
             const RunPlan& plan, std::optional<std::size_t> state,
-            std::vector<SheetCapture>* frames, const std::string& recipeName, std::ostream& err) {
+            std::vector<SheetCapture>* frames, const std::string& recipeName,
+            const FileSet& written, std::ostream& err) {
     RunOptions options;
     options.scale = scale;
     options.baseFolder = base;
@@ -331,7 +344,8 @@ int runOnce(const Recipe& recipe, const Arguments& a, const std::filesystem::pat
     RecipeRunner runner(std::move(options), std::move(run));
     if (const std::optional<StepFailure> failed = runner.run(recipe)) {
         err << kProgram << ": " << recipeName << ": " << where << "step " << failed->index << " ("
-            << opName(recipe.steps[failed->index]) << "): " << failed->reason << '\n';
+            << opName(recipe.steps[failed->index])
+            << "): " << endOfFailure(failed->reason, written) << '\n';
         return kExitStepFailed;
     }
     if (a.output) {
@@ -340,7 +354,8 @@ int runOnce(const Recipe& recipe, const Arguments& a, const std::filesystem::pat
                          : a.nineSlice     ? runner.saveNineSlice(file, a.border, a.transparent)
                                            : runner.save(file, a.border, a.transparent);
         if (!s.ok()) {
-            err << kProgram << ": " << where << "-o: " << s.message() << '\n';
+            err << kProgram << ": " << where << "-o: " << endOfFailure(s.message(), written)
+                << '\n';
             return kExitStepFailed;
         }
     }
@@ -349,7 +364,8 @@ int runOnce(const Recipe& recipe, const Arguments& a, const std::filesystem::pat
 
 // Writes the sprite sheets of one scale: frames[state][save], every state having run the same
 // saves in the same order.
-int writeSheets(const std::vector<std::vector<SheetCapture>>& frames, std::ostream& err) {
+int writeSheets(const std::vector<std::vector<SheetCapture>>& frames, const FileSet& written,
+                std::ostream& err) {
     for (std::size_t save = 0; save < frames.front().size(); ++save) {
         std::vector<const SheetFrame*> sheet;
         const SheetCapture& first = frames.front()[save];
@@ -357,13 +373,16 @@ int writeSheets(const std::vector<std::vector<SheetCapture>>& frames, std::ostre
             for (const std::vector<SheetCapture>& state : frames)
                 sheet.push_back(&state[save].frame);
         } catch (const std::bad_alloc&) {
-            err << kProgram << ": " << shownFileName(first.file)
-                << ": there is not enough memory for the sprite sheet\n";
+            err << kProgram << ": "
+                << endOfFailure(shownFileName(first.file) +
+                                    ": there is not enough memory for the sprite sheet",
+                                written)
+                << '\n';
             return kExitStepFailed;
         }
         if (const Status s = writeSheet(first.file, sheet, first.transparent, first.fill);
             !s.ok()) {
-            err << kProgram << ": " << s.message() << '\n';
+            err << kProgram << ": " << endOfFailure(s.message(), written) << '\n';
             return kExitStepFailed;
         }
     }
@@ -454,25 +473,34 @@ int runCommandLine(const std::vector<std::string>& args, std::istream& in, std::
         }
     }
 
+    // Every file of every run is written under a temporary name beside its target and given its
+    // name only once all of them are written, so that a failure anywhere leaves every file as
+    // it was: leaving `written` without a commit removes them.
+    FileSet written;
     for (const int scale : plan.scales) {
         if (plan.states == 0) {
-            if (const int status =
-                    runOnce(recipe, a, base, scale, plan, std::nullopt, nullptr, recipeName, err);
+            if (const int status = runOnce(recipe, a, base, scale, plan, std::nullopt, nullptr,
+                                           recipeName, written, err);
                 status != kExitSuccess)
                 return status;
             continue;
         }
         std::vector<std::vector<SheetCapture>> frames(plan.sheet ? plan.states : 0);
         for (std::size_t s = 0; s < plan.states; ++s) {
-            if (const int status = runOnce(recipe, a, base, scale, plan, s,
-                                           plan.sheet ? &frames[s] : nullptr, recipeName, err);
+            if (const int status =
+                    runOnce(recipe, a, base, scale, plan, s, plan.sheet ? &frames[s] : nullptr,
+                            recipeName, written, err);
                 status != kExitSuccess)
                 return status;
         }
         if (plan.sheet) {
-            if (const int status = writeSheets(frames, err); status != kExitSuccess)
+            if (const int status = writeSheets(frames, written, err); status != kExitSuccess)
                 return status;
         }
+    }
+    if (const Status s = written.commit(); !s.ok()) {
+        err << kProgram << ": " << s.message() << '\n';
+        return kExitStepFailed;
     }
     return kExitSuccess;
 }

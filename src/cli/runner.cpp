@@ -206,7 +206,7 @@ Status RecipeRunner::runNew(const NewStep& step) {
 
 Status RecipeRunner::runOpen(const OpenStep& step) {
     const std::string file = resolve(step.file);
-    editor_.open(file);
+    editor_.open(FileSet::stagedFileFor(file));
     const std::vector<std::string> messages = ui_.takeMessages();
     if (!messages.empty())
         return fileFailure(file, joinedMessages(messages));
@@ -218,7 +218,7 @@ Status RecipeRunner::runTexture(const TextureStep& step) {
     const std::string file = resolve(step.file);
     if (options_.scale > 1)
         return loadScaledTexture(file);
-    const Status loaded = editor_.loadTexture(file);
+    const Status loaded = editor_.loadTexture(FileSet::stagedFileFor(file));
     ui_.takeMessages();
     if (!loaded.ok())
         return fileFailure(file, loaded.message());
@@ -228,7 +228,8 @@ Status RecipeRunner::runTexture(const TextureStep& step) {
 // A texture for a scaled run is read and scaled here, then given to the store as a load would.
 Status RecipeRunner::loadScaledTexture(const std::string& file) {
     Image loaded;
-    if (const Status read = readPictureFile(file, loaded, nullptr); !read.ok())
+    if (const Status read = readPictureFile(FileSet::stagedFileFor(file), loaded, nullptr);
+        !read.ok())
         return fileFailure(file, read.message());
     if (loaded.empty())
         return fileFailure(file, "The texture image has no pixels.");
