@@ -62,10 +62,7 @@ Status encodeWebp(int width, int height, const RowSource& rowAt, RowFormat forma
     const std::int64_t needed = webpEncodingBytes(width, height);
     MemoryReservation reservation;
     if (!reservation.add(needed)) {
-        return Status::failure("Cannot encode WebP: the encoder needs up to " +
-                               std::to_string((needed + (1 << 20) - 1) >> 20) + " MiB for a " +
-                               std::to_string(width) + " x " + std::to_string(height) +
-                               " picture. " + memoryLimitMessage(needed) +
+        return Status::failure("Cannot encode WebP: " + memoryLimitMessage(needed) +
                                " A PNG of the picture needs far less.");
     }
 
