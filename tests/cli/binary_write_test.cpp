@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "cli_test_support.h"
+#include "support/ending_signals.h"
 #include "support/temp_dir.h"
 #include "support/tiny_file_system.h"
 
@@ -29,13 +30,6 @@ using testing::Outcome;
 using testing::runRender;
 using testing::TempDir;
 using testing::writeText;
-
-// Every asynchronous signal whose default action ends the process.
-std::vector<int> endingSignals() {
-    return {SIGHUP,  SIGINT,  SIGQUIT,  SIGTERM,   SIGPIPE,  SIGUSR1,      SIGUSR2,
-            SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,  SIGIO,    SIGPWR,       SIGSTKFLT,
-            SIGRTMIN, SIGRTMIN + 1, SIGRTMAX};
-}
 
 // A child of the test that runs quorix-render with `args` in `folder`, its output going to
 // `captureFolder`, with every ending signal and SIGXFSZ at its default action, nothing blocked,
@@ -51,7 +45,7 @@ pid_t startRender(const std::vector<std::string>& args, const std::string& folde
     argv.push_back(nullptr);
     const std::string out = captureFolder + "/stdout.txt";
     const std::string err = captureFolder + "/stderr.txt";
-    const std::vector<int> signals = endingSignals();
+    const std::vector<int> signals = testing::endingSignals();
 
     const pid_t child = fork();
     if (child != 0)
@@ -62,14 +56,7 @@ pid_t startRender(const std::vector<std::string>& args, const std::string& folde
     if (chdir(folder.c_str()) != 0 || outFd < 0 || errFd < 0 || dup2(outFd, 1) < 0 ||
         dup2(errFd, 2) < 0)
         _exit(126);
-    for (const int signal : signals)
-        ::signal(signal, SIG_DFL);
-    ::signal(SIGXFSZ, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    const rlimit noCore{0, 0};
-    setrlimit(RLIMIT_CORE, &noCore);
+    testing::defaultSignalsWithoutCore(signals);
     if (fileSizeLimit != 0) {
         const rlimit limit{fileSizeLimit, fileSizeLimit};
         setrlimit(RLIMIT_FSIZE, &limit);
@@ -174,7 +161,7 @@ TEST_F(RenderWrites, AnEndingSignalDuringTheSaveLeavesNoTemporaryFile) {
     writeText(work.file("r.json"), kLargeButton);
     const std::string folder = std::filesystem::canonical(work.path()).string();
     for (const SaveMoment moment : {SaveMoment::Created, SaveMoment::Writing}) {
-        for (const int signal : endingSignals()) {
+        for (const int signal : testing::endingSignals()) {
             SCOPED_TRACE(std::string(strsignal(signal)) +
                          (moment == SaveMoment::Created ? ", as the file is created"
                                                         : ", while it is written"));

@@ -31,6 +31,14 @@ inline void writeBytes(const std::string& path, const std::vector<std::uint8_t>&
         throw std::runtime_error("cannot write fixture " + path);
 }
 
+// `size` bytes of a simple pattern that `seed` shifts.
+inline std::vector<std::uint8_t> someBytes(std::size_t size, unsigned seed) {
+    std::vector<std::uint8_t> bytes(size);
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<std::uint8_t>(i * 131 + seed);
+    return bytes;
+}
+
 inline std::vector<std::uint8_t> readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -16,6 +16,7 @@
 
 #include "codec_test_support.h"
 #include "codecs/file_io.h"
+#include "support/ending_signals.h"
 
 namespace quorix {
 namespace {
@@ -23,12 +24,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using test::TempDir;
 
-Bytes someBytes(std::size_t size, unsigned seed) {
-    Bytes bytes(size);
-    for (std::size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<std::uint8_t>(i * 131 + seed);
-    return bytes;
-}
+using test::someBytes;
 
 bool isLink(const std::string& path) {
     struct stat info {};
@@ -119,26 +115,8 @@ TEST(WriteThroughLinks, ALoopIsAClearErrorAndChangesNothing) {
 
 // ---- signals ----------------------------------------------------------------------------------
 
-// Every asynchronous signal whose default action ends the process.
-std::vector<int> endingSignals() {
-    std::vector<int> signals = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGPIPE, SIGUSR1,
-                                SIGUSR2, SIGALRM,   SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,
-                                SIGPWR,  SIGSTKFLT, SIGRTMIN, SIGRTMIN + 1, SIGRTMAX};
-    return signals;
-}
-
-// The signals a child must start from: each of them at its default action, none blocked, and no
-// core file for those whose default dumps one.
-void defaultSignalsWithoutCore() {
-    for (const int signal : endingSignals())
-        ::signal(signal, SIG_DFL);
-    ::signal(SIGXFSZ, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    const rlimit noCore{0, 0};
-    setrlimit(RLIMIT_CORE, &noCore);
-}
+// Worked out once, before any child is forked: a child may only make async-signal-safe calls.
+const std::vector<int> kEndingSignals = testing::endingSignals();
 
 // In a child process: starts writing `path` and sends itself `signal` half-way.
 [[noreturn]] void writeAndSignal(const std::string& path, int signal) {
@@ -153,7 +131,7 @@ void defaultSignalsWithoutCore() {
 }
 
 TEST(WriteUnderSignals, InterruptionRemovesTheTemporaryFileAndEndsByTheSignal) {
-    for (const int signal : endingSignals()) {
+    for (const int signal : kEndingSignals) {
         SCOPED_TRACE(strsignal(signal));
         TempDir dir;
         const std::string path = dir.file("out.bmp");
@@ -161,7 +139,7 @@ TEST(WriteUnderSignals, InterruptionRemovesTheTemporaryFileAndEndsByTheSignal) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            defaultSignalsWithoutCore();
+            testing::defaultSignalsWithoutCore(kEndingSignals);
             writeAndSignal(path, signal);
         }
         int status = 0;
@@ -202,7 +180,7 @@ TEST(WriteUnderSignals, OnlyEndingSignalsAtTheirDefaultAreTakenOver) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        defaultSignalsWithoutCore();
+        testing::defaultSignalsWithoutCore(kEndingSignals);
         const sighandler_t own = [](int) {};
         ::signal(SIGUSR1, own);
         // The fault signals as they were (a sanitizer may handle some itself).
@@ -218,7 +196,7 @@ TEST(WriteUnderSignals, OnlyEndingSignalsAtTheirDefaultAreTakenOver) {
             if (currentAction(faults[i]) != faultActions[i])
                 wrong |= 4;
         }
-        for (const int signal : endingSignals()) {
+        for (const int signal : kEndingSignals) {
             if (signal != SIGUSR1 && (currentAction(signal) == SIG_DFL ||
                                       currentAction(signal) == SIG_IGN))
                 wrong |= 8;
@@ -247,7 +225,7 @@ TEST(WriteUnderSignals, TheFileSizeLimitFailsTheWriteLikeAFullDisk) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         close(channel[0]);
-        defaultSignalsWithoutCore();
+        testing::defaultSignalsWithoutCore(kEndingSignals);
         const rlimit small{64 * 1024, 64 * 1024};
         setrlimit(RLIMIT_FSIZE, &small);
         const Status status = writeFileAtomically(path, someBytes(1 << 20, 3));
@@ -282,7 +260,7 @@ TEST(WriteUnderSignals, ASignalRemovesEveryStagedFileOfASet) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        defaultSignalsWithoutCore();
+        testing::defaultSignalsWithoutCore(kEndingSignals);
         FileSet set;
         for (int i = 0; i < kStaged; ++i) {
             if (!writeFileAtomically(dir.file(std::to_string(i) + ".bmp"), someBytes(64, 1))

@@ -19,12 +19,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using test::TempDir;
 
-Bytes someBytes(std::size_t size, unsigned seed) {
-    Bytes bytes(size);
-    for (std::size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<std::uint8_t>(i * 131 + seed);
-    return bytes;
-}
+using test::someBytes;
 
 mode_t modeOf(const std::string& path) {
     struct stat info {};

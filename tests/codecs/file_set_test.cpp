@@ -18,12 +18,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using test::TempDir;
 
-Bytes someBytes(std::size_t size, unsigned seed) {
-    Bytes bytes(size);
-    for (std::size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<std::uint8_t>(i * 131 + seed);
-    return bytes;
-}
+using test::someBytes;
 
 // Until the commit every target stays as it was, with one temporary file beside it per target;
 // the commit puts every file in place and leaves nothing else.
