@@ -344,8 +344,8 @@ int runOnce(const Recipe& recipe, const Arguments& a, const std::filesystem::pat
     RecipeRunner runner(std::move(options), std::move(run));
     if (const std::optional<StepFailure> failed = runner.run(recipe)) {
         err << kProgram << ": " << recipeName << ": " << where << "step " << failed->index << " ("
-            << opName(recipe.steps[failed->index])
-            << "): " << endOfFailure(failed->reason, written) << '\n';
+            << opName(recipe.steps[failed->index]) << "): " << endOfFailure(failed->reason, written)
+            << '\n';
         return kExitStepFailed;
     }
     if (a.output) {

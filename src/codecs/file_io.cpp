@@ -192,8 +192,8 @@ TemporaryBlock gFirstTemporaryBlock;
 // which should not go on to remove files. SIGPOLL is SIGIO. SIGXFSZ is ignored instead (see
 // installHandlers), SIGKILL and SIGSTOP cannot be caught.
 constexpr int kEndingSignals[] = {
-    SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM,
-    SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,
+    SIGHUP,    SIGINT,  SIGQUIT,   SIGTERM, SIGPIPE, SIGUSR1,
+    SIGUSR2,   SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,
 #ifdef SIGPWR
     SIGPWR,
 #endif
@@ -221,8 +221,7 @@ extern "C" void removeTemporariesAndEnd(int signal) {
     // A file being created on another thread is registered within moments; the wait is bounded
     // (about a second) for a thread that is itself stopped.
     for (int waited = 0;
-         waited < 1000 && gTemporariesBeingCreated.load(std::memory_order_acquire) != 0;
-         ++waited) {
+         waited < 1000 && gTemporariesBeingCreated.load(std::memory_order_acquire) != 0; ++waited) {
         const timespec pause{0, 1000000};
         ::nanosleep(&pause, nullptr);
     }
@@ -383,8 +382,7 @@ Status readFileCounted(const std::string& path, std::vector<std::uint8_t>& bytes
 
     // Counts a buffer of `size` bytes, beyond what is already counted, against the budget.
     const auto count = [&](std::size_t size) {
-        return reservation == nullptr ||
-               static_cast<std::int64_t>(size) <= reservation->bytes() ||
+        return reservation == nullptr || static_cast<std::int64_t>(size) <= reservation->bytes() ||
                reservation->add(static_cast<std::int64_t>(size) - reservation->bytes());
     };
     const auto overBudget = [&](std::size_t size) {
@@ -726,15 +724,14 @@ Status writeThroughTemporary(const std::string& path,
         return fail(error);
 
     if (tOpenSet != nullptr) {
-        return stage(*tOpenSet,
-                     {path, target, tempPath, folder, {}, name, placement,
-                      std::move(*registration)},
-                     path);
+        return stage(
+            *tOpenSet,
+            {path, target, tempPath, folder, {}, name, placement, std::move(*registration)}, path);
     }
     if (const int error = placeFile(tempPath, target, placement)) {
-        return cannot("write", path,
-                      placement == Placement::CreateOnly ? systemReason(error)
-                                                         : refusedReason(error));
+        return cannot(
+            "write", path,
+            placement == Placement::CreateOnly ? systemReason(error) : refusedReason(error));
     }
     syncFolder(folder);
     return Status::success();

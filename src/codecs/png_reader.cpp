@@ -5,8 +5,8 @@
 //
 // The file is decoded progressively, handed to libpng whole in one call: libpng's progressive
 // reader stops inflating once the picture's last row is complete, so compressed data after it
-// costs no more than reading it, and a preview of the top rows stops after them. Every allocation libpng makes
-// is counted against the process's memory budget, and every ancillary chunk but the
+// costs no more than reading it, and a preview of the top rows stops after them. Every allocation
+// libpng makes is counted against the process's memory budget, and every ancillary chunk but the
 // transparency chunk is skipped without being read into memory.
 
 #include <png.h>
@@ -87,7 +87,7 @@ struct Decoding {
     char message[256] = {};
     bool memoryRefused = false;
 
-    png_uint_32 width = 0;   // of the picture in the file
+    png_uint_32 width = 0;  // of the picture in the file
     png_uint_32 height = 0;
     bool interlaced = false;
     int shownWidth = 0;  // of the decoded picture: the file's, cut to the wanted corner
@@ -160,7 +160,8 @@ bool pictureFits(Decoding* d, std::int64_t width, std::int64_t height) {
     }
     const std::int64_t shownWidth = std::min<std::int64_t>(width, d->wanted.maxWidth);
     const std::int64_t shownHeight = std::min<std::int64_t>(height, d->wanted.maxHeight);
-    if (!imageSizeAllowed(width, height) || shownWidth * shownHeight * 3 > d->wanted.maxImageBytes) {
+    if (!imageSizeAllowed(width, height) ||
+        shownWidth * shownHeight * 3 > d->wanted.maxImageBytes) {
         noteFailure(d, "the size " + std::to_string(width) + " x " + std::to_string(height) +
                            " is too large");
         return false;
@@ -296,8 +297,8 @@ Status decode(std::span<const std::uint8_t> bytes, PngPicture& picture, Wanted w
     Decoding decoding;
     decoding.wanted = wanted;
     RefusedMemory refused;
-    png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &decoding, onError,
-                                               onWarning, &refused, allocateCounted, freeCounted);
+    png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &decoding, onError, onWarning,
+                                               &refused, allocateCounted, freeCounted);
     if (png == nullptr) {
         return Status::failure(refused.bytes > 0 ? memoryLimitMessage(refused.bytes)
                                                  : "Invalid PNG image: there is not enough memory");

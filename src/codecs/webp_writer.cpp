@@ -94,8 +94,8 @@ Status encodeWebp(int width, int height, const RowSource& rowAt, RowFormat forma
     const int step = bytesPerPixel(format);
     for (int y = 0; y < height; ++y) {
         rowAt(y, row.data());
-        std::uint32_t* argb =
-            picture.argb + static_cast<std::size_t>(picture.argb_stride) * static_cast<std::size_t>(y);
+        std::uint32_t* argb = picture.argb + static_cast<std::size_t>(picture.argb_stride) *
+                                                 static_cast<std::size_t>(y);
         const std::uint8_t* p = row.data();
         for (int x = 0; x < width; ++x, p += step) {
             const std::uint32_t alpha = format == RowFormat::Bgra ? p[3] : 255u;

@@ -78,10 +78,9 @@ void exportRowTransparent(const Document& doc, const ExportLayout& layout, int y
     // The row of a picture with alpha as it was read, where it crosses this row.
     const ImportedPicture& imported = doc.Imported;
     const int importedRow = sourceRow - imported.top;
-    const bool crossesImported = coverage != nullptr && importedRow >= 0 &&
-                                 importedRow < imported.colours.height() &&
-                                 imported.alpha.sameSize(imported.colours.width(),
-                                                         imported.colours.height());
+    const bool crossesImported =
+        coverage != nullptr && importedRow >= 0 && importedRow < imported.colours.height() &&
+        imported.alpha.sameSize(imported.colours.width(), imported.colours.height());
     const std::int32_t back[3] = {clear[0], clear[1], clear[2]};
     std::uint8_t* p = out + 4 * static_cast<std::size_t>(border);
     for (int x = 0; x < layout.used.width(); ++x, colour += 3, p += 4) {

@@ -106,8 +106,8 @@ bool holdsTemporaryIn(pid_t pid, const std::string& folder, SaveMoment moment) {
 // machine. Returns the final wait status; `skip` is set when this system does not allow
 // tracing, `sent` whether the signal was sent.
 int renderAndSignalDuringTheSave(const std::vector<std::string>& args, const std::string& folder,
-                                 const std::string& captureFolder, int signal,
-                                 SaveMoment moment, bool& sent, std::string& skip) {
+                                 const std::string& captureFolder, int signal, SaveMoment moment,
+                                 bool& sent, std::string& skip) {
     sent = false;
     const pid_t child = startRender(args, folder, captureFolder, true);
     int status = 0;
@@ -162,9 +162,9 @@ TEST_F(RenderWrites, AnEndingSignalDuringTheSaveLeavesNoTemporaryFile) {
     const std::string folder = std::filesystem::canonical(work.path()).string();
     for (const SaveMoment moment : {SaveMoment::Created, SaveMoment::Writing}) {
         for (const int signal : testing::endingSignals()) {
-            SCOPED_TRACE(std::string(strsignal(signal)) +
-                         (moment == SaveMoment::Created ? ", as the file is created"
-                                                        : ", while it is written"));
+            SCOPED_TRACE(std::string(strsignal(signal)) + (moment == SaveMoment::Created
+                                                               ? ", as the file is created"
+                                                               : ", while it is written"));
             writeText(work.file("b.png"), "old picture");
             bool sent = false;
             std::string skip;
@@ -188,9 +188,8 @@ TEST_F(RenderWrites, AnEndingSignalDuringTheSaveLeavesNoTemporaryFile) {
 TEST_F(RenderWrites, TheFileSizeLimitIsAFailedWriteNotAnEndingSignal) {
     writeText(work.file("r.json"), kLargeButton);
     writeText(work.file("b.bmp"), "old picture");
-    const pid_t child =
-        startRender({"r.json", "--scale", "2", "-o", "b.bmp"}, work.path(), capture.path(), false,
-                    64 * 1024);
+    const pid_t child = startRender({"r.json", "--scale", "2", "-o", "b.bmp"}, work.path(),
+                                    capture.path(), false, 64 * 1024);
     ASSERT_GT(child, 0);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -198,8 +197,7 @@ TEST_F(RenderWrites, TheFileSizeLimitIsAFailedWriteNotAnEndingSignal) {
     EXPECT_EQ(WEXITSTATUS(status), 1);
     const std::vector<std::uint8_t> err = fileBytes(capture.file("stderr.txt"));
     EXPECT_EQ(std::string(err.begin(), err.end()),
-              "quorix-render: -o: Cannot write b.bmp: " + std::string(std::strerror(EFBIG)) +
-                  "\n");
+              "quorix-render: -o: Cannot write b.bmp: " + std::string(std::strerror(EFBIG)) + "\n");
     EXPECT_EQ(listFolder(work.path()), (std::vector<std::string>{"b.bmp", "r.json"}));
     const std::vector<std::uint8_t> kept = fileBytes(work.file("b.bmp"));
     EXPECT_EQ(std::string(kept.begin(), kept.end()), "old picture");
@@ -228,9 +226,9 @@ TEST_F(RenderWrites, AnAssetSetOnAFullDiskWritesNothing) {
         GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.reason();
     writeText(work.file("r.json"), kFourStates);
     writeText(disk.file("b.png"), "old picture");
-    const Outcome o = runRender(
-        {"r.json", "--scales", "1,2,3", "--nine-slice", "-o", disk.file("b.png")}, work.path(),
-        capture.path());
+    const Outcome o =
+        runRender({"r.json", "--scales", "1,2,3", "--nine-slice", "-o", disk.file("b.png")},
+                  work.path(), capture.path());
     EXPECT_EQ(o.status, 1) << o.err;
     EXPECT_TRUE(o.err.starts_with("quorix-render: ")) << o.err;
     EXPECT_NE(o.err.find("No space left on device"), std::string::npos) << o.err;
@@ -241,9 +239,9 @@ TEST_F(RenderWrites, AnAssetSetOnAFullDiskWritesNothing) {
 
     // The same set onto a disk with room writes all twenty-four files, and nothing else.
     std::filesystem::create_directory(work.file("out"));
-    const Outcome written = runRender(
-        {"r.json", "--scales", "1,2,3", "--nine-slice", "-o", work.file("out/b.png")},
-        work.path(), capture.path());
+    const Outcome written =
+        runRender({"r.json", "--scales", "1,2,3", "--nine-slice", "-o", work.file("out/b.png")},
+                  work.path(), capture.path());
     ASSERT_EQ(written.status, 0) << written.err;
     const std::vector<std::string> files = listFolder(work.file("out"));
     EXPECT_EQ(files.size(), 24u);

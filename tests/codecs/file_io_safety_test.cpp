@@ -197,8 +197,8 @@ TEST(WriteUnderSignals, OnlyEndingSignalsAtTheirDefaultAreTakenOver) {
                 wrong |= 4;
         }
         for (const int signal : kEndingSignals) {
-            if (signal != SIGUSR1 && (currentAction(signal) == SIG_DFL ||
-                                      currentAction(signal) == SIG_IGN))
+            if (signal != SIGUSR1 &&
+                (currentAction(signal) == SIG_DFL || currentAction(signal) == SIG_IGN))
                 wrong |= 8;
         }
         if (currentAction(SIGXFSZ) != SIG_IGN)
@@ -263,8 +263,7 @@ TEST(WriteUnderSignals, ASignalRemovesEveryStagedFileOfASet) {
         testing::defaultSignalsWithoutCore(kEndingSignals);
         FileSet set;
         for (int i = 0; i < kStaged; ++i) {
-            if (!writeFileAtomically(dir.file(std::to_string(i) + ".bmp"), someBytes(64, 1))
-                     .ok())
+            if (!writeFileAtomically(dir.file(std::to_string(i) + ".bmp"), someBytes(64, 1)).ok())
                 _exit(1);
         }
         writeAndSignal(dir.file("last.bmp"), SIGHUP);

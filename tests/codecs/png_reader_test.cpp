@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <png.h>
 #include <zlib.h>
 
 #include <cstdint>
@@ -327,8 +327,8 @@ long childPeakGrowthKiB(const std::function<bool()>& work, int cpuSeconds = 60) 
 // A chunk whose length field claims 2^31 - 1 bytes, in a file that ends a few bytes later: the
 // decoder skips what it does not use by its length, so the claim costs nothing.
 TEST(PngChunks, AClaimedLengthIsNeverAllocated) {
-    for (const char* name : {"tEXt", "zTXt", "iTXt", "sPLT", "pCAL", "sCAL", "iCCP", "eXIf",
-                             "prVt", "tRNS"}) {
+    for (const char* name :
+         {"tEXt", "zTXt", "iTXt", "sPLT", "pCAL", "sCAL", "iCCP", "eXIf", "prVt", "tRNS"}) {
         SCOPED_TRACE(name);
         Bytes file = pngStart(1, 1, 8, 6);
         put32(file, 0x7fffffff);

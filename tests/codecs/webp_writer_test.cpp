@@ -86,7 +86,8 @@ TEST(EncodeWebp, APictureBeyondTheBudgetIsRefusedBeforeTheEncoderStarts) {
     quorix::testing::ScopedMemoryLimit limit(before + webpEncodingBytes(64, 64));
     Bytes file;
     EXPECT_TRUE(encodeWebp(
-                    64, 64, [](int y, std::uint8_t* out) { patternRow(y, out, 64, RowFormat::Bgr); },
+                    64, 64,
+                    [](int y, std::uint8_t* out) { patternRow(y, out, 64, RowFormat::Bgr); },
                     RowFormat::Bgr, file)
                     .ok());
     EXPECT_EQ(memoryInUse(), before);
