@@ -21,6 +21,7 @@
 #include "ui/language.h"
 #include "ui/main_form_parts.h"
 #include "ui/paint_box.h"
+#include "ui/plain_text.h"
 #include "ui/settings_store.h"
 #include "ui/shape_form.h"
 #include "ui/surface_form.h"
@@ -64,7 +65,7 @@ void TMainForm::FormCreate() {
     toolPanelBevel->setFrameShape(QFrame::HLine);
     toolPanelBevel->setFrameShadow(QFrame::Sunken);
     toolPanelBevel->setGeometry(0, 0, kLayoutClientSize.width(), 2);
-    xy = new QLabel(toolPanel);
+    xy = plainLabel(QString(), toolPanel);
     xy->setObjectName(QStringLiteral("xy"));
     xy->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     xy->setGeometry(kLayoutClientSize.width() - 64 - 8, 8, 64, 16);
@@ -253,10 +254,10 @@ void TMainForm::EnglishClick() {
     guarded([this] {
         storeLanguage(store_, MEnglish->isChecked() ? UiLanguage::English : UiLanguage::Chinese);
         // The windows are built in one language; the new one is used from the next start.
-        QMessageBox box(QMessageBox::Information, QStringLiteral("Quorix"),
-                        MEnglish->isChecked() ? tr("英文将在下次启动 Quorix 时使用。")
-                                              : tr("中文将在下次启动 Quorix 时使用。"),
-                        QMessageBox::Ok, this);
+        PlainMessageBox box(QMessageBox::Information, QStringLiteral("Quorix"),
+                            MEnglish->isChecked() ? tr("英文将在下次启动 Quorix 时使用。")
+                                                  : tr("中文将在下次启动 Quorix 时使用。"),
+                            QMessageBox::Ok, this);
         dialogs_.runMessageBox(box);
     });
 }

@@ -10,6 +10,7 @@
 
 #include "ui/application.h"
 #include "ui/button_images.h"
+#include "ui/plain_text.h"
 #include "ui/tool_window_parts.h"
 
 namespace quorix {
@@ -18,7 +19,7 @@ namespace {
 
 // The label keeps its place; a translation longer than the room given grows it to the right.
 QLabel* makeLabel(QWidget* parent, const QString& text, const QRect& geometry) {
-    auto* label = new QLabel(text, parent);
+    QLabel* label = plainLabel(text, parent);
     QRect placed = geometry;
     placed.setWidth(std::max(geometry.width(), label->sizeHint().width()));
     label->setGeometry(placed);

@@ -18,6 +18,7 @@
 #include "texture/texture_store.h"
 #include "ui/dialog_looks.h"
 #include "ui/image_convert.h"
+#include "ui/plain_text.h"
 #include "ui/tool_window_parts.h"
 
 namespace quorix {
@@ -75,6 +76,7 @@ TTexDialog::TTexDialog(QWidget* parent) : QFileDialog(parent) {
     setFileMode(QFileDialog::ExistingFile);
     setAcceptMode(QFileDialog::AcceptOpen);
     setSizeGripEnabled(false);
+    keepMessagesPlain(*this);
 
     PaintPanel = new QWidget(this);
     PaintPanel->setObjectName(QStringLiteral("PaintPanel"));

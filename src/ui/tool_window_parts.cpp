@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ui/plain_text.h"
+
 namespace quorix {
 
 QColor toolPanelColor() {
@@ -103,7 +105,7 @@ QToolButton* makePictureButton(QWidget* toolBar, const QString& name, const QStr
     constexpr int kButtonHeight = 30;
     auto* button = new QToolButton(toolBar);
     button->setObjectName(name);
-    button->setToolTip(hint);
+    button->setToolTip(plainToolTip(hint));
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
     button->setIconSize(QSize(24, 24));
