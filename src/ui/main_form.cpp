@@ -113,7 +113,8 @@ void TMainForm::attachWindows(TTexDialog& texDialog, TAboutBox& aboutBox, TShape
     aboutBox_ = &aboutBox;
     shapeForm_ = &shapeForm;
     surfaceForm_ = &surfaceForm;
-    // The check marks follow the windows, also when their own close box hides them.
+    // The check marks follow the windows, also when their own close box hides them or the
+    // window system minimises them.
     connect(shapeForm_, &TShapeForm::visibilityChanged, ShapeSettings1, &QAction::setChecked);
     connect(surfaceForm_, &TSurfaceForm::visibilityChanged, SurfaceSettings1, &QAction::setChecked);
 }
@@ -270,11 +271,15 @@ void TMainForm::SurfaceSettings1Click() {
     toggleToolWindow(surfaceForm_, SurfaceSettings1);
 }
 
-void TMainForm::toggleToolWindow(QWidget* window, QAction* item) {
+void TMainForm::toggleToolWindow(ToolWindow* window, QAction* item) {
     if (!window)
         return;
-    window->setVisible(!window->isVisible());
-    item->setChecked(window->isVisible());
+    // A window the user cannot see, hidden or minimised on its own, comes back at once.
+    if (window->shownToUser())
+        window->hide();
+    else
+        window->bringBack();
+    item->setChecked(window->shownToUser());
 }
 
 }  // namespace quorix

@@ -46,7 +46,7 @@ QSpinBox* makeSpinner(QWidget* parent, const QString& spinName, const QString& e
 }  // namespace
 
 TShapeForm::TShapeForm(QWidget* mainWindow, Editor& editor)
-    : QWidget(mainWindow, toolWindowFlags()), editor_(editor) {
+    : ToolWindow(mainWindow), editor_(editor) {
     setObjectName(QStringLiteral("ShapeForm"));
     setWindowTitle(tr("外形"));
     setFont(quorixFont());
@@ -168,18 +168,6 @@ void TShapeForm::BNArcedClick() {
 void TShapeForm::BArcedClick() {
     editor_.setArched(true);
     UpdateButtonImages();
-}
-
-void TShapeForm::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!event->spontaneous())
-        emit visibilityChanged(true);
-}
-
-void TShapeForm::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
-    if (!event->spontaneous())
-        emit visibilityChanged(false);
 }
 
 }  // namespace quorix

@@ -142,7 +142,7 @@ void SurfacePreview::paintEvent(QPaintEvent*) {
 }
 
 TSurfaceForm::TSurfaceForm(QWidget* mainWindow, Editor& editor, TTexDialog& texDialog)
-    : QWidget(mainWindow, toolWindowFlags()), editor_(editor), texDialog_(texDialog) {
+    : ToolWindow(mainWindow), editor_(editor), texDialog_(texDialog) {
     setObjectName(QStringLiteral("SurfaceForm"));
     setWindowTitle(tr("表面"));
     setFont(quorixFont());
@@ -267,18 +267,6 @@ void TSurfaceForm::CTexColClick(bool checked) {
     // and the texture is not recoloured until the next colour choice.
     if (!checked)
         PaintBox2->repaint();
-}
-
-void TSurfaceForm::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!event->spontaneous())
-        emit visibilityChanged(true);
-}
-
-void TSurfaceForm::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
-    if (!event->spontaneous())
-        emit visibilityChanged(false);
 }
 
 }  // namespace quorix
