@@ -14,12 +14,14 @@ targets=(bmp jpeg png recipe recipe_structure adjustments)
 # failure (libFuzzer's "timeout"), so unbounded work is found like a crash.
 per_input_seconds=${FUZZ_INPUT_SECONDS:-5}
 
-# Options of each target beyond the common ones: the recipe parser gets the format's tokens and
+# Options of each target beyond the common ones: the PNG decoder gets chunk names and large
+# declared lengths; the recipe parser gets the format's tokens and
 # inputs large enough to nest deeply (256 KiB); the structure-aware target writes texts of up to
 # 16 MiB from short programs.
 options_for() {
     case $1 in
         recipe) echo "-dict=fuzz/recipe.dict -max_len=262144" ;;
+        png) echo "-dict=fuzz/png.dict" ;;
         recipe_structure) echo "-max_len=512" ;;
         *) echo "" ;;
     esac

@@ -269,9 +269,12 @@ bool Editor::importImage(const Image& loaded, const CoveragePlane& alpha, std::s
     }
     Image work;
     CoveragePlane coverage;
+    ImportedPicture imported;
     try {
         work = Image(width, height, back);
         coverage = CoveragePlane(width, height, 0);
+        if (translucent)
+            imported = ImportedPicture{loaded, alpha, used.Left, used.Top};
     } catch (const MemoryBudgetExceeded& e) {
         ui_.reportFailure(Failure::OverMemoryLimit, e.what());
         return false;
@@ -302,6 +305,7 @@ bool Editor::importImage(const Image& loaded, const CoveragePlane& alpha, std::s
     document_.Coverage = std::move(coverage);
     document_.UsedRect = used;
     document_.BackColor = back;
+    document_.Imported = std::move(imported);
     ui_.showDocumentName(document_.DisplayName);
     undo_.ClearUndo();
     document_.Modified = false;

@@ -66,14 +66,38 @@ std::string withSuffix(const std::string& file, const std::string& suffix) {
 
 namespace {
 
-// The file a name stands for: links to an existing file resolved, "." and ".." taken out.
+// The file a name stands for when it is written or read: the folders resolved as they exist,
+// "." and ".." taken out, and a symbolic link at the end followed to the name it points to,
+// link after link, whether or not that name exists yet (a write through a dangling link
+// creates its target). A relative link is taken from the link's own folder.
 std::string fileIdentity(const std::string& file) {
+    namespace fs = std::filesystem;
     std::error_code error;
-    std::filesystem::path path = std::filesystem::absolute(file, error);
+    fs::path path = fs::absolute(file, error);
     if (error)
         path = file;
-    const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
-    return (error ? path.lexically_normal() : canonical).string();
+    constexpr int kMaxLinks = 40;  // as the system's own limit
+    for (int hop = 0; hop <= kMaxLinks; ++hop) {
+        const fs::path name = path.filename();
+        if (name.empty() || name == "." || name == "..") {
+            // A folder's name: nothing is written there, it only needs to compare equal.
+            const fs::path folder = fs::weakly_canonical(path, error);
+            return (error ? path.lexically_normal() : folder).string();
+        }
+        fs::path folder = fs::weakly_canonical(path.parent_path(), error);
+        if (error)
+            folder = path.parent_path().lexically_normal();
+        path = folder / name;
+        const fs::file_status status = fs::symlink_status(path, error);
+        if (error || !fs::is_symlink(status))
+            break;
+        const fs::path target = fs::read_symlink(path, error);
+        if (error || target.empty())
+            break;
+        path = target.is_absolute() ? target : folder / target;
+    }
+    // A loop of links ends here as far as it was followed; writing through it fails anyway.
+    return path.lexically_normal().string();
 }
 
 }  // namespace
@@ -102,6 +126,34 @@ Status checkTargetCollisions(const std::vector<BaseTarget>& targets,
         }
     } catch (const std::bad_alloc&) {
         return Status::failure("there is not enough memory to check the output names");
+    }
+    return Status::success();
+}
+
+Status checkReadsAgainstWrites(const std::vector<BaseTarget>& targets,
+                               const std::vector<RunVariant>& variants,
+                               const std::vector<ReadSource>& sources) {
+    try {
+        std::map<std::string, std::size_t> read;
+        for (std::size_t r = 0; r < sources.size(); ++r)
+            read.emplace(fileIdentity(sources[r].file), r);
+        if (read.empty())
+            return Status::success();
+        for (const RunVariant& variant : variants) {
+            for (const BaseTarget& target : targets) {
+                const std::string file = withSuffix(target.file, variant.suffix);
+                const auto it = read.find(fileIdentity(file));
+                if (it == read.end())
+                    continue;
+                return Status::failure(
+                    shownFileName(file) + " would be written by " + target.writer + " for " +
+                    variant.name + " and is read by " + sources[it->second].reader +
+                    ": every state and scale starts from the same files, so none may write a "
+                    "file that a run reads; rename one");
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        return Status::failure("there is not enough memory to check the file names");
     }
     return Status::success();
 }

@@ -36,11 +36,25 @@ struct RunVariant {
 };
 
 // Works out the name of every file that every run writes and fails, naming both writers, when
-// two runs would write the same file (as the same path, or through links to one existing file):
-// no run may replace another scale's or state's picture. Within one run a name may repeat: a
-// later save replaces an earlier one as the recipe asks.
+// two runs would write the same file: as the same path, through "..", or through symbolic links
+// to one file, whether or not that file exists yet. No run may replace another scale's or
+// state's picture. Within one run a name may repeat: a later save replaces an earlier one as the
+// recipe asks.
 Status checkTargetCollisions(const std::vector<BaseTarget>& targets,
                              const std::vector<RunVariant>& variants);
+
+// A file every run reads: an open or texture step's name resolved against the recipe's folder.
+struct ReadSource {
+    std::string file;
+    std::string reader;  // "step 2 (texture)"
+};
+
+// Fails, naming the writer and the reader, when a file that any run writes (any target with any
+// variant's suffix) is a file that the runs read, compared as checkTargetCollisions compares
+// them: every state and scale must start from the same files.
+Status checkReadsAgainstWrites(const std::vector<BaseTarget>& targets,
+                               const std::vector<RunVariant>& variants,
+                               const std::vector<ReadSource>& sources);
 
 // One state's picture of one save, kept for a sprite sheet: width x height pixels of blue,
 // green, red and alpha (255 throughout for an opaque save).

@@ -68,9 +68,14 @@ constexpr const char* kHelp =
     "  -h, --help      show this text.\n"
     "  --version       show the version.\n"
     "\n"
-    "Exit status: 0 when every step succeeded; 1 when a step failed (files written by\n"
-    "earlier steps stay); 2 for a usage error or a recipe that is not valid JSON or\n"
-    "not of the recipe format (nothing is written).\n"
+    "Exit status: 0 when every step succeeded; 1 when a step failed; 2 for a usage\n"
+    "error or a recipe that is not valid JSON or not of the recipe format. Whenever\n"
+    "the status is not 0, nothing is written: every file of every run is written\n"
+    "under a temporary name beside its target and renamed into place only once all\n"
+    "of them are written, so a failure (a full disk, a step that fails, a signal that\n"
+    "ends the program) leaves every existing file as it was. Only a rename that fails\n"
+    "part-way through cannot be undone: the files renamed before it stay, and the\n"
+    "message says how many.\n"
     "\n"
     "Limits: a recipe of at most 16 MiB; memory for the whole run of at most 2 GiB,\n"
     "or what the environment variable QUORIX_MEMORY_LIMIT says (such as 4G or 1536M).\n"
@@ -100,8 +105,13 @@ Status readRecipeText(const std::string& recipe, std::istream& in, std::string& 
         }
         std::vector<std::uint8_t> bytes;
         if (const Status read = readFile(recipe, bytes, kMaxRecipeBytes); !read.ok()) {
-            return Status::failure("cannot read the recipe " + shownFileName(recipe) + ": " +
-                                   read.message());
+            // The reader's reason starts "Cannot open NAME: " or the like; the name is given
+            // once.
+            const std::string name = shownFileName(recipe);
+            std::string reason = read.message();
+            if (const std::size_t named = reason.find(name + ": "); named != std::string::npos)
+                reason.erase(0, named + name.size() + 2);
+            return Status::failure("cannot read the recipe " + name + ": " + reason);
         }
         text.assign(bytes.begin(), bytes.end());
     } catch (const std::bad_alloc&) {
@@ -180,19 +190,27 @@ std::string variantName(const RunPlan& plan, const Recipe& recipe, int scale,
     return name.empty() ? "the run" : name;
 }
 
-// Every file name of every run, checked before anything is written.
+// Every file name of every run, checked before anything is written: no two runs write one file,
+// and no run writes a file that the runs read.
 Status checkPlannedTargets(const RunPlan& plan, const Recipe& recipe, const Arguments& a,
                            const std::filesystem::path& base) {
+    const auto resolved = [&base](const std::string& name) {
+        const std::filesystem::path file(name);
+        return file.is_absolute() || base.empty() ? name : (base / file).string();
+    };
     std::vector<BaseTarget> targets;
+    std::vector<ReadSource> sources;
     for (std::size_t i = 0; i < recipe.steps.size(); ++i) {
+        const std::string step = "step " + std::to_string(i) + " (";
         if (const auto* save = std::get_if<SaveStep>(&recipe.steps[i])) {
-            const std::filesystem::path file(save->file);
-            const std::string resolved =
-                file.is_absolute() || base.empty() ? save->file : (base / file).string();
-            const std::string writer = "step " + std::to_string(i) + " (save)";
-            targets.push_back({resolved, writer});
-            if (save->nineSlice && !isNinePatchName(resolved))
-                targets.push_back({nineSliceFileFor(resolved), writer});
+            const std::string file = resolved(save->file);
+            targets.push_back({file, step + "save)"});
+            if (save->nineSlice && !isNinePatchName(file))
+                targets.push_back({nineSliceFileFor(file), step + "save)"});
+        } else if (const auto* open = std::get_if<OpenStep>(&recipe.steps[i])) {
+            sources.push_back({resolved(open->file), step + "open)"});
+        } else if (const auto* texture = std::get_if<TextureStep>(&recipe.steps[i])) {
+            sources.push_back({resolved(texture->file), step + "texture)"});
         }
     }
     if (a.output) {
@@ -212,7 +230,9 @@ Status checkPlannedTargets(const RunPlan& plan, const Recipe& recipe, const Argu
                                 variantName(plan, recipe, scale, s)});
         }
     }
-    return checkTargetCollisions(targets, variants);
+    if (const Status s = checkTargetCollisions(targets, variants); !s.ok())
+        return s;
+    return checkReadsAgainstWrites(targets, variants, sources);
 }
 
 }  // namespace
@@ -297,11 +317,19 @@ Status parseArguments(const std::vector<std::string>& args, Arguments& parsed) {
 
 namespace {
 
+// A failure's message ends by saying that the files staged before it were removed unwritten.
+std::string endOfFailure(const std::string& reason, const FileSet& written) {
+    if (written.size() == 0)
+        return reason;
+    return reason + (reason.ends_with('.') ? " Nothing was written." : "; nothing was written");
+}
+
 // One run of the recipe at `scale`, in `state` when given, its saves kept in `frames` when given
 // (for a sprite sheet), then -o. Returns the exit status, having reported any failure.
 int runOnce(const Recipe& recipe, const Arguments& a, const std::filesystem::path& base, int scale,
             const RunPlan& plan, std::optional<std::size_t> state,
-            std::vector<SheetCapture>* frames, const std::string& recipeName, std::ostream& err) {
+            std::vector<SheetCapture>* frames, const std::string& recipeName,
+            const FileSet& written, std::ostream& err) {
     RunOptions options;
     options.scale = scale;
     options.baseFolder = base;
@@ -316,7 +344,8 @@ int runOnce(const Recipe& recipe, const Arguments& a, const std::filesystem::pat
     RecipeRunner runner(std::move(options), std::move(run));
     if (const std::optional<StepFailure> failed = runner.run(recipe)) {
         err << kProgram << ": " << recipeName << ": " << where << "step " << failed->index << " ("
-            << opName(recipe.steps[failed->index]) << "): " << failed->reason << '\n';
+            << opName(recipe.steps[failed->index])
+            << "): " << endOfFailure(failed->reason, written) << '\n';
         return kExitStepFailed;
     }
     if (a.output) {
@@ -325,7 +354,8 @@ int runOnce(const Recipe& recipe, const Arguments& a, const std::filesystem::pat
                          : a.nineSlice     ? runner.saveNineSlice(file, a.border, a.transparent)
                                            : runner.save(file, a.border, a.transparent);
         if (!s.ok()) {
-            err << kProgram << ": " << where << "-o: " << s.message() << '\n';
+            err << kProgram << ": " << where << "-o: " << endOfFailure(s.message(), written)
+                << '\n';
             return kExitStepFailed;
         }
     }
@@ -334,7 +364,8 @@ int runOnce(const Recipe& recipe, const Arguments& a, const std::filesystem::pat
 
 // Writes the sprite sheets of one scale: frames[state][save], every state having run the same
 // saves in the same order.
-int writeSheets(const std::vector<std::vector<SheetCapture>>& frames, std::ostream& err) {
+int writeSheets(const std::vector<std::vector<SheetCapture>>& frames, const FileSet& written,
+                std::ostream& err) {
     for (std::size_t save = 0; save < frames.front().size(); ++save) {
         std::vector<const SheetFrame*> sheet;
         const SheetCapture& first = frames.front()[save];
@@ -342,13 +373,16 @@ int writeSheets(const std::vector<std::vector<SheetCapture>>& frames, std::ostre
             for (const std::vector<SheetCapture>& state : frames)
                 sheet.push_back(&state[save].frame);
         } catch (const std::bad_alloc&) {
-            err << kProgram << ": " << shownFileName(first.file)
-                << ": there is not enough memory for the sprite sheet\n";
+            err << kProgram << ": "
+                << endOfFailure(shownFileName(first.file) +
+                                    ": there is not enough memory for the sprite sheet",
+                                written)
+                << '\n';
             return kExitStepFailed;
         }
         if (const Status s = writeSheet(first.file, sheet, first.transparent, first.fill);
             !s.ok()) {
-            err << kProgram << ": " << s.message() << '\n';
+            err << kProgram << ": " << endOfFailure(s.message(), written) << '\n';
             return kExitStepFailed;
         }
     }
@@ -439,25 +473,34 @@ int runCommandLine(const std::vector<std::string>& args, std::istream& in, std::
         }
     }
 
+    // Every file of every run is written under a temporary name beside its target and given its
+    // name only once all of them are written, so that a failure anywhere leaves every file as
+    // it was: leaving `written` without a commit removes them.
+    FileSet written;
     for (const int scale : plan.scales) {
         if (plan.states == 0) {
-            if (const int status =
-                    runOnce(recipe, a, base, scale, plan, std::nullopt, nullptr, recipeName, err);
+            if (const int status = runOnce(recipe, a, base, scale, plan, std::nullopt, nullptr,
+                                           recipeName, written, err);
                 status != kExitSuccess)
                 return status;
             continue;
         }
         std::vector<std::vector<SheetCapture>> frames(plan.sheet ? plan.states : 0);
         for (std::size_t s = 0; s < plan.states; ++s) {
-            if (const int status = runOnce(recipe, a, base, scale, plan, s,
-                                           plan.sheet ? &frames[s] : nullptr, recipeName, err);
+            if (const int status =
+                    runOnce(recipe, a, base, scale, plan, s, plan.sheet ? &frames[s] : nullptr,
+                            recipeName, written, err);
                 status != kExitSuccess)
                 return status;
         }
         if (plan.sheet) {
-            if (const int status = writeSheets(frames, err); status != kExitSuccess)
+            if (const int status = writeSheets(frames, written, err); status != kExitSuccess)
                 return status;
         }
+    }
+    if (const Status s = written.commit(); !s.ok()) {
+        err << kProgram << ": " << s.message() << '\n';
+        return kExitStepFailed;
     }
     return kExitSuccess;
 }

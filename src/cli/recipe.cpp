@@ -453,10 +453,12 @@ std::string styleList(const std::vector<NamedStyle>& styles) {
     return list + (styles.size() > 8 ? ", ..." : "");
 }
 
-// The top level's "styles": an object of named objects of shape keys.
-Status parseStyles(const Json& json, std::vector<NamedStyle>& styles) {
-    if (json.is_null())
+// The top level's "styles": an object of named objects of shape keys (nullptr: not given; a
+// null value is given, and not an object).
+Status parseStyles(const Json* given, std::vector<NamedStyle>& styles) {
+    if (given == nullptr)
         return Status::success();
+    const Json& json = *given;
     if (!json.is_object()) {
         return Status::failure("styles must be an object of named shape settings, got " +
                                shown(json));
@@ -489,11 +491,13 @@ bool validStateName(const std::string& name) {
     });
 }
 
-// The top level's "states": an array of 1..kMaxStates objects, each a name and its changes.
-Status parseStates(const Json& json, const std::vector<NamedStyle>& styles, bool haveColorStep,
+// The top level's "states": an array of 1..kMaxStates objects, each a name and its changes
+// (nullptr: not given).
+Status parseStates(const Json* given, const std::vector<NamedStyle>& styles, bool haveColorStep,
                    std::vector<RecipeState>& states) {
-    if (json.is_null())
+    if (given == nullptr)
         return Status::success();
+    const Json& json = *given;
     if (!json.is_array() || json.empty() || json.size() > kMaxStates) {
         return Status::failure("states must be an array of 1 to " + std::to_string(kMaxStates) +
                                " states, got " + shown(json));
@@ -559,8 +563,8 @@ Status parseStates(const Json& json, const std::vector<NamedStyle>& styles, bool
 }
 
 // Checks the styles and states once the steps are read, names each shape's style and works out
-// every shape's settings as written.
-Status completeRecipe(const Json& stylesJson, const Json& statesJson, ReadState& read,
+// every shape's settings as written. `stylesJson` and `statesJson` are nullptr when not given.
+Status completeRecipe(const Json* stylesJson, const Json* statesJson, ReadState& read,
                       Recipe& recipe) {
     if (Status s = parseStyles(stylesJson, recipe.styles); !s.ok())
         return s;
@@ -682,7 +686,9 @@ class RecipeReader {
             return Status::failure(extraError_);
         Recipe read;
         read.steps = std::move(steps_);
-        if (Status s = completeRecipe(stylesJson_, statesJson_, read_, read); !s.ok())
+        if (Status s = completeRecipe(haveStyles_ ? &stylesJson_ : nullptr,
+                                      haveStates_ ? &statesJson_ : nullptr, read_, read);
+            !s.ok())
             return s;
         recipe = std::move(read);
         return Status::success();
@@ -759,6 +765,7 @@ class RecipeReader {
                 } else if (pendingKey_ == "styles" || pendingKey_ == "states") {
                     // Collected whole, as a step is, and checked once the steps are known.
                     collecting_ = pendingKey_ == "styles" ? Collecting::Styles : Collecting::States;
+                    (collecting_ == Collecting::Styles ? haveStyles_ : haveStates_) = true;
                     stepValues_ = 0;
                     stepOversized_ = false;
                     role = countStepValue() ? Role::Step : Role::Skip;
@@ -951,7 +958,11 @@ class RecipeReader {
     enum class Collecting { Step, Styles, States };
     Collecting collecting_ = Collecting::Step;
     std::string extraError_;
-    Json stylesJson_;  // null when the recipe has none
+    // Given or not: a null value is given, and refused as any other value that is no object or
+    // array.
+    bool haveStyles_ = false;
+    bool haveStates_ = false;
+    Json stylesJson_;
     Json statesJson_;
     ReadState read_;
 };

@@ -99,8 +99,8 @@ void HeadlessInterface::tell(Notice notice) {
 
 void HeadlessInterface::reportFailure(Failure failure, const std::string& reason) {
     if (failure == Failure::UnknownFormat)
-        messages_.push_back("Cannot save " + reason + ": the name must end in one of " +
-                            kExportExtensions + ".");
+        messages_.push_back("Cannot save " + shownFileName(reason) +
+                            ": the name must end in one of " + kExportExtensions + ".");
     else if (!reason.empty())
         messages_.push_back(reason);
     else if (failure == Failure::OutOfMemory)
@@ -111,6 +111,15 @@ void HeadlessInterface::reportFailure(Failure failure, const std::string& reason
 
 Status HeadlessInterface::setClipboardImage(const Image&) {
     return Status::failure("There is no clipboard on the command line.");
+}
+
+bool shapeScalable(const ShapeStep& shape, int scale) {
+    const auto within = [](int value, int bound) { return value >= -bound && value <= bound; };
+    return scale >= 1 && scale <= kMaxScale && within(shape.x1, kMaxRecipeCoordinate) &&
+           within(shape.y1, kMaxRecipeCoordinate) && within(shape.x2, kMaxRecipeCoordinate) &&
+           within(shape.y2, kMaxRecipeCoordinate) &&
+           within(shape.controls.depth, kMaxRecipeCoordinate) &&
+           within(shape.controls.cornerRadius, kMaxRecipeCoordinate);
 }
 
 ShapeStep scaledShape(const ShapeStep& shape, int scale) {
@@ -197,7 +206,7 @@ Status RecipeRunner::runNew(const NewStep& step) {
 
 Status RecipeRunner::runOpen(const OpenStep& step) {
     const std::string file = resolve(step.file);
-    editor_.open(file);
+    editor_.open(FileSet::stagedFileFor(file));
     const std::vector<std::string> messages = ui_.takeMessages();
     if (!messages.empty())
         return fileFailure(file, joinedMessages(messages));
@@ -209,7 +218,7 @@ Status RecipeRunner::runTexture(const TextureStep& step) {
     const std::string file = resolve(step.file);
     if (options_.scale > 1)
         return loadScaledTexture(file);
-    const Status loaded = editor_.loadTexture(file);
+    const Status loaded = editor_.loadTexture(FileSet::stagedFileFor(file));
     ui_.takeMessages();
     if (!loaded.ok())
         return fileFailure(file, loaded.message());
@@ -219,11 +228,16 @@ Status RecipeRunner::runTexture(const TextureStep& step) {
 // A texture for a scaled run is read and scaled here, then given to the store as a load would.
 Status RecipeRunner::loadScaledTexture(const std::string& file) {
     Image loaded;
-    if (const Status read = readPictureFile(file, loaded, nullptr); !read.ok())
+    if (const Status read = readPictureFile(FileSet::stagedFileFor(file), loaded, nullptr);
+        !read.ok())
         return fileFailure(file, read.message());
     if (loaded.empty())
         return fileFailure(file, "The texture image has no pixels.");
-    editor_.placeTexture(scaledTexture(loaded, options_.scale));
+    Image scaled;
+    if (const Status s = scaledTexture(loaded, options_.scale, scaled); !s.ok())
+        return fileFailure(file, s.message());
+    loaded.clear();
+    editor_.placeTexture(std::move(scaled));
     if (const std::vector<std::string> messages = ui_.takeMessages(); !messages.empty())
         return fileFailure(file, joinedMessages(messages));
     return Status::success();
@@ -244,6 +258,12 @@ Status RecipeRunner::runColorize(const ColorizeStep& step) {
 }
 
 Status RecipeRunner::runShape(const ShapeStep& step) {
+    // A recipe's shapes always pass; a step built by other code is held to the same bounds.
+    if (!shapeScalable(step, options_.scale)) {
+        return Status::failure("the shape's points, depth and radius must lie within +-" +
+                               std::to_string(kMaxRecipeCoordinate) + " and the scale be 1.." +
+                               std::to_string(kMaxScale));
+    }
     const ShapeStep s = scaledShape(step, options_.scale);
     // The shape window's buttons write these at once; the render captures the rest.
     editor_.setShapeArea(s.innerArea, s.outerArea);
@@ -356,22 +376,40 @@ Status RecipeRunner::capture(const std::string& file, bool border, bool transpar
     return Status::success();
 }
 
-Image scaledTexture(const Image& texture, int scale) {
-    Image scaled(texture.width() * scale, texture.height() * scale, 0);
-    for (int y = 0; y < scaled.height(); ++y) {
+Status scaledTexture(const Image& texture, int scale, Image& scaled) {
+    // Worked out in 64 bits: a texture within the image bound can be wider than int allows once
+    // scaled.
+    const std::int64_t width = std::int64_t{texture.width()} * scale;
+    const std::int64_t height = std::int64_t{texture.height()} * scale;
+    if (scale < 1 || scale > kMaxScale) {
+        return Status::failure("a texture is scaled 1 to " + std::to_string(kMaxScale) +
+                               " times, not " + std::to_string(scale));
+    }
+    if (!imageSizeAllowed(width, height)) {
+        return Status::failure(
+            "the texture is " + std::to_string(texture.width()) + " x " +
+            std::to_string(texture.height()) + " pixels; scaled " + std::to_string(scale) +
+            " times it would be " + std::to_string(width) + " x " + std::to_string(height) +
+            ", more than the " + std::to_string(kMaxImageBytes >> 20) + " MiB an image may have.");
+    }
+    Image result(static_cast<int>(width), static_cast<int>(height), 0);
+    for (int y = 0; y < result.height(); ++y) {
         const std::uint8_t* source = texture.row(y / scale);
-        std::uint8_t* out = scaled.row(y);
+        std::uint8_t* out = result.row(y);
         for (int x = 0; x < texture.width(); ++x) {
             for (int k = 0; k < scale; ++k, out += 3)
                 std::memcpy(out, source + 3 * x, 3);
         }
     }
-    return scaled;
+    scaled = std::move(result);
+    return Status::success();
 }
 
 Image rolledTexture(const Image& texture, int x, int y) {
     const int width = texture.width();
     const int height = texture.height();
+    if (texture.empty())
+        return texture;
     Image rolled(width, height, 0);
     // Texel (i, j) comes from ((i - x) mod width, (j - y) mod height): whole rows, each in two
     // pieces.

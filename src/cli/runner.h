@@ -77,14 +77,23 @@ struct StepFailure {
 // A shape drawn `scale` times larger: coordinates, depth and radius multiplied by `scale`, and
 // the far corner (the larger coordinate of the two points, per axis) moved on by scale - 1, so
 // that the outline covers exactly `scale` times as many pixels across and down.
+// Only for a shape and scale that shapeScalable accepts, which keeps every scaled value far
+// inside int.
 ShapeStep scaledShape(const ShapeStep& shape, int scale);
 
+// Whether `scale` is 1..kMaxScale and the shape's points, depth and radius lie within
+// +-kMaxRecipeCoordinate, as every shape of a recipe does.
+bool shapeScalable(const ShapeStep& shape, int scale);
+
 // `texture` drawn `scale` times larger, each texel a block of scale x scale texels (nearest
-// neighbour), so that a scaled picture shows its texture as the unscaled one does.
-Image scaledTexture(const Image& texture, int scale);
+// neighbour), so that a scaled picture shows its texture as the unscaled one does. Fails, before
+// anything is allocated, when `scale` is not 1..kMaxScale or the scaled texture would be larger
+// than an image may be (imageSizeAllowed); `scaled` is then untouched.
+Status scaledTexture(const Image& texture, int scale, Image& scaled);
 
 // `texture` shifted cyclically so that texel (0, 0) lands at (x, y) when it is tiled from the
 // picture's origin: texel (i, j) of the result is texel ((i - x) mod width, (j - y) mod height).
+// An empty texture comes back as it is.
 Image rolledTexture(const Image& texture, int x, int y);
 
 // Runs recipes against one editor, which starts as the application's does: a new 256 x 256

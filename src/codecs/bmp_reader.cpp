@@ -414,15 +414,12 @@ Status readBmpFile(const std::string& path, Image& image) {
     // The largest sensible file: the largest allowed image stored at 32 bits per pixel, plus
     // headers and a full colour table.
     constexpr std::size_t kMaxFileBytes = static_cast<std::size_t>(kMaxImageBytes / 3 * 4) + 4096;
+    // The file's bytes count against the memory budget, before they are read, for as long as
+    // the picture is decoded.
     std::vector<std::uint8_t> bytes;
-    if (Status s = readFile(path, bytes, kMaxFileBytes); !s.ok())
-        return s;
-    // The file's bytes count against the memory budget while the picture is decoded.
     MemoryReservation fileMemory;
-    if (!fileMemory.add(static_cast<std::int64_t>(bytes.size()))) {
-        return Status::failure(shownFileName(path) + ": " +
-                               memoryLimitMessage(static_cast<std::int64_t>(bytes.size())));
-    }
+    if (Status s = readFile(path, bytes, kMaxFileBytes, fileMemory); !s.ok())
+        return s;
     if (Status s = decodeBmp(bytes, image); !s.ok()) {
         return Status::failure(shownFileName(path) + ": " + s.message());
     }

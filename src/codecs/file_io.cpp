@@ -4,15 +4,19 @@
 #include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <random>
+#include <utility>
 
 #include "base/memory_budget.h"
 #include "base/shown_text.h"
@@ -81,7 +85,7 @@ int syncFile(int fd) {
 void splitPath(const std::string& path, std::string& folder, std::string& name) {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) {
-        folder = ".";
+        folder.assign(1, '.');
         name = path;
     } else {
         folder = slash == 0 ? "/" : path.substr(0, slash);
@@ -89,15 +93,22 @@ void splitPath(const std::string& path, std::string& folder, std::string& name) 
     }
 }
 
-// Creates ".name.XXXXXX" in `folder` exclusively with mode 0666, so the process umask shapes
-// its permissions exactly as it would for a file opened with fopen(). Returns the descriptor
-// (or -1 with errno set) and the temporary path.
+// Creates ".stem.XXXXXX.ext" for "stem.ext" (".name.XXXXXX" for a name without an extension)
+// in `folder` exclusively with mode 0666, so the process umask shapes its permissions exactly as
+// it would for a file opened with fopen(). The extension stays last so that a staged file can be
+// read as the format its target's name says. Returns the descriptor (or -1 with errno set) and
+// the temporary path.
 int createTemporary(const std::string& folder, const std::string& name, std::string& tempPath) {
     static constexpr char kLetters[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    // Keeps the temporary name within NAME_MAX (255) for any target name.
+    // Keeps the temporary name within NAME_MAX (255) for any target name: at most 200 bytes of
+    // the stem and 40 of the extension.
+    std::size_t dot = name.rfind('.');
+    if (dot == 0 || dot == std::string::npos || name.size() - dot > 40)
+        dot = name.size();
+    const std::string extension = name.substr(dot);
     std::string stem(1, '.');
-    stem.append(name, 0, 200);
+    stem.append(name, 0, std::min<std::size_t>(dot, 200));
     stem.push_back('.');
     std::random_device seed;
     std::mt19937 random(seed());
@@ -106,7 +117,7 @@ int createTemporary(const std::string& folder, const std::string& name, std::str
         std::string suffix(6, 'X');
         for (char& c : suffix)
             c = kLetters[pick(random)];
-        tempPath = (folder == "/" ? std::string("/") : folder + "/") + stem + suffix;
+        tempPath = (folder == "/" ? std::string("/") : folder + "/") + stem + suffix + extension;
         const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
@@ -154,18 +165,73 @@ int followLinks(const std::string& path, std::string& target) {
     return ELOOP;
 }
 
-// Temporary files being written, for the signal handler below: fixed slots of plain memory, as
-// a handler may touch nothing else.
-constexpr int kTemporarySlots = 8;
-char gTemporaryPaths[kTemporarySlots][PATH_MAX];
-std::atomic<bool> gTemporaryInUse[kTemporarySlots];
+// Temporary files being written or staged, for the signal handler below. A handler may touch
+// only plain memory prepared in advance, so the paths live in slots of blocks that are allocated
+// as needed, linked through atomic pointers and never freed; a slot is reused once its file is
+// gone. Up to kMaxTemporaryBlocks blocks (8 MiB) are made: the temporaries past that, which
+// only a set of thousands of files has, are left unregistered.
+constexpr int kSlotsPerBlock = 32;
+constexpr int kMaxTemporaryBlocks = 64;
 
-// SIGINT and SIGTERM while files are being written: remove their temporary files, then end as
-// the signal would have ended the process.
+struct TemporarySlot {
+    std::atomic<bool> claimed{false};    // taken by a registration
+    std::atomic<bool> published{false};  // `path` is complete and names a temporary file
+    char path[PATH_MAX];
+};
+
+struct TemporaryBlock {
+    TemporarySlot slots[kSlotsPerBlock];
+    std::atomic<TemporaryBlock*> next{nullptr};
+};
+
+TemporaryBlock gFirstTemporaryBlock;
+
+// The asynchronous signals whose default action ends the process (besides the real-time
+// signals, whose numbers are known only at run time). The fault signals (SIGSEGV, SIGBUS,
+// SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS) are not among them: they report a broken process,
+// which should not go on to remove files. SIGPOLL is SIGIO. SIGXFSZ is ignored instead (see
+// installHandlers), SIGKILL and SIGSTOP cannot be caught.
+constexpr int kEndingSignals[] = {
+    SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM,
+    SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+
+template <class Visit>
+void forEachEndingSignal(Visit visit) {
+    for (const int signal : kEndingSignals)
+        visit(signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+        visit(signal);
+}
+
+// The temporary files being created and not yet registered. Their threads hold the ending
+// signals back meanwhile (see EndingSignalsHeld), but another thread of the process may take
+// one: its handler waits for them.
+std::atomic<int> gTemporariesBeingCreated{0};
+
+// One of those signals while files are being written: remove their temporary files, then end
+// as the signal would have ended the process.
 extern "C" void removeTemporariesAndEnd(int signal) {
-    for (int i = 0; i < kTemporarySlots; ++i) {
-        if (gTemporaryInUse[i].load(std::memory_order_acquire))
-            ::unlink(gTemporaryPaths[i]);
+    // A file being created on another thread is registered within moments; the wait is bounded
+    // (about a second) for a thread that is itself stopped.
+    for (int waited = 0;
+         waited < 1000 && gTemporariesBeingCreated.load(std::memory_order_acquire) != 0;
+         ++waited) {
+        const timespec pause{0, 1000000};
+        ::nanosleep(&pause, nullptr);
+    }
+    for (TemporaryBlock* block = &gFirstTemporaryBlock; block != nullptr;
+         block = block->next.load(std::memory_order_acquire)) {
+        for (TemporarySlot& slot : block->slots) {
+            if (slot.published.load(std::memory_order_acquire))
+                ::unlink(slot.path);
+        }
     }
     struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
@@ -174,59 +240,129 @@ extern "C" void removeTemporariesAndEnd(int signal) {
     ::raise(signal);
 }
 
-// Installs the handler for each signal whose action is the default one; a signal the process
-// ignores, or handles itself, is left alone. Checked at every write, so that a change of the
-// signals' actions in between is respected.
+// Installs the handler for each of those signals whose action is the default one, and ignores
+// SIGXFSZ if it is at its default; a signal the process ignores, or handles itself, is left
+// alone. Checked at every write, so that a change of the signals' actions in between is
+// respected.
 void installHandlers() {
-    for (const int signal : {SIGINT, SIGTERM}) {
+    const auto isDefault = [](int signal) {
         struct sigaction current {};
-        if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL ||
-            (current.sa_flags & SA_SIGINFO) != 0) {
-            continue;
-        }
+        return ::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_DFL &&
+               (current.sa_flags & SA_SIGINFO) == 0;
+    };
+    forEachEndingSignal([&](int signal) {
+        if (!isDefault(signal))
+            return;
         struct sigaction handler {};
         handler.sa_handler = removeTemporariesAndEnd;
         sigemptyset(&handler.sa_mask);
         handler.sa_flags = SA_NODEFER;
         ::sigaction(signal, &handler, nullptr);
+    });
+    if (isDefault(SIGXFSZ)) {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        ::sigaction(SIGXFSZ, &ignore, nullptr);
     }
 }
 
-// Registers a temporary file with the handler for as long as it lives. With every slot taken
-// (more concurrent writes than slots) the file goes unregistered.
+// Holds back the ending signals on the calling thread while a temporary file is created and
+// registered, so that none arrives between the two; one that arrives meanwhile is handled when
+// the block ends. A handler on another thread waits until the file is registered.
+class EndingSignalsHeld {
+  public:
+    EndingSignalsHeld() {
+        sigset_t held;
+        sigemptyset(&held);
+        forEachEndingSignal([&](int signal) { sigaddset(&held, signal); });
+        active_ = ::pthread_sigmask(SIG_BLOCK, &held, &previous_) == 0;
+        gTemporariesBeingCreated.fetch_add(1, std::memory_order_acq_rel);
+    }
+    ~EndingSignalsHeld() {
+        gTemporariesBeingCreated.fetch_sub(1, std::memory_order_acq_rel);
+        if (active_)
+            ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+  private:
+    sigset_t previous_{};
+    bool active_ = false;
+};
+
+// Claims a free slot, adding a block when every slot is taken; nullptr when none can be had.
+TemporarySlot* claimTemporarySlot() {
+    TemporaryBlock* block = &gFirstTemporaryBlock;
+    for (int blocks = 1;; ++blocks) {
+        for (TemporarySlot& slot : block->slots) {
+            bool expected = false;
+            if (slot.claimed.compare_exchange_strong(expected, true))
+                return &slot;
+        }
+        TemporaryBlock* next = block->next.load(std::memory_order_acquire);
+        if (next == nullptr) {
+            if (blocks == kMaxTemporaryBlocks)
+                return nullptr;
+            auto* added = new (std::nothrow) TemporaryBlock;
+            if (added == nullptr)
+                return nullptr;
+            if (block->next.compare_exchange_strong(next, added, std::memory_order_acq_rel)) {
+                next = added;
+            } else {
+                delete added;  // another thread added one first; `next` is that one
+            }
+        }
+        block = next;
+    }
+}
+
+// Registers a temporary file with the handler (installed beforehand) for as long as it lives.
+// With no slot to be had the file goes unregistered.
 class TemporaryFileRegistration {
   public:
     explicit TemporaryFileRegistration(const std::string& path) {
         if (path.size() >= PATH_MAX)
             return;
-        installHandlers();
-        for (int i = 0; i < kTemporarySlots; ++i) {
-            bool expected = false;
-            if (claimed_[i].compare_exchange_strong(expected, true)) {
-                std::memcpy(gTemporaryPaths[i], path.c_str(), path.size() + 1);
-                gTemporaryInUse[i].store(true, std::memory_order_release);
-                slot_ = i;
-                return;
-            }
+        slot_ = claimTemporarySlot();
+        if (slot_ == nullptr)
+            return;
+        std::memcpy(slot_->path, path.c_str(), path.size() + 1);
+        slot_->published.store(true, std::memory_order_release);
+    }
+    TemporaryFileRegistration(TemporaryFileRegistration&& other) noexcept
+        : slot_(std::exchange(other.slot_, nullptr)) {}
+    TemporaryFileRegistration& operator=(TemporaryFileRegistration&& other) noexcept {
+        if (this != &other) {
+            release();
+            slot_ = std::exchange(other.slot_, nullptr);
         }
+        return *this;
     }
     TemporaryFileRegistration(const TemporaryFileRegistration&) = delete;
     TemporaryFileRegistration& operator=(const TemporaryFileRegistration&) = delete;
-    ~TemporaryFileRegistration() {
-        if (slot_ < 0)
+    ~TemporaryFileRegistration() { release(); }
+
+    // Forgets the file: it has been renamed or removed.
+    void release() {
+        if (slot_ == nullptr)
             return;
-        gTemporaryInUse[slot_].store(false, std::memory_order_release);
-        claimed_[slot_].store(false);
+        slot_->published.store(false, std::memory_order_release);
+        slot_->claimed.store(false, std::memory_order_release);
+        slot_ = nullptr;
     }
 
   private:
-    static inline std::atomic<bool> claimed_[kTemporarySlots];
-    int slot_ = -1;
+    TemporarySlot* slot_ = nullptr;
 };
 
 }  // namespace
 
-Status readFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::size_t maxBytes) {
+namespace {
+
+Status readFileCounted(const std::string& path, std::vector<std::uint8_t>& bytes,
+                       std::size_t maxBytes, MemoryReservation* reservation) {
     // O_NONBLOCK keeps a FIFO or device from blocking the open; it is refused below.
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.get() < 0)
@@ -245,10 +381,22 @@ Status readFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::
     if (static_cast<std::uint64_t>(info.st_size) > maxBytes)
         return tooLarge();
 
+    // Counts a buffer of `size` bytes, beyond what is already counted, against the budget.
+    const auto count = [&](std::size_t size) {
+        return reservation == nullptr ||
+               static_cast<std::int64_t>(size) <= reservation->bytes() ||
+               reservation->add(static_cast<std::int64_t>(size) - reservation->bytes());
+    };
+    const auto overBudget = [&](std::size_t size) {
+        return Status::failure(shownFileName(path) + ": " +
+                               memoryLimitMessage(static_cast<std::int64_t>(size)));
+    };
     std::vector<std::uint8_t> data;
     try {
         // One byte more than the reported size, so a file that grew is noticed without a
         // second pass; the buffer grows further only while the file keeps going.
+        if (!count(static_cast<std::size_t>(info.st_size) + 1))
+            return overBudget(static_cast<std::size_t>(info.st_size) + 1);
         data.reserve(static_cast<std::size_t>(info.st_size) + 1);
         adviseHugePages(data.data(), data.capacity());
         data.resize(static_cast<std::size_t>(info.st_size) + 1);
@@ -257,7 +405,10 @@ Status readFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::
             if (filled == data.size()) {
                 if (filled > maxBytes)
                     return tooLarge();
-                data.resize(std::min<std::size_t>(data.size() * 2, maxBytes + 1));
+                const std::size_t grown = std::min<std::size_t>(data.size() * 2, maxBytes + 1);
+                if (!count(grown))
+                    return overBudget(grown);
+                data.resize(grown);
             }
             const ssize_t got = ::read(file.get(), data.data() + filled, data.size() - filled);
             if (got < 0) {
@@ -279,6 +430,17 @@ Status readFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::
     return Status::success();
 }
 
+}  // namespace
+
+Status readFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::size_t maxBytes) {
+    return readFileCounted(path, bytes, maxBytes, nullptr);
+}
+
+Status readFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::size_t maxBytes,
+                MemoryReservation& reservation) {
+    return readFileCounted(path, bytes, maxBytes, &reservation);
+}
+
 namespace {
 
 // How the finished temporary file takes the target's name.
@@ -288,7 +450,159 @@ Status writeThroughTemporary(const std::string& path,
                              const std::function<int(const ByteWriter&)>& produce,
                              Placement placement);
 
+// The newest set open on this thread; nullptr: files are renamed into place as they are done.
+thread_local FileSet* tOpenSet = nullptr;
+
+// The folder a file lies in, as the file system knows it, whatever the spelling of its path.
+struct FolderIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FolderIdentity&) const = default;
+};
+
+bool identifyFolder(const std::string& folder, FolderIdentity& identity) {
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0)
+        return false;
+    identity = {info.st_dev, info.st_ino};
+    return true;
+}
+
+// Gives a finished temporary file the target's name. Returns 0 or an errno value; the temporary
+// file is gone either way.
+int placeFile(const std::string& tempPath, const std::string& target, Placement placement) {
+    if (placement == Placement::CreateOnly) {
+        // link() gives the complete file its name only where no file has it, even one created
+        // since it was checked; a file system without hard links may still rename without
+        // replacing.
+        int error = 0;
+        if (::link(tempPath.c_str(), target.c_str()) != 0 &&
+            (errno == EEXIST || ::renameat2(AT_FDCWD, tempPath.c_str(), AT_FDCWD, target.c_str(),
+                                            RENAME_NOREPLACE) != 0)) {
+            error = errno;
+        }
+        ::unlink(tempPath.c_str());
+        return error;
+    }
+    if (::rename(tempPath.c_str(), target.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(tempPath.c_str());
+        return error;
+    }
+    return 0;
+}
+
+// Makes new directory entries durable; the files themselves are already on disk, so a failure
+// here changes nothing the caller could act on.
+void syncFolder(const std::string& folder) {
+    FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.get() >= 0)
+        syncFile(directory.get());
+}
+
 }  // namespace
+
+// A finished temporary file kept for its target until the set is committed.
+struct StagedFile {
+    std::string named;  // the path the writer was given, for messages
+    std::string target;
+    std::string temporary;
+    std::string folder;
+    FolderIdentity folderIdentity;
+    std::string name;  // the target's last component
+    Placement placement = Placement::Replace;
+    TemporaryFileRegistration registration;
+};
+
+struct FileSet::Staged {
+    std::vector<StagedFile> files;
+
+    StagedFile* find(const FolderIdentity& folder, const std::string& name) {
+        for (StagedFile& file : files) {
+            if (file.folderIdentity == folder && file.name == name)
+                return &file;
+        }
+        return nullptr;
+    }
+
+    // Removes every temporary file from `first` on, unwritten.
+    void discardFrom(std::size_t first) {
+        for (std::size_t i = first; i < files.size(); ++i) {
+            ::unlink(files[i].temporary.c_str());
+            files[i].registration.release();
+        }
+        files.clear();
+    }
+};
+
+struct FileSetAccess {
+    static FileSet::Staged& staged(FileSet& set) { return *set.staged_; }
+};
+
+FileSet::FileSet() : staged_(std::make_unique<Staged>()), outer_(tOpenSet) {
+    tOpenSet = this;
+}
+
+FileSet::~FileSet() {
+    staged_->discardFrom(0);
+    if (open_)
+        tOpenSet = outer_;
+}
+
+std::size_t FileSet::size() const {
+    return staged_->files.size();
+}
+
+Status FileSet::commit() {
+    if (open_) {
+        tOpenSet = outer_;
+        open_ = false;
+    }
+    std::vector<StagedFile>& files = staged_->files;
+    std::vector<std::string> folders;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        StagedFile& file = files[i];
+        if (const int error = placeFile(file.temporary, file.target, file.placement)) {
+            file.registration.release();
+            std::string message = cannot("write", file.named, systemReason(error)).message();
+            if (i > 0) {
+                message += "; the " + std::to_string(i) + " file" + (i == 1 ? "" : "s") +
+                           " renamed into place before it stay";
+            }
+            if (i + 1 < files.size()) {
+                message += "; the other " + std::to_string(files.size() - i - 1) + " file" +
+                           (files.size() - i - 1 == 1 ? " was" : "s were") + " not written";
+            }
+            staged_->discardFrom(i + 1);
+            for (const std::string& folder : folders)
+                syncFolder(folder);
+            return Status::failure(message);
+        }
+        file.registration.release();
+        if (std::find(folders.begin(), folders.end(), file.folder) == folders.end())
+            folders.push_back(file.folder);
+    }
+    files.clear();
+    for (const std::string& folder : folders)
+        syncFolder(folder);
+    return Status::success();
+}
+
+std::string FileSet::stagedFileFor(const std::string& path) {
+    if (tOpenSet == nullptr || path.empty())
+        return path;
+    std::string target;
+    if (followLinks(path, target) != 0)
+        return path;
+    std::string folder;
+    std::string name;
+    splitPath(target, folder, name);
+    FolderIdentity identity;
+    if (!identifyFolder(folder, identity))
+        return path;
+    const StagedFile* staged = FileSetAccess::staged(*tOpenSet).find(identity, name);
+    return staged != nullptr ? staged->temporary : path;
+}
 
 Status writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
     return streamFileAtomically(path, [bytes](const ByteWriter& write) { return write(bytes); });
@@ -305,6 +619,31 @@ Status streamFileAtomically(const std::string& path,
 }
 
 namespace {
+
+// Keeps a finished temporary file in the open set instead of renaming it; a file the set
+// already holds for the same target is replaced.
+Status stage(FileSet& set, StagedFile file, const std::string& path) {
+    FileSet::Staged& staged = FileSetAccess::staged(set);
+    if (!identifyFolder(file.folder, file.folderIdentity)) {
+        const int error = errno;
+        ::unlink(file.temporary.c_str());
+        return cannot("write", path, systemReason(error));
+    }
+    if (StagedFile* earlier = staged.find(file.folderIdentity, file.name)) {
+        ::unlink(earlier->temporary.c_str());
+        earlier->temporary = std::move(file.temporary);
+        earlier->placement = file.placement;
+        earlier->registration = std::move(file.registration);
+        return Status::success();
+    }
+    try {
+        staged.files.push_back(std::move(file));
+    } catch (const std::bad_alloc&) {
+        ::unlink(file.temporary.c_str());
+        return cannot("write", path, "Not enough memory");
+    }
+    return Status::success();
+}
 
 Status writeThroughTemporary(const std::string& path,
                              const std::function<int(const ByteWriter&)>& produce,
@@ -350,12 +689,18 @@ Status writeThroughTemporary(const std::string& path,
     };
 
     std::string tempPath;
-    FileDescriptor file(createTemporary(folder, name, tempPath));
-    if (file.get() < 0)
-        return cannot("write", path, refusedReason(errno));
-    // From here until the rename, SIGINT or SIGTERM removes the temporary file before the
-    // process ends.
-    const TemporaryFileRegistration registration(tempPath);
+    std::optional<FileDescriptor> file;
+    std::optional<TemporaryFileRegistration> registration;
+    {
+        // From its creation until it is renamed or removed, a signal that ends the process
+        // removes the temporary file first.
+        const EndingSignalsHeld held;
+        installHandlers();
+        file.emplace(createTemporary(folder, name, tempPath));
+        if (file->get() < 0)
+            return cannot("write", path, refusedReason(errno));
+        registration.emplace(tempPath);
+    }
 
     const auto fail = [&](int error) {
         ::unlink(tempPath.c_str());
@@ -363,43 +708,35 @@ Status writeThroughTemporary(const std::string& path,
     };
     if (exists) {
         // Replacing a file keeps its permissions and, where allowed, its owner.
-        if (::fchmod(file.get(), info.st_mode & 07777) != 0)
+        if (::fchmod(file->get(), info.st_mode & 07777) != 0)
             return fail(errno);
-        if (::fchown(file.get(), info.st_uid, info.st_gid) != 0) {
+        if (::fchown(file->get(), info.st_uid, info.st_gid) != 0) {
             // Only a privileged process may give a file away; otherwise the writer owns it.
         }
     }
-    const int descriptor = file.get();
+    const int descriptor = file->get();
     const ByteWriter write = [descriptor](std::span<const std::uint8_t> chunk) {
         return writeAll(descriptor, chunk.data(), chunk.size());
     };
     if (const int error = produce(write))
         return fail(error);
-    if (const int error = syncFile(file.get()))
+    if (const int error = syncFile(file->get()))
         return fail(error);
-    if (const int error = file.close())
+    if (const int error = file->close())
         return fail(error);
-    if (placement == Placement::CreateOnly) {
-        // link() gives the complete file its name only where no file has it, even one created
-        // since the check above; a file system without hard links may still rename without
-        // replacing.
-        if (::link(tempPath.c_str(), target.c_str()) != 0 &&
-            (errno == EEXIST || ::renameat2(AT_FDCWD, tempPath.c_str(), AT_FDCWD, target.c_str(),
-                                            RENAME_NOREPLACE) != 0)) {
-            const int error = errno;
-            ::unlink(tempPath.c_str());
-            return cannot("write", path, systemReason(error));
-        }
-        ::unlink(tempPath.c_str());
-    } else if (::rename(tempPath.c_str(), target.c_str()) != 0) {
-        return fail(errno);
-    }
 
-    // Makes the new directory entry durable; the file itself is already on disk, so a failure
-    // here changes nothing the caller could act on.
-    FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (directory.get() >= 0)
-        syncFile(directory.get());
+    if (tOpenSet != nullptr) {
+        return stage(*tOpenSet,
+                     {path, target, tempPath, folder, {}, name, placement,
+                      std::move(*registration)},
+                     path);
+    }
+    if (const int error = placeFile(tempPath, target, placement)) {
+        return cannot("write", path,
+                      placement == Placement::CreateOnly ? systemReason(error)
+                                                         : refusedReason(error));
+    }
+    syncFolder(folder);
     return Status::success();
 }
 

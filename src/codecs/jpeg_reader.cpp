@@ -277,15 +277,13 @@ Status decodeJpeg(std::span<const std::uint8_t> bytes, Image& image, std::int64_
 }
 
 Status readJpegFileTopLeft(const std::string& path, int maxWidth, int maxHeight, Image& image) {
+    // The file's bytes count against the memory budget, before they are read, for as long as
+    // the picture is decoded.
     std::vector<std::uint8_t> bytes;
-    if (Status s = readFile(path, bytes, static_cast<std::size_t>(kMaxImageBytes)); !s.ok()) {
-        return s;
-    }
-    // The file's bytes count against the memory budget while the picture is decoded.
     MemoryReservation fileMemory;
-    if (!fileMemory.add(static_cast<std::int64_t>(bytes.size()))) {
-        return Status::failure(shownFileName(path) + ": " +
-                               memoryLimitMessage(static_cast<std::int64_t>(bytes.size())));
+    if (Status s = readFile(path, bytes, static_cast<std::size_t>(kMaxImageBytes), fileMemory);
+        !s.ok()) {
+        return s;
     }
     if (Status s = decode(bytes, image, kMaxImageBytes, maxWidth, maxHeight); !s.ok()) {
         return Status::failure(shownFileName(path) + ": " + s.message());
@@ -295,15 +293,13 @@ Status readJpegFileTopLeft(const std::string& path, int maxWidth, int maxHeight,
 
 Status readJpegFile(const std::string& path, Image& image) {
     // A file larger than the pixels of the largest allowed image is refused unread.
+    // The file's bytes count against the memory budget, before they are read, for as long as
+    // the picture is decoded.
     std::vector<std::uint8_t> bytes;
-    if (Status s = readFile(path, bytes, static_cast<std::size_t>(kMaxImageBytes)); !s.ok()) {
-        return s;
-    }
-    // The file's bytes count against the memory budget while the picture is decoded.
     MemoryReservation fileMemory;
-    if (!fileMemory.add(static_cast<std::int64_t>(bytes.size()))) {
-        return Status::failure(shownFileName(path) + ": " +
-                               memoryLimitMessage(static_cast<std::int64_t>(bytes.size())));
+    if (Status s = readFile(path, bytes, static_cast<std::size_t>(kMaxImageBytes), fileMemory);
+        !s.ok()) {
+        return s;
     }
     if (Status s = decodeJpeg(bytes, image); !s.ok()) {
         return Status::failure(shownFileName(path) + ": " + s.message());

@@ -35,13 +35,23 @@ struct PngPicture {
 };
 
 // Decodes a PNG held in memory with libpng: every colour type and bit depth, palettes and
-// transparency chunks, interlaced or not, 16-bit channels reduced to 8 bits. Gamma and colour
-// profiles are ignored. On failure (damaged, truncated, foreign data, zero size, or pixel
-// memory over `maxImageBytes`, checked before anything large is allocated) `picture` is untouched
-// and the status carries the reason. Never exits the process.
+// transparency chunks, interlaced or not, 16-bit channels reduced to 8 bits. Gamma, colour
+// profiles, text and every other ancillary chunk are skipped unread. Compressed data after the
+// picture's last row is skipped, not inflated, so the work is bounded by the picture's size and
+// the file's length. Everything allocated (the picture,
+// an interlaced file's rows, libpng's own memory) is counted against the memory budget first.
+// On failure (damaged, truncated, foreign data, zero size, pixel memory over `maxImageBytes`, or
+// over the budget) `picture` is untouched and the status carries the reason. Never exits the
+// process.
 Status decodePng(std::span<const std::uint8_t> bytes, PngPicture& picture,
                  std::int64_t maxImageBytes = kMaxImageBytes);
 
+// Reads and decodes a PNG file, its bytes counted against the memory budget before they are read.
 Status readPngFile(const std::string& path, PngPicture& picture);
+
+// The top-left corner of at most maxWidth x maxHeight pixels of a PNG file's colours, for a
+// preview: a file without interlacing is decoded only as far as the last row shown; an
+// interlaced one is decoded whole, keeping only the rows shown.
+Status readPngFileTopLeft(const std::string& path, int maxWidth, int maxHeight, Image& image);
 
 }  // namespace quorix

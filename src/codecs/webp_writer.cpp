@@ -1,8 +1,11 @@
 #include <webp/encode.h>
 
+#include <cstdint>
 #include <new>
 #include <string>
 
+#include "base/memory_budget.h"
+#include "base/shown_text.h"
 #include "codecs/file_io.h"
 #include "codecs/webp.h"
 
@@ -40,6 +43,11 @@ std::string encoderError(WebPEncodingError code) {
 
 }  // namespace
 
+std::int64_t webpEncodingBytes(int width, int height) {
+    return static_cast<std::int64_t>(width) * height * kWebpEncodingBytesPerPixel +
+           kWebpEncodingBaseBytes;
+}
+
 Status encodeWebp(int width, int height, const RowSource& rowAt, RowFormat format,
                   std::vector<std::uint8_t>& bytes) {
     if (width <= 0 || height <= 0)
@@ -49,15 +57,16 @@ Status encodeWebp(int width, int height, const RowSource& rowAt, RowFormat forma
                                " x " + std::to_string(height) + " pixels, WebP allows at most " +
                                std::to_string(kMaxWebpSide) + " on a side");
     }
-    const auto stride = static_cast<std::size_t>(width) * bytesPerPixel(format);
-    std::vector<std::uint8_t> pixels;
-    std::vector<std::uint8_t> out;
-    try {
-        pixels.resize(stride * static_cast<std::size_t>(height));
-        for (int y = 0; y < height; ++y)
-            rowAt(y, pixels.data() + stride * static_cast<std::size_t>(y));
-    } catch (const std::bad_alloc&) {
-        return Status::failure("Cannot encode WebP: Not enough memory");
+    // Everything the encoding takes is counted before the encoder starts: the picture handed to
+    // libwebp, its working memory, and the encoded bytes copied out at the end.
+    const std::int64_t needed = webpEncodingBytes(width, height);
+    MemoryReservation reservation;
+    if (!reservation.add(needed)) {
+        return Status::failure("Cannot encode WebP: the encoder needs up to " +
+                               std::to_string((needed + (1 << 20) - 1) >> 20) + " MiB for a " +
+                               std::to_string(width) + " x " + std::to_string(height) +
+                               " picture. " + memoryLimitMessage(needed) +
+                               " A PNG of the picture needs far less.");
     }
 
     WebPConfig config;
@@ -76,15 +85,29 @@ Status encodeWebp(int width, int height, const RowSource& rowAt, RowFormat forma
     picture.height = height;
     picture.writer = WebPMemoryWrite;
     picture.custom_ptr = &writer;
-    const int stride32 = static_cast<int>(stride);
-    const int imported = format == RowFormat::Bgra
-                             ? WebPPictureImportBGRA(&picture, pixels.data(), stride32)
-                             : WebPPictureImportBGR(&picture, pixels.data(), stride32);
-    if (imported == 0)
+    if (WebPPictureAlloc(&picture) == 0)
         return Status::failure("Cannot encode WebP: " + encoderError(picture.error_code));
-    pixels = std::vector<std::uint8_t>();
+    // The rows go straight into libwebp's picture, one 32-bit ARGB word a pixel.
+    std::vector<std::uint8_t> row;
+    try {
+        row.resize(static_cast<std::size_t>(width) * bytesPerPixel(format));
+    } catch (const std::bad_alloc&) {
+        return Status::failure("Cannot encode WebP: Not enough memory");
+    }
+    const int step = bytesPerPixel(format);
+    for (int y = 0; y < height; ++y) {
+        rowAt(y, row.data());
+        std::uint32_t* argb =
+            picture.argb + static_cast<std::size_t>(picture.argb_stride) * static_cast<std::size_t>(y);
+        const std::uint8_t* p = row.data();
+        for (int x = 0; x < width; ++x, p += step) {
+            const std::uint32_t alpha = format == RowFormat::Bgra ? p[3] : 255u;
+            argb[x] = alpha << 24 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
+        }
+    }
     if (WebPEncode(&config, &picture) == 0)
         return Status::failure("Cannot encode WebP: " + encoderError(picture.error_code));
+    std::vector<std::uint8_t> out;
     try {
         out.assign(writer.mem, writer.mem + writer.size);
     } catch (const std::bad_alloc&) {
@@ -98,7 +121,7 @@ Status writeWebpFile(const std::string& path, int width, int height, const RowSo
                      RowFormat format) {
     std::vector<std::uint8_t> bytes;
     if (Status s = encodeWebp(width, height, rowAt, format, bytes); !s.ok())
-        return Status::failure("Cannot write " + path + ": " + s.message());
+        return Status::failure("Cannot write " + shownFileName(path) + ": " + s.message());
     return writeFileAtomically(path, bytes);
 }
 

@@ -23,6 +23,7 @@ void NewPicture(Document& document, ColorWord color) {
     document.BackColor = color;
     document.WorkBitmap = Image(kMinimumDocumentSide, kMinimumDocumentSide, color);
     document.Coverage = CoveragePlane(kMinimumDocumentSide, kMinimumDocumentSide, 0);
+    document.Imported = ImportedPicture();
 }
 
 void FitWorkBitmap(Document& document) {

@@ -15,6 +15,17 @@ namespace quorix {
 // Invariants: the image is sized by the size rule for UsedRect; UsedRect.Left and Top are never
 // negative and Right and Bottom never exceed the image; every pixel outside UsedRect has
 // BackColor. Coverage has the image's size and is 0 outside UsedRect.
+// The colours and alpha of a picture with alpha as it was read, before it was laid over the
+// background, and where it lies in the document. Laying a colour over the background with a
+// partial alpha loses precision; the transparent export gives these back where the picture still
+// shows as it was placed.
+struct ImportedPicture {
+    Image colours;
+    CoveragePlane alpha;
+    int left = 0;
+    int top = 0;
+};
+
 struct Document {
     Image WorkBitmap;
     CoveragePlane Coverage;
@@ -23,6 +34,7 @@ struct Document {
     std::string FileName;            // full path, empty for a new or pasted document
     std::string DisplayName = "New.bmp";
     bool Modified = false;
+    ImportedPicture Imported;  // empty unless the document was made from a picture with alpha
 };
 
 constexpr int kMinimumDocumentSide = 256;

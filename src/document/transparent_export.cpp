@@ -6,13 +6,15 @@ namespace quorix {
 
 namespace {
 
-// The smallest alpha with which some colour 0..255 over background b gives o: the colour
-// c = (255 o - b (255 - a)) / a must not leave 0..255.
+// The smallest alpha with which some colour 0..255 over background b gives o under
+// composeChannel's rounding: for o above b the brightest colour must reach o,
+// (255 b + a (255 - b) + 127) / 255 >= o; for o below b the darkest must,
+// (b (255 - a) + 127) / 255 <= o.
 std::int32_t neededAlpha(std::int32_t o, std::int32_t b) {
     if (o > b)
-        return (255 * (o - b) + (255 - b) - 1) / (255 - b);
+        return std::max(0, (255 * (o - b) - 127 + (255 - b) - 1) / (255 - b));
     if (o < b)
-        return (255 * (b - o) + b - 1) / b;
+        return std::max(0, (255 * (b - o) - 127 + b - 1) / b);
     return 0;
 }
 
@@ -73,8 +75,30 @@ void exportRowTransparent(const Document& doc, const ExportLayout& layout, int y
     // A plane out of step with the image (a document assembled by hand) counts as opaque.
     const bool known = doc.Coverage.sameSize(doc.WorkBitmap.width(), doc.WorkBitmap.height());
     const std::uint8_t* coverage = known ? doc.Coverage.row(sourceRow) + layout.used.Left : nullptr;
+    // The row of a picture with alpha as it was read, where it crosses this row.
+    const ImportedPicture& imported = doc.Imported;
+    const int importedRow = sourceRow - imported.top;
+    const bool crossesImported = coverage != nullptr && importedRow >= 0 &&
+                                 importedRow < imported.colours.height() &&
+                                 imported.alpha.sameSize(imported.colours.width(),
+                                                         imported.colours.height());
+    const std::int32_t back[3] = {clear[0], clear[1], clear[2]};
     std::uint8_t* p = out + 4 * static_cast<std::size_t>(border);
     for (int x = 0; x < layout.used.width(); ++x, colour += 3, p += 4) {
+        // Where the picture still shows as it was placed (its alpha is the coverage, and its
+        // colours laid over the background give the document's), its own colours are exact.
+        const int importedColumn = layout.used.Left + x - imported.left;
+        if (crossesImported && importedColumn >= 0 && importedColumn < imported.colours.width()) {
+            const std::uint8_t a = imported.alpha.row(importedRow)[importedColumn];
+            const std::uint8_t* c = imported.colours.row(importedRow) + 3 * importedColumn;
+            if (a == coverage[x] && composeChannel(c[0], back[0], a) == colour[0] &&
+                composeChannel(c[1], back[1], a) == colour[1] &&
+                composeChannel(c[2], back[2], a) == colour[2]) {
+                std::copy(c, c + 3, p);
+                p[3] = a;
+                continue;
+            }
+        }
         // Untouched and opaque pixels, the most common, need no search.
         if (coverage == nullptr || coverage[x] == 255) {
             std::copy(colour, colour + 3, p);

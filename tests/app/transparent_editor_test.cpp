@@ -219,5 +219,59 @@ TEST_F(TransparentEditor, PasteKeepsThePicturesCoverage) {
     EXPECT_EQ(doc().WorkBitmap.pixel(used.Left + 1, used.Top), makeColor(0, 255, 0));
 }
 
+// A picture with every alpha and many colours, opened and saved with the transparent option,
+// comes back exactly, alpha 0 included, over any background; pixels a later shape left alone
+// keep their exact colours too.
+TEST_F(TransparentEditor, OpenedPartialAlphaSurvivesATransparentSave) {
+    const int width = 256;
+    const int height = 6;
+    const auto pixel = [](int x, int y, std::uint8_t* p) {
+        p[0] = static_cast<std::uint8_t>(x * 7 + y * 50);
+        p[1] = static_cast<std::uint8_t>(x * 13 + y);
+        p[2] = static_cast<std::uint8_t>(255 - x + y * 31);
+        p[3] = static_cast<std::uint8_t>(x);
+    };
+    std::vector<std::uint8_t> png;
+    ASSERT_TRUE(encodePng(
+                    width, height,
+                    [&](int y, std::uint8_t* out) {
+                        for (int x = 0; x < width; ++x)
+                            pixel(x, y, out + 4 * x);
+                    },
+                    RowFormat::Bgra, png)
+                    .ok());
+    ASSERT_TRUE(writeFileAtomically(dir.file("alpha.png"), png).ok());
+    for (const ColorWord back : {makeColor(255, 255, 255), makeColor(128, 128, 128),
+                                 makeColor(0, 0, 0), makeColor(10, 200, 90)}) {
+        SCOPED_TRACE(back);
+        editor.newDocument(back);
+        ASSERT_TRUE(editor.open(dir.file("alpha.png")));
+        editor.setTransparent(true);
+        editor.setBackgroundBorder(false);
+        // A shape over the left half; the right half stays as it was placed.
+        const Rect used = doc().UsedRect;
+        ControlPositions c;
+        ASSERT_TRUE(
+            editor.renderDrag(c, used.Left + 2, used.Top - 5, used.Left + 100, used.Bottom + 5)
+                .ok());
+        ASSERT_TRUE(saveAs("saved.png"));
+        PngPicture saved;
+        ASSERT_TRUE(decodePng(bytesOf(dir.file("saved.png")), saved).ok());
+        ASSERT_TRUE(saved.alpha.sameSize(saved.image.width(), saved.image.height()));
+        // The shape's margin widened the saved rectangle on the left and at the top.
+        const int dx = used.Left - doc().UsedRect.Left;
+        const int dy = used.Top - doc().UsedRect.Top;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 120; x < width; ++x) {
+                std::uint8_t p[4];
+                pixel(x, y, p);
+                ASSERT_EQ(saved.image.pixel(x + dx, y + dy), makeColor(p[2], p[1], p[0]))
+                    << x << ", " << y;
+                ASSERT_EQ(saved.alpha.at(x + dx, y + dy), p[3]) << x << ", " << y;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quorix

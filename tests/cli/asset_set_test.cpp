@@ -3,7 +3,10 @@
 // and the pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -465,6 +468,167 @@ TEST(ScaleSet, NamesThatWouldMeetAreRefusedBeforeAnythingIsWritten) {
     }
 }
 
+// A symbolic link at a name one run writes, pointing at a name another run writes, is caught
+// whether or not that file exists yet: a write through the link would create it.
+TEST(ScaleSet, LinksToAnotherRunsFileAreRefusedWhetherOrNotItExists) {
+    const struct {
+        const char* name;
+        const char* save;  // the file the recipe's one save writes in states normal and hover
+        // Links made before the run: where the link is, what it holds.
+        std::vector<std::pair<std::string, std::string>> links;
+        bool refused;
+    } rows[] = {
+        {"a dangling link", "b.png", {{"b-hover.png", "b.png"}}, true},
+        {"a chain of dangling links",
+         "b.png",
+         {{"b-hover.png", "l1"}, {"l1", "sub/l2"}, {"sub/l2", "../b.png"}},
+         true},
+        {"a link through '..'", "b.png", {{"b-hover.png", "sub/../b.png"}}, true},
+        {"an absolute link", "b.png", {{"b-hover.png", "ABS/b.png"}}, true},
+        {"a link taken from its own folder", "out/b.png", {{"out/b-hover.png", "b.png"}}, true},
+        {"a link to the file the other way round", "b.png", {{"b.png", "b-hover.png"}}, true},
+        {"a dangling link to a name no run writes", "b.png", {{"b-hover.png", "other.png"}}, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        std::filesystem::create_directories(dir.file("sub"));
+        std::filesystem::create_directories(dir.file("out"));
+        for (const auto& [at, target] : row.links) {
+            std::string to = target;
+            if (to.starts_with("ABS/"))
+                to = dir.file(to.substr(4));
+            std::filesystem::create_symlink(to, dir.file(at));
+        }
+        const std::vector<std::string> before = listFolder(dir.path());
+        const RunResult r =
+            runIn(dir,
+                  R"({"states": [{"name": "normal"}, {"name": "hover", "gloss": 200}],
+            "steps": [{"op": "shape", "from": [0, 0], "to": [9, 9]}, {"op": "save", "file": ")" +
+                      std::string(row.save) + "\"}]}",
+                  {});
+        if (!row.refused) {
+            EXPECT_EQ(r.status, 0) << r.err;
+            continue;
+        }
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err.find("would be written by step 1 (save) for state \"normal\" and by step "
+                             "1 (save) for state \"hover\""),
+                  std::string::npos)
+            << r.err;
+        std::vector<std::string> expected = before;
+        expected.push_back("r.json");
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(listFolder(dir.path()), expected);
+    }
+}
+
+// Every state and scale starts from the same files: no run may write a file that a run reads,
+// whichever way the two names reach it.
+TEST(ScaleSet, ARunMayNotWriteAFileThatTheRunsRead) {
+    const struct {
+        const char* name;
+        const char* steps;  // after a texture or open step (step 0), a shape is step 1
+        std::vector<std::string> args;
+        bool states;
+        const char* message;  // "" when the run goes ahead
+    } rows[] = {
+        {"a state saves over the texture",
+         R"({"op": "texture", "file": "t.bmp"},
+            {"op": "shape", "from": [0, 0], "to": [9, 9]}, {"op": "save", "file": "t.bmp"})",
+         {},
+         true,
+         "/t.bmp would be written by step 2 (save) for state \"normal\" and is read by step 0 "
+         "(texture)"},
+        {"another state's name of the texture",
+         R"({"op": "texture", "file": "t-hover.bmp"},
+            {"op": "shape", "from": [0, 0], "to": [9, 9]}, {"op": "save", "file": "t.bmp"})",
+         {},
+         true,
+         "/t-hover.bmp would be written by step 2 (save) for state \"hover\" and is read by step "
+         "0 (texture)"},
+        {"a scale saves over the picture opened",
+         R"({"op": "open", "file": "t@2x.bmp"},
+            {"op": "shape", "from": [0, 0], "to": [9, 9]}, {"op": "save", "file": "t.bmp"})",
+         {"--scales", "1,2"},
+         false,
+         "/t@2x.bmp would be written by step 2 (save) for scale 2 and is read by step 0 (open)"},
+        {"-o over the picture opened",
+         R"({"op": "open", "file": "t.bmp"},
+            {"op": "shape", "from": [0, 0], "to": [9, 9]})",
+         {"--scales", "1,2", "-o", "OUT/t.bmp"},
+         false,
+         "/t.bmp would be written by -o for scale 1 and is read by step 0 (open)"},
+        {"through '..'",
+         R"({"op": "texture", "file": "sub/../t.bmp"},
+            {"op": "shape", "from": [0, 0], "to": [9, 9]}, {"op": "save", "file": "t.bmp"})",
+         {},
+         true,
+         "and is read by step 0 (texture)"},
+        {"through a link",
+         R"({"op": "texture", "file": "link.bmp"},
+            {"op": "shape", "from": [0, 0], "to": [9, 9]}, {"op": "save", "file": "t.bmp"})",
+         {},
+         true,
+         "and is read by step 0 (texture)"},
+        {"a sprite sheet over the texture",
+         R"({"op": "texture", "file": "t.bmp"},
+            {"op": "shape", "from": [0, 0], "to": [9, 9]}, {"op": "save", "file": "t.bmp"})",
+         {"--sheet"},
+         true,
+         "and is read by step 0 (texture)"},
+        {"a single plain run as before",
+         R"({"op": "texture", "file": "t.bmp"},
+            {"op": "shape", "from": [0, 0], "to": [9, 9]}, {"op": "save", "file": "t.bmp"})",
+         {},
+         false,
+         ""},
+        {"names apart",
+         R"({"op": "texture", "file": "t.bmp"},
+            {"op": "shape", "from": [0, 0], "to": [9, 9]}, {"op": "save", "file": "u.bmp"})",
+         {"--scales", "1,2"},
+         true,
+         ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        std::filesystem::create_directories(dir.file("sub"));
+        Image texture(3, 2, makeColor(10, 20, 30));
+        texture.setPixel(1, 1, makeColor(200, 100, 0));
+        for (const char* name : {"t.bmp", "t-hover.bmp", "t@2x.bmp"})
+            ASSERT_TRUE(writeBmpFile(dir.file(name), texture).ok());
+        std::filesystem::create_symlink("t.bmp", dir.file("link.bmp"));
+        const std::vector<std::uint8_t> original = fileBytes(dir.file("t.bmp"));
+        std::vector<std::string> args = row.args;
+        for (std::string& arg : args) {
+            if (arg.starts_with("OUT/"))
+                arg = dir.file(arg.substr(4));
+        }
+        const std::string states =
+            row.states ? R"("states": [{"name": "normal"}, {"name": "hover", "gloss": 200}], )"
+                       : "";
+        const std::string recipe = "{" + states + "\"steps\": [" + row.steps + "]}";
+        if (std::string(row.message).empty()) {
+            const RunResult r = runIn(dir, recipe, args);
+            EXPECT_EQ(r.status, 0) << r.err;
+            continue;
+        }
+        const std::vector<std::string> before = listFolder(dir.path());
+        const RunResult r = runIn(dir, recipe, args);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err.find(row.message), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("every state and scale starts from the same files"), std::string::npos)
+            << r.err;
+        std::vector<std::string> expected = before;
+        if (std::find(expected.begin(), expected.end(), "r.json") == expected.end())
+            expected.push_back("r.json");
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(listFolder(dir.path()), expected);
+        EXPECT_EQ(fileBytes(dir.file("t.bmp")), original);
+    }
+}
+
 TEST(ScaleSet, ASaveRepeatedWithinOneRunStillReplacesItself) {
     TempDir dir;
     const RunResult r = runIn(dir, R"({"steps": [{"op": "shape", "from": [0, 0], "to": [9, 9]},
@@ -505,12 +669,84 @@ TEST(ScaleSet, ScaledTextureRepeatsEachTexel) {
     texture.setPixel(1, 0, makeColor(1, 2, 3));
     texture.setPixel(0, 1, makeColor(4, 5, 6));
     texture.setPixel(1, 1, makeColor(7, 8, 9));
-    const Image scaled = scaledTexture(texture, 3);
+    Image scaled;
+    ASSERT_TRUE(scaledTexture(texture, 3, scaled).ok());
     ASSERT_EQ(scaled.width(), 6);
     ASSERT_EQ(scaled.height(), 6);
     for (int y = 0; y < 6; ++y) {
         for (int x = 0; x < 6; ++x)
             EXPECT_EQ(scaled.pixel(x, y), texture.pixel(x / 3, y / 3)) << x << ", " << y;
+    }
+}
+
+// The scaled size is worked out in 64 bits and checked against the bound on an image before
+// anything is allocated; a refusal names the bound and leaves the output as it was.
+TEST(ScaleSet, AScaledTextureBeyondTheImageBoundIsRefusedBeforeItIsMade) {
+    const struct {
+        int width;
+        int height;
+        int scale;
+        const char* refusal;  // part of the message; nullptr: scaled
+    } rows[] = {
+        {3, 2, 3, nullptr},
+        {1, 1, kMaxScale, nullptr},
+        // 4096 x 1366 at 8: 32768 x 10928 pixels, 1074266112 bytes, just over 1 GiB.
+        {4096, 1366, 8,
+         "the texture is 4096 x 1366 pixels; scaled 8 times it would be 32768 x 10928, more "
+         "than the 1024 MiB an image may have."},
+        // The other way round.
+        {1366, 4096, 8, "it would be 10928 x 32768, more than the 1024 MiB an image may have."},
+        {1, 1, 0, "a texture is scaled 1 to 8 times, not 0"},
+        {1, 1, kMaxScale + 1, "a texture is scaled 1 to 8 times, not 9"},
+        {1, 1, -2, "a texture is scaled 1 to 8 times, not -2"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.width) + " x " + std::to_string(row.height) + " at " +
+                     std::to_string(row.scale));
+        const Image texture(row.width, row.height, makeColor(1, 2, 3));
+        Image scaled(1, 1, makeColor(9, 9, 9));
+        const Status s = scaledTexture(texture, row.scale, scaled);
+        EXPECT_EQ(s.ok(), row.refusal == nullptr) << s.message();
+        if (row.refusal == nullptr) {
+            EXPECT_EQ(scaled.width(), row.width * row.scale);
+            EXPECT_EQ(scaled.height(), row.height * row.scale);
+            continue;
+        }
+        EXPECT_NE(s.message().find(row.refusal), std::string::npos) << s.message();
+        EXPECT_EQ(scaled.width(), 1);
+        EXPECT_EQ(scaled.pixel(0, 0), makeColor(9, 9, 9));
+    }
+}
+
+// A shape step built by other code than the recipe reader, with coordinates that the scale would
+// carry past int, fails instead of wrapping; at the recipe's bounds it draws.
+TEST(ScaleSet, AShapeBeyondTheRecipeBoundsIsRefusedAtAnyScale) {
+    const int kBig = std::numeric_limits<int>::max() / 2;
+    const struct {
+        int x2;
+        int depth;
+        int scale;
+        bool drawn;
+    } rows[] = {
+        {9, 3, 2, true},      {kBig, 3, 8, false},          {9, kBig, 8, false},
+        {-kBig, 3, 1, false}, {9, 3, kMaxScale + 1, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.x2) + " depth " + std::to_string(row.depth) + " at " +
+                     std::to_string(row.scale));
+        ShapeStep shape;
+        shape.x2 = row.x2;
+        shape.y2 = 9;
+        shape.controls.depth = row.depth;
+        RecipeRunner runner({"", row.scale});
+        const Image before = runner.editor().document().WorkBitmap;
+        const Status s = runner.runStep(shape);
+        EXPECT_EQ(s.ok(), row.drawn) << s.message();
+        if (!row.drawn) {
+            EXPECT_NE(s.message().find("must lie within +-1000000"), std::string::npos)
+                << s.message();
+            EXPECT_TRUE(sameImage(before, runner.editor().document().WorkBitmap));
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -137,6 +138,52 @@ TEST_F(RenderLimits, AThreadCountThatIsNotOneIsReportedAndTheOutputStaysTheSame)
 // As an unprivileged user: a writable file in a folder that does not let that user create
 // entries cannot be replaced safely, and the message says to save elsewhere. Run through setpriv
 // when the tests run as root.
+// A 64-byte RLE BMP that ends its pixels at once stands for a texture 270,000,000 pixels wide.
+// It is within the bound on an image, but eight times wider it no longer fits an int: the
+// scaled size is worked out in 64 bits and refused, naming the bound, before it is allocated.
+TEST_F(RenderLimits, ATextureTooWideToScaleNamesTheSizeLimit) {
+    const std::uint32_t width = 270'000'000;
+    std::vector<std::uint8_t> bmp = {'B', 'M'};
+    const auto put32 = [&bmp](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bmp.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    const auto put16 = [&bmp](std::uint16_t v) {
+        bmp.push_back(static_cast<std::uint8_t>(v));
+        bmp.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    const std::uint32_t pixelsAt = 14 + 40 + 8;
+    put32(pixelsAt + 2);  // file size
+    put32(0);
+    put32(pixelsAt);
+    put32(40);  // info header
+    put32(width);
+    put32(1);  // height
+    put16(1);  // planes
+    put16(8);  // bits per pixel
+    put32(1);  // RLE8
+    put32(2);  // bytes of pixel data
+    put32(2835);
+    put32(2835);
+    put32(2);  // colours used
+    put32(0);
+    for (const std::uint32_t colour : {0x00302010u, 0x00ffffffu})
+        put32(colour);
+    bmp.push_back(0);  // end of the picture
+    bmp.push_back(1);
+    writeText(work.file("wide.bmp"), std::string(bmp.begin(), bmp.end()));
+    writeText(work.file("r.json"), R"({"steps": [{"op": "texture", "file": "wide.bmp"},
+        {"op": "shape", "from": [0, 0], "to": [9, 9]}, {"op": "save", "file": "out.bmp"}]})");
+    const Outcome o =
+        runShell(render() + " " + shellQuoted(work.file("r.json")) + " --scale 8", capture);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "quorix-render: " + work.file("r.json") +
+                         ": step 0 (texture): " + work.file("wide.bmp") +
+                         ": the texture is 270000000 x 1 pixels; scaled 8 times it would be "
+                         "2160000000 x 8, more than the 1024 MiB an image may have.\n");
+    EXPECT_FALSE(std::filesystem::exists(work.file("out.bmp")));
+}
+
 TEST_F(RenderLimits, AFolderThatRefusesTheNewVersionIsExplained) {
     std::string prefix;
     if (geteuid() == 0) {

@@ -189,20 +189,42 @@ TEST_F(RenderBinary, UsageErrorsExitTwoAndWriteNothing) {
     }
 }
 
-TEST_F(RenderBinary, FailingStepExitsOneAndKeepsEarlierFiles) {
+// A failing step leaves nothing of the run: not the file of the save before it, and not an
+// older file of the same name, which stays as it was.
+TEST_F(RenderBinary, FailingStepExitsOneAndWritesNothing) {
     writeText(work.file("r.json"), R"({"steps": [
       {"op": "shape", "from": [0, 0], "to": [90, 50]},
       {"op": "save", "file": "early.bmp"},
       {"op": "open", "file": "missing.bmp"},
       {"op": "save", "file": "late.bmp"}]})");
+    writeText(work.file("early.bmp"), "old picture");
     const Outcome o = render({"r.json", "-o", "out.bmp"});
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.err,
-              "quorix-render: r.json: step 2 (open): missing.bmp: Bitmap image is not valid.\n");
+              "quorix-render: r.json: step 2 (open): missing.bmp: Bitmap image is not valid. "
+              "Nothing was written.\n");
     EXPECT_EQ(files(), (std::vector<std::string>{"early.bmp", "r.json"}));
+    const std::vector<std::uint8_t> kept = fileBytes(work.file("early.bmp"));
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "old picture");
+}
+
+// A step may read a file that an earlier save of the same command wrote: it sees the new
+// picture, although the file gets its name only at the end.
+TEST_F(RenderBinary, AStepReadsWhatAnEarlierSaveWrote) {
+    writeText(work.file("r.json"), R"({"steps": [
+      {"op": "shape", "from": [0, 0], "to": [90, 50]},
+      {"op": "save", "file": "first.bmp", "border": false},
+      {"op": "new"},
+      {"op": "open", "file": "first.bmp"},
+      {"op": "save", "file": "again.bmp", "border": false}]})");
+    writeText(work.file("first.bmp"), "not a picture");
+    const Outcome o = render({"r.json"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(files(), (std::vector<std::string>{"again.bmp", "first.bmp", "r.json"}));
     CoreReplay core;
     ASSERT_TRUE(core.shape({0, 0, 90, 50}).ok());
-    EXPECT_EQ(fileBytes(work.file("early.bmp")), core.bmp(true));
+    EXPECT_EQ(fileBytes(work.file("first.bmp")), core.bmp(false));
+    EXPECT_EQ(fileBytes(work.file("again.bmp")), core.bmp(false));
 }
 
 TEST_F(RenderBinary, FailedWritesExitOneAndNameTheFileOnce) {

@@ -168,7 +168,9 @@ TEST(CommandLine, StandardInputRecipe) {
               "quorix-render: <stdin>: step 0 (undo): unknown key \"n\" (allowed: none)\n");
 }
 
-TEST(CommandLine, FailingStepExitsOneAndNamesIt) {
+// The file of the save before the failing step was written under a temporary name only; the
+// failure removes it, and the message says that nothing was written.
+TEST(CommandLine, FailingStepExitsOneNamesItAndWritesNothing) {
     TempDir dir;
     writeText(dir.file("r.json"), R"({"steps": [
         {"op": "shape", "from": [0, 0], "to": [40, 40]},
@@ -179,8 +181,8 @@ TEST(CommandLine, FailingStepExitsOneAndNamesIt) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "quorix-render: " + dir.file("r.json") +
                          ": step 2 (colorize): no texture is in use; a texture step must come "
-                         "first\n");
-    EXPECT_EQ(listFolder(dir.path()), (std::vector<std::string>{"early.bmp", "r.json"}));
+                         "first; nothing was written\n");
+    EXPECT_EQ(listFolder(dir.path()), std::vector<std::string>{"r.json"});
 }
 
 TEST(CommandLine, OutputOfAnEmptyDocumentFails) {

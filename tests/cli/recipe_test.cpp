@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "cli/recipe.h"
 
@@ -24,6 +28,88 @@ T parseOne(const std::string& step) {
         return T{};
     }
     return std::get<T>(recipe.steps[0]);
+}
+
+// A recipe that uses every key of the format at once, valid as it stands.
+constexpr const char* kEveryKey = R"({
+  "styles": {"s": {"depth": 2, "radius": 3, "area": "both", "relief": "sunken",
+                   "profile": "bevel", "contrast": 40, "gloss": 50, "opacity": 90,
+                   "antialias": false, "anchor": "shape"}},
+  "states": [{"name": "normal"},
+             {"name": "hover", "color": "#102030", "depth": 4, "radius": 5, "area": "outer",
+              "relief": "raised", "profile": "arched", "contrast": 10, "gloss": 20,
+              "opacity": 30, "antialias": true, "anchor": "picture",
+              "styles": {"s": {"gloss": 7}}}],
+  "steps": [
+    {"op": "new", "background": "#ffffff"},
+    {"op": "open", "file": "in.bmp"},
+    {"op": "texture", "file": "t.bmp"},
+    {"op": "color", "value": "#3070c0"},
+    {"op": "colorize", "on": true},
+    {"op": "defaults", "depth": 2, "radius": 3, "area": "inner", "relief": "raised",
+     "profile": "arched", "contrast": 40, "gloss": 50, "opacity": 90, "antialias": true,
+     "anchor": "picture"},
+    {"op": "shape", "from": [1, 2], "to": [30, 40], "style": "s", "depth": 2, "radius": 3,
+     "area": "frame", "relief": "sunken", "profile": "bevel", "contrast": 40, "gloss": 50,
+     "opacity": 90, "antialias": false, "anchor": "shape"},
+    {"op": "undo"},
+    {"op": "redo"},
+    {"op": "save", "file": "out.png", "border": false, "transparent": true, "nine_slice": true}
+  ]})";
+
+// Calls `visit` with the JSON pointer of every value inside `json` (the whole document aside).
+void forEachValue(const nlohmann::json& json, const nlohmann::json::json_pointer& at,
+                  const std::function<void(const nlohmann::json::json_pointer&)>& visit) {
+    if (json.is_object()) {
+        for (const auto& [key, value] : json.items()) {
+            visit(at / key);
+            forEachValue(value, at / key, visit);
+        }
+    } else if (json.is_array()) {
+        for (std::size_t i = 0; i < json.size(); ++i) {
+            visit(at / i);
+            forEachValue(json[i], at / i, visit);
+        }
+    }
+}
+
+// null is no object, array, string, number or truth value: in place of any value of the format,
+// at any depth, it is a format error that shows the null, as any value of the wrong type is.
+TEST(RecipeParse, NullInPlaceOfAnyValueIsAFormatError) {
+    const nlohmann::json valid = nlohmann::json::parse(kEveryKey);
+    Recipe recipe;
+    const Status s = parseRecipe(kEveryKey, recipe);
+    ASSERT_TRUE(s.ok()) << s.message();
+    std::vector<std::string> checked;
+    forEachValue(valid, nlohmann::json::json_pointer(),
+                 [&](const nlohmann::json::json_pointer& at) {
+                     if (at.back() == "op")
+                         return;  // an op's word, checked by its own rows below
+                     nlohmann::json changed = valid;
+                     changed[at] = nullptr;
+                     Recipe kept;
+                     kept.steps.emplace_back(UndoStep{});
+                     const Status r = parseRecipe(changed.dump(), kept);
+                     EXPECT_FALSE(r.ok()) << at.to_string();
+                     EXPECT_NE(r.message().find("null"), std::string::npos)
+                         << at.to_string() << ": " << r.message();
+                     EXPECT_EQ(kept.steps.size(), 1u) << at.to_string();
+                     checked.push_back(at.to_string());
+                 });
+    // The top level's keys, the members of arrays and the keys nested deepest were among them.
+    for (const char* at : {"/styles", "/states", "/steps", "/styles/s/anchor", "/states/1",
+                           "/states/1/styles", "/states/1/styles/s/gloss", "/steps/6/from/1",
+                           "/steps/9/nine_slice", "/steps/0/background"}) {
+        EXPECT_NE(std::find(checked.begin(), checked.end(), at), checked.end()) << at;
+    }
+    for (const char* recipeText :
+         {R"({"steps": [{"op": null}]})", R"({"steps": null})", R"({"steps": [], "styles": null})",
+          R"({"steps": [], "states": null})"}) {
+        Recipe kept;
+        const Status r = parseRecipe(recipeText, kept);
+        EXPECT_FALSE(r.ok()) << recipeText;
+        EXPECT_NE(r.message().find("got null"), std::string::npos) << r.message();
+    }
 }
 
 TEST(RecipeParse, ShapeDefaultsAreTheControlsInitialPositions) {

@@ -4,15 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <jpeglib.h>
 
+#include "allocation_probe.h"
 #include "base/memory_budget.h"
 #include "codec_test_support.h"
 #include "codecs/bmp.h"
 #include "codecs/jpeg.h"
+#include "codecs/png.h"
 #include "support/scoped_memory_limit.h"
 
 namespace quorix {
@@ -182,17 +185,32 @@ TEST(ImageMemory, PixelsAreCountedWhileTheyLiveAndRefusedBeyondTheLimit) {
     EXPECT_EQ(memoryInUse(), before);
 }
 
-TEST(ReaderMemory, TheFilesBytesCountWhileThePictureIsDecoded) {
-    TempDir dir;
+// Reads a picture through the reader its name's extension chooses.
+Status readAny(const std::string& path, Image& image) {
+    if (path.ends_with(".png")) {
+        PngPicture picture;
+        const Status s = readPngFile(path, picture);
+        if (s.ok())
+            image = std::move(picture.image);
+        return s;
+    }
+    return path.ends_with(".bmp") ? readBmpFile(path, image) : readJpegFile(path, image);
+}
+
+// A 100 x 100 picture in each format the readers take.
+void writeEveryFormat(TempDir& dir) {
     ASSERT_TRUE(writeBmpFile(dir.file("p.bmp"), Image(100, 100, 0)).ok());
     test::writeBytes(dir.file("p.jpg"), encodeJpeg(100, 100, 0));
-    for (const char* name : {"p.bmp", "p.jpg"}) {
+    ASSERT_TRUE(writePngFile(dir.file("p.png"), Image(100, 100, 0)).ok());
+}
+
+TEST(ReaderMemory, TheFilesBytesCountWhileThePictureIsDecoded) {
+    TempDir dir;
+    writeEveryFormat(dir);
+    for (const char* name : {"p.bmp", "p.jpg", "p.png"}) {
         SCOPED_TRACE(name);
         const std::string path = dir.file(name);
-        const auto read = [&](Image& image) {
-            return std::string(name).ends_with(".bmp") ? readBmpFile(path, image)
-                                                       : readJpegFile(path, image);
-        };
+        const auto read = [&](Image& image) { return readAny(path, image); };
         const std::int64_t before = memoryInUse();
         {
             // Less than the file itself.
@@ -206,6 +224,31 @@ TEST(ReaderMemory, TheFilesBytesCountWhileThePictureIsDecoded) {
         EXPECT_EQ(memoryInUse(), before);
         Image image;
         EXPECT_TRUE(read(image).ok());
+    }
+}
+
+// A file's bytes are asked of the budget before they are read: a file larger than what is left
+// is refused without a buffer for it ever being allocated.
+TEST(ReaderMemory, TheFilesBytesAreCountedBeforeTheyAreRead) {
+    TempDir dir;
+    writeEveryFormat(dir);
+    for (const char* name : {"p.bmp", "p.jpg", "p.png"}) {
+        SCOPED_TRACE(name);
+        const std::string path = dir.file(name);
+        // The picture, then 80 MiB that read as zeros (a sparse file, so nothing is written).
+        std::filesystem::resize_file(path, std::uintmax_t{80} << 20);
+        const std::int64_t before = memoryInUse();
+        ScopedMemoryLimit limit(before + (64 << 20));
+        test::resetLargestAllocation();
+        {
+            Image image = test::sentinelImage();
+            const Status s = readAny(path, image);
+            ASSERT_FALSE(s.ok());
+            EXPECT_TRUE(s.message().starts_with(path + ": This needs ")) << s.message();
+            EXPECT_LT(test::largestAllocation(), std::size_t{1} << 20);
+            EXPECT_TRUE(test::sameImage(image, test::sentinelImage()));
+        }
+        EXPECT_EQ(memoryInUse(), before);
     }
 }
 

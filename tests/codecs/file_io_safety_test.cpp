@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -118,6 +119,27 @@ TEST(WriteThroughLinks, ALoopIsAClearErrorAndChangesNothing) {
 
 // ---- signals ----------------------------------------------------------------------------------
 
+// Every asynchronous signal whose default action ends the process.
+std::vector<int> endingSignals() {
+    std::vector<int> signals = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGPIPE, SIGUSR1,
+                                SIGUSR2, SIGALRM,   SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,
+                                SIGPWR,  SIGSTKFLT, SIGRTMIN, SIGRTMIN + 1, SIGRTMAX};
+    return signals;
+}
+
+// The signals a child must start from: each of them at its default action, none blocked, and no
+// core file for those whose default dumps one.
+void defaultSignalsWithoutCore() {
+    for (const int signal : endingSignals())
+        ::signal(signal, SIG_DFL);
+    ::signal(SIGXFSZ, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+}
+
 // In a child process: starts writing `path` and sends itself `signal` half-way.
 [[noreturn]] void writeAndSignal(const std::string& path, int signal) {
     const Status status = streamFileAtomically(path, [signal](const ByteWriter& write) {
@@ -131,15 +153,17 @@ TEST(WriteThroughLinks, ALoopIsAClearErrorAndChangesNothing) {
 }
 
 TEST(WriteUnderSignals, InterruptionRemovesTheTemporaryFileAndEndsByTheSignal) {
-    for (const int signal : {SIGINT, SIGTERM}) {
+    for (const int signal : endingSignals()) {
         SCOPED_TRACE(strsignal(signal));
         TempDir dir;
         const std::string path = dir.file("out.bmp");
         test::writeBytes(path, someBytes(100, 5));
         const pid_t child = fork();
         ASSERT_GE(child, 0);
-        if (child == 0)
+        if (child == 0) {
+            defaultSignalsWithoutCore();
             writeAndSignal(path, signal);
+        }
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child exited with " << WEXITSTATUS(status);
@@ -163,6 +187,116 @@ TEST(WriteUnderSignals, AnIgnoredSignalStaysIgnoredAndTheWriteCompletes) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(test::readBytes(path).size(), std::size_t{2} << 20);
+}
+
+sighandler_t currentAction(int signal) {
+    struct sigaction action {};
+    sigaction(signal, nullptr, &action);
+    return action.sa_handler;
+}
+
+// A write takes over only the ending signals at their default action: a handler of the
+// process's own stays, the fault signals keep their actions, and SIGXFSZ is ignored.
+TEST(WriteUnderSignals, OnlyEndingSignalsAtTheirDefaultAreTakenOver) {
+    TempDir dir;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        defaultSignalsWithoutCore();
+        const sighandler_t own = [](int) {};
+        ::signal(SIGUSR1, own);
+        // The fault signals as they were (a sanitizer may handle some itself).
+        const std::vector<int> faults = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+        std::vector<sighandler_t> faultActions;
+        for (const int fault : faults)
+            faultActions.push_back(currentAction(fault));
+        const bool written = writeFileAtomically(dir.file("out.bmp"), someBytes(40, 9)).ok();
+        int wrong = written ? 0 : 1;
+        if (currentAction(SIGUSR1) != own)
+            wrong |= 2;
+        for (std::size_t i = 0; i < faults.size(); ++i) {
+            if (currentAction(faults[i]) != faultActions[i])
+                wrong |= 4;
+        }
+        for (const int signal : endingSignals()) {
+            if (signal != SIGUSR1 && (currentAction(signal) == SIG_DFL ||
+                                      currentAction(signal) == SIG_IGN))
+                wrong |= 8;
+        }
+        if (currentAction(SIGXFSZ) != SIG_IGN)
+            wrong |= 16;
+        _exit(wrong);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    // 1: the write failed; 2: the own handler was replaced; 4: a fault signal was taken over;
+    // 8: an ending signal was not; 16: SIGXFSZ was not ignored.
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Past the file-size limit a write fails with the system's reason, instead of SIGXFSZ ending
+// the process, and leaves nothing behind.
+TEST(WriteUnderSignals, TheFileSizeLimitFailsTheWriteLikeAFullDisk) {
+    TempDir dir;
+    const std::string path = dir.file("out.bmp");
+    test::writeBytes(path, someBytes(100, 5));
+    int channel[2];
+    ASSERT_EQ(pipe(channel), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(channel[0]);
+        defaultSignalsWithoutCore();
+        const rlimit small{64 * 1024, 64 * 1024};
+        setrlimit(RLIMIT_FSIZE, &small);
+        const Status status = writeFileAtomically(path, someBytes(1 << 20, 3));
+        const std::string message = status.message();
+        const ssize_t sent = write(channel[1], message.data(), message.size());
+        _exit(status.ok() || sent != static_cast<ssize_t>(message.size()) ? 1 : 0);
+    }
+    close(channel[1]);
+    std::string message;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(channel[0], buffer, sizeof buffer)) > 0)
+        message.append(buffer, static_cast<std::size_t>(n));
+    close(channel[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by " << strsignal(WTERMSIG(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::string expected = "Cannot write ";
+    expected.append(path).append(": ").append(std::strerror(EFBIG));
+    EXPECT_EQ(message, expected);
+    EXPECT_EQ(dir.entries(), std::set<std::string>{"out.bmp"});
+    EXPECT_EQ(test::readBytes(path), someBytes(100, 5));
+}
+
+// A signal while a set of many files is staged removes every temporary file of the set, not
+// only the one being written.
+TEST(WriteUnderSignals, ASignalRemovesEveryStagedFileOfASet) {
+    constexpr int kStaged = 40;
+    TempDir dir;
+    test::writeBytes(dir.file("0.bmp"), someBytes(100, 5));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        defaultSignalsWithoutCore();
+        FileSet set;
+        for (int i = 0; i < kStaged; ++i) {
+            if (!writeFileAtomically(dir.file(std::to_string(i) + ".bmp"), someBytes(64, 1))
+                     .ok())
+                _exit(1);
+        }
+        writeAndSignal(dir.file("last.bmp"), SIGHUP);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child exited with " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGHUP);
+    EXPECT_EQ(dir.entries(), std::set<std::string>{"0.bmp"});
+    EXPECT_EQ(test::readBytes(dir.file("0.bmp")), someBytes(100, 5));
 }
 
 // ---- an unprivileged user ---------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <cstdint>
 #include <cstdlib>
 #include <random>
@@ -224,6 +226,29 @@ TEST(TransparentExport, AlphaRisesOnlyAsFarAsTheColourNeeds) {
     const std::uint8_t same[3] = {9, 9, 9};
     const TransparentPixel r = transparentPixel(same, 0, makeColor(9, 9, 9));
     EXPECT_EQ(r.bgra[3], 0);
+}
+
+// The alpha of an uncovered pixel is the smallest with which some colour laid over the
+// background (with composeChannel's rounding) gives the pixel's colour: found here by trying
+// every colour and alpha over every background.
+TEST(TransparentExport, AlphaIsTheSmallestAnyColourNeeds) {
+    std::vector<int> smallest(256 * 256, 256);  // [o * 256 + b]
+    for (int b = 0; b < 256; ++b) {
+        for (int a = 255; a >= 0; --a) {
+            for (int c = 0; c < 256; ++c)
+                smallest[composeChannel(c, b, a) * 256 + b] = a;
+        }
+    }
+    for (int b = 0; b < 256; ++b) {
+        for (int o = 0; o < 256; ++o) {
+            const std::uint8_t opaque[3] = {static_cast<std::uint8_t>(o),
+                                            static_cast<std::uint8_t>(o),
+                                            static_cast<std::uint8_t>(o)};
+            const TransparentPixel p = transparentPixel(opaque, 0, makeColor(b, b, b));
+            ASSERT_EQ(p.bgra[3], smallest[o * 256 + b]) << "o " << o << ", b " << b;
+            ASSERT_EQ(composeChannel(p.bgra[0], b, p.bgra[3]), o) << "o " << o << ", b " << b;
+        }
+    }
 }
 
 }  // namespace
