@@ -14,6 +14,7 @@
 
 #include "codecs/jpeg.h"
 #include "codecs/picture_file.h"
+#include "codecs/png.h"
 #include "ui/dialog_looks.h"
 #include "ui/image_convert.h"
 #include "ui/plain_text.h"
@@ -28,17 +29,29 @@ namespace {
 constexpr int kPreviewHeight = 118;
 constexpr int kPreviewMargin = 8;
 
-// The top-left `maxWidth` x `maxHeight` pixels of the picture at `path` (the name chooses the
-// reader, as for the texture itself) as RGB32 for painting; a null image when it cannot be read.
-// Runs on a pool thread: it touches no widget, and the readers count their memory against the
-// process's budget, which any thread may use. Only that corner is decoded (JPEG) or kept (BMP,
-// PNG), never more of a large picture.
+// The top-left corner of at most `maxWidth` x `maxHeight` pixels of the picture at `path`,
+// through the reader its name chooses, as for the texture itself. JPEG and PNG files are decoded
+// only as far as the last row shown (an interlaced PNG whole, keeping those rows); a bitmap is
+// read whole.
+Status readPreview(const std::string& path, int maxWidth, int maxHeight, Image& image) {
+    switch (pictureKindForName(path)) {
+        case PictureKind::Jpeg:
+            return readJpegFileTopLeft(path, maxWidth, maxHeight, image);
+        case PictureKind::Png:
+            return readPngFileTopLeft(path, maxWidth, maxHeight, image);
+        case PictureKind::Bitmap:
+            break;
+    }
+    return readPictureFile(path, image, nullptr);
+}
+
+// That corner as RGB32 for painting; a null image when it cannot be read. Runs on a pool thread:
+// it touches no widget, and the readers count their memory against the process's budget, which
+// any thread may use.
 QImage decodePreview(const std::string& path, int maxWidth, int maxHeight) {
     try {
         Image image;
-        const Status read = pictureKindForName(path) == PictureKind::Jpeg
-                                ? readJpegFileTopLeft(path, maxWidth, maxHeight, image)
-                                : readPictureFile(path, image, nullptr);
+        const Status read = readPreview(path, maxWidth, maxHeight, image);
         if (!read.ok() || image.empty())
             return QImage();
         return toDisplayImage(image, maxWidth, maxHeight);

@@ -14,8 +14,11 @@
 #include <functional>
 #include <memory>
 
+#include "base/memory_budget.h"
 #include "codecs/bmp.h"
 #include "codecs/jpeg.h"
+#include "codecs/png.h"
+#include "support/scoped_memory_limit.h"
 #include "tool_test_support.h"
 #include "ui/image_convert.h"
 #include "ui/tex_dialog.h"
@@ -79,6 +82,7 @@ class TexDialogTest : public QObject {
     void previewKeepsOnlyWhatItShows();
     void paintOnlyStartsTheDecode();
     void decodeForAnEarlierSelectionIsDropped();
+    void largePngIsDecodedOnlyAsFarAsShown();
     void executeReturnsTheChosenFile();
     void theChosenFileMustExist();
 
@@ -376,6 +380,33 @@ void TexDialogTest::decodeForAnEarlierSelectionIsDropped() {
     const QString wrong = previewShowsTiled(testing::patternImage(3, 2));
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     QCOMPARE(shown, QList<QSize>{QSize(3, 2)});
+}
+
+void TexDialogTest::largePngIsDecodedOnlyAsFarAsShown() {
+    // 3000 x 3000 pixels: 27 MB decoded whole, more than the budget leaves below. Written row
+    // by row, in the pattern of testing::patternImage.
+    constexpr int kSide = 3000;
+    const QString file = path("large.png");
+    const Status written = writePngFile(
+        QFile::encodeName(file).toStdString(), kSide, kSide, [](int y, std::uint8_t* out) {
+            for (int x = 0; x < kSide; ++x) {
+                out[3 * x] = 90;
+                out[3 * x + 1] = static_cast<std::uint8_t>((y * 5 + 11) % 256);
+                out[3 * x + 2] = static_cast<std::uint8_t>((x * 7 + 3) % 256);
+            }
+        });
+    QVERIFY2(written.ok(), written.message().c_str());
+    dialog_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog_.get()));
+    {
+        const testing::ScopedMemoryLimit limit(memoryInUse() + (std::int64_t{12} << 20));
+        QTRY_VERIFY(select("large.png"));
+        const QSize box = panel()->size();
+        const QString wrong = previewShowsTiled(testing::patternImage(box.width(), box.height()));
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        QVERIFY(dialog_->previewValid());
+    }
+    QFile::remove(file);
 }
 
 void TexDialogTest::executeReturnsTheChosenFile() {
