@@ -53,6 +53,7 @@ class ToolWindow : public QWidget {
 
     bool shownToUser_ = false;
 };
+
 // Asks an X11 window manager for a close box alone: the window is declared a tool bar torn off
 // the main window (besides a utility window), the type for which window managers offer neither
 // minimise nor maximise; it then goes and comes back with the main window. Called in the tool
