@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "ui/application.h"
+#include "ui/plain_text.h"
 #include "ui/tool_window_parts.h"
 #include "ui/window_placement.h"
 
@@ -39,7 +40,7 @@ class LogoBox : public QWidget {
 };
 
 QLabel* makeLine(QWidget* parent, const QString& name, const QString& text, const QRect& geometry) {
-    auto* label = new QLabel(text, parent);
+    QLabel* label = plainLabel(text, parent);
     label->setObjectName(name);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     // A translation longer than the line widens it about the same centre.

@@ -21,6 +21,7 @@
 #include "ui/language.h"
 #include "ui/main_form_parts.h"
 #include "ui/paint_box.h"
+#include "ui/plain_text.h"
 #include "ui/settings_store.h"
 #include "ui/shape_form.h"
 #include "ui/surface_form.h"
@@ -64,7 +65,7 @@ void TMainForm::FormCreate() {
     toolPanelBevel->setFrameShape(QFrame::HLine);
     toolPanelBevel->setFrameShadow(QFrame::Sunken);
     toolPanelBevel->setGeometry(0, 0, kLayoutClientSize.width(), 2);
-    xy = new QLabel(toolPanel);
+    xy = plainLabel(QString(), toolPanel);
     xy->setObjectName(QStringLiteral("xy"));
     xy->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     xy->setGeometry(kLayoutClientSize.width() - 64 - 8, 8, 64, 16);
@@ -112,7 +113,8 @@ void TMainForm::attachWindows(TTexDialog& texDialog, TAboutBox& aboutBox, TShape
     aboutBox_ = &aboutBox;
     shapeForm_ = &shapeForm;
     surfaceForm_ = &surfaceForm;
-    // The check marks follow the windows, also when their own close box hides them.
+    // The check marks follow the windows, also when their own close box hides them or the
+    // window system minimises them.
     connect(shapeForm_, &TShapeForm::visibilityChanged, ShapeSettings1, &QAction::setChecked);
     connect(surfaceForm_, &TSurfaceForm::visibilityChanged, SurfaceSettings1, &QAction::setChecked);
 }
@@ -253,10 +255,10 @@ void TMainForm::EnglishClick() {
     guarded([this] {
         storeLanguage(store_, MEnglish->isChecked() ? UiLanguage::English : UiLanguage::Chinese);
         // The windows are built in one language; the new one is used from the next start.
-        QMessageBox box(QMessageBox::Information, QStringLiteral("Quorix"),
-                        MEnglish->isChecked() ? tr("英文将在下次启动 Quorix 时使用。")
-                                              : tr("中文将在下次启动 Quorix 时使用。"),
-                        QMessageBox::Ok, this);
+        PlainMessageBox box(QMessageBox::Information, QStringLiteral("Quorix"),
+                            MEnglish->isChecked() ? tr("英文将在下次启动 Quorix 时使用。")
+                                                  : tr("中文将在下次启动 Quorix 时使用。"),
+                            QMessageBox::Ok, this);
         dialogs_.runMessageBox(box);
     });
 }
@@ -269,11 +271,15 @@ void TMainForm::SurfaceSettings1Click() {
     toggleToolWindow(surfaceForm_, SurfaceSettings1);
 }
 
-void TMainForm::toggleToolWindow(QWidget* window, QAction* item) {
+void TMainForm::toggleToolWindow(ToolWindow* window, QAction* item) {
     if (!window)
         return;
-    window->setVisible(!window->isVisible());
-    item->setChecked(window->isVisible());
+    // A window the user cannot see, hidden or minimised on its own, comes back at once.
+    if (window->shownToUser())
+        window->hide();
+    else
+        window->bringBack();
+    item->setChecked(window->shownToUser());
 }
 
 }  // namespace quorix

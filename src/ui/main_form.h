@@ -30,6 +30,7 @@ class TPaintBox;
 class TShapeForm;
 class TSurfaceForm;
 class TTexDialog;
+class ToolWindow;
 
 // The main window: the document on the canvas, the rubber band and read-out of a drag, the
 // menus and tool bars of every command, and the persisted settings of the whole application.
@@ -125,8 +126,9 @@ class TMainForm : public QMainWindow, public UserInterface {
   private:
     void FormCreate();
     void showMessageBox(const QString& text, const QString& caption);
-    // Shows a hidden tool window or hides a shown one; its menu item's check mark follows.
-    void toggleToolWindow(QWidget* window, QAction* item);
+    // Hides a tool window the user sees, or brings back one that is hidden or minimised; its
+    // menu item's check mark follows.
+    void toggleToolWindow(ToolWindow* window, QAction* item);
     void FormShow();
     bool FormCloseQuery();
     void FormClose();

@@ -7,6 +7,7 @@
 
 #include "ui/language.h"
 #include "ui/main_form_parts.h"
+#include "ui/plain_text.h"
 #include "ui/tool_bar_pictures.h"
 
 // The main window's menus and tool bars: one QAction per command, shared by its menu item and
@@ -129,7 +130,7 @@ void TMainForm::createToolBars() {
         bar->setGeometry(placement);
         for (const Button& b : buttons) {
             b.action->setIcon(QIcon(toolBarPicture(b.picture)));
-            b.action->setToolTip(tr(b.hint));
+            b.action->setToolTip(plainToolTip(tr(b.hint)));
             bar->addAction(b.action);
             if (auto* tool = qobject_cast<QToolButton*>(bar->widgetForAction(b.action))) {
                 tool->setFixedSize(23, 22);

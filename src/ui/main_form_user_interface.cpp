@@ -12,6 +12,7 @@
 #include "ui/image_convert.h"
 #include "ui/main_form_parts.h"
 #include "ui/paint_box.h"
+#include "ui/plain_text.h"
 #include "ui/window_placement.h"
 
 // The main window as the editor's UserInterface: the words for its notices and failures, the
@@ -40,6 +41,7 @@ std::unique_ptr<QFileDialog> documentDialog(QWidget* parent, QFileDialog::Accept
     dialog->setNameFilters(DocumentFiles::openFilters());
     dialog->setOption(QFileDialog::HideNameFilterDetails);
     dialog->setSizeGripEnabled(true);
+    keepMessagesPlain(*dialog);
     if (!initialFolder.isEmpty())
         dialog->setDirectory(initialFolder);
     return dialog;
@@ -48,8 +50,8 @@ std::unique_ptr<QFileDialog> documentDialog(QWidget* parent, QFileDialog::Accept
 }  // namespace
 
 SaveAnswer TMainForm::askSaveChanges() {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Quorix"), tr("保存更改吗？ "),
-                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+    PlainMessageBox box(QMessageBox::Question, QStringLiteral("Quorix"), tr("保存更改吗？ "),
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
     box.setDefaultButton(QMessageBox::Yes);
     const ScopedOverrideCursor arrow(Qt::ArrowCursor);
     switch (dialogs_.runMessageBox(box)) {
@@ -89,6 +91,7 @@ std::unique_ptr<QFileDialog> TMainForm::makeRecipeDialog(const QString& fileName
     dialog->setNameFilters({tr("配方 (*.json)")});
     dialog->setDefaultSuffix(QStringLiteral("json"));
     dialog->setSizeGripEnabled(true);
+    keepMessagesPlain(*dialog);
     if (!initialFolder.isEmpty())
         dialog->setDirectory(initialFolder);
     dialog->selectFile(fileName);
@@ -116,7 +119,7 @@ std::optional<std::string> TMainForm::chooseSaveFile(const std::string& fileName
 }
 
 void TMainForm::showMessageBox(const QString& text, const QString& caption) {
-    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, this);
+    PlainMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, this);
     const ScopedOverrideCursor arrow(Qt::ArrowCursor);
     dialogs_.runMessageBox(box);
 }
@@ -145,25 +148,27 @@ void TMainForm::tell(Notice notice) {
 }
 
 void TMainForm::reportFailure(Failure failure, const std::string& reason) {
-    // The reasons come from the system and the file readers and are shown as they are.
+    // The reasons come from the system and the file readers, which escape the names in them, and
+    // are shown as they are; a reason that is a bare name is escaped here.
     QString text = QString::fromStdString(reason);
     if (failure == Failure::OutOfMemory) {
         text = tr("There is not enough memory for this picture.");
     } else if (failure == Failure::RecipeTextureWithoutFile) {
         text = tr("无法导出配方：所用的纹理不是从文件读取的，配方无法记录它。请从文件选择纹理。");
     } else if (failure == Failure::RecipeNameNotText) {
-        text = tr("无法导出配方：文件名 %1 不是 UTF-8 文本，配方无法记录它。").arg(text);
+        text =
+            tr("无法导出配方：文件名 %1 不是 UTF-8 文本，配方无法记录它。").arg(shownName(reason));
     } else if (failure == Failure::RecipeShapeOutOfRange) {
         text = tr("无法导出配方：有形状超出了配方能记录的坐标范围（±1000000）。");
     } else if (failure == Failure::RecipeNameNotJson) {
-        text = tr("无法导出配方 %1：文件名必须以 .json 结尾。").arg(text);
+        text = tr("无法导出配方 %1：文件名必须以 .json 结尾。").arg(shownName(reason));
     } else if (failure == Failure::RecipeTooLarge) {
         text = tr("无法导出配方：它将超过 16 MiB，超出 quorix-render 能读取的大小。");
     } else if (failure == Failure::RecipeIncomplete) {
         text = tr("无法导出配方：有一步未能记录（%1）。").arg(text);
     } else if (failure == Failure::UnknownFormat) {
         showMessageBox(tr("Cannot save %1: the name must end in one of %2.")
-                           .arg(text, QString::fromLatin1(kExportExtensions)),
+                           .arg(shownName(reason), QString::fromLatin1(kExportExtensions)),
                        tr("Save"));
         return;
     } else if (text.isEmpty()) {
@@ -202,7 +207,7 @@ Status TMainForm::setClipboardPicture(const Image& opaque, const std::vector<std
 }
 
 void TMainForm::showDocumentName(const std::string& displayName) {
-    applicationTitle_ = tr("%1 - Quorix").arg(fromUtf8(displayName));
+    applicationTitle_ = tr("%1 - Quorix").arg(shownName(displayName));
     setWindowTitle(applicationTitle_);
 }
 

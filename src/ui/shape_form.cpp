@@ -10,6 +10,7 @@
 
 #include "ui/application.h"
 #include "ui/button_images.h"
+#include "ui/plain_text.h"
 #include "ui/tool_window_parts.h"
 
 namespace quorix {
@@ -18,7 +19,7 @@ namespace {
 
 // The label keeps its place; a translation longer than the room given grows it to the right.
 QLabel* makeLabel(QWidget* parent, const QString& text, const QRect& geometry) {
-    auto* label = new QLabel(text, parent);
+    QLabel* label = plainLabel(text, parent);
     QRect placed = geometry;
     placed.setWidth(std::max(geometry.width(), label->sizeHint().width()));
     label->setGeometry(placed);
@@ -45,7 +46,7 @@ QSpinBox* makeSpinner(QWidget* parent, const QString& spinName, const QString& e
 }  // namespace
 
 TShapeForm::TShapeForm(QWidget* mainWindow, Editor& editor)
-    : QWidget(mainWindow, toolWindowFlags()), editor_(editor) {
+    : ToolWindow(mainWindow), editor_(editor) {
     setObjectName(QStringLiteral("ShapeForm"));
     setWindowTitle(tr("外形"));
     setFont(quorixFont());
@@ -167,18 +168,6 @@ void TShapeForm::BNArcedClick() {
 void TShapeForm::BArcedClick() {
     editor_.setArched(true);
     UpdateButtonImages();
-}
-
-void TShapeForm::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!event->spontaneous())
-        emit visibilityChanged(true);
-}
-
-void TShapeForm::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
-    if (!event->spontaneous())
-        emit visibilityChanged(false);
 }
 
 }  // namespace quorix

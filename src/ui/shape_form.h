@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/editor.h"
+#include "ui/tool_window_parts.h"
 
 class QSpinBox;
 class QToolButton;
@@ -14,7 +15,7 @@ namespace quorix {
 // The shape settings window "外形": the depth and corner radius spinners and the picture buttons
 // of the area mode, the relief and the edge profile. A tool window on top of the main window;
 // its close box hides it.
-class TShapeForm : public QWidget {
+class TShapeForm : public ToolWindow {
     Q_OBJECT
   public:
     // The buttons set the area mode, the relief and the profile through the editor on a click.
@@ -26,15 +27,6 @@ class TShapeForm : public QWidget {
     // Gives each button the picture of ImageList1 that shows whether its choice is the current
     // one. A button's picture index is also kept in its property "imageIndex".
     void UpdateButtonImages();
-
-  signals:
-    // Emitted when the window is shown or hidden by the program or its close box (not when the
-    // window system merely minimises or restores it).
-    void visibilityChanged(bool visible);
-
-  protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
   private:
     void BArea0Click();

@@ -19,6 +19,7 @@
 #include "ui/application.h"
 #include "ui/button_images.h"
 #include "ui/image_convert.h"
+#include "ui/plain_text.h"
 #include "ui/tex_dialog.h"
 #include "ui/tool_window_parts.h"
 
@@ -30,7 +31,7 @@ constexpr int kPreviewSide = 68;  // the paint box; the surface fills (2, 2) .. 
 constexpr int kPreviewInner = 64;
 
 QLabel* makeCentredLabel(QWidget* parent, const QString& text, int top) {
-    auto* label = new QLabel(text, parent);
+    QLabel* label = plainLabel(text, parent);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     // Centred over the 76-pixel column; a longer translation widens it about the same centre.
     const int width = std::max(76, label->sizeHint().width());
@@ -55,9 +56,10 @@ QSlider* makeTrackBar(QWidget* parent, const QString& name, int top, int maximum
 // Keeps the track bar's tool tip at its caption and value, and while the thumb is dragged shows
 // that tip beside the thumb, so the value can be read as it changes.
 void showValueOf(QSlider* slider, const std::function<QString(int)>& describe) {
-    slider->setToolTip(describe(slider->value()));
-    QObject::connect(slider, &QSlider::valueChanged, slider,
-                     [slider, describe](int value) { slider->setToolTip(describe(value)); });
+    slider->setToolTip(plainToolTip(describe(slider->value())));
+    QObject::connect(slider, &QSlider::valueChanged, slider, [slider, describe](int value) {
+        slider->setToolTip(plainToolTip(describe(value)));
+    });
     QObject::connect(slider, &QSlider::sliderMoved, slider, [slider, describe](int value) {
         QStyleOptionSlider option;
         option.initFrom(slider);
@@ -68,7 +70,8 @@ void showValueOf(QSlider* slider, const std::function<QString(int)>& describe) {
         option.sliderValue = value;
         const QRect thumb = slider->style()->subControlRect(QStyle::CC_Slider, &option,
                                                             QStyle::SC_SliderHandle, slider);
-        QToolTip::showText(slider->mapToGlobal(thumb.bottomLeft()), describe(value), slider);
+        QToolTip::showText(slider->mapToGlobal(thumb.bottomLeft()), plainToolTip(describe(value)),
+                           slider);
     });
 }
 
@@ -139,7 +142,7 @@ void SurfacePreview::paintEvent(QPaintEvent*) {
 }
 
 TSurfaceForm::TSurfaceForm(QWidget* mainWindow, Editor& editor, TTexDialog& texDialog)
-    : QWidget(mainWindow, toolWindowFlags()), editor_(editor), texDialog_(texDialog) {
+    : ToolWindow(mainWindow), editor_(editor), texDialog_(texDialog) {
     setObjectName(QStringLiteral("SurfaceForm"));
     setWindowTitle(tr("表面"));
     setFont(quorixFont());
@@ -178,7 +181,7 @@ TSurfaceForm::TSurfaceForm(QWidget* mainWindow, Editor& editor, TTexDialog& texD
     STexture->setIcon(QIcon(QPixmap::fromImage(ImageList1()[13])));
     CTexCol = new QCheckBox(panel);
     CTexCol->setObjectName(QStringLiteral("CTexCol"));
-    CTexCol->setToolTip(tr("纹理着色"));
+    CTexCol->setToolTip(plainToolTip(tr("纹理着色")));
     CTexCol->setFocusPolicy(Qt::NoFocus);
     CTexCol->setGeometry(47, 116, 13, 17);
 
@@ -264,18 +267,6 @@ void TSurfaceForm::CTexColClick(bool checked) {
     // and the texture is not recoloured until the next colour choice.
     if (!checked)
         PaintBox2->repaint();
-}
-
-void TSurfaceForm::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!event->spontaneous())
-        emit visibilityChanged(true);
-}
-
-void TSurfaceForm::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
-    if (!event->spontaneous())
-        emit visibilityChanged(false);
 }
 
 }  // namespace quorix

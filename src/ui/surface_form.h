@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "app/editor.h"
+#include "ui/tool_window_parts.h"
 
 class QCheckBox;
 class QSlider;
@@ -32,7 +33,7 @@ class SurfacePreview : public QWidget {
 // The surface settings window "表面": contrast, opacity and gloss track bars, the surface colour
 // or texture with its preview, and the colorize switch. A tool window on top of the main
 // window; its close box hides it.
-class TSurfaceForm : public QWidget {
+class TSurfaceForm : public ToolWindow {
     Q_OBJECT
   public:
     // Asks for a colour, preset with the current one; nullopt when cancelled.
@@ -49,15 +50,6 @@ class TSurfaceForm : public QWidget {
     // Replace the colour dialog and the texture dialog, for instance by scripted answers.
     void setColorChooser(ColorChooser chooser);
     void setTextureChooser(TextureChooser chooser);
-
-  signals:
-    // Emitted when the window is shown or hidden by the program or its close box (not when the
-    // window system merely minimises or restores it).
-    void visibilityChanged(bool visible);
-
-  protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
   private:
     void SColorClick();

@@ -2,22 +2,22 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QFutureWatcher>
 #include <QGridLayout>
 #include <QPainter>
 #include <QShowEvent>
 #include <QStringList>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
-#include <new>
-#include <utility>
 
-#include "codecs/bmp.h"
 #include "codecs/jpeg.h"
 #include "codecs/picture_file.h"
-#include "texture/texture_store.h"
+#include "codecs/png.h"
 #include "ui/dialog_looks.h"
 #include "ui/image_convert.h"
+#include "ui/plain_text.h"
 #include "ui/tool_window_parts.h"
 
 namespace quorix {
@@ -28,6 +28,38 @@ namespace {
 // left, right and bottom edges.
 constexpr int kPreviewHeight = 118;
 constexpr int kPreviewMargin = 8;
+
+// The top-left corner of at most `maxWidth` x `maxHeight` pixels of the picture at `path`,
+// through the reader its name chooses, as for the texture itself. JPEG and PNG files are decoded
+// only as far as the last row shown (an interlaced PNG whole, keeping those rows); a bitmap is
+// read whole.
+Status readPreview(const std::string& path, int maxWidth, int maxHeight, Image& image) {
+    switch (pictureKindForName(path)) {
+        case PictureKind::Jpeg:
+            return readJpegFileTopLeft(path, maxWidth, maxHeight, image);
+        case PictureKind::Png:
+            return readPngFileTopLeft(path, maxWidth, maxHeight, image);
+        case PictureKind::Bitmap:
+            break;
+    }
+    return readPictureFile(path, image, nullptr);
+}
+
+// That corner as RGB32 for painting; a null image when it cannot be read. Runs on a pool thread:
+// it touches no widget, and the readers count their memory against the process's budget, which
+// any thread may use.
+QImage decodePreview(const std::string& path, int maxWidth, int maxHeight) {
+    try {
+        Image image;
+        const Status read = readPreview(path, maxWidth, maxHeight, image);
+        if (!read.ok() || image.empty())
+            return QImage();
+        return toDisplayImage(image, maxWidth, maxHeight);
+    } catch (...) {
+        // Out of memory, or anything else: no preview, and nothing else changes.
+        return QImage();
+    }
+}
 
 }  // namespace
 
@@ -75,6 +107,7 @@ TTexDialog::TTexDialog(QWidget* parent) : QFileDialog(parent) {
     setFileMode(QFileDialog::ExistingFile);
     setAcceptMode(QFileDialog::AcceptOpen);
     setSizeGripEnabled(false);
+    keepMessagesPlain(*this);
 
     PaintPanel = new QWidget(this);
     PaintPanel->setObjectName(QStringLiteral("PaintPanel"));
@@ -96,6 +129,8 @@ TTexDialog::TTexDialog(QWidget* parent) : QFileDialog(parent) {
     resize(sizeHint());
     widenDetailColumns(*this);
 
+    decodeWatcher_ = new QFutureWatcher<QImage>(this);
+    connect(decodeWatcher_, &QFutureWatcher<QImage>::finished, this, &TTexDialog::previewDecoded);
     connect(this, &QFileDialog::currentChanged, this, &TTexDialog::selectionChanged);
 }
 
@@ -136,42 +171,34 @@ void TTexDialog::showEvent(QShowEvent* event) {
 void TTexDialog::selectionChanged(const QString& path) {
     currentPath_ = path;
     SelectionChanged = true;
+    ++selectionNumber_;
+    // The previous picture is not shown under the new name, not even while a decode runs.
+    PreviewValid = false;
     PaintBox->update();
 }
 
 void TTexDialog::loadSelectionIfChanged() {
-    if (!SelectionChanged)
+    if (!SelectionChanged || decoding_)
         return;
     SelectionChanged = false;
-    PreviewValid = true;
-    // The extension chooses the reader, as for the texture itself.
+    PreviewValid = false;
     const std::string path = QFile::encodeName(currentPath_).toStdString();
-    // The box shows the picture's top-left corner at real size from (2, 2): only that corner
-    // is decoded (JPEG) or kept (BMP, PNG), never the whole of a large picture.
+    // The box shows the picture's top-left corner at real size from (2, 2).
     const int shownWidth = std::max(1, PaintBox->width() - 2);
     const int shownHeight = std::max(1, PaintBox->height() - 2);
-    Image image;
-    const Status read = pictureKindForName(path) == PictureKind::Jpeg
-                            ? readJpegFileTopLeft(path, shownWidth, shownHeight, image)
-                            : readPictureFile(path, image, nullptr);
-    if (!read.ok() || image.empty()) {
-        PreviewValid = false;
-        return;
+    decoding_ = true;
+    decodedSelection_ = selectionNumber_;
+    decodeWatcher_->setFuture(QtConcurrent::run(decodePreview, path, shownWidth, shownHeight));
+}
+
+void TTexDialog::previewDecoded() {
+    decoding_ = false;
+    if (decodedSelection_ == selectionNumber_) {
+        PreviewBitmap = decodeWatcher_->result();
+        PreviewValid = !PreviewBitmap.isNull();
+        emit previewShown();
     }
-    try {
-        if (image.width() > shownWidth || image.height() > shownHeight) {
-            Image corner(std::min(image.width(), shownWidth), std::min(image.height(), shownHeight),
-                         0);
-            corner.copyFrom(image, 0, 0, 0, 0, corner.width(), corner.height());
-            image = std::move(corner);
-        }
-        PreviewBitmap = toDisplayImage(image);
-    } catch (const std::bad_alloc&) {
-        PreviewValid = false;
-        return;
-    }
-    if (PreviewBitmap.isNull())
-        PreviewValid = false;
+    PaintBox->update();
 }
 
 }  // namespace quorix

@@ -1,5 +1,6 @@
 #include "ui/tool_window_parts.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPalette>
@@ -8,6 +9,8 @@
 
 #include <algorithm>
 #include <cstring>
+
+#include "ui/plain_text.h"
 
 namespace quorix {
 
@@ -25,6 +28,52 @@ void declareToolWindowType(QWidget& window) {
 
 Qt::WindowFlags toolWindowFlags() {
     return Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+}
+
+ToolWindow::ToolWindow(QWidget* mainWindow) : QWidget(mainWindow, toolWindowFlags()) {
+    if (mainWindow != nullptr)
+        mainWindow->installEventFilter(this);
+}
+
+void ToolWindow::bringBack() {
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    followState();
+}
+
+void ToolWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    followState();
+}
+
+void ToolWindow::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    followState();
+}
+
+void ToolWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        followState();
+}
+
+bool ToolWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parent() && event->type() == QEvent::WindowStateChange)
+        followState();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ToolWindow::followState() {
+    // A window minimised by the window system stays "visible" to Qt; only its state tells.
+    const QWidget* main = parentWidget();
+    const bool mainMinimized = main != nullptr && main->isMinimized();
+    const bool shown = isVisible() && (!isMinimized() || mainMinimized);
+    if (shown == shownToUser_)
+        return;
+    shownToUser_ = shown;
+    emit visibilityChanged(shown);
 }
 
 QColor toQColor(ColorWord color) {
@@ -103,7 +152,7 @@ QToolButton* makePictureButton(QWidget* toolBar, const QString& name, const QStr
     constexpr int kButtonHeight = 30;
     auto* button = new QToolButton(toolBar);
     button->setObjectName(name);
-    button->setToolTip(hint);
+    button->setToolTip(plainToolTip(hint));
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
     button->setIconSize(QSize(24, 24));

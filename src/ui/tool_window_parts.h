@@ -21,6 +21,39 @@ QColor toolPanelColor();
 
 // A small tool window with only a close box.
 Qt::WindowFlags toolWindowFlags();
+
+// A tool window on top of the main window (`mainWindow`, its parent), with toolWindowFlags();
+// its close box hides it. It tells when the user can see it: shown and not minimised, except
+// that a window minimised together with its main window still counts as seen, since it comes
+// back with it. Some window managers minimise tool windows on their own; such a window is then
+// not seen.
+class ToolWindow : public QWidget {
+    Q_OBJECT
+  public:
+    explicit ToolWindow(QWidget* mainWindow);
+
+    bool shownToUser() const { return shownToUser_; }
+    // Shows the window, restored if it was minimised, on top of the main window.
+    void bringBack();
+
+  signals:
+    // Emitted when shownToUser() changes: a show or hide by the program or the close box, a
+    // minimise or restore by the window system.
+    void visibilityChanged(bool shownToUser);
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    // Watches the main window's state.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void followState();
+
+    bool shownToUser_ = false;
+};
+
 // Asks an X11 window manager for a close box alone: the window is declared a tool bar torn off
 // the main window (besides a utility window), the type for which window managers offer neither
 // minimise nor maximise; it then goes and comes back with the main window. Called in the tool

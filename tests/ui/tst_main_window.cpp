@@ -20,6 +20,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <QWindow>
 #include <functional>
 #include <memory>
 
@@ -61,6 +62,8 @@ class TestMainWindow : public QObject {
     void disabledCommandsIgnoreTheirShortcuts();
     void commandStatesFollowEachCommand();
     void settingsMenuFollowsTheToolWindows();
+    void minimisedToolWindowLosesItsMarkAndComesBackAtOnce();
+    void toolWindowsMinimisedWithTheMainWindowKeepTheirMarks();
     void aboutItemRunsTheAboutBox();
     void guideIsLookedForInstalledFirst();
     void f1OpensTheGuideInTheBrowser();
@@ -467,6 +470,53 @@ void TestMainWindow::settingsMenuFollowsTheToolWindows() {
         QVERIFY(p.window->isVisible());
         QVERIFY(p.item->isChecked());
     }
+}
+
+void TestMainWindow::minimisedToolWindowLosesItsMarkAndComesBackAtOnce() {
+    showMain();
+    struct Pair {
+        QWidget* window;
+        QAction* item;
+    };
+    const Pair pairs[] = {{&windows->shapeForm(), action("ShapeSettings1")},
+                          {&windows->surfaceForm(), action("SurfaceSettings1")}};
+    for (const Pair& p : pairs) {
+        QVERIFY(p.item->isChecked());
+        // Minimised through its native window, as a window manager does: Qt still counts the
+        // window visible, but the user no longer sees it.
+        p.window->windowHandle()->setWindowState(Qt::WindowMinimized);
+        QTRY_VERIFY(p.window->isMinimized());
+        QVERIFY(p.window->isVisible());
+        QTRY_VERIFY(!p.item->isChecked());
+        // One use of the item brings it back.
+        p.item->trigger();
+        QVERIFY(!p.window->isMinimized());
+        QVERIFY(p.window->isVisible());
+        QVERIFY(p.item->isChecked());
+        // And the next hides it.
+        p.item->trigger();
+        QVERIFY(!p.window->isVisible());
+        QVERIFY(!p.item->isChecked());
+    }
+}
+
+void TestMainWindow::toolWindowsMinimisedWithTheMainWindowKeepTheirMarks() {
+    showMain();
+    QWidget* tools[] = {&windows->shapeForm(), &windows->surfaceForm()};
+    // The window manager minimises the tool windows with their main window, in any order; they
+    // come back with it, so their marks stay.
+    tools[0]->windowHandle()->setWindowState(Qt::WindowMinimized);
+    form().windowHandle()->setWindowState(Qt::WindowMinimized);
+    tools[1]->windowHandle()->setWindowState(Qt::WindowMinimized);
+    QTRY_VERIFY(form().isMinimized() && tools[0]->isMinimized() && tools[1]->isMinimized());
+    QVERIFY(action("ShapeSettings1")->isChecked());
+    QVERIFY(action("SurfaceSettings1")->isChecked());
+    form().windowHandle()->setWindowState(Qt::WindowNoState);
+    for (QWidget* tool : tools)
+        tool->windowHandle()->setWindowState(Qt::WindowNoState);
+    QTRY_VERIFY(!form().isMinimized() && !tools[0]->isMinimized() && !tools[1]->isMinimized());
+    QVERIFY(action("ShapeSettings1")->isChecked());
+    QVERIFY(action("SurfaceSettings1")->isChecked());
 }
 
 void TestMainWindow::aboutItemRunsTheAboutBox() {

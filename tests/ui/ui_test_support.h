@@ -54,6 +54,7 @@ struct SeenBox {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QString title;
     QString text;
+    Qt::TextFormat textFormat = Qt::AutoText;
     QMessageBox::StandardButtons buttons;
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
 };
@@ -88,6 +89,7 @@ class ScriptedDialogs : public DialogRunner {
         seen.icon = box.icon();
         seen.title = box.windowTitle();
         seen.text = box.text();
+        seen.textFormat = box.textFormat();
         seen.buttons = box.standardButtons();
         seen.defaultButton =
             box.defaultButton() ? box.standardButton(box.defaultButton()) : QMessageBox::NoButton;

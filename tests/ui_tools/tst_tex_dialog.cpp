@@ -7,14 +7,18 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QSize>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 #include <memory>
 
+#include "base/memory_budget.h"
 #include "codecs/bmp.h"
 #include "codecs/jpeg.h"
+#include "codecs/png.h"
+#include "support/scoped_memory_limit.h"
 #include "tool_test_support.h"
 #include "ui/image_convert.h"
 #include "ui/tex_dialog.h"
@@ -76,6 +80,9 @@ class TexDialogTest : public QObject {
     void selectionIsLoadedAtPaintTimeOncePerChange();
     void previewSurvivesReopeningUntilTheSelectionChanges();
     void previewKeepsOnlyWhatItShows();
+    void paintOnlyStartsTheDecode();
+    void decodeForAnEarlierSelectionIsDropped();
+    void largePngIsDecodedOnlyAsFarAsShown();
     void executeReturnsTheChosenFile();
     void theChosenFileMustExist();
 
@@ -98,9 +105,17 @@ class TexDialogTest : public QObject {
         return false;
     }
     QWidget* panel() { return dialog_->findChild<QWidget*>(QStringLiteral("PaintPanel")); }
-    // The preview's inner area against a tiling of `image` from (2, 2), within `tolerance` per
-    // channel.
+    // Paints the box, which starts the decode of a changed selection, and waits until the
+    // preview shows the decode of the current selection.
+    bool previewSettles() {
+        panel()->grab();
+        return QTest::qWaitFor([this] { return !dialog_->previewPending(); }, 20000);
+    }
+    // The preview's inner area, once settled, against a tiling of `image` from (2, 2), within
+    // `tolerance` per channel.
     QString previewShowsTiled(const QImage& image, int tolerance = 0) {
+        if (!previewSettles())
+            return QStringLiteral("the preview's decode did not end");
         const QImage shown = panel()->grab().toImage();
         const QRect inner(2, 2, shown.width() - 4, shown.height() - 4);
         return firstDifference(shown, inner, [&](int x, int y) {
@@ -113,6 +128,12 @@ class TexDialogTest : public QObject {
         });
     }
     QString previewShowsNothing() {
+        if (!previewSettles())
+            return QStringLiteral("the preview's decode did not end");
+        return previewShowsNothingYet();
+    }
+    // The preview's inner area as the next paint leaves it, without waiting for a decode.
+    QString previewShowsNothingYet() {
         const QImage shown = panel()->grab().toImage();
         const QRgb face = panel()->palette().color(QPalette::Button).rgb();
         return firstDifference(shown, QRect(2, 2, shown.width() - 4, shown.height() - 4),
@@ -325,6 +346,67 @@ void TexDialogTest::previewKeepsOnlyWhatItShows() {
                                 .arg(box.width())
                                 .arg(box.height())));
     }
+}
+
+void TexDialogTest::paintOnlyStartsTheDecode() {
+    dialog_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog_.get()));
+    QTRY_VERIFY(select("E.BMP"));
+    // The paint that meets the new selection returns before the picture is decoded: the
+    // window's thread never waits for a decode, and the box stays empty meanwhile.
+    const QString empty = previewShowsNothingYet();
+    QVERIFY2(empty.isEmpty(), qPrintable(empty));
+    QVERIFY(!dialog_->previewValid());
+    QVERIFY(dialog_->previewPending());
+    // The picture is shown once its decode is done.
+    QTRY_VERIFY(dialog_->previewValid());
+    const QString wrong = previewShowsTiled(testing::patternImage(150, 200));
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+}
+
+void TexDialogTest::decodeForAnEarlierSelectionIsDropped() {
+    dialog_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog_.get()));
+    QList<QSize> shown;
+    connect(dialog_.get(), &TTexDialog::previewShown, this,
+            [&] { shown << (dialog_->previewValid() ? dialog_->previewImage().size() : QSize()); });
+    QTRY_VERIFY(select("E.BMP"));
+    panel()->grab();  // starts the decode of E.BMP
+    QVERIFY(dialog_->previewPending());
+    // Another selection before that decode is done: E.BMP is never shown, a.bmp is.
+    QVERIFY(select("a.bmp"));
+    const QString empty = previewShowsNothingYet();
+    QVERIFY2(empty.isEmpty(), qPrintable(empty));
+    const QString wrong = previewShowsTiled(testing::patternImage(3, 2));
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    QCOMPARE(shown, QList<QSize>{QSize(3, 2)});
+}
+
+void TexDialogTest::largePngIsDecodedOnlyAsFarAsShown() {
+    // 3000 x 3000 pixels: 27 MB decoded whole, more than the budget leaves below. Written row
+    // by row, in the pattern of testing::patternImage.
+    constexpr int kSide = 3000;
+    const QString file = path("large.png");
+    const Status written = writePngFile(
+        QFile::encodeName(file).toStdString(), kSide, kSide, [](int y, std::uint8_t* out) {
+            for (int x = 0; x < kSide; ++x) {
+                out[3 * x] = 90;
+                out[3 * x + 1] = static_cast<std::uint8_t>((y * 5 + 11) % 256);
+                out[3 * x + 2] = static_cast<std::uint8_t>((x * 7 + 3) % 256);
+            }
+        });
+    QVERIFY2(written.ok(), written.message().c_str());
+    dialog_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog_.get()));
+    {
+        const testing::ScopedMemoryLimit limit(memoryInUse() + (std::int64_t{12} << 20));
+        QTRY_VERIFY(select("large.png"));
+        const QSize box = panel()->size();
+        const QString wrong = previewShowsTiled(testing::patternImage(box.width(), box.height()));
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        QVERIFY(dialog_->previewValid());
+    }
+    QFile::remove(file);
 }
 
 void TexDialogTest::executeReturnsTheChosenFile() {
