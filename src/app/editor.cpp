@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "base/memory_budget.h"
+#include "base/shown_text.h"
 #include "codecs/bmp.h"
 #include "codecs/file_io.h"
 #include "codecs/png.h"
@@ -488,7 +489,7 @@ bool Editor::exportRecipe(const std::string& path) {
         fs::path recipe = fs::absolute(path, error);
         if (error || recipe.filename().empty()) {
             ui_.reportFailure(Failure::WriteFailed,
-                              "Cannot write " + path + ": " + error.message());
+                              "Cannot write " + shownFileName(path) + ": " + error.message());
             return false;
         }
         recipe = recipe.lexically_normal();
@@ -507,7 +508,7 @@ bool Editor::exportRecipe(const std::string& path) {
             pictureName = pictureFileBeside(recipe, picture, pictureExists);
             if (pictureName.empty()) {
                 ui_.reportFailure(Failure::WriteFailed, "Cannot write the pasted picture beside " +
-                                                            recipe.string() +
+                                                            shownFileName(recipe.string()) +
                                                             ": every name for it is taken");
                 return false;
             }
