@@ -6,14 +6,9 @@
 #include <string>
 
 #include "base/image.h"
+#include "support/describe_color.h"
 
 namespace quorix::testing {
-
-inline std::string describeColor(ColorWord c) {
-    std::ostringstream s;
-    s << "(" << redOf(c) << ", " << greenOf(c) << ", " << blueOf(c) << ")";
-    return s.str();
-}
 
 // Passes when both images have the same size and bytes; otherwise names the first differing
 // pixel with both colours.

@@ -18,6 +18,7 @@
 #include "base/rect.h"
 #include "document/document.h"
 #include "render/undo_history.h"
+#include "support/describe_color.h"
 
 namespace quorix::testing {
 
@@ -41,10 +42,6 @@ inline PictureState pictureOf(const Document& doc) {
 
 inline std::string describeRect(const Rect& r) {
     return text("(", r.Left, ", ", r.Top, ", ", r.Right, ", ", r.Bottom, ")");
-}
-
-inline std::string describeColor(ColorWord c) {
-    return text("rgb(", redOf(c), ", ", greenOf(c), ", ", blueOf(c), ")");
 }
 
 // The size rule, the used rectangle within the picture (the empty one on a 256-pixel picture)
