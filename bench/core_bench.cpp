@@ -36,7 +36,8 @@ struct Scene {
         RenderSettings flat;
         flat.Depth = 0;
         for (int i = 0; i <= UndoHistory::kCapacity; ++i) {
-            RenderShape(doc, history, flat, nullptr, 0, 0, kSide - 1, kSide - 1);
+            if (!RenderShape(doc, history, flat, nullptr, 0, 0, kSide - 1, kSide - 1).ok())
+                std::abort();  // the scene every case measures could not be set up
         }
     }
     void render(const ControlPositions& controls, int x1, int y1, int x2, int y2) {

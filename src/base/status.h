@@ -6,7 +6,8 @@
 namespace quorix {
 
 // The outcome of an operation that can fail: success, or a failure with a message for the user.
-class Status {
+// A status left unread is a failure gone unreported, so the compiler warns of one.
+class [[nodiscard]] Status {
   public:
     static Status success() { return Status(); }
     static Status failure(std::string message) { return Status(std::move(message)); }

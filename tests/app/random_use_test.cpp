@@ -33,12 +33,13 @@ class RandomUse {
     explicit RandomUse(unsigned seed) : rng_(seed) {
         Image odd(3, 200, makeColor(9, 90, 200));
         odd.setPixel(1, 100, makeColor(1, 2, 3));
-        writeBmpFile(dir_.file("odd.bmp"), odd);
-        writeBmpFile(dir_.file("white.bmp"), Image(300, 41, makeColor(255, 255, 255)));
+        EXPECT_TRUE(writeBmpFile(dir_.file("odd.bmp"), odd).ok());
+        EXPECT_TRUE(
+            writeBmpFile(dir_.file("white.bmp"), Image(300, 41, makeColor(255, 255, 255))).ok());
         std::ofstream(dir_.file("damaged.bmp")) << "BM\x10\x00 not really";
         Image texture(5, 3, makeColor(200, 100, 50));
         texture.setPixel(2, 1, makeColor(10, 20, 30));
-        writeBmpFile(dir_.file("texture.bmp"), texture);
+        EXPECT_TRUE(writeBmpFile(dir_.file("texture.bmp"), texture).ok());
         std::filesystem::create_directory(dir_.file("folder.bmp"));
     }
 
@@ -189,7 +190,9 @@ class RandomUse {
     }
 
     void loadTexture() {
-        editor_.loadTexture(dir_.file(pick(0, 1) ? "texture.bmp" : "damaged.bmp"));
+        // The damaged texture fails; the model checks the store either way.
+        static_cast<void>(
+            editor_.loadTexture(dir_.file(pick(0, 1) ? "texture.bmp" : "damaged.bmp")));
         expect(before_);
     }
 

@@ -177,7 +177,8 @@ class RandomDesign {
             }
             case 3: {
                 const char* files[] = {"art/tex.bmp", "recipes/tex2.bmp", "art/missing.bmp"};
-                editor_.loadTexture(dir_.file(files[pick(0, 2)]));
+                // The missing texture fails and changes nothing, which the replay must match.
+                static_cast<void>(editor_.loadTexture(dir_.file(files[pick(0, 2)])));
                 return;
             }
             case 4:
@@ -207,8 +208,9 @@ class RandomDesign {
                                         .antiAlias = pick(0, 3) != 0};
         // Now and then beyond the picture's right or bottom edge, growing it.
         const int reach = pick(0, 7) == 0 ? 400 : 250;
-        editor_.renderDrag(controls, pick(-20, reach), pick(-20, reach), pick(-20, reach),
-                           pick(-20, reach));
+        // A shape refused for its size changes nothing, which the replay must match.
+        static_cast<void>(editor_.renderDrag(controls, pick(-20, reach), pick(-20, reach),
+                                             pick(-20, reach), pick(-20, reach)));
     }
 
     void exportAndReplay() {
@@ -393,7 +395,7 @@ TEST_F(RecipeExportTest, WhatTheFormatCannotSayIsRefusedWithNothingWritten) {
         {"a texture from memory",
          [](Editor& e, const TempDir&) {
              e.placeTexture(Image(4, 4, makeColor(1, 2, 3)));
-             e.renderDrag({}, 0, 0, 20, 20);
+             ASSERT_TRUE(e.renderDrag({}, 0, 0, 20, 20).ok());
          },
          Failure::RecipeTextureWithoutFile},
         {"an opened file whose name is not UTF-8",
@@ -404,7 +406,9 @@ TEST_F(RecipeExportTest, WhatTheFormatCannotSayIsRefusedWithNothingWritten) {
          },
          Failure::RecipeNameNotText},
         {"a shape beyond the recipe's coordinates",
-         [](Editor& e, const TempDir&) { e.renderDrag({}, -1'000'001, 0, 10, 10); },
+         [](Editor& e, const TempDir&) {
+             ASSERT_TRUE(e.renderDrag({}, -1'000'001, 0, 10, 10).ok());
+         },
          Failure::RecipeShapeOutOfRange},
     };
     for (const Case& c : cases) {

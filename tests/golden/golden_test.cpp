@@ -45,7 +45,7 @@ void compareWithGolden(const std::string& name, const Image& actual) {
     const ::testing::AssertionResult same = sameImage(expected, actual);
     if (!same) {
         const std::string saved = name + ".actual.bmp";
-        writeBmpFile(saved, actual);
+        EXPECT_TRUE(writeBmpFile(saved, actual).ok()) << saved;
         FAIL() << name << ": " << same.message() << " (actual picture written to " << saved << ")";
     }
 }

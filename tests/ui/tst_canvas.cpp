@@ -241,7 +241,7 @@ void TestCanvas::dragDrawsTheBandAndRendersLikeTheCore() {
     QTest::mousePress(canvas(), Qt::LeftButton, {}, QPoint(10, 10));
     QTest::mouseRelease(canvas(), Qt::LeftButton, {}, QPoint(120, 90));
     Editor reference(silent);
-    reference.renderDrag(positions(), 8, 8, 118, 88);
+    QVERIFY(reference.renderDrag(positions(), 8, 8, 118, 88).ok());
 
     QTest::mousePress(canvas(), mouseButton, {}, press);
     for (const QPoint& move : moves) {
@@ -253,8 +253,10 @@ void TestCanvas::dragDrawsTheBandAndRendersLikeTheCore() {
     QCOMPARE(form().readOut()->text(), readOut);
     QTest::mouseRelease(canvas(), mouseButton, {}, release);
 
-    reference.renderDrag(positions(), press.x() - 2, press.y() - 2, release.x() - 2,
-                         release.y() - 2);
+    QVERIFY(
+        reference
+            .renderDrag(positions(), press.x() - 2, press.y() - 2, release.x() - 2, release.y() - 2)
+            .ok());
     const Document& doc = form().editor().document();
     QCOMPARE(doc.UsedRect, reference.document().UsedRect);
     const QString rendered = firstDifference(reference.document().WorkBitmap, doc.WorkBitmap);

@@ -496,7 +496,7 @@ void TestCommands::smoothingOptionReachesTheRender() {
     Editor reference(silent);
     ControlPositions p = positions();
     QVERIFY(!p.antiAlias);
-    reference.renderDrag(p, 18, 18, 78, 58);
+    QVERIFY(reference.renderDrag(p, 18, 18, 78, 58).ok());
     drawShape();
     const QString difference = firstDifference(reference.document().WorkBitmap, doc().WorkBitmap);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
