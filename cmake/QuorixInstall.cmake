@@ -33,12 +33,14 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quorix)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR Vendrake)
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "shaded 3-D buttons, frames and insets as bitmap images")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "shaded 3-D buttons, frames and insets as images")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Quorix makes shaded three-dimensional buttons, frames and insets as bitmap images: raised
-or sunken shapes with arched or bevelled edges, rounded anti-aliased corners, gloss, opacity
-and plain colours or recoloured textures, saved as BMP files. quorix-render renders the same
-buttons without a window from a JSON recipe, byte for byte as the window would.")
+    "Quorix makes shaded three-dimensional buttons, frames and insets as images: raised or
+sunken shapes with arched or bevelled edges, rounded anti-aliased corners, gloss, opacity and
+plain colours or recoloured textures, saved as BMP, PNG or lossless WebP files, with
+transparency where the format carries it. quorix-render renders the same buttons without a
+window from a JSON recipe, byte for byte as the window would, at several scales, in several
+states and with nine-slice insets.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
