@@ -286,15 +286,7 @@ bool Editor::importImage(const Image& loaded, const CoveragePlane& alpha, std::s
     work.copyFrom(loaded, 0, 0, used.Left, used.Top, w, h);
     if (translucent) {
         // Laid over the background in place, so that `loaded` stays as it was read.
-        const std::int32_t b[3] = {blueOf(back), greenOf(back), redOf(back)};
-        for (int y = 0; y < h; ++y) {
-            std::uint8_t* p = work.row(used.Top + y) + 3 * static_cast<std::size_t>(used.Left);
-            const std::uint8_t* a = alpha.row(y);
-            for (int x = 0; x < w; ++x, p += 3) {
-                for (int i = 0; i < 3; ++i)
-                    p[i] = static_cast<std::uint8_t>(composeChannel(p[i], b[i], a[x]));
-            }
-        }
+        composeOver(work, used.Left, used.Top, alpha, back);
         coverage.copyFrom(alpha, 0, 0, used.Left, used.Top, w, h);
     } else {
         coverage.fillRect(used.Left, used.Top, used.Right, used.Bottom, 255);

@@ -47,12 +47,12 @@ TransparentPixel transparentPixel(const std::uint8_t opaque[3], std::uint8_t cov
     return p;
 }
 
-void composeOver(Image& image, const CoveragePlane& alpha, ColorWord back) {
+void composeOver(Image& image, int left, int top, const CoveragePlane& alpha, ColorWord back) {
     const std::int32_t b[3] = {blueOf(back), greenOf(back), redOf(back)};
-    for (int y = 0; y < image.height(); ++y) {
-        std::uint8_t* p = image.row(y);
+    for (int y = 0; y < alpha.height(); ++y) {
+        std::uint8_t* p = image.row(top + y) + 3 * static_cast<std::size_t>(left);
         const std::uint8_t* a = alpha.row(y);
-        for (int x = 0; x < image.width(); ++x, p += 3) {
+        for (int x = 0; x < alpha.width(); ++x, p += 3) {
             for (int i = 0; i < 3; ++i)
                 p[i] = static_cast<std::uint8_t>(composeChannel(p[i], b[i], a[x]));
         }

@@ -27,9 +27,10 @@ struct TransparentPixel {
 TransparentPixel transparentPixel(const std::uint8_t opaque[3], std::uint8_t coverage,
                                   ColorWord back);
 
-// Lays every pixel of `image` over `back` with its alpha (composeChannel), in place: the opaque
-// view of a picture with alpha. Requires `alpha` to have the image's size.
-void composeOver(Image& image, const CoveragePlane& alpha, ColorWord back);
+// Lays the block of `image` at (left, top) the size of `alpha` over `back` with that alpha
+// (composeChannel), in place: the opaque view of a picture with alpha placed there. Requires the
+// block to lie within the image.
+void composeOver(Image& image, int left, int top, const CoveragePlane& alpha, ColorWord back);
 
 // Row y of the transparent export, layout.width * 4 bytes of blue, green, red, alpha: the same
 // rectangle as exportRow, the border (when framed) fully transparent.
