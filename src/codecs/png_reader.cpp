@@ -47,7 +47,9 @@ struct RefusedMemory {
 
 png_voidp allocateCounted(png_structp png, png_alloc_size_t size) {
     auto* refused = static_cast<RefusedMemory*>(png_get_mem_ptr(png));
-    if (size > std::numeric_limits<std::size_t>::max() - kAllocationHeader)
+    // Beyond what the budget can count, and beyond any memory there is.
+    if (size >
+        static_cast<png_alloc_size_t>(std::numeric_limits<std::int64_t>::max()) - kAllocationHeader)
         return nullptr;
     const std::size_t total = size + kAllocationHeader;
     if (!tryReserveMemory(static_cast<std::int64_t>(total))) {
