@@ -40,7 +40,7 @@ struct Scene {
                 std::abort();  // the scene every case measures could not be set up
         }
     }
-    void render(const ControlPositions& controls, int x1, int y1, int x2, int y2) {
+    void render(const ShapeParameters& controls, int x1, int y1, int x2, int y2) {
         captureRenderSettings(settings, controls);
         const Status status = RenderShape(doc, history, settings, &texture, x1, y1, x2, y2);
         if (!status.ok())
@@ -48,11 +48,11 @@ struct Scene {
     }
 };
 
-ControlPositions plain(int depth, int radius, int opacity) {
-    ControlPositions c;
-    c.depth = depth;
-    c.cornerRadius = radius;
-    c.opacity = opacity;
+ShapeParameters plain(int depth, int radius, int opacity) {
+    ShapeParameters c;
+    c.set(ShapeParameter::Depth, depth);
+    c.set(ShapeParameter::Radius, radius);
+    c.set(ShapeParameter::Opacity, opacity);
     return c;
 }
 
@@ -73,11 +73,12 @@ void ShapeDisc(benchmark::State& state) {
 }
 void ShapeFrameBevel(benchmark::State& state) {
     Scene scene;
-    scene.settings.InnerArea = false;
-    scene.settings.Arced = false;
+    ShapeParameters frame = plain(8, 0, 100);
+    frame.setArea(ShapeArea::Frame);
+    frame.setProfile(Profile::Bevel);
     // The frame's margin box reaches 8 pixels beyond the outline on every side.
     measure(state, std::int64_t{kSide} * kSide, kDocumentBytes,
-            [&] { scene.render(plain(8, 0, 100), 8, 8, kSide - 9, kSide - 9); });
+            [&] { scene.render(frame, 8, 8, kSide - 9, kSide - 9); });
 }
 // A 256 x 256 texture of 65,536 colours.
 Image patternTexture() {

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <new>
 #include <string>
@@ -18,6 +19,7 @@
 #include "document/export.h"
 #include "document/transparent_export.h"
 #include "render/rasteriser.h"
+#include "texture/rolled_texture.h"
 
 namespace quorix {
 
@@ -553,27 +555,33 @@ bool Editor::mayClose() {
     return false;
 }
 
-Status Editor::renderDrag(const ControlPositions& controls, int x1, int y1, int x2, int y2) {
-    captureRenderSettings(settings_, controls);
+Status Editor::renderDrag(const ShapeParameters& parameters, int x1, int y1, int x2, int y2) {
+    captureRenderSettings(settings_, parameters);
     const int width = document_.WorkBitmap.width();
     const int height = document_.WorkBitmap.height();
-    const Status rendered =
-        RenderShape(document_, undo_, settings_, &textures_.TexColored(), x1, y1, x2, y2);
+    const Image* texture = &textures_.TexColored();
+    Image anchored;
+    if (parameters.anchor() == TextureAnchor::Shape && settings_.UseTexture) {
+        // The render tiles the texture from the picture's origin: rolled onto the outline's
+        // corner, its texel (0, 0) lands there.
+        try {
+            anchored = rolledTexture(*texture, std::min(x1, x2), std::min(y1, y2));
+        } catch (const std::bad_alloc&) {
+            const Status failed = Status::failure("There is not enough memory for this shape.");
+            ui_.reportFailure(Failure::ShapeNotDrawn, failed.message());
+            return failed;
+        }
+        texture = &anchored;
+    }
+    const Status rendered = RenderShape(document_, undo_, settings_, texture, x1, y1, x2, y2);
     // A shape, even one that failed, may have made the history forget what could be redone.
     journal_.keepRedoable(undo_.RedoCount());
     if (!rendered.ok()) {
         ui_.reportFailure(Failure::ShapeNotDrawn, rendered.message());
         return rendered;
     }
-    journal_.shapeDrawn({.x1 = x1,
-                         .y1 = y1,
-                         .x2 = x2,
-                         .y2 = y2,
-                         .controls = controls,
-                         .innerArea = settings_.InnerArea,
-                         .outerArea = settings_.OuterArea,
-                         .raised = settings_.Relief > 0.0f,
-                         .arched = settings_.Arced});
+    undo_.DescribeNewest({parameters, x1, y1, x2, y2});
+    journal_.shapeDrawn(*undo_.NewestShape());
     document_.Modified = true;
     const bool resized =
         document_.WorkBitmap.width() != width || document_.WorkBitmap.height() != height;
@@ -581,10 +589,12 @@ Status Editor::renderDrag(const ControlPositions& controls, int x1, int y1, int 
     return rendered;
 }
 
-Status Editor::previewDrag(const ControlPositions& controls, int x1, int y1, int x2, int y2) {
+Status Editor::previewDrag(const ShapeParameters& parameters, int x1, int y1, int x2, int y2) {
     RenderSettings settings = settings_;
-    captureRenderSettings(settings, controls);
-    return preview_.render(document_, settings, &textures_.TexColored(), x1, y1, x2, y2);
+    captureRenderSettings(settings, parameters);
+    const bool anchored = parameters.anchor() == TextureAnchor::Shape;
+    return preview_.render(document_, settings, &textures_.TexColored(), x1, y1, x2, y2,
+                           anchored ? std::min(x1, x2) : 0, anchored ? std::min(y1, y2) : 0);
 }
 
 Status Editor::loadTexture(const std::string& fileName) {
@@ -631,19 +641,6 @@ void Editor::setSurfaceColor(ColorWord color) {
     } catch (const std::bad_alloc&) {
         ui_.reportFailure(Failure::OutOfMemory, std::string());
     }
-}
-
-void Editor::setShapeArea(bool inner, bool outer) {
-    settings_.InnerArea = inner;
-    settings_.OuterArea = outer;
-}
-
-void Editor::setRaised(bool raised) {
-    settings_.Relief = raised ? 1.0f : -1.0f;
-}
-
-void Editor::setArched(bool arched) {
-    settings_.Arced = arched;
 }
 
 }  // namespace quorix

@@ -15,6 +15,7 @@
 #include "codecs/picture_file.h"
 #include "document/document.h"
 #include "render/render_settings.h"
+#include "render/shape_parameters.h"
 #include "render/undo_history.h"
 #include "texture/texture_store.h"
 
@@ -177,24 +178,24 @@ class Editor {
     bool mayClose();
 
     // The render of a finished drag, from press to release point in document coordinates, with
-    // the controls' positions captured first. Marks the document modified and repaints the
-    // changed rectangle. A failure (out of memory, too large) changes nothing and is reported.
-    Status renderDrag(const ControlPositions& controls, int x1, int y1, int x2, int y2);
+    // the shape's parameters captured first: the one command that draws a shape, for the window
+    // and for recipes. A texture anchored at the shape has its texel (0, 0) on the outline's
+    // top-left corner. Marks the document modified and repaints the changed rectangle. A
+    // failure (out of memory, too large) changes nothing and is reported.
+    Status renderDrag(const ShapeParameters& parameters, int x1, int y1, int x2, int y2);
 
     // The live preview of a drag still in progress: the shape renderDrag would draw for the same
-    // controls and points, shaded over a scratch copy of the block it changes. Changes neither
+    // parameters and points, shaded over a scratch copy of the block it changes. Changes neither
     // the document nor the history nor the settings, and reports nothing: a failure leaves
     // nothing shown and is returned.
-    Status previewDrag(const ControlPositions& controls, int x1, int y1, int x2, int y2);
+    Status previewDrag(const ShapeParameters& parameters, int x1, int y1, int x2, int y2);
     const ShapePreview& preview() const { return preview_; }
     // Ends the preview and gives its memory back; called before the release renders, so that
     // the memory budget is the same as without a preview.
     void endPreview() { preview_.clear(); }
 
-    // The shape buttons: which areas the next shapes fill, their relief and their profile.
-    void setShapeArea(bool inner, bool outer);
-    void setRaised(bool raised);
-    void setArched(bool arched);
+    // The shape the newest step that can be undone drew, or nullptr when there is none.
+    const DrawnShape* newestShape() const { return undo_.NewestShape(); }
 
     // Makes `loaded` the document, centred, with the background from its corners, keeping the
     // document's names.

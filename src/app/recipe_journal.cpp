@@ -143,12 +143,10 @@ void RecipeJournal::forgetUndone() {
     }
 }
 
-void RecipeJournal::shapeDrawn(const JournalShape& shape) {
+void RecipeJournal::shapeDrawn(const DrawnShape& shape) {
     forgetUndone();
     try {
-        JournalShape done = shape;
-        done.undone = false;
-        entries_.push_back(done);
+        entries_.push_back(JournalShape{shape, false});
     } catch (const std::bad_alloc&) {
         noteLost("a shape");
     }
@@ -364,24 +362,41 @@ class RecipeWriter {
                    entry);
     }
 
-    void shape(const JournalShape& s) {
-        if (s.undone)
+    void shape(const JournalShape& journalShape) {
+        if (journalShape.undone)
             return;
+        const DrawnShape& s = journalShape.shape;
         for (const int v : {s.x1, s.y1, s.x2, s.y2}) {
             if (v < -kRecipeCoordinateLimit || v > kRecipeCoordinateLimit)
                 fail(RecipeProblem::ShapeOutOfRange, std::to_string(v));
         }
-        const ControlPositions& c = s.controls;
-        const char* area =
-            s.innerArea ? (s.outerArea ? "both" : "inner") : (s.outerArea ? "outer" : "frame");
-        step("\"op\": \"shape\", \"from\": [" + std::to_string(s.x1) + ", " + std::to_string(s.y1) +
-             "], \"to\": [" + std::to_string(s.x2) + ", " + std::to_string(s.y2) +
-             "], \"depth\": " + std::to_string(c.depth) +
-             ", \"radius\": " + std::to_string(c.cornerRadius) + ", \"area\": \"" + area +
-             "\", \"relief\": \"" + (s.raised ? "raised" : "sunken") + "\", \"profile\": \"" +
-             (s.arched ? "arched" : "bevel") + "\", \"contrast\": " + std::to_string(c.contrast) +
-             ", \"gloss\": " + std::to_string(c.gloss) + ", \"opacity\": " +
-             std::to_string(c.opacity) + ", \"antialias\": " + boolText(c.antiAlias));
+        std::string body = "\"op\": \"shape\", \"from\": [" + std::to_string(s.x1) + ", " +
+                           std::to_string(s.y1) + "], \"to\": [" + std::to_string(s.x2) + ", " +
+                           std::to_string(s.y2) + "]";
+        for (const ShapeParameterRow& row : shapeParameterTable()) {
+            const int value = s.parameters[row.parameter];
+            // The window cannot anchor a texture at the shape: the key is written when it does.
+            if (row.parameter == ShapeParameter::Anchor && value == row.initial)
+                continue;
+            body.append(", \"").append(row.key).append("\": ");
+            switch (row.kind) {
+                case ParameterKind::Integer:
+                    body += std::to_string(value);
+                    break;
+                case ParameterKind::Word:
+                    body.append("\"")
+                        .append(row.words[static_cast<std::size_t>(value)].key)
+                        .append("\"");
+                    break;
+                case ParameterKind::Switch:
+                    body += boolText(value != 0);
+                    break;
+                case ParameterKind::Color:
+                    body += colorText(static_cast<ColorWord>(value));
+                    break;
+            }
+        }
+        step(body);
     }
 
   private:

@@ -11,7 +11,7 @@
 #include "base/color.h"
 #include "base/coverage.h"
 #include "base/image.h"
-#include "render/render_settings.h"
+#include "render/drawn_shape.h"
 
 namespace quorix {
 
@@ -47,17 +47,9 @@ struct JournalColorize {
     bool on = false;
 };
 
-// A drawn shape with every setting that decided its pixels.
+// A drawn shape with every setting that decided its pixels, as its undo record describes it.
 struct JournalShape {
-    int x1 = 0;
-    int y1 = 0;
-    int x2 = 0;
-    int y2 = 0;
-    ControlPositions controls;
-    bool innerArea = true;
-    bool outerArea = false;
-    bool raised = true;
-    bool arched = true;
+    DrawnShape shape;
     bool undone = false;  // taken back and not (yet) done again
 };
 
@@ -88,7 +80,7 @@ class RecipeJournal {
     void colorizeSet(bool on);
 
     // A shape drawn; forgets the undone shapes first.
-    void shapeDrawn(const JournalShape& shape);
+    void shapeDrawn(const DrawnShape& shape);
     // The newest shape was undone, or the newest undone shape was done again.
     void shapeUndone();
     void shapeRedone();

@@ -18,7 +18,8 @@ bool outOfRange(int v) {
 }  // namespace
 
 Status ShapePreview::render(const Document& document, const RenderSettings& settings,
-                            const Image* texture, int x1, int y1, int x2, int y2) {
+                            const Image* texture, int x1, int y1, int x2, int y2,
+                            int textureLeft, int textureTop) {
     block_ = Rect{};
     if (outOfRange(x1) || outOfRange(y1) || outOfRange(x2) || outOfRange(y2))
         return Status::failure("The shape lies too far outside the picture.");
@@ -61,7 +62,9 @@ Status ShapePreview::render(const Document& document, const RenderSettings& sett
         // coverage beneath, and the preview shows colours only: coverage_ is not filled in.
 
         const bool useTexture = settings.UseTexture && texture != nullptr && !texture->empty();
-        const Image* turned = useTexture ? textureFrom(*texture, block.Left, block.Top) : nullptr;
+        const Image* turned = useTexture ? textureFrom(*texture, block.Left, block.Top,
+                                                             textureLeft, textureTop)
+                                               : nullptr;
         const Status shaded = RenderShapeOnto(pixels_, coverage_, settings, turned, x1 - block.Left,
                                               y1 - block.Top, x2 - block.Left, y2 - block.Top);
         if (!shaded.ok())
@@ -74,11 +77,13 @@ Status ShapePreview::render(const Document& document, const RenderSettings& sett
     return Status::success();
 }
 
-const Image* ShapePreview::textureFrom(const Image& texture, int left, int top) {
+const Image* ShapePreview::textureFrom(const Image& texture, int left, int top, int textureLeft,
+                                       int textureTop) {
     const int width = texture.width();
     const int height = texture.height();
-    const int columns = left % width;
-    const int rows = top % height;
+    // Both differences lie within a few times kMaxShapeCoordinate.
+    const int columns = ((left - textureLeft) % width + width) % width;
+    const int rows = ((top - textureTop) % height + height) % height;
     if (columns == 0 && rows == 0)
         return &texture;
     if (turnedFrom_ == &texture && turnedFromPixels_ == texture.data() &&

@@ -20,9 +20,10 @@ class ShapePreview {
     // Shades the shape of the drag from (x1, y1) to (x2, y2) (document coordinates) with
     // `settings` as the release would capture them over a copy of the document's block, with
     // the background colour (coverage 0) where the picture would grow. Fails, leaving nothing
-    // shown, when the shape is out of range, too large or out of memory.
+    // shown, when the shape is out of range, too large or out of memory. The texture's texel
+    // (0, 0) lies on document pixel (textureLeft, textureTop).
     Status render(const Document& document, const RenderSettings& settings, const Image* texture,
-                  int x1, int y1, int x2, int y2);
+                  int x1, int y1, int x2, int y2, int textureLeft = 0, int textureTop = 0);
 
     // The document block that pixels() shows (half-open); it may reach beyond the document's
     // right and bottom edges, where the release grows the picture. Empty when nothing is shown.
@@ -35,10 +36,11 @@ class ShapePreview {
     void clear();
 
   private:
-    // The texture tiled from the block's corner as the document's texture is tiled from the
-    // document's corner: its texel (0, 0) is the texel of document pixel (left, top). The turned
+    // The texture tiled from the block's corner as the document's texture is tiled from
+    // (textureLeft, textureTop): its texel (0, 0) is the texel of document pixel (left, top). The turned
     // copy is kept for the next render while the texture stays the same image; clear() drops it.
-    const Image* textureFrom(const Image& texture, int left, int top);
+    const Image* textureFrom(const Image& texture, int left, int top, int textureLeft,
+                             int textureTop);
 
     Rect block_{};
     Image pixels_;

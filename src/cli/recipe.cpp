@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <limits>
 #include <memory>
+#include <span>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <unordered_map>
@@ -52,7 +53,7 @@ std::string shown(const Json& value) {
     return cutShown(scalarText(value));
 }
 
-std::string joined(std::initializer_list<std::string_view> words, std::string_view separator,
+std::string joined(std::span<const std::string_view> words, std::string_view separator,
                    std::string_view quote) {
     std::string text;
     for (std::string_view word : words) {
@@ -110,6 +111,9 @@ class StepReader {
 
     // Every key of the object must be "op" or one of `keys`.
     bool allowOnly(std::initializer_list<std::string_view> keys) {
+        return allowOnly(std::span<const std::string_view>(keys.begin(), keys.size()));
+    }
+    bool allowOnly(std::span<const std::string_view> keys) {
         for (const auto& [key, value] : object_.items()) {
             if (key == "op")
                 continue;
@@ -118,7 +122,7 @@ class StepReader {
                 known = known || key == k;
             if (!known) {
                 const std::string allowed =
-                    keys.size() == 0 ? std::string("none") : joined(keys, ", ", "");
+                    keys.empty() ? std::string("none") : joined(keys, ", ", "");
                 return fail("unknown key \"" + shownText(key) + "\" (allowed: " + allowed + ")");
             }
         }
@@ -152,23 +156,23 @@ class StepReader {
     }
 
     // One of `words`; `out` becomes its index.
-    bool choice(const char* key, std::initializer_list<std::string_view> words, int& out) {
+    bool choice(const char* key, std::span<const ParameterWord> words, int& out) {
         const Json* value = find(key, false);
         if (value == nullptr)
             return error_.empty();
         if (value->is_string()) {
             const auto& text = value->get_ref<const std::string&>();
-            int i = 0;
-            for (std::string_view word : words) {
-                if (text == word) {
-                    out = i;
+            for (std::size_t i = 0; i < words.size(); ++i) {
+                if (text == words[i].key) {
+                    out = static_cast<int>(i);
                     return true;
                 }
-                ++i;
             }
         }
-        return fail(std::string(key) + " must be one of " + joined(words, ", ", "\"") + ", got " +
-                    shown(*value));
+        std::string list;
+        for (const ParameterWord& word : words)
+            list += (list.empty() ? "\"" : ", \"") + std::string(word.key) + "\"";
+        return fail(std::string(key) + " must be one of " + list + ", got " + shown(*value));
     }
 
     bool fileName(const char* key, std::string& out) {
@@ -265,55 +269,48 @@ class StepReader {
 };
 
 // The keys a `defaults` step, a style and a state may set, as a shape step writes them.
-constexpr std::array<std::string_view, 10> kShapeKeyNames = {
-    "depth",    "radius", "area",    "relief",    "profile",
-    "contrast", "gloss",  "opacity", "antialias", "anchor"};
+const std::vector<std::string_view>& shapeKeyNames() {
+    static const std::vector<std::string_view> names = [] {
+        std::vector<std::string_view> keys;
+        for (const ShapeParameterRow& row : shapeParameterTable())
+            keys.push_back(row.key);
+        return keys;
+    }();
+    return names;
+}
 
 // Reads the shape keys present in the reader's object; those left out stay unset.
-bool readShapeKeys(StepReader& r, ShapeKeys& k) {
-    const auto integer = [&r](const char* key, int lo, int hi, std::optional<int>& out) {
+bool readShapeKeys(StepReader& r, ShapeKeys& keys) {
+    for (const ShapeParameterRow& row : shapeParameterTable()) {
+        const char* key = row.key.data();
         if (!r.has(key))
-            return true;
-        int v = 0;
-        if (!r.integer(key, lo, hi, v))
+            continue;
+        int value = 0;
+        bool read = false;
+        switch (row.kind) {
+            case ParameterKind::Integer:
+                read = r.integer(key, row.minimum, row.maximum, value);
+                break;
+            case ParameterKind::Word:
+                read = r.choice(key, row.words, value);
+                break;
+            case ParameterKind::Switch: {
+                bool on = false;
+                read = r.boolean(key, on);
+                value = on ? 1 : 0;
+                break;
+            }
+            case ParameterKind::Color: {
+                std::optional<ColorWord> color;
+                read = r.color(key, color, true, false);
+                value = color ? static_cast<int>(*color) : 0;
+                break;
+            }
+        }
+        if (!read)
             return false;
-        out = v;
-        return true;
-    };
-    const auto word = [&r](const char* key, std::initializer_list<std::string_view> words,
-                           std::optional<int>& out) {
-        if (!r.has(key))
-            return true;
-        int v = 0;
-        if (!r.choice(key, words, v))
-            return false;
-        out = v;
-        return true;
-    };
-    const auto flag = [](const std::optional<int>& chosen, int index, std::optional<bool>& out) {
-        if (chosen)
-            out = *chosen == index;
-    };
-    std::optional<int> relief;
-    std::optional<int> profile;
-    std::optional<int> anchor;
-    if (!integer("depth", 0, 999, k.depth) || !integer("radius", 0, 999, k.radius) ||
-        !word("area", {"frame", "inner", "outer", "both"}, k.area) ||
-        !word("relief", {"raised", "sunken"}, relief) ||
-        !word("profile", {"arched", "bevel"}, profile) || !integer("contrast", 0, 90, k.contrast) ||
-        !integer("gloss", 0, 255, k.gloss) || !integer("opacity", 0, 100, k.opacity) ||
-        !word("anchor", {"picture", "shape"}, anchor)) {
-        return false;
+        keys.set(row.parameter, value);
     }
-    if (r.has("antialias")) {
-        bool on = true;
-        if (!r.boolean("antialias", on))
-            return false;
-        k.antialias = on;
-    }
-    flag(relief, 0, k.raised);
-    flag(profile, 0, k.arched);
-    flag(anchor, 1, k.textureAtShape);
     return true;
 }
 
@@ -381,8 +378,9 @@ Status parseStep(const Json& json, std::size_t index, Step& step, ReadState& rea
         ShapeLayers layers;
         layers.defaults = read.defaults;
         std::optional<std::string> style;
-        if (!r.allowOnly({"from", "to", "style", "depth", "radius", "area", "relief", "profile",
-                          "contrast", "gloss", "opacity", "antialias", "anchor"}) ||
+        std::vector<std::string_view> allowed = {"from", "to", "style"};
+        allowed.insert(allowed.end(), shapeKeyNames().begin(), shapeKeyNames().end());
+        if (!r.allowOnly(allowed) ||
             !r.point("from", s.x1, s.y1) || !r.point("to", s.x2, s.y2) ||
             !readStyleName(r, style) || !readShapeKeys(r, layers.own)) {
             return r.failure();
@@ -394,8 +392,7 @@ Status parseStep(const Json& json, std::size_t index, Step& step, ReadState& rea
         step = s;
     } else if (op == "defaults") {
         ShapeKeys keys;
-        if (!r.allowOnly({"depth", "radius", "area", "relief", "profile", "contrast", "gloss",
-                          "opacity", "antialias", "anchor"}) ||
+        if (!r.allowOnly(shapeKeyNames()) ||
             !readShapeKeys(r, keys))
             return r.failure();
         read.defaults = keys;
@@ -473,7 +470,7 @@ Status parseStyles(const Json* given, std::vector<NamedStyle>& styles) {
         }
         StepReader r(value, where);
         NamedStyle style{name, {}};
-        if (!r.allowOnlyExactly(kShapeKeyNames) || !readShapeKeys(r, style.keys))
+        if (!r.allowOnlyExactly(shapeKeyNames()) || !readShapeKeys(r, style.keys))
             return r.failure();
         styles.push_back(std::move(style));
     }
@@ -525,7 +522,7 @@ Status parseStates(const Json* given, const std::vector<NamedStyle>& styles, boo
         where = "states[" + std::to_string(i) + "] (" + state.name + "): ";
         StepReader r(value, where);
         std::vector<std::string_view> allowed = {"name", "color", "styles"};
-        allowed.insert(allowed.end(), kShapeKeyNames.begin(), kShapeKeyNames.end());
+        allowed.insert(allowed.end(), shapeKeyNames().begin(), shapeKeyNames().end());
         if (!r.allowOnlyExactly(allowed) || !r.color("color", state.color, false, false) ||
             !readShapeKeys(r, state.all)) {
             return r.failure();
@@ -552,7 +549,7 @@ Status parseStates(const Json* given, const std::vector<NamedStyle>& styles, boo
                 }
                 StepReader sr(keys, inner);
                 ShapeKeys changes;
-                if (!sr.allowOnlyExactly(kShapeKeyNames) || !readShapeKeys(sr, changes))
+                if (!sr.allowOnlyExactly(shapeKeyNames()) || !readShapeKeys(sr, changes))
                     return sr.failure();
                 state.styles.emplace_back(*style, changes);
             }
@@ -968,44 +965,6 @@ class RecipeReader {
 };
 }  // namespace
 
-void ShapeKeys::override(const ShapeKeys& over) {
-    const auto take = [](auto& mine, const auto& theirs) {
-        if (theirs)
-            mine = theirs;
-    };
-    take(depth, over.depth);
-    take(radius, over.radius);
-    take(area, over.area);
-    take(raised, over.raised);
-    take(arched, over.arched);
-    take(contrast, over.contrast);
-    take(gloss, over.gloss);
-    take(opacity, over.opacity);
-    take(antialias, over.antialias);
-    take(textureAtShape, over.textureAtShape);
-}
-
-void ShapeKeys::applyTo(ShapeStep& shape) const {
-    ControlPositions& c = shape.controls;
-    const auto put = [](const auto& given, auto& target) {
-        if (given)
-            target = *given;
-    };
-    put(depth, c.depth);
-    put(radius, c.cornerRadius);
-    put(contrast, c.contrast);
-    put(gloss, c.gloss);
-    put(opacity, c.opacity);
-    put(antialias, c.antiAlias);
-    put(raised, shape.raised);
-    put(arched, shape.arched);
-    put(textureAtShape, shape.textureAtShape);
-    if (area) {
-        shape.innerArea = *area == 1 || *area == 3;
-        shape.outerArea = *area == 2 || *area == 3;
-    }
-}
-
 Step stepInState(const Recipe& recipe, std::size_t index, std::size_t shapeIndex,
                  const RecipeState* state) {
     const Step& step = recipe.steps[index];
@@ -1032,7 +991,7 @@ Step stepInState(const Recipe& recipe, std::size_t index, std::size_t shapeIndex
         shape.y1 = written->y1;
         shape.x2 = written->x2;
         shape.y2 = written->y2;
-        keys.applyTo(shape);
+        keys.applyTo(shape.parameters);
         return shape;
     }
     if (state != nullptr && state->color && std::holds_alternative<ColorStep>(step))

@@ -8,7 +8,7 @@
 
 #include "base/color.h"
 #include "base/status.h"
-#include "render/render_settings.h"
+#include "render/shape_parameters.h"
 
 namespace quorix::cli {
 
@@ -41,21 +41,15 @@ struct ColorizeStep {
     bool on = false;
 };
 
-// One drag on the canvas from `from` to `to`, in document pixel coordinates, with the shape and
-// surface windows' controls at the given positions. Every key left out takes the control's
-// initial position, never the previous shape's value.
+// One drag on the canvas from `from` to `to`, in document pixel coordinates, with the shape's
+// parameters. Every key left out takes the control's initial position, never the previous
+// shape's value.
 struct ShapeStep {
     int x1 = 0;
     int y1 = 0;
     int x2 = 0;
     int y2 = 0;
-    ControlPositions controls;  // depth, radius, contrast, gloss, opacity, antialias
-    bool innerArea = true;
-    bool outerArea = false;
-    bool raised = true;
-    bool arched = true;
-    // The texture's texel (0, 0) lies on the outline's top-left corner instead of the picture's.
-    bool textureAtShape = false;
+    ShapeParameters parameters;
 };
 
 struct UndoStep {};
@@ -82,23 +76,7 @@ using Step = std::variant<NewStep, OpenStep, TextureStep, ColorStep, ColorizeSte
 std::string_view opName(const Step& step);
 
 // The shape keys of a `defaults` step, a style or a state, each given or left out.
-struct ShapeKeys {
-    std::optional<int> depth;
-    std::optional<int> radius;
-    std::optional<int> area;  // 0 frame, 1 inner, 2 outer, 3 both
-    std::optional<bool> raised;
-    std::optional<bool> arched;
-    std::optional<int> contrast;
-    std::optional<int> gloss;
-    std::optional<int> opacity;
-    std::optional<bool> antialias;
-    std::optional<bool> textureAtShape;
-
-    // Sets every key given in `over` over this one's.
-    void override(const ShapeKeys& over);
-    // Writes the given keys into a shape.
-    void applyTo(ShapeStep& shape) const;
-};
+using ShapeKeys = ParameterOverrides;
 
 // What a shape step's settings were made of: the defaults in force where it stands, its style
 // (an index into Recipe::styles) and its own keys.

@@ -118,8 +118,8 @@ bool shapeScalable(const ShapeStep& shape, int scale) {
     return scale >= 1 && scale <= kMaxScale && within(shape.x1, kMaxRecipeCoordinate) &&
            within(shape.y1, kMaxRecipeCoordinate) && within(shape.x2, kMaxRecipeCoordinate) &&
            within(shape.y2, kMaxRecipeCoordinate) &&
-           within(shape.controls.depth, kMaxRecipeCoordinate) &&
-           within(shape.controls.cornerRadius, kMaxRecipeCoordinate);
+           within(shape.parameters.depth(), kMaxRecipeCoordinate) &&
+           within(shape.parameters.radius(), kMaxRecipeCoordinate);
 }
 
 ShapeStep scaledShape(const ShapeStep& shape, int scale) {
@@ -132,8 +132,10 @@ ShapeStep scaledShape(const ShapeStep& shape, int scale) {
     // are the outline's new far edge. With equal coordinates either point is the far one.
     (s.x2 >= s.x1 ? s.x2 : s.x1) += scale - 1;
     (s.y2 >= s.y1 ? s.y2 : s.y1) += scale - 1;
-    s.controls.depth *= scale;
-    s.controls.cornerRadius *= scale;
+    for (const ShapeParameterRow& row : shapeParameterTable()) {
+        if (row.scales)
+            s.parameters.set(row.parameter, s.parameters[row.parameter] * scale);
+    }
     return s;
 }
 
@@ -200,7 +202,6 @@ Status RecipeRunner::runNew(const NewStep& step) {
     const ColorWord color =
         step.background ? *step.background : editor_.newBackgroundColor(NewBackground::Surface);
     editor_.newDocument(color);
-    forgetShapes();
     return Status::success();
 }
 
@@ -210,7 +211,6 @@ Status RecipeRunner::runOpen(const OpenStep& step) {
     const std::vector<std::string> messages = ui_.takeMessages();
     if (!messages.empty())
         return fileFailure(file, joinedMessages(messages));
-    forgetShapes();
     return Status::success();
 }
 
@@ -265,61 +265,18 @@ Status RecipeRunner::runShape(const ShapeStep& step) {
                                std::to_string(kMaxScale));
     }
     const ShapeStep s = scaledShape(step, options_.scale);
-    // The shape window's buttons write these at once; the render captures the rest.
-    editor_.setShapeArea(s.innerArea, s.outerArea);
-    editor_.setRaised(s.raised);
-    editor_.setArched(s.arched);
-    if (s.textureAtShape && editor_.settings().UseTexture)
-        return renderAnchored(s);
-    const Status rendered = editor_.renderDrag(s.controls, s.x1, s.y1, s.x2, s.y2);
-    ui_.takeMessages();
-    if (rendered.ok())
-        noteShapeDrawn(s);
-    return rendered;
-}
-
-// The render tiles the texture from the picture's origin; to anchor it at the outline's
-// top-left corner the store is given, for this one shape, the texture rolled onto that corner,
-// recoloured as the texture in use is, and then the texture as it was.
-Status RecipeRunner::renderAnchored(const ShapeStep& s) {
-    const TextureStore& store = editor_.textures();
-    const bool colorized = editor_.settings().ColorizeTexture;
-    const ColorWord surface = editor_.settings().SurfaceColor;
-    // Recoloured unless colourising was just switched on: then the texture is shown as read and
-    // the surface colour is its mean. Recolouring is per texel and the mean of a rolled texture
-    // is the same, so recolouring the rolled texture gives the rolled recoloured one.
-    const bool recolour = colorized && (surface != store.TexAverageColor() ||
-                                        !(store.TexColored() == store.TexBitmap()));
-    const auto place = [&](Image texture) {
-        editor_.placeTexture(std::move(texture));
-        if (recolour)
-            editor_.setSurfaceColor(surface);
-    };
-    const int x = std::min(s.x1, s.x2);
-    const int y = std::min(s.y1, s.y2);
-    Image original(store.TexBitmap());
-    place(rolledTexture(original, x, y));
-    Status rendered = Status::success();
-    if (const std::vector<std::string> messages = ui_.takeMessages(); !messages.empty())
-        rendered = Status::failure(joinedMessages(messages));
-    else
-        rendered = editor_.renderDrag(s.controls, s.x1, s.y1, s.x2, s.y2);
-    place(std::move(original));
+    const Status rendered = editor_.renderDrag(s.parameters, s.x1, s.y1, s.x2, s.y2);
     ui_.takeMessages();
     return rendered;
 }
 
 Status RecipeRunner::runUndo() {
-    const int before = editor_.undoHistory().UndoCount();
     editor_.undo();
-    noteUndoOrRedo(before);
     return Status::success();
 }
 
 Status RecipeRunner::runRedo() {
-    const int before = editor_.undoHistory().UndoCount();
     editor_.redo();
-    noteUndoOrRedo(before);
     return Status::success();
 }
 
@@ -405,27 +362,6 @@ Status scaledTexture(const Image& texture, int scale, Image& scaled) {
     return Status::success();
 }
 
-Image rolledTexture(const Image& texture, int x, int y) {
-    const int width = texture.width();
-    const int height = texture.height();
-    if (texture.empty())
-        return texture;
-    Image rolled(width, height, 0);
-    // Texel (i, j) comes from ((i - x) mod width, (j - y) mod height): whole rows, each in two
-    // pieces.
-    const int shiftX = ((x % width) + width) % width;
-    const int shiftY = ((y % height) + height) % height;
-    const std::size_t tail = static_cast<std::size_t>(width - shiftX) * 3;
-    const std::size_t head = static_cast<std::size_t>(shiftX) * 3;
-    for (int j = 0; j < height; ++j) {
-        const std::uint8_t* source = texture.row(((j - shiftY) % height + height) % height);
-        std::uint8_t* out = rolled.row(j);
-        std::memcpy(out, source + tail, head);
-        std::memcpy(out + head, source, tail);
-    }
-    return rolled;
-}
-
 Status RecipeRunner::save(const std::string& file, bool border, bool transparent) {
     if (const auto problem = saveTargetProblem("the file", file, transparent))
         return Status::failure(*problem);
@@ -453,40 +389,22 @@ bool isNinePatchName(const std::string& picture) {
     });
 }
 
-void RecipeRunner::noteShapeDrawn(const ShapeStep& drawn) {
-    shapes_.push_back(shapeGeometry(editor_.settings(), drawn.x1, drawn.y1, drawn.x2, drawn.y2));
-    undoneShapes_.clear();
-}
-
-// Only shapes make undo records, so a step undone or redone is the newest shape drawn or undone.
-void RecipeRunner::noteUndoOrRedo(int undoCountBefore) {
-    const int after = editor_.undoHistory().UndoCount();
-    if (after < undoCountBefore && !shapes_.empty()) {
-        undoneShapes_.push_back(shapes_.back());
-        shapes_.pop_back();
-    } else if (after > undoCountBefore && !undoneShapes_.empty()) {
-        shapes_.push_back(undoneShapes_.back());
-        undoneShapes_.pop_back();
-    }
-}
-
-void RecipeRunner::forgetShapes() {
-    shapes_.clear();
-    undoneShapes_.clear();
-}
-
 Status RecipeRunner::saveNineSlice(const std::string& file, bool border, bool transparent) {
     if (const auto problem = saveTargetProblem("the file", file, transparent))
         return Status::failure(*problem);
     if (!editor_.document().UsedRect.hasContent())
         return fileFailure(file, kEmptyPicture);
-    if (shapes_.empty()) {
+    const DrawnShape* button = editor_.newestShape();
+    if (button == nullptr) {
         return fileFailure(file,
                            "no shape is drawn on this picture: the nine-slice insets are those "
                            "of the last shape drawn.");
     }
     const ExportLayout layout = exportLayout(editor_.document(), border);
-    const std::optional<NineSlice> slice = nineSliceFor(shapes_.back(), layout);
+    RenderSettings drawn;
+    captureRenderSettings(drawn, button->parameters);
+    const std::optional<NineSlice> slice = nineSliceFor(
+        shapeGeometry(drawn, button->x1, button->y1, button->x2, button->y2), layout);
     if (!slice) {
         return fileFailure(file,
                            "the last shape has no middle that stretches: it must be wider and "

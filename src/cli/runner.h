@@ -91,11 +91,6 @@ bool shapeScalable(const ShapeStep& shape, int scale);
 // than an image may be (imageSizeAllowed); `scaled` is then untouched.
 Status scaledTexture(const Image& texture, int scale, Image& scaled);
 
-// `texture` shifted cyclically so that texel (0, 0) lands at (x, y) when it is tiled from the
-// picture's origin: texel (i, j) of the result is texel ((i - x) mod width, (j - y) mod height).
-// An empty texture comes back as it is.
-Image rolledTexture(const Image& texture, int x, int y);
-
 // Runs recipes against one editor, which starts as the application's does: a new 256 x 256
 // document on grey #808080, surface colour #80a0c0, no texture, no undo history.
 class RecipeRunner {
@@ -148,14 +143,8 @@ class RecipeRunner {
     Status runUndo();
     Status runRedo();
     Status runSave(const SaveStep& step);
-    Status renderAnchored(const ShapeStep& shape);
     Status loadScaledTexture(const std::string& file);
 
-    // The geometry of the shapes drawn on the current picture, oldest first, and of those
-    // undone, newest undone last; they follow the editor's undo and redo.
-    void noteShapeDrawn(const ShapeStep& drawn);
-    void noteUndoOrRedo(int undoCountBefore);
-    void forgetShapes();
     Status writeNinePatch(const std::string& file, bool border, bool transparent,
                           const NineSlice& slice);
 
@@ -163,8 +152,6 @@ class RecipeRunner {
     AssetRun run_;
     HeadlessInterface ui_;
     Editor editor_{ui_};
-    std::vector<ShapeGeometry> shapes_;
-    std::vector<ShapeGeometry> undoneShapes_;
 };
 
 // Where the nine-slice insets of a picture saved as `picture` go: its name with the extension

@@ -75,14 +75,16 @@ PixelShading edgeLightAt(const RenderSettings& s, double sinA, double cosA, floa
     }
 
     // Lean c toward the outward direction and vertical component e of the normal.
+    // A sunken shape leans the other way: the sign of the lean is the relief's.
+    const double relief = s.Relief == Relief::Raised ? 1.0 : -1.0;
     float c;
     float e;
-    if (s.Arced) {
-        c = toSingle(static_cast<double>(g) * s.Relief);
+    if (s.Profile == Profile::Arched) {
+        c = toSingle(static_cast<double>(g) * relief);
         e = toSingle(std::sqrt(1.0 - static_cast<double>(c) * c));
     } else {
         e = 0.70710677f;
-        c = (static_cast<double>(g) * s.Relief < 0.0) ? -e : e;
+        c = (static_cast<double>(g) * relief < 0.0) ? -e : e;
     }
 
     const float nx = toSingle(-sinA * c);

@@ -30,14 +30,18 @@ float shadeNormFor(float contrastFactor) {
     return toSingle(std::cos(0.28 * kPi) * static_cast<double>(contrastFactor) + 1.0);
 }
 
-void captureRenderSettings(RenderSettings& settings, const ControlPositions& controls) {
-    settings.Depth = controls.depth;
-    settings.CornerRadius = controls.cornerRadius;
-    settings.ContrastFactor = contrastFactorAt(controls.contrast);
-    settings.Gloss = static_cast<float>(controls.gloss);
+void captureRenderSettings(RenderSettings& settings, const ShapeParameters& parameters) {
+    settings.Depth = parameters.depth();
+    settings.CornerRadius = parameters.radius();
+    settings.InnerArea = parameters.innerArea();
+    settings.OuterArea = parameters.outerArea();
+    settings.Relief = parameters.relief();
+    settings.Profile = parameters.profile();
+    settings.ContrastFactor = contrastFactorAt(parameters.contrast());
+    settings.Gloss = static_cast<float>(parameters.gloss());
     settings.ShadeNorm = shadeNormFor(settings.ContrastFactor);
-    settings.Opacity = toSingle(static_cast<double>(controls.opacity) / 100.0);
-    settings.AntiAlias = controls.antiAlias;
+    settings.Opacity = toSingle(static_cast<double>(parameters.opacity()) / 100.0);
+    settings.AntiAlias = parameters.antiAlias();
 }
 
 }  // namespace quorix

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/color.h"
+#include "render/shape_parameters.h"
 
 namespace quorix {
 
@@ -27,8 +28,8 @@ struct RenderSettings {
     int CornerRadius = 0;  // 0..999
     bool InnerArea = true;
     bool OuterArea = false;
-    float Relief = 1.0f;  // +1 raised, -1 sunken
-    bool Arced = true;    // arched profile; false: straight 45-degree bevel
+    quorix::Relief Relief = quorix::Relief::Raised;
+    quorix::Profile Profile = quorix::Profile::Arched;  // Bevel: a straight 45-degree slope
     float ContrastFactor = contrastFactorAt(45);
     float Gloss = 0.0f;    // 0..255 colour steps
     float Opacity = 1.0f;  // 0..1
@@ -41,17 +42,8 @@ struct RenderSettings {
     Vec3 HighlightLight = highlightLightVector();
 };
 
-// Positions of the controls that a render captures, with their initial values.
-struct ControlPositions {
-    int depth = 6;          // spinner SDepth, 0..999
-    int cornerRadius = 0;   // spinner SRounded, 0..999
-    int contrast = 45;      // track bar TContrast, 0..90
-    int gloss = 0;          // track bar TGloss, 0..255
-    int opacity = 100;      // track bar TOpacity, 0..100
-    bool antiAlias = true;  // menu item MAA
-};
-
-// The capture step at the start of every render, in its fixed order.
-void captureRenderSettings(RenderSettings& settings, const ControlPositions& controls);
+// The capture step at the start of every render, in its fixed order: the shape's parameters
+// become the render's settings.
+void captureRenderSettings(RenderSettings& settings, const ShapeParameters& parameters);
 
 }  // namespace quorix

@@ -67,6 +67,16 @@ void UndoHistory::PushUndo(const Rect& area, const Document& document) {
     r.Area = area;
     r.SavedPixels = std::move(saved);
     r.SavedCoverage = std::move(savedCoverage);
+    r.Shape = DrawnShape();
+}
+
+void UndoHistory::DescribeNewest(const DrawnShape& shape) {
+    if (count_ > 0)
+        records_[count_ - 1].Shape = shape;
+}
+
+const DrawnShape* UndoHistory::NewestShape() const {
+    return count_ > 0 ? &records_[count_ - 1].Shape : nullptr;
 }
 
 bool UndoHistory::PopUndo(Document& document) {

@@ -5,6 +5,7 @@
 #include "base/image.h"
 #include "base/rect.h"
 #include "document/document.h"
+#include "render/drawn_shape.h"
 
 namespace quorix {
 
@@ -17,6 +18,7 @@ struct TUndoRecord {
     Rect Area;
     Image SavedPixels;            // Area's width x height; 0 x 0 while the record is not in use
     CoveragePlane SavedCoverage;  // the coverage of the same pixels
+    DrawnShape Shape;             // the shape the step drew, as it was asked for
 };
 
 // A bounded stack of the last 16 rendering steps, newest last, with the steps undone since the
@@ -48,6 +50,11 @@ class UndoHistory {
     // step's UsedRect and swaps the pixels back. Returns false and changes nothing when there is
     // nothing to redo or the image's memory cannot be had.
     bool Redo(Document& document);
+
+    // Notes the shape the newest step drew; it stays with the step through undo and redo.
+    void DescribeNewest(const DrawnShape& shape);
+    // The shape of the newest step that can be undone, or nullptr when there is none.
+    const DrawnShape* NewestShape() const;
 
     // Forgets the newest step without touching the document, for a step that failed before it
     // changed anything. The steps that could be redone were already forgotten by PushUndo.

@@ -22,8 +22,8 @@ constexpr int kSize = kButtonImageSize;
 struct Picture {
     bool innerArea;
     bool outerArea;
-    float relief;
-    bool arced;
+    Relief relief;
+    Profile profile;
     int x0, y0, x1, y1;
     int depth;
     int cornerRadius;
@@ -77,14 +77,13 @@ Image renderOn(const Picture& p, ColorWord background) {
     NewPicture(document, background);
     UndoHistory history;
     RenderSettings settings;
-    ControlPositions controls;
-    controls.depth = p.depth;
-    controls.cornerRadius = p.cornerRadius;
-    captureRenderSettings(settings, controls);
-    settings.InnerArea = p.innerArea;
-    settings.OuterArea = p.outerArea;
-    settings.Relief = p.relief;
-    settings.Arced = p.arced;
+    ShapeParameters parameters;
+    parameters.set(ShapeParameter::Depth, p.depth);
+    parameters.set(ShapeParameter::Radius, p.cornerRadius);
+    parameters.setArea(p.innerArea, p.outerArea);
+    parameters.setRelief(p.relief);
+    parameters.setProfile(p.profile);
+    captureRenderSettings(settings, parameters);
     settings.SurfaceColor = p.color;
     settings.UseTexture = p.texture != nullptr;
     // The pictures are small and the settings fixed, so a failure here is a programming error;
@@ -126,12 +125,12 @@ std::vector<QImage> renderButtonImages() {
     images.reserve(kButtonImageCount);
     // Shapes of the six pairs; each is rendered in the selected and the unselected colour.
     const Picture shapes[] = {
-        {true, false, +1.0f, true, 1, 1, 22, 22, 5, 11, kSelectedButtonColor, nullptr},
-        {true, false, -1.0f, true, 1, 1, 22, 22, 5, 11, kSelectedButtonColor, nullptr},
-        {false, false, +1.0f, true, 4, 4, 19, 19, 3, 8, kSelectedButtonColor, nullptr},
-        {false, true, +1.0f, true, 5, 5, 18, 18, 5, 7, kSelectedButtonColor, nullptr},
-        {true, true, +1.0f, true, 5, 5, 18, 18, 5, 7, kSelectedButtonColor, nullptr},
-        {true, false, +1.0f, false, 1, 1, 22, 22, 5, 11, kSelectedButtonColor, nullptr},
+        {true, false, Relief::Raised, Profile::Arched, 1, 1, 22, 22, 5, 11, kSelectedButtonColor, nullptr},
+        {true, false, Relief::Sunken, Profile::Arched, 1, 1, 22, 22, 5, 11, kSelectedButtonColor, nullptr},
+        {false, false, Relief::Raised, Profile::Arched, 4, 4, 19, 19, 3, 8, kSelectedButtonColor, nullptr},
+        {false, true, Relief::Raised, Profile::Arched, 5, 5, 18, 18, 5, 7, kSelectedButtonColor, nullptr},
+        {true, true, Relief::Raised, Profile::Arched, 5, 5, 18, 18, 5, 7, kSelectedButtonColor, nullptr},
+        {true, false, Relief::Raised, Profile::Bevel, 1, 1, 22, 22, 5, 11, kSelectedButtonColor, nullptr},
     };
     for (const Picture& shape : shapes) {
         Picture selected = shape;
@@ -141,8 +140,8 @@ std::vector<QImage> renderButtonImages() {
         unselected.color = kUnselectedButtonColor;
         images.push_back(matte(unselected));
     }
-    images.push_back(matte({true, false, +1.0f, true, 1, 1, 22, 22, 3, 11, 0, &wheel}));
-    images.push_back(matte({true, false, +1.0f, true, 2, 2, 21, 21, 3, 4, 0, &grey}));
+    images.push_back(matte({true, false, Relief::Raised, Profile::Arched, 1, 1, 22, 22, 3, 11, 0, &wheel}));
+    images.push_back(matte({true, false, Relief::Raised, Profile::Arched, 2, 2, 21, 21, 3, 4, 0, &grey}));
     return images;
 }
 

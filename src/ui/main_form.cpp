@@ -101,9 +101,6 @@ void TMainForm::FormCreate() {
     // The frame is known once the window manager has framed and mapped the window.
     callWhenExposed(*this, [this] { followFrame(); });
 
-    editor_->setArched(true);
-    editor_->setRaised(true);
-    editor_->setShapeArea(true, false);
     FirstShow = true;
 }
 

@@ -145,7 +145,7 @@ class TMainForm : public QMainWindow, public UserInterface {
     void setUpPreview();
     void showPreviewFrame();
     void endPreview(bool toBand);
-    ControlPositions controlPositions() const;
+    ShapeParameters controlPositions() const;
 
     // Outer bounds (frame included) for the window, applied as soon as the frame is known.
     void setOuterBounds(QPoint position, QSize size);

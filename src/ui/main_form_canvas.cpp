@@ -152,18 +152,16 @@ void TMainForm::keyPressEvent(QKeyEvent* event) {
     QMainWindow::keyPressEvent(event);
 }
 
-ControlPositions TMainForm::controlPositions() const {
-    ControlPositions positions;
-    if (shapeForm_) {
-        positions.depth = shapeForm_->depthPosition();
-        positions.cornerRadius = shapeForm_->cornerRadiusPosition();
-    }
+ShapeParameters TMainForm::controlPositions() const {
+    ShapeParameters positions;
+    if (shapeForm_)
+        shapeForm_->shapeParametersInto(positions);
     if (surfaceForm_) {
-        positions.contrast = surfaceForm_->contrastPosition();
-        positions.gloss = surfaceForm_->glossPosition();
-        positions.opacity = surfaceForm_->opacityPosition();
+        positions.set(ShapeParameter::Contrast, surfaceForm_->contrastPosition());
+        positions.set(ShapeParameter::Gloss, surfaceForm_->glossPosition());
+        positions.set(ShapeParameter::Opacity, surfaceForm_->opacityPosition());
     }
-    positions.antiAlias = MAA->isChecked();
+    positions.set(ShapeParameter::AntiAlias, MAA->isChecked() ? 1 : 0);
     return positions;
 }
 

@@ -101,29 +101,45 @@ int TShapeForm::cornerRadiusPosition() const {
     return SRounded->value();
 }
 
+void TShapeForm::showParameters(const ShapeParameters& parameters) {
+    SDepth->setValue(parameters.depth());
+    SRounded->setValue(parameters.radius());
+    buttons_.setArea(parameters.area());
+    buttons_.setRelief(parameters.relief());
+    buttons_.setProfile(parameters.profile());
+    UpdateButtonImages();
+}
+
+void TShapeForm::shapeParametersInto(ShapeParameters& parameters) const {
+    parameters.set(ShapeParameter::Depth, depthPosition());
+    parameters.set(ShapeParameter::Radius, cornerRadiusPosition());
+    parameters.setArea(buttons_.area());
+    parameters.setRelief(buttons_.relief());
+    parameters.setProfile(buttons_.profile());
+}
+
 void TShapeForm::setImage(QToolButton* button, int index) {
     button->setIcon(images_[static_cast<std::size_t>(index)]);
     button->setProperty("imageIndex", index);
 }
 
 void TShapeForm::UpdateButtonImages() {
-    const RenderSettings& settings = editor_.settings();
-    if (settings.Arced) {
+    if (buttons_.profile() == Profile::Arched) {
         setImage(BArced, 0);
         setImage(BNArced, 11);
     } else {
         setImage(BArced, 1);
         setImage(BNArced, 10);
     }
-    if (settings.Relief == 1.0f) {
+    if (buttons_.relief() == Relief::Raised) {
         setImage(BRaised, 0);
         setImage(BNRaised, 3);
     } else {
         setImage(BRaised, 1);
         setImage(BNRaised, 2);
     }
-    const bool inner = settings.InnerArea;
-    const bool outer = settings.OuterArea;
+    const bool inner = buttons_.innerArea();
+    const bool outer = buttons_.outerArea();
     setImage(BArea0, !inner && !outer ? 4 : 5);
     setImage(BArea1, inner && !outer ? 0 : 1);
     setImage(BArea2, !inner && outer ? 6 : 7);
@@ -131,42 +147,42 @@ void TShapeForm::UpdateButtonImages() {
 }
 
 void TShapeForm::BArea0Click() {
-    editor_.setShapeArea(false, false);
+    buttons_.setArea(ShapeArea::Frame);
     UpdateButtonImages();
 }
 
 void TShapeForm::BArea1Click() {
-    editor_.setShapeArea(true, false);
+    buttons_.setArea(ShapeArea::Inner);
     UpdateButtonImages();
 }
 
 void TShapeForm::BArea2Click() {
-    editor_.setShapeArea(false, true);
+    buttons_.setArea(ShapeArea::Outer);
     UpdateButtonImages();
 }
 
 void TShapeForm::BArea3Click() {
-    editor_.setShapeArea(true, true);
+    buttons_.setArea(ShapeArea::Both);
     UpdateButtonImages();
 }
 
 void TShapeForm::BRaisedClick() {
-    editor_.setRaised(true);
+    buttons_.setRelief(Relief::Raised);
     UpdateButtonImages();
 }
 
 void TShapeForm::BNRaisedClick() {
-    editor_.setRaised(false);
+    buttons_.setRelief(Relief::Sunken);
     UpdateButtonImages();
 }
 
 void TShapeForm::BNArcedClick() {
-    editor_.setArched(false);
+    buttons_.setProfile(Profile::Bevel);
     UpdateButtonImages();
 }
 
 void TShapeForm::BArcedClick() {
-    editor_.setArched(true);
+    buttons_.setProfile(Profile::Arched);
     UpdateButtonImages();
 }
 

@@ -18,11 +18,15 @@ namespace quorix {
 class TShapeForm : public ToolWindow {
     Q_OBJECT
   public:
-    // The buttons set the area mode, the relief and the profile through the editor on a click.
+    // The buttons choose the area mode, the relief and the profile of the next shapes.
     TShapeForm(QWidget* mainWindow, Editor& editor);
 
     int depthPosition() const;         // position of SDepth, 0..999
     int cornerRadiusPosition() const;  // position of SRounded, 0..999
+    // Writes the parameters this window sets (depth, radius, area, relief, profile).
+    void shapeParametersInto(ShapeParameters& parameters) const;
+    // Shows those parameters of `parameters` on the controls.
+    void showParameters(const ShapeParameters& parameters);
 
     // Gives each button the picture of ImageList1 that shows whether its choice is the current
     // one. A button's picture index is also kept in its property "imageIndex".
@@ -41,6 +45,8 @@ class TShapeForm : public ToolWindow {
     void setImage(QToolButton* button, int index);
 
     Editor& editor_;
+    // The buttons' choices: area, relief and profile.
+    ShapeParameters buttons_;
     std::vector<QIcon> images_;
     QToolButton* BArea0;
     QToolButton* BArea1;

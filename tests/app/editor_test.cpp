@@ -27,7 +27,7 @@ class EditorTest : public ::testing::Test {
     Editor editor{ui};
     TempDir dir;
 
-    void drag(int x1, int y1, int x2, int y2, ControlPositions controls = {}) {
+    void drag(int x1, int y1, int x2, int y2, ShapeParameters controls = {}) {
         ASSERT_TRUE(editor.renderDrag(controls, x1, y1, x2, y2).ok());
     }
     // A BMP file of w x h in `fill`, its corner (0, 0) in `corner`.
@@ -60,9 +60,9 @@ TEST_F(EditorTest, RenderEnablesCommandsMarksModifiedAndRepaintsTheMarginBox) {
 }
 
 TEST_F(EditorTest, RenderThatChangesNoPixelStillCountsAsAStep) {
-    editor.setShapeArea(false, false);
-    ControlPositions flat;
-    flat.depth = 0;
+    ShapeParameters flat;
+    flat.setArea(ShapeArea::Frame);
+    flat.set(ShapeParameter::Depth, 0);
     drag(10, 10, 30, 30, flat);
     EXPECT_EQ(editor.undoHistory().UndoCount(), 1);
     EXPECT_TRUE(doc().Modified);
@@ -287,8 +287,8 @@ TEST_F(EditorTest, ExportFramesOnlyWhenACornerDiffersFromTheBackground) {
     // Rounded and anti-aliased: the outermost corner pixels stay background, so no frame.
     ui.saveAnswers = {SaveAnswer::No};
     editor.newPicture(NewBackground::Gray);
-    ControlPositions rounded;
-    rounded.cornerRadius = 12;
+    ShapeParameters rounded;
+    rounded.set(ShapeParameter::Radius, 12);
     drag(20, 20, 59, 39, rounded);
     editor.setBackgroundBorder(true);
     EXPECT_EQ(editor.exportBitmap().width(), 40);
@@ -414,12 +414,13 @@ TEST_F(EditorTest, PromptYesOnANamedDocumentStillShowsSaveAs) {
 }
 
 TEST_F(EditorTest, SavedDocumentsReopenPixelForPixel) {
-    ControlPositions glossy;
-    glossy.cornerRadius = 10;
-    glossy.gloss = 120;
+    ShapeParameters glossy;
+    glossy.set(ShapeParameter::Radius, 10);
+    glossy.set(ShapeParameter::Gloss, 120);
     drag(10, 10, 129, 49, glossy);
-    editor.setRaised(false);
-    drag(30, 20, 80, 40);
+    ShapeParameters sunken;
+    sunken.setRelief(Relief::Sunken);
+    drag(30, 20, 80, 40, sunken);
     ui.saveChoices = {dir.file("round.bmp")};
     editor.saveAs();
     const Image exported = editor.exportBitmap();
@@ -446,7 +447,7 @@ namespace {
 // A shape whose picture would pass the memory bound changes nothing and says so.
 TEST_F(EditorTest, RenderTooLargeForMemoryChangesNothing) {
     const Image before = doc().WorkBitmap;
-    EXPECT_FALSE(editor.renderDrag(ControlPositions{}, 0, 0, 30000, 30000).ok());
+    EXPECT_FALSE(editor.renderDrag(ShapeParameters{}, 0, 0, 30000, 30000).ok());
     ASSERT_EQ(ui.errors.size(), 1u);
     EXPECT_EQ(editor.undoHistory().UndoCount(), 0);
     EXPECT_EQ(doc().UsedRect, kEmptyUsedRect);

@@ -30,7 +30,7 @@ TEST(FullDisk, SaveKeepsTheOldFile) {
 
     FakeUserInterface ui;
     Editor editor(ui);
-    ControlPositions controls;
+    ShapeParameters controls;
     ASSERT_TRUE(editor.renderDrag(controls, 0, 0, 250, 250).ok());  // a 187 KiB export
     ui.saveChoices = {path};
     EXPECT_FALSE(editor.saveAs());
@@ -63,8 +63,8 @@ TEST(FullDisk, TransparentPngAndWebpSavesKeepTheOldFile) {
         }
     }
     editor.placeTexture(noise);
-    ControlPositions controls;
-    controls.opacity = 60;
+    ShapeParameters controls;
+    controls.set(ShapeParameter::Opacity, 60);
     ASSERT_TRUE(editor.renderDrag(controls, 0, 0, 250, 250).ok());
     for (const char* name : {"button.png", "button.webp"}) {
         const std::string path = disk.file(name);

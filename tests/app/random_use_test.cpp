@@ -97,17 +97,17 @@ class RandomUse {
 
     void render() {
         const PictureState current = pictureOf(editor_.document());
-        ControlPositions c;
-        c.depth = pick(0, 20);
-        c.cornerRadius = pick(0, 40);
-        c.contrast = pick(0, 90);
-        c.gloss = pick(0, 255);
-        c.opacity = pick(0, 100);
-        c.antiAlias = pick(0, 1) == 1;
+        ShapeParameters c;
+        c.set(ShapeParameter::Depth, pick(0, 20));
+        c.set(ShapeParameter::Radius, pick(0, 40));
+        c.set(ShapeParameter::Contrast, pick(0, 90));
+        c.set(ShapeParameter::Gloss, pick(0, 255));
+        c.set(ShapeParameter::Opacity, pick(0, 100));
+        c.set(ShapeParameter::AntiAlias, (pick(0, 1) == 1) ? 1 : 0);
         const bool inner = pick(0, 1) == 1;
-        editor_.setShapeArea(inner, pick(0, 1) == 1);
-        editor_.setRaised(pick(0, 1) == 1);
-        editor_.setArched(pick(0, 1) == 1);
+        c.setArea(inner, pick(0, 1) == 1);
+        c.setRelief(pick(0, 1) == 1 ? Relief::Raised : Relief::Sunken);
+        c.setProfile(pick(0, 1) == 1 ? Profile::Arched : Profile::Bevel);
         ASSERT_TRUE(
             editor_.renderDrag(c, pick(-80, 400), pick(-80, 400), pick(-80, 400), pick(-80, 400))
                 .ok());

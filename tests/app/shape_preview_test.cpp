@@ -48,16 +48,20 @@ TEST(ShapePreview, ShowsExactlyWhatTheReleaseRenders) {
                 editor.placeTexture(noise(rng, pick(1, 70), pick(1, 70)));
             if (pick(0, 3) == 0)
                 editor.setColorizeTexture(pick(0, 1) == 1);
-            editor.setShapeArea(pick(0, 1) == 1, pick(0, 1) == 1);
-            editor.setRaised(pick(0, 1) == 1);
-            editor.setArched(pick(0, 1) == 1);
-            ControlPositions c;
-            c.depth = pick(0, 3) == 0 ? pick(0, 2) : pick(0, 30);
-            c.cornerRadius = pick(0, 2) == 0 ? 0 : pick(0, 60);
-            c.contrast = pick(0, 90);
-            c.gloss = pick(0, 2) == 0 ? 0 : pick(0, 255);
-            c.opacity = pick(0, 2) == 0 ? 100 : pick(0, 100);
-            c.antiAlias = pick(0, 3) != 0;
+            const bool inner = pick(0, 1) == 1;
+            const bool outer = pick(0, 1) == 1;
+            const Relief relief = pick(0, 1) == 1 ? Relief::Raised : Relief::Sunken;
+            const Profile profile = pick(0, 1) == 1 ? Profile::Arched : Profile::Bevel;
+            ShapeParameters c;
+            c.setArea(inner, outer);
+            c.setRelief(relief);
+            c.setProfile(profile);
+            c.set(ShapeParameter::Depth, pick(0, 3) == 0 ? pick(0, 2) : pick(0, 30));
+            c.set(ShapeParameter::Radius, pick(0, 2) == 0 ? 0 : pick(0, 60));
+            c.set(ShapeParameter::Contrast, pick(0, 90));
+            c.set(ShapeParameter::Gloss, pick(0, 2) == 0 ? 0 : pick(0, 255));
+            c.set(ShapeParameter::Opacity, pick(0, 2) == 0 ? 100 : pick(0, 100));
+            c.set(ShapeParameter::AntiAlias, (pick(0, 3) != 0) ? 1 : 0);
             const int x1 = pick(-60, 400);
             const int y1 = pick(-60, 400);
             const int x2 = pick(0, 3) == 0 ? x1 : pick(-60, 400);
@@ -104,8 +108,8 @@ TEST(ShapePreview, ShowsExactlyWhatTheReleaseRenders) {
 TEST(ShapePreview, ShapeWhollyLeftOfOrAboveThePictureShowsNothing) {
     FakeUserInterface ui;
     Editor editor(ui);
-    ControlPositions c;
-    c.depth = 4;
+    ShapeParameters c;
+    c.set(ShapeParameter::Depth, 4);
     ASSERT_TRUE(editor.previewDrag(c, -50, 10, -20, 40).ok());
     EXPECT_FALSE(editor.preview().shown());
     ASSERT_TRUE(editor.previewDrag(c, 10, -50, 40, -20).ok());
@@ -115,7 +119,7 @@ TEST(ShapePreview, ShapeWhollyLeftOfOrAboveThePictureShowsNothing) {
 TEST(ShapePreview, RefusesWhatTheReleaseRefusesAndShowsNothing) {
     FakeUserInterface ui;
     Editor editor(ui);
-    ControlPositions c;
+    ShapeParameters c;
     ASSERT_TRUE(editor.previewDrag(c, 10, 10, 60, 60).ok());
     ASSERT_TRUE(editor.preview().shown());
     EXPECT_FALSE(editor.previewDrag(c, 0, 0, kMaxShapeCoordinate + 1, 10).ok());
@@ -129,7 +133,7 @@ TEST(ShapePreview, RefusesWhatTheReleaseRefusesAndShowsNothing) {
 TEST(ShapePreview, EndingThePreviewGivesItsMemoryBack) {
     FakeUserInterface ui;
     Editor editor(ui);
-    ControlPositions c;
+    ShapeParameters c;
     ASSERT_TRUE(editor.previewDrag(c, 10, 10, 209, 109).ok());
     EXPECT_EQ(editor.preview().pixels().width(), 200);
     EXPECT_EQ(editor.preview().pixels().height(), 100);

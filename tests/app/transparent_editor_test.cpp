@@ -57,14 +57,14 @@ class TransparentEditor : public ::testing::Test {
     // A round glossy button with a soft outer edge and a half-transparent second shape.
     void drawButton() {
         editor.newDocument(makeColor(255, 255, 255));
-        ControlPositions c;
-        c.depth = 6;
-        c.cornerRadius = 20;
-        c.gloss = 200;
-        editor.setShapeArea(true, true);
+        ShapeParameters c;
+        c.set(ShapeParameter::Depth, 6);
+        c.set(ShapeParameter::Radius, 20);
+        c.set(ShapeParameter::Gloss, 200);
+        c.setArea(ShapeArea::Both);
         ASSERT_TRUE(editor.renderDrag(c, 10, 10, 110, 50).ok());
-        editor.setShapeArea(true, false);
-        c.opacity = 50;
+        c.setArea(ShapeArea::Inner);
+        c.set(ShapeParameter::Opacity, 50);
         ASSERT_TRUE(editor.renderDrag(c, 60, 30, 150, 80).ok());
     }
     bool saveAs(const std::string& name) {
@@ -104,7 +104,7 @@ TEST_F(TransparentEditor, AnUnknownExtensionIsRefusedAndNothingIsWritten) {
 TEST_F(TransparentEditor, SaveKeepsTheFormatOfTheCurrentName) {
     drawButton();
     ASSERT_TRUE(saveAs("keep.webp"));
-    ControlPositions c;
+    ShapeParameters c;
     ASSERT_TRUE(editor.renderDrag(c, 0, 0, 30, 30).ok());
     editor.save();
     EXPECT_TRUE(ui.saveRequests.size() == 1u);  // no new dialog
@@ -250,7 +250,7 @@ TEST_F(TransparentEditor, OpenedPartialAlphaSurvivesATransparentSave) {
         editor.setBackgroundBorder(false);
         // A shape over the left half; the right half stays as it was placed.
         const Rect used = doc().UsedRect;
-        ControlPositions c;
+        ShapeParameters c;
         ASSERT_TRUE(
             editor.renderDrag(c, used.Left + 2, used.Top - 5, used.Left + 100, used.Bottom + 5)
                 .ok());

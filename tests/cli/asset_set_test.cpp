@@ -19,6 +19,7 @@
 #include "codecs/bmp.h"
 #include "support/image_compare.h"
 #include "support/temp_dir.h"
+#include "texture/rolled_texture.h"
 
 namespace quorix::cli {
 namespace {
@@ -78,17 +79,11 @@ TEST_P(ShortRecipe, RendersAsItsSpelledOutEquivalent) {
     ASSERT_EQ(shapesA.size(), shapesB.size());
     for (std::size_t i = 0; i < shapesA.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(shapesA[i].controls.depth, shapesB[i].controls.depth);
-        EXPECT_EQ(shapesA[i].controls.cornerRadius, shapesB[i].controls.cornerRadius);
-        EXPECT_EQ(shapesA[i].controls.contrast, shapesB[i].controls.contrast);
-        EXPECT_EQ(shapesA[i].controls.gloss, shapesB[i].controls.gloss);
-        EXPECT_EQ(shapesA[i].controls.opacity, shapesB[i].controls.opacity);
-        EXPECT_EQ(shapesA[i].controls.antiAlias, shapesB[i].controls.antiAlias);
-        EXPECT_EQ(shapesA[i].innerArea, shapesB[i].innerArea);
-        EXPECT_EQ(shapesA[i].outerArea, shapesB[i].outerArea);
-        EXPECT_EQ(shapesA[i].raised, shapesB[i].raised);
-        EXPECT_EQ(shapesA[i].arched, shapesB[i].arched);
-        EXPECT_EQ(shapesA[i].textureAtShape, shapesB[i].textureAtShape);
+        for (const ShapeParameterRow& parameter : shapeParameterTable()) {
+            EXPECT_EQ(shapesA[i].parameters[parameter.parameter],
+                      shapesB[i].parameters[parameter.parameter])
+                << parameter.key;
+        }
     }
 }
 
@@ -737,7 +732,7 @@ TEST(ScaleSet, AShapeBeyondTheRecipeBoundsIsRefusedAtAnyScale) {
         ShapeStep shape;
         shape.x2 = row.x2;
         shape.y2 = 9;
-        shape.controls.depth = row.depth;
+        shape.parameters.set(ShapeParameter::Depth, row.depth);
         RecipeRunner runner({"", row.scale});
         const Image before = runner.editor().document().WorkBitmap;
         const Status s = runner.runStep(shape);

@@ -31,21 +31,41 @@ class CoreReplay {
         NewPicture(document, background);
     }
 
+    // The controls of the shape and surface windows, in a short notation for the tests.
+    struct Controls {
+        int depth = 6;
+        int cornerRadius = 0;
+        int contrast = 45;
+        int gloss = 0;
+        int opacity = 100;
+        bool antiAlias = true;
+    };
+
     struct Shape {
         int x1, y1, x2, y2;
-        ControlPositions controls{};
+        Controls controls{};
         bool innerArea = true;
         bool outerArea = false;
-        float relief = 1.0f;
+        Relief relief = Relief::Raised;
         bool arced = true;
     };
 
+    static ShapeParameters parametersOf(const Shape& s) {
+        ShapeParameters p;
+        p.set(ShapeParameter::Depth, s.controls.depth);
+        p.set(ShapeParameter::Radius, s.controls.cornerRadius);
+        p.set(ShapeParameter::Contrast, s.controls.contrast);
+        p.set(ShapeParameter::Gloss, s.controls.gloss);
+        p.set(ShapeParameter::Opacity, s.controls.opacity);
+        p.set(ShapeParameter::AntiAlias, s.controls.antiAlias ? 1 : 0);
+        p.setArea(s.innerArea, s.outerArea);
+        p.setRelief(s.relief);
+        p.setProfile(s.arced ? Profile::Arched : Profile::Bevel);
+        return p;
+    }
+
     Status shape(const Shape& s, const Image* texture = nullptr) {
-        settings.InnerArea = s.innerArea;
-        settings.OuterArea = s.outerArea;
-        settings.Relief = s.relief;
-        settings.Arced = s.arced;
-        captureRenderSettings(settings, s.controls);
+        captureRenderSettings(settings, parametersOf(s));
         return RenderShape(document, history, settings, texture, s.x1, s.y1, s.x2, s.y2);
     }
 

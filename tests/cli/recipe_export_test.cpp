@@ -197,15 +197,17 @@ class RandomDesign {
     }
 
     void shape() {
-        editor_.setShapeArea(pick(0, 1) == 1, pick(0, 1) == 1);
-        editor_.setRaised(pick(0, 1) == 1);
-        editor_.setArched(pick(0, 1) == 1);
-        const ControlPositions controls{.depth = pick(0, 12),
-                                        .cornerRadius = pick(0, 1) ? pick(0, 20) : 0,
-                                        .contrast = pick(0, 90),
-                                        .gloss = pick(0, 1) ? pick(0, 255) : 0,
-                                        .opacity = pick(0, 1) ? pick(0, 100) : 100,
-                                        .antiAlias = pick(0, 3) != 0};
+        ShapeParameters controls;
+        const bool inner = pick(0, 1) == 1;
+        controls.setArea(inner, pick(0, 1) == 1);
+        controls.setRelief(pick(0, 1) == 1 ? Relief::Raised : Relief::Sunken);
+        controls.setProfile(pick(0, 1) == 1 ? Profile::Arched : Profile::Bevel);
+        controls.set(ShapeParameter::Depth, pick(0, 12));
+        controls.set(ShapeParameter::Radius, pick(0, 1) ? pick(0, 20) : 0);
+        controls.set(ShapeParameter::Contrast, pick(0, 90));
+        controls.set(ShapeParameter::Gloss, pick(0, 1) ? pick(0, 255) : 0);
+        controls.set(ShapeParameter::Opacity, pick(0, 1) ? pick(0, 100) : 100);
+        controls.set(ShapeParameter::AntiAlias, pick(0, 3) != 0 ? 1 : 0);
         // Now and then beyond the picture's right or bottom edge, growing it.
         const int reach = pick(0, 7) == 0 ? 400 : 250;
         // A shape refused for its size changes nothing, which the replay must match.
@@ -262,7 +264,8 @@ class RecipeExportTest : public ::testing::Test {
     }
 
     void drag(int x1, int y1, int x2, int y2, int depth = 4) {
-        ASSERT_TRUE(editor_.renderDrag({.depth = depth}, x1, y1, x2, y2).ok());
+        ASSERT_TRUE(editor_.renderDrag(ShapeParameters::with({{ShapeParameter::Depth, depth}}), x1, y1,
+                                          x2, y2).ok());
     }
 
     TempDir dir_;
@@ -295,18 +298,18 @@ TEST_F(RecipeExportTest, UndoneShapesAreLeftOutAndRedoneOnesComeBack) {
 }
 
 TEST_F(RecipeExportTest, EveryShapeWritesAllItsSettings) {
-    editor_.setShapeArea(false, true);
-    editor_.setRaised(false);
-    editor_.setArched(false);
-    ASSERT_TRUE(editor_
-                    .renderDrag({.depth = 7,
-                                 .cornerRadius = 9,
-                                 .contrast = 30,
-                                 .gloss = 99,
-                                 .opacity = 40,
-                                 .antiAlias = false},
-                                20, 30, 80, 60)
-                    .ok());
+    const ShapeParameters parameters = ShapeParameters::with({
+        {ShapeParameter::Depth, 7},
+        {ShapeParameter::Radius, 9},
+        {ShapeParameter::Area, static_cast<int>(ShapeArea::Outer)},
+        {ShapeParameter::Relief, static_cast<int>(Relief::Sunken)},
+        {ShapeParameter::Profile, static_cast<int>(Profile::Bevel)},
+        {ShapeParameter::Contrast, 30},
+        {ShapeParameter::Gloss, 99},
+        {ShapeParameter::Opacity, 40},
+        {ShapeParameter::AntiAlias, 0},
+    });
+    ASSERT_TRUE(editor_.renderDrag(parameters, 20, 30, 80, 60).ok());
     const std::string path = dir_.file("r.json");
     ASSERT_TRUE(editor_.exportRecipe(path));
     EXPECT_NE(fileText(path).find(
@@ -439,7 +442,7 @@ TEST_F(RecipeExportTest, ARecipeIsWrittenOnlyUnderAJsonName) {
 static_assert(kRecipeCoordinateLimit == kMaxRecipeCoordinate);
 
 TEST(RecipeFromJournal, ARecipeLongerThanTheReaderTakesIsRefused) {
-    JournalShape shape;
+    DrawnShape shape;
     shape.x1 = shape.y1 = -999'999;
     shape.x2 = shape.y2 = 999'999;
     RecipeJournal journal;

@@ -118,16 +118,16 @@ TEST(RecipeParse, ShapeDefaultsAreTheControlsInitialPositions) {
     EXPECT_EQ(s.y1, 2);
     EXPECT_EQ(s.x2, 30);
     EXPECT_EQ(s.y2, 40);
-    EXPECT_EQ(s.controls.depth, 6);
-    EXPECT_EQ(s.controls.cornerRadius, 0);
-    EXPECT_EQ(s.controls.contrast, 45);
-    EXPECT_EQ(s.controls.gloss, 0);
-    EXPECT_EQ(s.controls.opacity, 100);
-    EXPECT_TRUE(s.controls.antiAlias);
-    EXPECT_TRUE(s.innerArea);
-    EXPECT_FALSE(s.outerArea);
-    EXPECT_TRUE(s.raised);
-    EXPECT_TRUE(s.arched);
+    EXPECT_EQ(s.parameters.depth(), 6);
+    EXPECT_EQ(s.parameters.radius(), 0);
+    EXPECT_EQ(s.parameters.contrast(), 45);
+    EXPECT_EQ(s.parameters.gloss(), 0);
+    EXPECT_EQ(s.parameters.opacity(), 100);
+    EXPECT_TRUE(s.parameters.antiAlias());
+    EXPECT_TRUE(s.parameters.innerArea());
+    EXPECT_FALSE(s.parameters.outerArea());
+    EXPECT_EQ(s.parameters.relief(), Relief::Raised);
+    EXPECT_EQ(s.parameters.profile(), Profile::Arched);
 }
 
 TEST(RecipeParse, ShapeTakesEveryKey) {
@@ -139,16 +139,16 @@ TEST(RecipeParse, ShapeTakesEveryKey) {
     EXPECT_EQ(s.y1, 1000000);
     EXPECT_EQ(s.x2, -1000000);
     EXPECT_EQ(s.y2, 7);
-    EXPECT_EQ(s.controls.depth, 999);
-    EXPECT_EQ(s.controls.cornerRadius, 12);
-    EXPECT_EQ(s.controls.contrast, 90);
-    EXPECT_EQ(s.controls.gloss, 255);
-    EXPECT_EQ(s.controls.opacity, 0);
-    EXPECT_FALSE(s.controls.antiAlias);
-    EXPECT_FALSE(s.innerArea);
-    EXPECT_FALSE(s.outerArea);
-    EXPECT_FALSE(s.raised);
-    EXPECT_FALSE(s.arched);
+    EXPECT_EQ(s.parameters.depth(), 999);
+    EXPECT_EQ(s.parameters.radius(), 12);
+    EXPECT_EQ(s.parameters.contrast(), 90);
+    EXPECT_EQ(s.parameters.gloss(), 255);
+    EXPECT_EQ(s.parameters.opacity(), 0);
+    EXPECT_FALSE(s.parameters.antiAlias());
+    EXPECT_FALSE(s.parameters.innerArea());
+    EXPECT_FALSE(s.parameters.outerArea());
+    EXPECT_EQ(s.parameters.relief(), Relief::Sunken);
+    EXPECT_EQ(s.parameters.profile(), Profile::Bevel);
 }
 
 TEST(RecipeParse, AreaWordsSetBothFlags) {
@@ -161,8 +161,8 @@ TEST(RecipeParse, AreaWordsSetBothFlags) {
         const ShapeStep s = parseOne<ShapeStep>(
             std::string(R"({"op": "shape", "from": [0, 0], "to": [9, 9], "area": ")") + row.word +
             "\"}");
-        EXPECT_EQ(s.innerArea, row.inner) << row.word;
-        EXPECT_EQ(s.outerArea, row.outer) << row.word;
+        EXPECT_EQ(s.parameters.innerArea(), row.inner) << row.word;
+        EXPECT_EQ(s.parameters.outerArea(), row.outer) << row.word;
     }
 }
 

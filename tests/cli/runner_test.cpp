@@ -189,7 +189,7 @@ struct ShapeRow {
     CoreReplay::Shape shape;
 };
 
-CoreReplay::Shape withControls(CoreReplay::Shape s, ControlPositions c) {
+CoreReplay::Shape withControls(CoreReplay::Shape s, CoreReplay::Controls c) {
     s.controls = c;
     return s;
 }
@@ -211,9 +211,9 @@ const ShapeRow kShapes[] = {
     {R"({"op": "shape", "from": [40, 40], "to": [100, 100], "area": "outer", "depth": 9})",
      {40, 40, 100, 100, {9, 0, 45, 0, 100, true}, false, true}},
     {R"({"op": "shape", "from": [40, 40], "to": [100, 100], "area": "both", "relief": "sunken"})",
-     {40, 40, 100, 100, {}, true, true, -1.0f}},
+     {40, 40, 100, 100, {}, true, true, Relief::Sunken}},
     {R"({"op": "shape", "from": [40, 40], "to": [100, 100], "profile": "bevel", "depth": 8})",
-     {40, 40, 100, 100, {8, 0, 45, 0, 100, true}, true, false, 1.0f, false}},
+     {40, 40, 100, 100, {8, 0, 45, 0, 100, true}, true, false, Relief::Raised, false}},
     // Partly outside the image: to the left and above, and beyond the right edge (growth).
     {R"({"op": "shape", "from": [-30, -12], "to": [300, 20], "area": "both"})",
      {-30, -12, 300, 20, {}, true, true}},
@@ -247,14 +247,14 @@ TEST(RecipeRunner, OmittedShapeKeysNeverTakeThePreviousShapesValues) {
                           {"op": "shape", "from": [40, 40], "to": [150, 90]})");
     CoreReplay core;
     ASSERT_TRUE(
-        core.shape({10, 10, 200, 120, {15, 30, 70, 90, 60, false}, true, true, -1.0f, false}).ok());
+        core.shape({10, 10, 200, 120, {15, 30, 70, 90, 60, false}, true, true, Relief::Sunken, false}).ok());
     ASSERT_TRUE(core.shape({40, 40, 150, 90}).ok());
     EXPECT_TRUE(sameImage(core.document.WorkBitmap, runner.editor().document().WorkBitmap));
     const RenderSettings& s = runner.editor().settings();
     EXPECT_TRUE(s.InnerArea);
     EXPECT_FALSE(s.OuterArea);
-    EXPECT_EQ(s.Relief, 1.0f);
-    EXPECT_TRUE(s.Arced);
+    EXPECT_EQ(s.Relief, Relief::Raised);
+    EXPECT_EQ(s.Profile, Profile::Arched);
     EXPECT_EQ(s.Depth, 6);
     EXPECT_TRUE(s.AntiAlias);
 }
@@ -387,17 +387,17 @@ TEST(RecipeRunner, ScaledShapeMultipliesAndExtendsTheFarCorner) {
     };
     for (const Row& row : rows) {
         ShapeStep in = row.in;
-        in.controls.depth = 7;
-        in.controls.cornerRadius = 999;
-        in.controls.gloss = 33;
+        in.parameters.set(ShapeParameter::Depth, 7);
+        in.parameters.set(ShapeParameter::Radius, 999);
+        in.parameters.set(ShapeParameter::Gloss, 33);
         const ShapeStep out = scaledShape(in, row.scale);
         EXPECT_EQ(out.x1, row.x1);
         EXPECT_EQ(out.y1, row.y1);
         EXPECT_EQ(out.x2, row.x2);
         EXPECT_EQ(out.y2, row.y2);
-        EXPECT_EQ(out.controls.depth, 7 * row.scale);
-        EXPECT_EQ(out.controls.cornerRadius, 999 * row.scale);
-        EXPECT_EQ(out.controls.gloss, 33);
+        EXPECT_EQ(out.parameters.depth(), 7 * row.scale);
+        EXPECT_EQ(out.parameters.radius(), 999 * row.scale);
+        EXPECT_EQ(out.parameters.gloss(), 33);
         // Each outline covers `scale` times as many pixels (the minimum size aside).
         EXPECT_EQ(std::abs(out.x2 - out.x1) + 1, row.scale * (std::abs(in.x2 - in.x1) + 1));
         EXPECT_EQ(std::abs(out.y2 - out.y1) + 1, row.scale * (std::abs(in.y2 - in.y1) + 1));
@@ -413,7 +413,7 @@ TEST(RecipeRunner, ScaleTwoDrawsTheDoubledShapes) {
                            "depth": 2, "relief": "sunken"})");
     CoreReplay core(kWhite);
     ASSERT_TRUE(core.shape({121, 61, 20, 10, {10, 14, 45, 120, 100, true}}).ok());
-    ASSERT_TRUE(core.shape({40, 24, 101, 49, {4, 0, 45, 0, 100, true}, false, false, -1.0f}).ok());
+    ASSERT_TRUE(core.shape({40, 24, 101, 49, {4, 0, 45, 0, 100, true}, false, false, Relief::Sunken}).ok());
     EXPECT_TRUE(sameImage(core.document.WorkBitmap, runner.editor().document().WorkBitmap));
     EXPECT_EQ(core.document.UsedRect, runner.editor().document().UsedRect);
 }

@@ -56,13 +56,12 @@ TEST(Golden, AreaModesReliefAndProfile) {
     const bool areas[4][2] = {{false, false}, {true, false}, {false, true}, {true, true}};
     for (int row = 0; row < 4; ++row) {
         for (int column = 0; column < 4; ++column) {
-            sheet.settings.InnerArea = areas[row][0];
-            sheet.settings.OuterArea = areas[row][1];
-            sheet.settings.Relief = column % 2 == 0 ? 1.0f : -1.0f;
-            sheet.settings.Arced = column < 2;
-            ControlPositions controls;
-            controls.depth = 5;
-            controls.cornerRadius = 9;
+            ShapeParameters controls;
+            controls.setArea(areas[row][0], areas[row][1]);
+            controls.setRelief(column % 2 == 0 ? Relief::Raised : Relief::Sunken);
+            controls.setProfile(column < 2 ? Profile::Arched : Profile::Bevel);
+            controls.set(ShapeParameter::Depth, 5);
+            controls.set(ShapeParameter::Radius, 9);
             captureRenderSettings(sheet.settings, controls);
             const int x = 8 + column * 62;
             const int y = 8 + row * 48;
@@ -82,52 +81,51 @@ TEST(Golden, SurfaceAndLayering) {
             if ((x + y) % 3 == 0)
                 sheet.texture.setPixel(x, y, makeColor(200, 60, 30));
 
-    auto draw = [&sheet](ControlPositions controls, int x1, int y1, int x2, int y2) {
+    auto draw = [&sheet](ShapeParameters controls, int x1, int y1, int x2, int y2) {
         captureRenderSettings(sheet.settings, controls);
         sheet.shape(x1, y1, x2, y2);
     };
-    ControlPositions glossy;
-    glossy.depth = 6;
-    glossy.cornerRadius = 14;
-    glossy.gloss = 160;
-    glossy.contrast = 60;
+    ShapeParameters glossy;
+    glossy.set(ShapeParameter::Depth, 6);
+    glossy.set(ShapeParameter::Radius, 14);
+    glossy.set(ShapeParameter::Gloss, 160);
+    glossy.set(ShapeParameter::Contrast, 60);
     draw(glossy, 10, 10, 129, 49);
 
-    ControlPositions flatContrast;
-    flatContrast.depth = 4;
-    flatContrast.contrast = 0;
-    flatContrast.opacity = 40;
+    ShapeParameters flatContrast;
+    flatContrast.set(ShapeParameter::Depth, 4);
+    flatContrast.set(ShapeParameter::Contrast, 0);
+    flatContrast.set(ShapeParameter::Opacity, 40);
     draw(flatContrast, 150, -6, 250, 40);
 
-    ControlPositions jagged;
-    jagged.depth = 8;
-    jagged.cornerRadius = 20;
-    jagged.antiAlias = false;
-    jagged.contrast = 90;
+    ShapeParameters jagged;
+    jagged.set(ShapeParameter::Depth, 8);
+    jagged.set(ShapeParameter::Radius, 20);
+    jagged.set(ShapeParameter::AntiAlias, 0);
+    jagged.set(ShapeParameter::Contrast, 90);
     draw(jagged, 10, 70, 90, 130);
 
-    ControlPositions disc;
-    disc.depth = 12;
-    disc.cornerRadius = 30;
+    ShapeParameters disc;
+    disc.set(ShapeParameter::Depth, 12);
+    disc.set(ShapeParameter::Radius, 30);
     draw(disc, 110, 70, 169, 129);
 
     sheet.settings.UseTexture = true;
-    ControlPositions textured;
-    textured.depth = 5;
-    textured.cornerRadius = 6;
+    ShapeParameters textured;
+    textured.set(ShapeParameter::Depth, 5);
+    textured.set(ShapeParameter::Radius, 6);
     draw(textured, 190, 70, 300, 120);
     sheet.settings.UseTexture = false;
 
     // A ridge frame over a sunken inset, reaching past the left edge.
-    sheet.settings.Relief = -1.0f;
-    ControlPositions inset;
-    inset.depth = 3;
+    ShapeParameters inset;
+    inset.setRelief(Relief::Sunken);
+    inset.set(ShapeParameter::Depth, 3);
     draw(inset, -10, 150, 120, 200);
-    sheet.settings.Relief = 1.0f;
-    sheet.settings.InnerArea = false;
-    ControlPositions ridge;
-    ridge.depth = 3;
-    ridge.cornerRadius = 5;
+    ShapeParameters ridge;
+    ridge.setArea(ShapeArea::Frame);
+    ridge.set(ShapeParameter::Depth, 3);
+    ridge.set(ShapeParameter::Radius, 5);
     draw(ridge, -4, 156, 114, 194);
 
     compareWithGolden("surface-and-layering", sheet.doc.WorkBitmap);

@@ -23,7 +23,7 @@ struct Scene {
 
     explicit Scene(ColorWord back = kGrey) { NewPicture(doc, back); }
 
-    Status render(const ControlPositions& controls, int x1, int y1, int x2, int y2,
+    Status render(const ShapeParameters& controls, int x1, int y1, int x2, int y2,
                   const Image* texture = nullptr) {
         captureRenderSettings(settings, controls);
         return RenderShape(doc, history, settings, texture, x1, y1, x2, y2);
@@ -70,10 +70,10 @@ TEST(Coverage, PaintCoverageFollowsTheWeightsOfTheColourMix) {
 
 TEST(Coverage, UntouchedIsZeroSolidInsideIsOpaqueTheRimIsPartlyCovered) {
     Scene scene;
-    ControlPositions c;
-    c.depth = 4;
-    c.cornerRadius = 30;
-    c.antiAlias = true;
+    ShapeParameters c;
+    c.set(ShapeParameter::Depth, 4);
+    c.set(ShapeParameter::Radius, 30);
+    c.set(ShapeParameter::AntiAlias, 1);
     ASSERT_TRUE(scene.render(c, 20, 20, 120, 100).ok());
     EXPECT_EQ(scene.coverage(5, 5), 0);
     EXPECT_EQ(scene.coverage(200, 200), 0);
@@ -95,24 +95,24 @@ TEST(Coverage, UntouchedIsZeroSolidInsideIsOpaqueTheRimIsPartlyCovered) {
 
 TEST(Coverage, LayeredPartialOpacityCombinesAsPaintingOver) {
     Scene scene;
-    ControlPositions c;
-    c.depth = 0;
-    c.cornerRadius = 0;
-    c.opacity = 50;
+    ShapeParameters c;
+    c.set(ShapeParameter::Depth, 0);
+    c.set(ShapeParameter::Radius, 0);
+    c.set(ShapeParameter::Opacity, 50);
     ASSERT_TRUE(scene.render(c, 10, 10, 60, 60).ok());
     EXPECT_EQ(scene.coverage(30, 30), 128);
     ASSERT_TRUE(scene.render(c, 30, 30, 90, 90).ok());
     EXPECT_EQ(scene.coverage(40, 40), paintedOver(128, 128));  // both layers
     EXPECT_EQ(scene.coverage(80, 80), 128);                    // the second alone
-    c.opacity = 100;
+    c.set(ShapeParameter::Opacity, 100);
     ASSERT_TRUE(scene.render(c, 35, 35, 45, 45).ok());
     EXPECT_EQ(scene.coverage(40, 40), 255);
 }
 
 TEST(Coverage, UndoRestoresCoverageWithThePixelsAndShrinkingDropsIt) {
     Scene scene;
-    ControlPositions c;
-    c.opacity = 30;
+    ShapeParameters c;
+    c.set(ShapeParameter::Opacity, 30);
     ASSERT_TRUE(scene.render(c, 10, 10, 100, 100).ok());
     const CoveragePlane first = scene.doc.Coverage;
     ASSERT_TRUE(scene.render(c, 50, 50, 400, 300).ok());  // grows the document
@@ -148,19 +148,22 @@ TEST(TransparentExport, ComposedOverTheBackgroundItGivesBackTheOpaqueExport) {
         const int steps = pick(1, 5);
         for (int step = 0; step < steps; ++step) {
             RenderSettings& s = scene.settings;
-            s.InnerArea = pick(0, 1) == 1;
-            s.OuterArea = pick(0, 1) == 1;
-            s.Relief = pick(0, 1) ? 1.0f : -1.0f;
-            s.Arced = pick(0, 1) == 1;
+            const bool innerArea = pick(0, 1) == 1;
+            const bool outerArea = pick(0, 1) == 1;
+            const Relief relief = pick(0, 1) ? Relief::Raised : Relief::Sunken;
+            const Profile profile = (pick(0, 1) == 1) ? Profile::Arched : Profile::Bevel;
             s.UseTexture = pick(0, 2) == 0;
             s.SurfaceColor = makeColor(pick(0, 255), pick(0, 255), pick(0, 255));
-            ControlPositions c;
-            c.depth = pick(0, 20);
-            c.cornerRadius = pick(0, 50);
-            c.contrast = pick(0, 90);
-            c.gloss = pick(0, 1) == 0 ? 0 : pick(0, 255);
-            c.opacity = pick(0, 1) == 0 ? 100 : pick(0, 100);
-            c.antiAlias = pick(0, 3) != 0;
+            ShapeParameters c;
+            c.setArea(innerArea, outerArea);
+            c.setRelief(relief);
+            c.setProfile(profile);
+            c.set(ShapeParameter::Depth, pick(0, 20));
+            c.set(ShapeParameter::Radius, pick(0, 50));
+            c.set(ShapeParameter::Contrast, pick(0, 90));
+            c.set(ShapeParameter::Gloss, pick(0, 1) == 0 ? 0 : pick(0, 255));
+            c.set(ShapeParameter::Opacity, pick(0, 1) == 0 ? 100 : pick(0, 100));
+            c.set(ShapeParameter::AntiAlias, (pick(0, 3) != 0) ? 1 : 0);
             ASSERT_TRUE(
                 scene.render(c, pick(0, 200), pick(0, 200), pick(0, 200), pick(0, 200), &texture)
                     .ok());

@@ -33,8 +33,8 @@ class EdgeLightTable : public ::testing::TestWithParam<LightRow> {};
 TEST_P(EdgeLightTable, InitialSettings) {
     const LightRow row = GetParam();
     RenderSettings s;  // depth 6, inner area, contrast 45
-    s.Arced = row.arced;
-    s.Relief = row.relief;
+    s.Profile = row.arced ? Profile::Arched : Profile::Bevel;
+    s.Relief = row.relief > 0.0f ? Relief::Raised : Relief::Sunken;
     const PixelShading p = EdgeLight(s, row.angle, row.distance);
     expectDigits(p.Shading, row.shading, row.shadingUnit, "Shading");
     expectDigits(p.Highlight, row.highlight, row.highlightUnit, "Highlight");
@@ -75,11 +75,11 @@ TEST(EdgeLight, SunkenSwapsTopAndBottom) {
         for (bool inner : {true, false}) {
             for (bool outer : {true, false}) {
                 RenderSettings raised;
-                raised.Arced = arced;
+                raised.Profile = arced ? Profile::Arched : Profile::Bevel;
                 raised.InnerArea = inner;
                 raised.OuterArea = outer;
                 RenderSettings sunken = raised;
-                sunken.Relief = -1.0f;
+                sunken.Relief = Relief::Sunken;
                 for (float d = -5.75f; d <= 5.75f; d += 0.5f) {
                     const PixelShading r0 = EdgeLight(raised, 0.0f, d);
                     const PixelShading rPi = EdgeLight(raised, kPiF, d);

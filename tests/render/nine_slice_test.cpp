@@ -40,7 +40,7 @@ struct Drawn {
     ShapeGeometry geometry{};
 };
 
-Drawn draw(const RenderSettings& base, const ControlPositions& controls, ColorWord background,
+Drawn draw(const RenderSettings& base, const ShapeParameters& controls, ColorWord background,
            int x1, int y1, int x2, int y2) {
     Drawn d;
     NewPicture(d.doc, background);
@@ -63,18 +63,21 @@ TEST(NineSlice, RandomButtonsStretchExactly) {
     int checked = 0;
     for (int round = 0; round < 300; ++round) {
         RenderSettings base;
-        base.InnerArea = pick(0, 1) == 1;
-        base.OuterArea = pick(0, 1) == 1;
-        base.Relief = pick(0, 1) == 1 ? 1.0f : -1.0f;
-        base.Arced = pick(0, 1) == 1;
+        const bool innerArea = pick(0, 1) == 1;
+        const bool outerArea = pick(0, 1) == 1;
+        const Relief relief = pick(0, 1) == 1 ? Relief::Raised : Relief::Sunken;
+        const Profile profile = (pick(0, 1) == 1) ? Profile::Arched : Profile::Bevel;
         base.SurfaceColor = makeColor(pick(0, 255), pick(0, 255), pick(0, 255));
-        ControlPositions controls;
-        controls.depth = pick(0, 12);
-        controls.cornerRadius = pick(0, 3) == 0 ? 0 : pick(1, 18);
-        controls.contrast = pick(0, 90);
-        controls.gloss = pick(0, 3) == 0 ? 0 : pick(1, 255);
-        controls.opacity = pick(1, 100);
-        controls.antiAlias = pick(0, 1) == 1;
+        ShapeParameters controls;
+        controls.setArea(innerArea, outerArea);
+        controls.setRelief(relief);
+        controls.setProfile(profile);
+        controls.set(ShapeParameter::Depth, pick(0, 12));
+        controls.set(ShapeParameter::Radius, pick(0, 3) == 0 ? 0 : pick(1, 18));
+        controls.set(ShapeParameter::Contrast, pick(0, 90));
+        controls.set(ShapeParameter::Gloss, pick(0, 3) == 0 ? 0 : pick(1, 255));
+        controls.set(ShapeParameter::Opacity, pick(1, 100));
+        controls.set(ShapeParameter::AntiAlias, (pick(0, 1) == 1) ? 1 : 0);
         const ColorWord background = makeColor(pick(0, 255), pick(0, 255), pick(0, 255));
         const bool border = pick(0, 1) == 1;
         const int x1 = pick(-8, 30);

@@ -265,16 +265,19 @@ TEST(RenderShape, RandomShapesKeepInvariantsAndUndoExactly) {
         Scene scene;
         for (int step = 0; step < 6; ++step) {
             scene.area(pick(0, 1) == 1, pick(0, 1) == 1);
-            scene.settings.Relief = pick(0, 1) ? 1.0f : -1.0f;
-            scene.settings.Arced = pick(0, 1) == 1;
+            const Relief relief = pick(0, 1) ? Relief::Raised : Relief::Sunken;
+            const Profile profile = (pick(0, 1) == 1) ? Profile::Arched : Profile::Bevel;
             scene.settings.AntiAlias = pick(0, 1) == 1;
-            ControlPositions controls;
-            controls.depth = pick(0, 12);
-            controls.cornerRadius = pick(0, 20);
-            controls.contrast = pick(0, 90);
-            controls.gloss = pick(0, 255);
-            controls.opacity = pick(0, 100);
-            controls.antiAlias = scene.settings.AntiAlias;
+            ShapeParameters controls;
+            controls.setArea(scene.settings.InnerArea, scene.settings.OuterArea);
+            controls.setRelief(relief);
+            controls.setProfile(profile);
+            controls.set(ShapeParameter::Depth, pick(0, 12));
+            controls.set(ShapeParameter::Radius, pick(0, 20));
+            controls.set(ShapeParameter::Contrast, pick(0, 90));
+            controls.set(ShapeParameter::Gloss, pick(0, 255));
+            controls.set(ShapeParameter::Opacity, pick(0, 100));
+            controls.set(ShapeParameter::AntiAlias, (scene.settings.AntiAlias) ? 1 : 0);
             captureRenderSettings(scene.settings, controls);
 
             const Image before = scene.doc.WorkBitmap;
@@ -356,19 +359,22 @@ TEST_P(FastScanOnThreads, MatchesThePlainScanExactly) {
 
         RenderSettings s;
         for (int step = 0; step < 3; ++step) {
-            s.InnerArea = pick(0, 1) == 1;
-            s.OuterArea = pick(0, 1) == 1;
-            s.Relief = pick(0, 1) ? 1.0f : -1.0f;
-            s.Arced = pick(0, 1) == 1;
+            const bool innerArea = pick(0, 1) == 1;
+            const bool outerArea = pick(0, 1) == 1;
+            const Relief relief = pick(0, 1) ? Relief::Raised : Relief::Sunken;
+            const Profile profile = (pick(0, 1) == 1) ? Profile::Arched : Profile::Bevel;
             s.UseTexture = pick(0, 2) == 0;
             s.SurfaceColor = makeColor(pick(0, 255), pick(0, 255), pick(0, 255));
-            ControlPositions c;
-            c.depth = pick(0, 3) == 0 ? pick(0, 2) : pick(0, 30);
-            c.cornerRadius = pick(0, 2) == 0 ? 0 : pick(0, 60);
-            c.contrast = pick(0, 90);
-            c.gloss = pick(0, 2) == 0 ? 0 : pick(0, 255);
-            c.opacity = pick(0, 2) == 0 ? 100 : pick(0, 100);
-            c.antiAlias = pick(0, 3) != 0;
+            ShapeParameters c;
+            c.setArea(innerArea, outerArea);
+            c.setRelief(relief);
+            c.setProfile(profile);
+            c.set(ShapeParameter::Depth, pick(0, 3) == 0 ? pick(0, 2) : pick(0, 30));
+            c.set(ShapeParameter::Radius, pick(0, 2) == 0 ? 0 : pick(0, 60));
+            c.set(ShapeParameter::Contrast, pick(0, 90));
+            c.set(ShapeParameter::Gloss, pick(0, 2) == 0 ? 0 : pick(0, 255));
+            c.set(ShapeParameter::Opacity, pick(0, 2) == 0 ? 100 : pick(0, 100));
+            c.set(ShapeParameter::AntiAlias, (pick(0, 3) != 0) ? 1 : 0);
             captureRenderSettings(s, c);
             const int x1 = pick(-60, 320);
             const int y1 = pick(-60, 320);

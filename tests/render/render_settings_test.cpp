@@ -11,8 +11,8 @@ TEST(RenderSettings, InitialValues) {
     EXPECT_EQ(s.CornerRadius, 0);
     EXPECT_TRUE(s.InnerArea);
     EXPECT_FALSE(s.OuterArea);
-    EXPECT_EQ(s.Relief, 1.0f);
-    EXPECT_TRUE(s.Arced);
+    EXPECT_EQ(s.Relief, Relief::Raised);
+    EXPECT_EQ(s.Profile, Profile::Arched);
     EXPECT_EQ(s.ContrastFactor, 1.8003427f);
     EXPECT_EQ(s.ShadeNorm, 2.1475816f);
     EXPECT_EQ(s.Gloss, 0.0f);
@@ -56,17 +56,20 @@ INSTANTIATE_TEST_SUITE_P(Positions, ContrastTable,
                                            ContrastRow{60, 8.068576f, 6.1431036f},
                                            ContrastRow{90, 162.06168f, 104.302f}));
 
-TEST(RenderSettings, CaptureTakesEveryControlAndLeavesTheRest) {
+TEST(RenderSettings, CaptureTakesEveryParameterAndLeavesTheSurface) {
     RenderSettings s;
-    s.InnerArea = false;
-    s.Relief = -1.0f;
-    ControlPositions controls;
-    controls.depth = 12;
-    controls.cornerRadius = 7;
-    controls.contrast = 60;
-    controls.gloss = 200;
-    controls.opacity = 37;
-    controls.antiAlias = false;
+    s.SurfaceColor = makeColor(1, 2, 3);
+    s.UseTexture = true;
+    ShapeParameters controls;
+    controls.setArea(ShapeArea::Outer);
+    controls.setRelief(Relief::Sunken);
+    controls.setProfile(Profile::Bevel);
+    controls.set(ShapeParameter::Depth, 12);
+    controls.set(ShapeParameter::Radius, 7);
+    controls.set(ShapeParameter::Contrast, 60);
+    controls.set(ShapeParameter::Gloss, 200);
+    controls.set(ShapeParameter::Opacity, 37);
+    controls.set(ShapeParameter::AntiAlias, 0);
     captureRenderSettings(s, controls);
     EXPECT_EQ(s.Depth, 12);
     EXPECT_EQ(s.CornerRadius, 7);
@@ -76,7 +79,33 @@ TEST(RenderSettings, CaptureTakesEveryControlAndLeavesTheRest) {
     EXPECT_EQ(s.Opacity, 0.37f);
     EXPECT_FALSE(s.AntiAlias);
     EXPECT_FALSE(s.InnerArea);
-    EXPECT_EQ(s.Relief, -1.0f);
+    EXPECT_TRUE(s.OuterArea);
+    EXPECT_EQ(s.Relief, Relief::Sunken);
+    EXPECT_EQ(s.Profile, Profile::Bevel);
+    EXPECT_EQ(s.SurfaceColor, makeColor(1, 2, 3));
+    EXPECT_TRUE(s.UseTexture);
+}
+
+// The captured settings of a default set of parameters are the initial settings.
+TEST(RenderSettings, InitialParametersCaptureTheInitialSettings) {
+    RenderSettings captured;
+    captured.Depth = 0;
+    captured.InnerArea = false;
+    captured.Relief = Relief::Sunken;
+    captured.AntiAlias = false;
+    captureRenderSettings(captured, ShapeParameters());
+    const RenderSettings initial;
+    EXPECT_EQ(captured.Depth, initial.Depth);
+    EXPECT_EQ(captured.CornerRadius, initial.CornerRadius);
+    EXPECT_EQ(captured.InnerArea, initial.InnerArea);
+    EXPECT_EQ(captured.OuterArea, initial.OuterArea);
+    EXPECT_EQ(captured.Relief, initial.Relief);
+    EXPECT_EQ(captured.Profile, initial.Profile);
+    EXPECT_EQ(captured.ContrastFactor, initial.ContrastFactor);
+    EXPECT_EQ(captured.ShadeNorm, initial.ShadeNorm);
+    EXPECT_EQ(captured.Gloss, initial.Gloss);
+    EXPECT_EQ(captured.Opacity, initial.Opacity);
+    EXPECT_EQ(captured.AntiAlias, initial.AntiAlias);
 }
 
 }  // namespace

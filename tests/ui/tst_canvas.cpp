@@ -84,7 +84,7 @@ class TestCanvas : public QObject {
     TMainForm& form() { return windows->mainForm(); }
     TPaintBox* canvas() { return form().paintBox(); }
     // The document as the core renders it for the same drags.
-    ControlPositions positions() { return positionsOf(*windows); }
+    ShapeParameters positions() { return positionsOf(*windows); }
     // The canvas as it must look: frame over document over fills, plus a band when given.
     QImage expectedCanvas(std::optional<std::pair<QPoint, QPoint>> band = std::nullopt);
     QString compareCanvas(const QImage& actual, const QImage& expected);

@@ -86,7 +86,7 @@ class TestCommands : public QObject {
     }
     QString tempFile(const QString& name) { return folder->filePath(name); }
     bool dropUrls(const QList<QUrl>& urls) { return dropUrlsOn(form(), urls); }
-    ControlPositions positions() { return positionsOf(*windows); }
+    ShapeParameters positions() { return positionsOf(*windows); }
 
     std::unique_ptr<QTemporaryDir> folder;
     std::unique_ptr<MemoryStore> store;
@@ -494,8 +494,8 @@ void TestCommands::smoothingOptionReachesTheRender() {
     action("MAA")->trigger();
     QVERIFY(!action("MAA")->isChecked());
     Editor reference(silent);
-    ControlPositions p = positions();
-    QVERIFY(!p.antiAlias);
+    ShapeParameters p = positions();
+    QVERIFY(!p.antiAlias());
     QVERIFY(reference.renderDrag(p, 18, 18, 78, 58).ok());
     drawShape();
     const QString difference = firstDifference(reference.document().WorkBitmap, doc().WorkBitmap);

@@ -175,7 +175,7 @@ void TestLanguage::englishWindowsShowNoChinese() {
     QGuiApplication::clipboard()->clear();
     action("MPaste")->trigger();
     form.dropFiles({damaged.toStdString()});
-    QVERIFY(form.editor().renderDrag(ControlPositions(), 10, 10, 40, 40).ok());
+    QVERIFY(form.editor().renderDrag(ShapeParameters(), 10, 10, 40, 40).ok());
     action("NewGray")->trigger();
     form.editor().undo();
     form.SaveClick();
@@ -191,7 +191,7 @@ void TestLanguage::englishWindowsShowNoChinese() {
     QCOMPARE(recipe->nameFilters(), QStringList{QStringLiteral("Recipes (*.json)")});
     // A refusal to export is worded in English too.
     form.editor().placeTexture(Image(2, 2, makeColor(1, 2, 3)));
-    QVERIFY(form.editor().renderDrag(ControlPositions(), 10, 10, 40, 40).ok());
+    QVERIFY(form.editor().renderDrag(ShapeParameters(), 10, 10, 40, 40).ok());
     form.editor().exportRecipe(folder.filePath(QStringLiteral("r.json")).toStdString());
     QVERIFY(dialogs.boxes.back().text.startsWith(QStringLiteral("Cannot export the recipe")));
     texts << dialogs.boxes.back().text;

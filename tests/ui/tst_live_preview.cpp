@@ -285,7 +285,7 @@ void TestLivePreview::releaseRendersAsWithoutThePreview() {
     reference.placeImage(patternImage(180, 150));
     if (texture)
         reference.placeTexture(patternImage(37, 23));
-    const ControlPositions controls = positionsOf(*windows);
+    const ShapeParameters controls = positionsOf(*windows);
     QVERIFY(reference.renderDrag(controls, 18, 28, 138, 98).ok());
     QVERIFY(reference.renderDrag(controls, 98, 78, 288, 268).ok());
     const RenderResult expected = resultOf(reference);

@@ -890,13 +890,13 @@ QString TestRandomUse::drag() {
         return QStringLiteral("the render from %1 to %2 differs from the reference: %3")
             .arg(describe(QPoint(x1, y1)), describe(QPoint(x2, y2)), difference);
     // The render took the controls as they stood.
-    ControlPositions controls;
-    controls.depth = windows_->shapeForm().depthPosition();
-    controls.cornerRadius = windows_->shapeForm().cornerRadiusPosition();
-    controls.contrast = windows_->surfaceForm().contrastPosition();
-    controls.gloss = windows_->surfaceForm().glossPosition();
-    controls.opacity = windows_->surfaceForm().opacityPosition();
-    controls.antiAlias = action("MAA")->isChecked();
+    ShapeParameters controls;
+    controls.set(ShapeParameter::Depth, windows_->shapeForm().depthPosition());
+    controls.set(ShapeParameter::Radius, windows_->shapeForm().cornerRadiusPosition());
+    controls.set(ShapeParameter::Contrast, windows_->surfaceForm().contrastPosition());
+    controls.set(ShapeParameter::Gloss, windows_->surfaceForm().glossPosition());
+    controls.set(ShapeParameter::Opacity, windows_->surfaceForm().opacityPosition());
+    controls.set(ShapeParameter::AntiAlias, (action("MAA")->isChecked()) ? 1 : 0);
     RenderSettings expected = editor().settings();
     captureRenderSettings(expected, controls);
     const RenderSettings& s = editor().settings();
@@ -988,9 +988,11 @@ QString TestRandomUse::shapeButton() {
     const Choice& c = oneOf(choices);
     log_ = QStringLiteral("shape button %1").arg(QLatin1String(c.name));
     QTest::mouseClick(shape.findChild<QToolButton*>(QLatin1String(c.name)), Qt::LeftButton);
-    const RenderSettings& s = editor().settings();
-    if ((c.inner && s.InnerArea != *c.inner) || (c.outer && s.OuterArea != *c.outer) ||
-        (c.relief && s.Relief != *c.relief) || (c.arced && s.Arced != *c.arced)) {
+    ShapeParameters s;
+    shape.shapeParametersInto(s);
+    if ((c.inner && s.innerArea() != *c.inner) || (c.outer && s.outerArea() != *c.outer) ||
+        (c.relief && (s.relief() == Relief::Raised) != (*c.relief > 0.0f)) ||
+        (c.arced && (s.profile() == Profile::Arched) != *c.arced)) {
         return log_ + QStringLiteral(" did not set its choice");
     }
     return QString();

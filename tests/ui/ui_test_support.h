@@ -231,14 +231,14 @@ inline bool writeBmp(const QString& path, const Image& image) {
 }
 
 // The controls' positions as a render would capture them, read from the windows themselves.
-inline ControlPositions positionsOf(AppWindows& windows) {
-    ControlPositions p;
-    p.depth = windows.shapeForm().depthPosition();
-    p.cornerRadius = windows.shapeForm().cornerRadiusPosition();
-    p.contrast = windows.surfaceForm().contrastPosition();
-    p.gloss = windows.surfaceForm().glossPosition();
-    p.opacity = windows.surfaceForm().opacityPosition();
-    p.antiAlias = windows.mainForm().findChild<QAction*>(QStringLiteral("MAA"))->isChecked();
+inline ShapeParameters positionsOf(AppWindows& windows) {
+    ShapeParameters p;
+    p.set(ShapeParameter::Depth, windows.shapeForm().depthPosition());
+    p.set(ShapeParameter::Radius, windows.shapeForm().cornerRadiusPosition());
+    p.set(ShapeParameter::Contrast, windows.surfaceForm().contrastPosition());
+    p.set(ShapeParameter::Gloss, windows.surfaceForm().glossPosition());
+    p.set(ShapeParameter::Opacity, windows.surfaceForm().opacityPosition());
+    p.set(ShapeParameter::AntiAlias, (windows.mainForm().findChild<QAction*>(QStringLiteral("MAA"))->isChecked()) ? 1 : 0);
     return p;
 }
 

@@ -192,17 +192,21 @@ void ShapeFormTest::clickWritesSettingsAndPictures() {
     QFETCH(Choice, after);
     QFETCH(QList<int>, expectedPictures);
 
-    editor_->setShapeArea(before.inner, before.outer);
-    editor_->setRaised(before.relief == 1.0f);
-    editor_->setArched(before.arced);
     makeForm();
+    ShapeParameters start;
+    start.setArea(before.inner, before.outer);
+    start.setRelief(before.relief > 0.0f ? Relief::Raised : Relief::Sunken);
+    start.setProfile(before.arced ? Profile::Arched : Profile::Bevel);
+    form_->showParameters(start);
 
     QTest::mouseClick(form_->findChild<QToolButton*>(clicked), Qt::LeftButton);
 
-    QCOMPARE(editor_->settings().InnerArea, after.inner);
-    QCOMPARE(editor_->settings().OuterArea, after.outer);
-    QCOMPARE(editor_->settings().Relief, after.relief);
-    QCOMPARE(editor_->settings().Arced, after.arced);
+    ShapeParameters chosen;
+    form_->shapeParametersInto(chosen);
+    QCOMPARE(chosen.innerArea(), after.inner);
+    QCOMPARE(chosen.outerArea(), after.outer);
+    QCOMPARE(chosen.relief() == Relief::Raised, after.relief > 0.0f);
+    QCOMPARE(chosen.profile() == Profile::Arched, after.arced);
     QCOMPARE(pictures(), expectedPictures);
     // Nothing else of the settings is touched.
     QCOMPARE(editor_->settings().Depth, 6);
@@ -221,9 +225,11 @@ void ShapeFormTest::pressingTheSelectedButtonAgainChangesNothing() {
 }
 
 void ShapeFormTest::buttonsShowThePicturesOfTheImageList() {
-    editor_->setShapeArea(false, true);
-    editor_->setRaised(false);
     makeForm();
+    ShapeParameters outerSunken;
+    outerSunken.setArea(ShapeArea::Outer);
+    outerSunken.setRelief(Relief::Sunken);
+    form_->showParameters(outerSunken);
     for (const char* name : kButtons) {
         const int index = button(name)->property("imageIndex").toInt();
         const QImage shown = button(name)

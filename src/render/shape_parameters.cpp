@@ -1,0 +1,117 @@
+#include "render/shape_parameters.h"
+
+#include <algorithm>
+
+namespace quorix {
+
+namespace {
+
+constexpr ParameterWord kAreaWords[] = {
+    {"frame", "框架"},
+    {"inner", "内部区域"},
+    {"outer", "外部区域"},
+    {"both", "内部及外部区域"},
+};
+constexpr ParameterWord kReliefWords[] = {{"raised", "凸起"}, {"sunken", "凹陷"}};
+constexpr ParameterWord kProfileWords[] = {{"arched", "拱形"}, {"bevel", "斜面"}};
+constexpr ParameterWord kAnchorWords[] = {{"picture", ""}, {"shape", ""}};
+
+using enum ShapeParameter;
+using enum ParameterKind;
+using enum ParameterControl;
+
+constexpr std::array<ShapeParameterRow, kShapeParameterCount> kTable = {{
+    {Depth, "depth", Integer, 0, 999, {}, 6, true, Spinner, "深度"},
+    {Radius, "radius", Integer, 0, 999, {}, 0, true, Spinner, "角半径"},
+    {Area, "area", Word, 0, 3, kAreaWords, 1, false, PictureButtons, ""},
+    {Relief, "relief", Word, 0, 1, kReliefWords, 0, false, PictureButtons, ""},
+    {Profile, "profile", Word, 0, 1, kProfileWords, 0, false, PictureButtons, ""},
+    {Contrast, "contrast", Integer, 0, 90, {}, 45, false, TrackBar, "3D 对比度", 15},
+    {Gloss, "gloss", Integer, 0, 255, {}, 0, false, TrackBar, "光泽度", 51},
+    {Opacity, "opacity", Integer, 0, 100, {}, 100, false, TrackBar, "不透明度", 20},
+    {AntiAlias, "antialias", Switch, 0, 1, {}, 1, false, MenuSwitch, "平滑处理[&A]"},
+    {Anchor, "anchor", Word, 0, 1, kAnchorWords, 0, false, None, ""},
+}};
+
+constexpr bool tableInOrder() {
+    for (std::size_t i = 0; i < kTable.size(); ++i) {
+        const ShapeParameterRow& row = kTable[i];
+        if (static_cast<std::size_t>(row.parameter) != i)
+            return false;
+        if (row.kind == Word && (row.minimum != 0 ||
+                                 row.maximum != static_cast<int>(row.words.size()) - 1))
+            return false;
+        if (row.kind == Switch && (row.minimum != 0 || row.maximum != 1))
+            return false;
+        if (row.initial < row.minimum || row.initial > row.maximum)
+            return false;
+    }
+    return true;
+}
+static_assert(tableInOrder(), "each row sits at its parameter's index, its initial value in range");
+
+}  // namespace
+
+std::span<const ShapeParameterRow, kShapeParameterCount> shapeParameterTable() {
+    return kTable;
+}
+
+const ShapeParameterRow& parameterRow(ShapeParameter parameter) {
+    return kTable[static_cast<std::size_t>(parameter)];
+}
+
+const ShapeParameterRow* findParameter(std::string_view key) {
+    for (const ShapeParameterRow& row : kTable) {
+        if (row.key == key)
+            return &row;
+    }
+    return nullptr;
+}
+
+int wordIndex(const ShapeParameterRow& row, std::string_view word) {
+    for (std::size_t i = 0; i < row.words.size(); ++i) {
+        if (row.words[i].key == word)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+ShapeParameters::ShapeParameters() {
+    for (std::size_t i = 0; i < kTable.size(); ++i)
+        values_[i] = kTable[i].initial;
+}
+
+ShapeParameters ShapeParameters::with(
+    std::initializer_list<std::pair<ShapeParameter, int>> values) {
+    ShapeParameters parameters;
+    for (const auto& [parameter, value] : values)
+        parameters.set(parameter, value);
+    return parameters;
+}
+
+void ShapeParameters::setArea(bool inner, bool outer) {
+    setArea(inner ? (outer ? ShapeArea::Both : ShapeArea::Inner)
+                  : (outer ? ShapeArea::Outer : ShapeArea::Frame));
+}
+
+bool ParameterOverrides::empty() const {
+    return std::none_of(given_.begin(), given_.end(), [](bool given) { return given; });
+}
+
+void ParameterOverrides::override(const ParameterOverrides& over) {
+    for (std::size_t i = 0; i < kShapeParameterCount; ++i) {
+        if (over.given_[i]) {
+            given_[i] = true;
+            values_[i] = over.values_[i];
+        }
+    }
+}
+
+void ParameterOverrides::applyTo(ShapeParameters& parameters) const {
+    for (std::size_t i = 0; i < kShapeParameterCount; ++i) {
+        if (given_[i])
+            parameters.set(static_cast<ShapeParameter>(i), values_[i]);
+    }
+}
+
+}  // namespace quorix

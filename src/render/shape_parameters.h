@@ -1,0 +1,151 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <initializer_list>
+#include <span>
+#include <string_view>
+#include <utility>
+
+namespace quorix {
+
+// Every setting that decides how a dragged rectangle becomes a shaded shape, declared once in
+// shapeParameterTable(): the recipe reader and writer, the tool windows, the journal and the
+// documentation all loop over the table.
+enum class ShapeParameter {
+    Depth,
+    Radius,
+    Area,
+    Relief,
+    Profile,
+    Contrast,
+    Gloss,
+    Opacity,
+    AntiAlias,
+    Anchor,
+};
+inline constexpr std::size_t kShapeParameterCount = 10;
+
+// How a parameter is written in a recipe: an integer within a range, one of a few words (its
+// value is the word's index), a switch (true or false: 1 or 0), or a colour "#rrggbb" (its
+// value is a ColorWord).
+enum class ParameterKind { Integer, Word, Switch, Color };
+
+// The control that sets a parameter in the window.
+enum class ParameterControl {
+    None,            // recipes only
+    Spinner,         // a labelled spin box in the shape window
+    TrackBar,        // a labelled track bar in the surface window, its value shown beside it
+    PictureButtons,  // a bar of picture buttons in the shape window, one per word
+    MenuSwitch,      // a checkable item of the settings menu
+};
+
+// One of a word parameter's words, with the caption of its button in the window.
+struct ParameterWord {
+    std::string_view key;
+    std::string_view caption;
+};
+
+struct ShapeParameterRow {
+    ShapeParameter parameter;
+    std::string_view key;  // as written in a recipe
+    ParameterKind kind;
+    int minimum;  // Integer: the range a recipe and the control accept; otherwise that of the kind
+    int maximum;
+    std::span<const ParameterWord> words;  // Word only
+    int initial;                           // the control's initial position
+    bool scales;                           // multiplied by a run's --scale with the picture
+    ParameterControl control;
+    // The caption of the control in the window (the source text of its translation), empty for
+    // a parameter without a control. The window translates it in the context
+    // "ShapeParameter".
+    std::string_view caption;
+    // A tick of a track bar every this many steps.
+    int tickInterval = 0;
+};
+
+// The rows in the order of ShapeParameter.
+std::span<const ShapeParameterRow, kShapeParameterCount> shapeParameterTable();
+const ShapeParameterRow& parameterRow(ShapeParameter parameter);
+// The row whose recipe key is `key`, or nullptr.
+const ShapeParameterRow* findParameter(std::string_view key);
+// The index of `word` among a word row's words, or -1.
+int wordIndex(const ShapeParameterRow& row, std::string_view word);
+
+enum class ShapeArea { Frame, Inner, Outer, Both };
+enum class Relief { Raised, Sunken };
+enum class Profile { Arched, Bevel };
+// Where a texture's texel (0, 0) lies: on the picture's origin or on the outline's top-left
+// corner.
+enum class TextureAnchor { Picture, Shape };
+
+// A value for each row of the table, starting at the rows' initial values. Values are not
+// clamped: a shape drawn at a larger scale holds depths and radii beyond the controls' range.
+class ShapeParameters {
+  public:
+    ShapeParameters();
+    // The initial values with those listed set.
+    static ShapeParameters with(std::initializer_list<std::pair<ShapeParameter, int>> values);
+
+    int operator[](ShapeParameter parameter) const {
+        return values_[static_cast<std::size_t>(parameter)];
+    }
+    void set(ShapeParameter parameter, int value) {
+        values_[static_cast<std::size_t>(parameter)] = value;
+    }
+
+    int depth() const { return (*this)[ShapeParameter::Depth]; }
+    int radius() const { return (*this)[ShapeParameter::Radius]; }
+    ShapeArea area() const { return static_cast<ShapeArea>((*this)[ShapeParameter::Area]); }
+    bool innerArea() const { return area() == ShapeArea::Inner || area() == ShapeArea::Both; }
+    bool outerArea() const { return area() == ShapeArea::Outer || area() == ShapeArea::Both; }
+    Relief relief() const { return static_cast<Relief>((*this)[ShapeParameter::Relief]); }
+    Profile profile() const { return static_cast<Profile>((*this)[ShapeParameter::Profile]); }
+    int contrast() const { return (*this)[ShapeParameter::Contrast]; }
+    int gloss() const { return (*this)[ShapeParameter::Gloss]; }
+    int opacity() const { return (*this)[ShapeParameter::Opacity]; }
+    bool antiAlias() const { return (*this)[ShapeParameter::AntiAlias] != 0; }
+    TextureAnchor anchor() const {
+        return static_cast<TextureAnchor>((*this)[ShapeParameter::Anchor]);
+    }
+
+    void setArea(ShapeArea area) { set(ShapeParameter::Area, static_cast<int>(area)); }
+    void setArea(bool inner, bool outer);
+    void setRelief(Relief relief) { set(ShapeParameter::Relief, static_cast<int>(relief)); }
+    void setProfile(Profile profile) { set(ShapeParameter::Profile, static_cast<int>(profile)); }
+
+    friend bool operator==(const ShapeParameters&, const ShapeParameters&) = default;
+
+  private:
+    std::array<int, kShapeParameterCount> values_;
+};
+
+// Some parameters given, the rest left out: the keys of a `defaults` step, a style, a state or a
+// shape step's own keys.
+class ParameterOverrides {
+  public:
+    bool has(ShapeParameter parameter) const {
+        return given_[static_cast<std::size_t>(parameter)];
+    }
+    int operator[](ShapeParameter parameter) const {
+        return values_[static_cast<std::size_t>(parameter)];
+    }
+    void set(ShapeParameter parameter, int value) {
+        given_[static_cast<std::size_t>(parameter)] = true;
+        values_[static_cast<std::size_t>(parameter)] = value;
+    }
+    bool empty() const;
+
+    // Sets every parameter given in `over` over this one's.
+    void override(const ParameterOverrides& over);
+    // Writes the given parameters into `parameters`.
+    void applyTo(ShapeParameters& parameters) const;
+
+    friend bool operator==(const ParameterOverrides&, const ParameterOverrides&) = default;
+
+  private:
+    std::array<bool, kShapeParameterCount> given_{};
+    std::array<int, kShapeParameterCount> values_{};
+};
+
+}  // namespace quorix
