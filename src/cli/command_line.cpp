@@ -12,6 +12,7 @@
 
 #include "base/memory_budget.h"
 #include "base/shown_text.h"
+#include "base/version.h"
 #include "base/worker_pool.h"
 #include "cli/asset_set.h"
 #include "cli/recipe.h"
@@ -404,7 +405,7 @@ int runCommandLine(const std::vector<std::string>& args, std::istream& in, std::
         return kExitSuccess;
     }
     if (a.version) {
-        out << kProgram << ' ' << QUORIX_VERSION << '\n';
+        out << kProgram << ' ' << kVersion << '\n';
         return kExitSuccess;
     }
 

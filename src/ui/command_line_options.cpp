@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/version.h"
 #include "ui/main_form.h"
 
 namespace quorix {
@@ -46,7 +47,7 @@ StartOptions failure(const QString& reason) {
 }  // namespace
 
 QString quorixVersionText() {
-    return QStringLiteral("quorix " QUORIX_VERSION "\n");
+    return QStringLiteral("quorix ") + QString::fromLatin1(kVersion) + QLatin1Char('\n');
 }
 
 StartOptions parseStartOptions(const QStringList& arguments, bool strict) {

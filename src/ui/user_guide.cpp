@@ -5,12 +5,14 @@
 #include <QGuiApplication>
 #include <QIcon>
 
+#include "base/version.h"
+
 namespace quorix {
 
 QStringList userGuideCandidates(const QString& programFolder) {
     return {
         QDir::cleanPath(programFolder + QLatin1Char('/') + QStringLiteral(QUORIX_INSTALLED_GUIDE)),
-        QStringLiteral(QUORIX_BUILT_GUIDE)};
+        QDir::cleanPath(programFolder + QLatin1Char('/') + QStringLiteral(QUORIX_BUILT_GUIDE))};
 }
 
 QString findUserGuide(const QString& programFolder) {
@@ -22,7 +24,7 @@ QString findUserGuide(const QString& programFolder) {
 }
 
 void applyDesktopIdentity() {
-    QCoreApplication::setApplicationVersion(QStringLiteral(QUORIX_VERSION));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(kVersion));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.vendrake.quorix"));
     const QIcon icon = QIcon::fromTheme(QStringLiteral("quorix"));
     if (!icon.isNull())

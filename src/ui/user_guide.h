@@ -7,7 +7,8 @@ namespace quorix {
 
 // Where the HTML user guide may be, best first, for a program in `programFolder`: the installed
 // guide (share/doc/quorix/guide.html beside the program's bin folder), then the one the build
-// makes in its docs folder.
+// makes in its docs folder, for a program in the build's folder. Both are found relative to
+// `programFolder`.
 QStringList userGuideCandidates(const QString& programFolder);
 
 // The first of the candidates that is a file, or an empty string when there is none.

@@ -533,10 +533,8 @@ void TestMainWindow::guideIsLookedForInstalledFirst() {
     const QStringList candidates = userGuideCandidates(bin);
     QCOMPARE(candidates.size(), 2);
     QCOMPARE(candidates.front(), installed);
-    // Without it, the build's own guide, which the tests are built with.
-    const QString built = candidates.back();
-    QVERIFY(QFileInfo(built).isFile());
-    QCOMPARE(findUserGuide(bin), built);
+    // Nothing there, and no build beside it: no guide.
+    QCOMPARE(findUserGuide(bin), QString());
     QVERIFY(QDir().mkpath(QFileInfo(installed).path()));
     QFile file(installed);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -545,7 +543,15 @@ void TestMainWindow::guideIsLookedForInstalledFirst() {
     // A folder of that name is no guide.
     QVERIFY(file.remove());
     QVERIFY(QDir().mkdir(installed));
-    QCOMPARE(findUserGuide(bin), built);
+    QCOMPARE(findUserGuide(bin), QString());
+    // The program in the build's folder finds the build's own guide, which the tests are built
+    // with, by a path relative to its folder.
+    const QString program = QStringLiteral(QUORIX_PROGRAM_FOLDER);
+    const QString built = userGuideCandidates(program).back();
+    QVERIFY(QFileInfo(built).isFile());
+    QCOMPARE(QFileInfo(built).canonicalFilePath(),
+             QFileInfo(QStringLiteral(QUORIX_BUILT_GUIDE_FILE)).canonicalFilePath());
+    QCOMPARE(findUserGuide(program), built);
 }
 
 void TestMainWindow::f1OpensTheGuideInTheBrowser() {
