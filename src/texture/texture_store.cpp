@@ -35,13 +35,13 @@ Status TextureStore::LoadTexture(const std::string& fileName) {
     if (!status.ok())
         return status;
     if (loaded.empty())
-        return Status::failure("The texture image has no pixels.");
+        return Status::failure(problemOf(ProblemKind::TextureEmpty));
     try {
         placeTexture(std::move(loaded));
     } catch (const MemoryBudgetExceeded& e) {
-        return Status::failure(e.what());
+        return Status::failure(overMemoryLimit(e));
     } catch (const std::bad_alloc&) {
-        return Status::failure("There is not enough memory for this texture.");
+        return Status::failure(problemOf(ProblemKind::TextureOutOfMemory));
     }
     return Status::success();
 }
