@@ -10,12 +10,12 @@ class MemoryBudgetExceeded;
 // Why an operation failed, as data: each front end words it in its own language. The fields a
 // kind uses are named beside it; the others stay at their defaults.
 enum class ProblemKind {
-    Unexplained,           // `detail` is all there is: a text from outside (a library, the clipboard)
-    FileName,              // the name `path` itself is refused; the failure says why
-    SystemError,           // a system call failed with `systemError`
-    NotRegularFile,        // `path` is a device, a pipe or a socket
-    FileTooLarge,          // the file is larger than `limit` bytes
-    LinkLoop,              // the symbolic links at `path` form a loop or a chain too long to follow
+    Unexplained,     // `detail` is all there is: a text from outside (a library, the clipboard)
+    FileName,        // the name `path` itself is refused; the failure says why
+    SystemError,     // a system call failed with `systemError`
+    NotRegularFile,  // `path` is a device, a pipe or a socket
+    FileTooLarge,    // the file is larger than `limit` bytes
+    LinkLoop,        // the symbolic links at `path` form a loop or a chain too long to follow
     FolderRefusesCreate,   // `folder` refuses new files (`systemError` EACCES or EPERM)
     FolderRefusesReplace,  // the same, for a file there that is itself writable
     NoFreeName,            // every name for the pasted picture beside the recipe `path` is taken

@@ -272,8 +272,7 @@ void ColorizeTex(const Image& texture, const TextureMean& mean, ColorWord color,
                 const std::uint8_t* src = texture.row(y);
                 std::uint8_t* dst = out.row(y);
                 for (int x = 0; x < width; ++x, src += 3, dst += 3) {
-                    const std::uint32_t colour = src[0] |
-                                                 static_cast<std::uint32_t>(src[1]) << 8 |
+                    const std::uint32_t colour = src[0] | static_cast<std::uint32_t>(src[1]) << 8 |
                                                  static_cast<std::uint32_t>(src[2]) << 16;
                     if (!memo.lookUp(colour, dst)) {
                         recolour(src, dst);

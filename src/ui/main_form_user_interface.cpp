@@ -157,8 +157,8 @@ void TMainForm::reportFailure(Failure failure, const Problem& problem) {
     } else if (failure == Failure::RecipeTextureWithoutFile) {
         text = tr("无法导出配方：所用的纹理不是从文件读取的，配方无法记录它。请从文件选择纹理。");
     } else if (failure == Failure::RecipeNameNotText) {
-        text =
-            tr("无法导出配方：文件名 %1 不是 UTF-8 文本，配方无法记录它。").arg(shownName(problem.path));
+        text = tr("无法导出配方：文件名 %1 不是 UTF-8 文本，配方无法记录它。")
+                   .arg(shownName(problem.path));
     } else if (failure == Failure::RecipeShapeOutOfRange) {
         text = tr("无法导出配方：有形状超出了配方能记录的坐标范围（±1000000）。");
     } else if (failure == Failure::RecipeNameNotJson) {
@@ -166,7 +166,8 @@ void TMainForm::reportFailure(Failure failure, const Problem& problem) {
     } else if (failure == Failure::RecipeTooLarge) {
         text = tr("无法导出配方：它将超过 16 MiB，超出 quorix-render 能读取的大小。");
     } else if (failure == Failure::RecipeIncomplete) {
-        text = tr("无法导出配方：有一步未能记录（%1）。").arg(QString::fromStdString(problem.detail));
+        text =
+            tr("无法导出配方：有一步未能记录（%1）。").arg(QString::fromStdString(problem.detail));
     } else if (failure == Failure::UnknownFormat) {
         showMessageBox(tr("Cannot save %1: the name must end in one of %2.")
                            .arg(shownName(problem.path), QString::fromLatin1(kExportExtensions)),

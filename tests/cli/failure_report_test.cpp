@@ -180,7 +180,8 @@ TEST(FailureReport, TheRendererWordsItInEnglish) {
 // The English of the file writes and readers, as the renderer has always printed it, now worded
 // from the problem alone.
 TEST(FailureReport, EnglishTextOfTheFileProblems) {
-    Problem refused = problemOf(ProblemKind::FolderRefusesCreate).about(FileAction::Write, "a/b.png");
+    Problem refused =
+        problemOf(ProblemKind::FolderRefusesCreate).about(FileAction::Write, "a/b.png");
     refused.systemError = EACCES;
     refused.folder = "a";
     Problem placed = systemProblem(FileAction::Write, "c.png", ENOSPC);

@@ -104,17 +104,18 @@ void TestFailureWords::messageNamesTheFileAndNumbers_data() {
         << QStringLiteral("Cannot write %1: No such file or directory.") << QString();
     QTest::newRow("too large, Chinese")
         << UiLanguage::Chinese << openTooLarge
-        << QStringLiteral("图片太大：1 × 2000000 像素需要 256 × 2000000 的文档，超过了单个图像允许的 "
-                          "1 GiB。")
+        << QStringLiteral(
+               "图片太大：1 × 2000000 像素需要 256 × 2000000 的文档，超过了单个图像允许的 "
+               "1 GiB。")
         << QString();
     QTest::newRow("too large, English")
         << UiLanguage::English << openTooLarge
-        << QStringLiteral("The picture is too large: 1 x 2000000 pixels need a document of 256 x "
-                          "2000000, more than the 1 GiB an image may have.")
+        << QStringLiteral(
+               "The picture is too large: 1 x 2000000 pixels need a document of 256 x "
+               "2000000, more than the 1 GiB an image may have.")
         << QString();
     QTest::newRow("memory budget, Chinese")
-        << UiLanguage::Chinese << openOverBudget
-        << QStringLiteral("%1：这需要 3 MiB 内存，超过了 ")
+        << UiLanguage::Chinese << openOverBudget << QStringLiteral("%1：这需要 3 MiB 内存，超过了 ")
         << QStringLiteral(" 内存限制的剩余部分（环境变量 QUORIX_MEMORY_LIMIT 可设置该限制）。");
     QTest::newRow("memory budget, English")
         << UiLanguage::English << openOverBudget
@@ -129,13 +130,15 @@ void TestFailureWords::messageNamesTheFileAndNumbers_data() {
     // A reader's reason is a technical detail: it stays as the reader wrote it.
     QTest::newRow("damaged texture, Chinese")
         << UiLanguage::Chinese << loadDamagedTexture
-        << QStringLiteral("%1：文件不是有效的图片（Invalid PNG image: the data does not start with "
-                          "the PNG signature）。")
+        << QStringLiteral(
+               "%1：文件不是有效的图片（Invalid PNG image: the data does not start with "
+               "the PNG signature）。")
         << QString();
     QTest::newRow("damaged texture, English")
         << UiLanguage::English << loadDamagedTexture
-        << QStringLiteral("%1: the file is not a valid picture (Invalid PNG image: the data does "
-                          "not start with the PNG signature).")
+        << QStringLiteral(
+               "%1: the file is not a valid picture (Invalid PNG image: the data does "
+               "not start with the PNG signature).")
         << QString();
 }
 
@@ -160,8 +163,8 @@ void TestFailureWords::messageNamesTheFileAndNumbers() {
         QVERIFY2(text.startsWith(expectedStart), qPrintable(text));
         QVERIFY2(text.endsWith(end), qPrintable(text));
         // Between them, the limit in force: a size in MiB.
-        const QString limit = text.mid(expectedStart.size(), text.size() - expectedStart.size() -
-                                                                 end.size());
+        const QString limit =
+            text.mid(expectedStart.size(), text.size() - expectedStart.size() - end.size());
         QVERIFY2(limit.endsWith(QStringLiteral(" MiB")), qPrintable(limit));
     }
 }
