@@ -25,6 +25,209 @@
     </message>
 </context>
 <context>
+    <name>ProblemWords</name>
+    <message>
+        <source>原因不明</source>
+        <translation>no reason given</translation>
+    </message>
+    <message>
+        <source>文件或文件夹不存在</source>
+        <translation>No such file or directory</translation>
+    </message>
+    <message>
+        <source>没有权限</source>
+        <translation>Permission denied</translation>
+    </message>
+    <message>
+        <source>不允许此操作</source>
+        <translation>Operation not permitted</translation>
+    </message>
+    <message>
+        <source>磁盘空间不足</source>
+        <translation>No space left on device</translation>
+    </message>
+    <message>
+        <source>超出了磁盘配额</source>
+        <translation>Disk quota exceeded</translation>
+    </message>
+    <message>
+        <source>文件系统是只读的</source>
+        <translation>Read-only file system</translation>
+    </message>
+    <message>
+        <source>这是一个文件夹</source>
+        <translation>Is a directory</translation>
+    </message>
+    <message>
+        <source>路径中有一部分不是文件夹</source>
+        <translation>Not a directory</translation>
+    </message>
+    <message>
+        <source>文件已存在</source>
+        <translation>File exists</translation>
+    </message>
+    <message>
+        <source>文件名太长</source>
+        <translation>File name too long</translation>
+    </message>
+    <message>
+        <source>文件太大</source>
+        <translation>File too large</translation>
+    </message>
+    <message>
+        <source>输入/输出错误</source>
+        <translation>Input/output error</translation>
+    </message>
+    <message>
+        <source>符号链接层数太多</source>
+        <translation>Too many levels of symbolic links</translation>
+    </message>
+    <message>
+        <source>打开的文件太多</source>
+        <translation>Too many open files</translation>
+    </message>
+    <message>
+        <source>内存不足</source>
+        <translation>not enough memory</translation>
+    </message>
+    <message>
+        <source>系统错误 %1（%2）</source>
+        <translation>system error %1 (%2)</translation>
+    </message>
+    <message>
+        <source>%1 GiB</source>
+        <translation>%1 GiB</translation>
+    </message>
+    <message>
+        <source>%1 MiB</source>
+        <translation>%1 MiB</translation>
+    </message>
+    <message>
+        <source>%1 字节</source>
+        <translation>%1 bytes</translation>
+    </message>
+    <message>
+        <source>它不是普通文件</source>
+        <translation>Not a regular file</translation>
+    </message>
+    <message>
+        <source>文件大于 %1 字节</source>
+        <translation>the file is larger than %1 bytes</translation>
+    </message>
+    <message>
+        <source>符号链接形成了循环或过长的链</source>
+        <translation>the symbolic links form a loop or a chain too long to follow</translation>
+    </message>
+    <message>
+        <source>文件夹 %1 不允许创建文件（%2），请保存到其他文件夹</source>
+        <translation>the folder %1 does not allow creating files (%2); save it in another folder</translation>
+    </message>
+    <message>
+        <source>文件夹 %1 不允许安全地替换该文件（%2），请保存到其他文件夹</source>
+        <translation>the folder %1 does not allow replacing the file safely (%2); save it in another folder</translation>
+    </message>
+    <message>
+        <source>所有可用的名称都已被占用</source>
+        <translation>every name for it is taken</translation>
+    </message>
+    <message>
+        <source>这需要 %1 内存，超过了 %2 内存限制的剩余部分（环境变量 %3 可设置该限制）</source>
+        <translation>This needs %1 of memory, more than is left of the %2 limit (%3 sets the limit)</translation>
+    </message>
+    <message>
+        <source>；保存为 PNG 所需的内存要少得多</source>
+        <translation>; a PNG of the picture needs far less</translation>
+    </message>
+    <message>
+        <source>内存不足，无法绘制这个形状</source>
+        <translation>there is not enough memory for this shape</translation>
+    </message>
+    <message>
+        <source>内存不足，无法使用这个纹理</source>
+        <translation>there is not enough memory for this texture</translation>
+    </message>
+    <message>
+        <source>文件不是有效的图片（%1）</source>
+        <translation>the file is not a valid picture (%1)</translation>
+    </message>
+    <message>
+        <source>图片是空的（%1 × %2 像素）</source>
+        <translation>the picture is empty (%1 x %2 pixels)</translation>
+    </message>
+    <message>
+        <source>图片太大（%1 × %2 像素）</source>
+        <translation>the picture is too large (%1 x %2 pixels)</translation>
+    </message>
+    <message>
+        <source>图片为 %1 × %2 像素，%3 每边最多允许 %4 像素</source>
+        <translation>the picture is %1 x %2 pixels; %3 allows at most %4 on a side</translation>
+    </message>
+    <message>
+        <source>编码器出错（%1）</source>
+        <translation>the encoder failed (%1)</translation>
+    </message>
+    <message>
+        <source>图片太大：%1 × %2 像素需要 %3 × %4 的文档，超过了单个图像允许的 %5</source>
+        <translation>the picture is too large: %1 x %2 pixels need a document of %3 x %4, more than the %5 an image may have</translation>
+    </message>
+    <message>
+        <source>形状离图片太远</source>
+        <translation>the shape lies too far outside the picture</translation>
+    </message>
+    <message>
+        <source>形状会使图片过大（%1 × %2 像素，超过了单个图像允许的 %3）</source>
+        <translation>the shape would make the picture too large (%1 x %2 pixels, more than the %3 an image may have)</translation>
+    </message>
+    <message>
+        <source>形状超出了绘制它的图像</source>
+        <translation>the shape does not fit the image it is drawn into</translation>
+    </message>
+    <message>
+        <source>纹理图片没有像素</source>
+        <translation>the texture picture has no pixels</translation>
+    </message>
+    <message>
+        <source>无法在 %1 旁边写入粘贴的图片：%2。</source>
+        <translation>Cannot write the pasted picture beside %1: %2.</translation>
+    </message>
+    <message>
+        <source>无法编码为 %1：%2</source>
+        <translation>cannot encode %1: %2</translation>
+    </message>
+    <message>
+        <source>未命名的文件</source>
+        <translation>an unnamed file</translation>
+    </message>
+    <message>
+        <source>无法打开 %1：%2</source>
+        <translation>Cannot open %1: %2</translation>
+    </message>
+    <message>
+        <source>无法读取 %1：%2</source>
+        <translation>Cannot read %1: %2</translation>
+    </message>
+    <message>
+        <source>无法写入 %1：%2</source>
+        <translation>Cannot write %1: %2</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>；在它之前改名就位的 %1 个文件保留</source>
+        <translation>; the %1 files renamed into place before it stay</translation>
+    </message>
+    <message>
+        <source>；其余 %1 个文件没有写入</source>
+        <translation>; the other %1 files were not written</translation>
+    </message>
+    <message>
+        <source>%1。</source>
+        <translation>%1.</translation>
+    </message>
+</context>
+<context>
     <name>quorix::QSettingsStore</name>
     <message>
         <source>The settings could not be written to %1.</source>

@@ -25,6 +25,209 @@
     </message>
 </context>
 <context>
+    <name>ProblemWords</name>
+    <message>
+        <source>原因不明</source>
+        <translation>原因不明</translation>
+    </message>
+    <message>
+        <source>文件或文件夹不存在</source>
+        <translation>文件或文件夹不存在</translation>
+    </message>
+    <message>
+        <source>没有权限</source>
+        <translation>没有权限</translation>
+    </message>
+    <message>
+        <source>不允许此操作</source>
+        <translation>不允许此操作</translation>
+    </message>
+    <message>
+        <source>磁盘空间不足</source>
+        <translation>磁盘空间不足</translation>
+    </message>
+    <message>
+        <source>超出了磁盘配额</source>
+        <translation>超出了磁盘配额</translation>
+    </message>
+    <message>
+        <source>文件系统是只读的</source>
+        <translation>文件系统是只读的</translation>
+    </message>
+    <message>
+        <source>这是一个文件夹</source>
+        <translation>这是一个文件夹</translation>
+    </message>
+    <message>
+        <source>路径中有一部分不是文件夹</source>
+        <translation>路径中有一部分不是文件夹</translation>
+    </message>
+    <message>
+        <source>文件已存在</source>
+        <translation>文件已存在</translation>
+    </message>
+    <message>
+        <source>文件名太长</source>
+        <translation>文件名太长</translation>
+    </message>
+    <message>
+        <source>文件太大</source>
+        <translation>文件太大</translation>
+    </message>
+    <message>
+        <source>输入/输出错误</source>
+        <translation>输入/输出错误</translation>
+    </message>
+    <message>
+        <source>符号链接层数太多</source>
+        <translation>符号链接层数太多</translation>
+    </message>
+    <message>
+        <source>打开的文件太多</source>
+        <translation>打开的文件太多</translation>
+    </message>
+    <message>
+        <source>内存不足</source>
+        <translation>内存不足</translation>
+    </message>
+    <message>
+        <source>系统错误 %1（%2）</source>
+        <translation>系统错误 %1（%2）</translation>
+    </message>
+    <message>
+        <source>%1 GiB</source>
+        <translation>%1 GiB</translation>
+    </message>
+    <message>
+        <source>%1 MiB</source>
+        <translation>%1 MiB</translation>
+    </message>
+    <message>
+        <source>%1 字节</source>
+        <translation>%1 字节</translation>
+    </message>
+    <message>
+        <source>它不是普通文件</source>
+        <translation>它不是普通文件</translation>
+    </message>
+    <message>
+        <source>文件大于 %1 字节</source>
+        <translation>文件大于 %1 字节</translation>
+    </message>
+    <message>
+        <source>符号链接形成了循环或过长的链</source>
+        <translation>符号链接形成了循环或过长的链</translation>
+    </message>
+    <message>
+        <source>文件夹 %1 不允许创建文件（%2），请保存到其他文件夹</source>
+        <translation>文件夹 %1 不允许创建文件（%2），请保存到其他文件夹</translation>
+    </message>
+    <message>
+        <source>文件夹 %1 不允许安全地替换该文件（%2），请保存到其他文件夹</source>
+        <translation>文件夹 %1 不允许安全地替换该文件（%2），请保存到其他文件夹</translation>
+    </message>
+    <message>
+        <source>所有可用的名称都已被占用</source>
+        <translation>所有可用的名称都已被占用</translation>
+    </message>
+    <message>
+        <source>这需要 %1 内存，超过了 %2 内存限制的剩余部分（环境变量 %3 可设置该限制）</source>
+        <translation>这需要 %1 内存，超过了 %2 内存限制的剩余部分（环境变量 %3 可设置该限制）</translation>
+    </message>
+    <message>
+        <source>；保存为 PNG 所需的内存要少得多</source>
+        <translation>；保存为 PNG 所需的内存要少得多</translation>
+    </message>
+    <message>
+        <source>内存不足，无法绘制这个形状</source>
+        <translation>内存不足，无法绘制这个形状</translation>
+    </message>
+    <message>
+        <source>内存不足，无法使用这个纹理</source>
+        <translation>内存不足，无法使用这个纹理</translation>
+    </message>
+    <message>
+        <source>文件不是有效的图片（%1）</source>
+        <translation>文件不是有效的图片（%1）</translation>
+    </message>
+    <message>
+        <source>图片是空的（%1 × %2 像素）</source>
+        <translation>图片是空的（%1 × %2 像素）</translation>
+    </message>
+    <message>
+        <source>图片太大（%1 × %2 像素）</source>
+        <translation>图片太大（%1 × %2 像素）</translation>
+    </message>
+    <message>
+        <source>图片为 %1 × %2 像素，%3 每边最多允许 %4 像素</source>
+        <translation>图片为 %1 × %2 像素，%3 每边最多允许 %4 像素</translation>
+    </message>
+    <message>
+        <source>编码器出错（%1）</source>
+        <translation>编码器出错（%1）</translation>
+    </message>
+    <message>
+        <source>图片太大：%1 × %2 像素需要 %3 × %4 的文档，超过了单个图像允许的 %5</source>
+        <translation>图片太大：%1 × %2 像素需要 %3 × %4 的文档，超过了单个图像允许的 %5</translation>
+    </message>
+    <message>
+        <source>形状离图片太远</source>
+        <translation>形状离图片太远</translation>
+    </message>
+    <message>
+        <source>形状会使图片过大（%1 × %2 像素，超过了单个图像允许的 %3）</source>
+        <translation>形状会使图片过大（%1 × %2 像素，超过了单个图像允许的 %3）</translation>
+    </message>
+    <message>
+        <source>形状超出了绘制它的图像</source>
+        <translation>形状超出了绘制它的图像</translation>
+    </message>
+    <message>
+        <source>纹理图片没有像素</source>
+        <translation>纹理图片没有像素</translation>
+    </message>
+    <message>
+        <source>无法在 %1 旁边写入粘贴的图片：%2。</source>
+        <translation>无法在 %1 旁边写入粘贴的图片：%2。</translation>
+    </message>
+    <message>
+        <source>无法编码为 %1：%2</source>
+        <translation>无法编码为 %1：%2</translation>
+    </message>
+    <message>
+        <source>未命名的文件</source>
+        <translation>未命名的文件</translation>
+    </message>
+    <message>
+        <source>无法打开 %1：%2</source>
+        <translation>无法打开 %1：%2</translation>
+    </message>
+    <message>
+        <source>无法读取 %1：%2</source>
+        <translation>无法读取 %1：%2</translation>
+    </message>
+    <message>
+        <source>无法写入 %1：%2</source>
+        <translation>无法写入 %1：%2</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1：%2</translation>
+    </message>
+    <message>
+        <source>；在它之前改名就位的 %1 个文件保留</source>
+        <translation>；在它之前改名就位的 %1 个文件保留</translation>
+    </message>
+    <message>
+        <source>；其余 %1 个文件没有写入</source>
+        <translation>；其余 %1 个文件没有写入</translation>
+    </message>
+    <message>
+        <source>%1。</source>
+        <translation>%1。</translation>
+    </message>
+</context>
+<context>
     <name>quorix::QSettingsStore</name>
     <message>
         <source>The settings could not be written to %1.</source>

@@ -25,12 +25,29 @@ namespace quorix {
 
 namespace {
 
-// How a picture too large for its document is explained: its size and the document's.
-std::string pictureTooLargeReason(int width, int height, int documentWidth, int documentHeight) {
-    return "The picture is too large: " + std::to_string(width) + " x " + std::to_string(height) +
-           " pixels need a document of " + std::to_string(documentWidth) + " x " +
-           std::to_string(documentHeight) + ", more than the " +
-           std::to_string(kMaxImageBytes >> 20) + " MiB an image may have.";
+// A picture too large for its document: its size and the document's.
+Problem pictureTooLarge(int width, int height, int documentWidth, int documentHeight) {
+    Problem problem = problemOf(ProblemKind::PictureTooLarge);
+    problem.width = width;
+    problem.height = height;
+    problem.documentWidth = documentWidth;
+    problem.documentHeight = documentHeight;
+    problem.limit = kMaxImageBytes;
+    return problem;
+}
+
+// A name refused for what it says; the failure tells why.
+Problem refusedName(std::string name) {
+    Problem problem = problemOf(ProblemKind::FileName);
+    problem.path = std::move(name);
+    return problem;
+}
+
+// A step the recipe could not keep, in the journal's words.
+Problem unexplained(std::string detail) {
+    Problem problem;
+    problem.detail = std::move(detail);
+    return problem;
 }
 
 Notice notValidNotice(PictureKind kind) {
@@ -207,7 +224,7 @@ bool Editor::readPicture(const std::string& path) {
     const Status read = readPictureFile(path, loaded, &alpha);
     if (!read.ok()) {
         if (memoryRefusals() != refusals) {
-            ui_.reportFailure(Failure::OverMemoryLimit, read.message());
+            ui_.reportFailure(Failure::OverMemoryLimit, read.problem());
         } else {
             ui_.tell(notValidNotice(pictureKindForName(path)));
         }
@@ -267,7 +284,7 @@ bool Editor::importImage(const Image& loaded, const CoveragePlane& alpha, std::s
 
     // The size rule's margin can take a picture within the bound over it.
     if (!imageSizeAllowed(width, height)) {
-        ui_.reportFailure(Failure::PictureTooLarge, pictureTooLargeReason(w, h, width, height));
+        ui_.reportFailure(Failure::PictureTooLarge, pictureTooLarge(w, h, width, height));
         return false;
     }
     Image work;
@@ -279,10 +296,10 @@ bool Editor::importImage(const Image& loaded, const CoveragePlane& alpha, std::s
         if (translucent)
             imported = ImportedPicture{loaded, alpha, used.Left, used.Top};
     } catch (const MemoryBudgetExceeded& e) {
-        ui_.reportFailure(Failure::OverMemoryLimit, e.what());
+        ui_.reportFailure(Failure::OverMemoryLimit, overMemoryLimit(e));
         return false;
     } catch (const std::bad_alloc&) {
-        ui_.reportFailure(Failure::OutOfMemory, std::string());
+        ui_.reportFailure(Failure::OutOfMemory, problemOf(ProblemKind::OutOfMemory));
         return false;
     }
     work.copyFrom(loaded, 0, 0, used.Left, used.Top, w, h);
@@ -356,14 +373,14 @@ Status Editor::encodeTransparentPng(std::vector<std::uint8_t>& bytes) const {
 bool Editor::refuseUnknownFormat(const std::string& path) {
     if (exportFormatForName(path))
         return false;
-    ui_.reportFailure(Failure::UnknownFormat, fileNamePart(path));
+    ui_.reportFailure(Failure::UnknownFormat, refusedName(fileNamePart(path)));
     return true;
 }
 
 bool Editor::write(const std::string& path) {
     const Status written = writeExportFile(path, *exportFormatForName(path));
     if (!written.ok()) {
-        ui_.reportFailure(Failure::WriteFailed, written.message());
+        ui_.reportFailure(Failure::WriteFailed, written.problem());
         return false;
     }
     document_.Modified = false;
@@ -421,11 +438,11 @@ void Editor::copy() {
             copied = ui_.setClipboardImage(exportBitmap());
         }
     } catch (const std::bad_alloc&) {
-        ui_.reportFailure(Failure::OutOfMemory, std::string());
+        ui_.reportFailure(Failure::OutOfMemory, problemOf(ProblemKind::OutOfMemory));
         return;
     }
     if (!copied.ok())
-        ui_.reportFailure(Failure::ClipboardFailed, copied.message());
+        ui_.reportFailure(Failure::ClipboardFailed, copied.problem());
 }
 
 void Editor::undo() {
@@ -435,7 +452,7 @@ void Editor::undo() {
     const int width = document_.WorkBitmap.width();
     const int height = document_.WorkBitmap.height();
     if (!undo_.PopUndo(document_)) {
-        ui_.reportFailure(Failure::OutOfMemory, std::string());
+        ui_.reportFailure(Failure::OutOfMemory, problemOf(ProblemKind::OutOfMemory));
         return;
     }
     journal_.shapeUndone();
@@ -451,7 +468,7 @@ void Editor::redo() {
     const int width = document_.WorkBitmap.width();
     const int height = document_.WorkBitmap.height();
     if (!undo_.Redo(document_)) {
-        ui_.reportFailure(Failure::OutOfMemory, std::string());
+        ui_.reportFailure(Failure::OutOfMemory, problemOf(ProblemKind::OutOfMemory));
         return;
     }
     journal_.shapeRedone();
@@ -475,7 +492,7 @@ bool Editor::exportRecipe() {
 bool Editor::exportRecipe(const std::string& path) {
     namespace fs = std::filesystem;
     if (lowerExtension(path) != ".json") {
-        ui_.reportFailure(Failure::RecipeNameNotJson, fileNamePart(path));
+        ui_.reportFailure(Failure::RecipeNameNotJson, refusedName(fileNamePart(path)));
         return false;
     }
     try {
@@ -483,7 +500,7 @@ bool Editor::exportRecipe(const std::string& path) {
         fs::path recipe = fs::absolute(path, error);
         if (error || recipe.filename().empty()) {
             ui_.reportFailure(Failure::WriteFailed,
-                              "Cannot write " + shownFileName(path) + ": " + error.message());
+                              systemProblem(FileAction::Write, path, error.value()));
             return false;
         }
         recipe = recipe.lexically_normal();
@@ -496,14 +513,14 @@ bool Editor::exportRecipe(const std::string& path) {
         if (start.kind == JournalStart::Kind::Picture && start.picture) {
             const Status encoded = encodeJournalPicture(*start.picture, picture);
             if (!encoded.ok()) {
-                ui_.reportFailure(Failure::WriteFailed, encoded.message());
+                ui_.reportFailure(Failure::WriteFailed, encoded.problem());
                 return false;
             }
             pictureName = pictureFileBeside(recipe, picture, pictureExists);
             if (pictureName.empty()) {
-                ui_.reportFailure(Failure::WriteFailed, "Cannot write the pasted picture beside " +
-                                                            shownFileName(recipe.string()) +
-                                                            ": every name for it is taken");
+                ui_.reportFailure(
+                    Failure::WriteFailed,
+                    problemOf(ProblemKind::NoFreeName).about(FileAction::Write, recipe.string()));
                 return false;
             }
         }
@@ -511,7 +528,10 @@ bool Editor::exportRecipe(const std::string& path) {
         const RecipeText text =
             recipeFromJournal(journal_, recipe.parent_path().string(), pictureName);
         if (text.problem != RecipeProblem::None) {
-            ui_.reportFailure(failureFor(text.problem), text.detail);
+            const Failure failure = failureFor(text.problem);
+            ui_.reportFailure(failure, failure == Failure::RecipeNameNotText
+                                           ? refusedName(text.detail)
+                                           : unexplained(text.detail));
             return false;
         }
 
@@ -519,7 +539,7 @@ bool Editor::exportRecipe(const std::string& path) {
         if (!pictureName.empty() && !pictureExists) {
             const Status written = writeNewFileAtomically(picturePath, picture);
             if (!written.ok()) {
-                ui_.reportFailure(Failure::WriteFailed, written.message());
+                ui_.reportFailure(Failure::WriteFailed, written.problem());
                 return false;
             }
         }
@@ -529,12 +549,12 @@ bool Editor::exportRecipe(const std::string& path) {
             // The picture written for this recipe goes with it.
             if (!pictureName.empty() && !pictureExists)
                 ::unlink(picturePath.c_str());
-            ui_.reportFailure(Failure::WriteFailed, written.message());
+            ui_.reportFailure(Failure::WriteFailed, written.problem());
             return false;
         }
         return true;
     } catch (const std::bad_alloc&) {
-        ui_.reportFailure(Failure::OutOfMemory, std::string());
+        ui_.reportFailure(Failure::OutOfMemory, problemOf(ProblemKind::OutOfMemory));
         return false;
     }
 }
@@ -577,7 +597,7 @@ Status Editor::renderDrag(const ShapeParameters& parameters, int x1, int y1, int
     // A shape, even one that failed, may have made the history forget what could be redone.
     journal_.keepRedoable(undo_.RedoCount());
     if (!rendered.ok()) {
-        ui_.reportFailure(Failure::ShapeNotDrawn, rendered.message());
+        ui_.reportFailure(Failure::ShapeNotDrawn, rendered.problem());
         return rendered;
     }
     undo_.DescribeNewest({parameters, x1, y1, x2, y2});
@@ -602,7 +622,11 @@ Status Editor::loadTexture(const std::string& fileName) {
     preview_.clear();
     const Status loaded = textures_.LoadTexture(fileName);
     if (!loaded.ok()) {
-        ui_.reportFailure(Failure::TextureNotRead, loaded.message());
+        // The report names the file even where the reason alone does not.
+        Problem problem = loaded.problem();
+        if (problem.path.empty())
+            problem.path = fileName;
+        ui_.reportFailure(Failure::TextureNotRead, problem);
         return loaded;
     }
     journal_.textureLoaded(fileName);
@@ -615,7 +639,7 @@ void Editor::placeTexture(Image image) {
         textures_.placeTexture(std::move(image));
         journal_.texturePlaced();
     } catch (const std::bad_alloc&) {
-        ui_.reportFailure(Failure::OutOfMemory, std::string());
+        ui_.reportFailure(Failure::OutOfMemory, problemOf(ProblemKind::OutOfMemory));
     }
 }
 
@@ -628,7 +652,7 @@ void Editor::setColorizeTexture(bool on) {
         if (inUse)
             journal_.colorizeSet(on);
     } catch (const std::bad_alloc&) {
-        ui_.reportFailure(Failure::OutOfMemory, std::string());
+        ui_.reportFailure(Failure::OutOfMemory, problemOf(ProblemKind::OutOfMemory));
     }
 }
 
@@ -639,7 +663,7 @@ void Editor::setSurfaceColor(ColorWord color) {
         textures_.SetSurfaceColor(color);
         journal_.colorChosen(color, dropsTexture);
     } catch (const std::bad_alloc&) {
-        ui_.reportFailure(Failure::OutOfMemory, std::string());
+        ui_.reportFailure(Failure::OutOfMemory, problemOf(ProblemKind::OutOfMemory));
     }
 }
 

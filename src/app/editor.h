@@ -49,26 +49,27 @@ enum class Notice {
     NothingToCopy,        // copy of a picture without content
 };
 
-// Why a command failed. The reason that comes with it is the system's or the reader's own
-// explanation, or empty where the kind says everything.
+// Which command failed, and how. The Problem reported with it says why, as data: the file and
+// the system's error code, the sizes and limits involved.
 enum class Failure {
     OutOfMemory,      // the picture's memory could not be had; nothing changed
     WriteFailed,      // a file could not be written; an existing file is as it was
-    TextureNotRead,   // a texture file could not be read; the texture is as it was
+    TextureNotRead,   // a texture file could not be read; the texture is as it was. The
+                      // problem names the file.
     ShapeNotDrawn,    // a shape could not be drawn; the picture is as it was
-    ClipboardFailed,  // the clipboard refused the picture
+    ClipboardFailed,  // the clipboard refused the picture; the problem's detail is its reason
     PictureTooLarge,  // the picture's document would go over the bound of an image
-    OverMemoryLimit,  // the process's memory budget cannot hold the picture; the reason says how
-    UnknownFormat,    // a save name ends in no extension of a format; the reason is the name
-    Unexpected,       // anything else that escaped a command
+    OverMemoryLimit,  // the process's memory budget cannot hold the picture
+    UnknownFormat,    // a save name ends in no extension of a format; the problem names it
+    Unexpected,       // anything else that escaped a command; the detail is what it said
 
     // A recipe cannot describe what was done; nothing was written.
     RecipeTextureWithoutFile,  // a texture in use was not read from a file
-    RecipeNameNotText,         // a file name is not UTF-8 text; the reason is the name
+    RecipeNameNotText,         // a file name is not UTF-8 text; the problem names it
     RecipeShapeOutOfRange,     // a shape lies beyond the coordinates a recipe holds
     RecipeTooLarge,            // the recipe would be longer than a recipe may be
-    RecipeNameNotJson,         // a recipe's name does not end in .json; the reason is the name
-    RecipeIncomplete,          // a step could not be kept; the reason says which
+    RecipeNameNotJson,         // a recipe's name does not end in .json; the problem names it
+    RecipeIncomplete,          // a step could not be kept; the problem's detail says which
 };
 
 // Everything the command sequences ask of or tell the user. The window layer and the
@@ -86,7 +87,7 @@ class UserInterface {
     virtual std::optional<std::string> chooseSaveFile(const std::string& fileName,
                                                       const std::string& initialFolder) = 0;
     virtual void tell(Notice notice) = 0;
-    virtual void reportFailure(Failure failure, const std::string& reason) = 0;
+    virtual void reportFailure(Failure failure, const Problem& problem) = 0;
     // The clipboard's bitmap, or nullopt when it holds none.
     virtual std::optional<Image> clipboardImage() = 0;
     virtual Status setClipboardImage(const Image& image) = 0;

@@ -22,7 +22,7 @@ Status ShapePreview::render(const Document& document, const RenderSettings& sett
                             int textureLeft, int textureTop) {
     block_ = Rect{};
     if (outOfRange(x1) || outOfRange(y1) || outOfRange(x2) || outOfRange(y2))
-        return Status::failure("The shape lies too far outside the picture.");
+        return Status::failure(problemOf(ProblemKind::ShapeOutsidePicture));
 
     // The release clips the margin box at the picture's left and top edges only; it grows the
     // picture to the right and downward.
@@ -32,8 +32,13 @@ Status ShapePreview::render(const Document& document, const RenderSettings& sett
         return Status::success();
     const int width = block.width();
     const int height = block.height();
-    if (!imageSizeAllowed(width, height))
-        return Status::failure("The shape would make the picture too large.");
+    if (!imageSizeAllowed(width, height)) {
+        Problem problem = problemOf(ProblemKind::ShapeTooLarge);
+        problem.width = width;
+        problem.height = height;
+        problem.limit = kMaxImageBytes;
+        return Status::failure(std::move(problem));
+    }
 
     try {
         if (std::int64_t{width} * height > roomPixels_) {
@@ -71,7 +76,7 @@ Status ShapePreview::render(const Document& document, const RenderSettings& sett
             return shaded;
     } catch (const std::bad_alloc&) {
         clear();
-        return Status::failure("There is not enough memory for this shape.");
+        return Status::failure(problemOf(ProblemKind::ShapeOutOfMemory));
     }
     block_ = block;
     return Status::success();

@@ -120,12 +120,17 @@ std::int64_t setMemoryLimit(std::int64_t bytes) {
 }
 
 std::string memoryLimitMessage(std::int64_t bytes) {
-    return "This needs " + sizeText(bytes) + " of memory, more than is left of the " +
-           sizeText(memoryLimit()) + " limit (" + kMemoryLimitVariable + " sets the limit).";
+    return memoryLimitMessage(bytes, memoryLimit());
 }
 
-MemoryBudgetExceeded::MemoryBudgetExceeded(std::int64_t bytes) : requested_(bytes) {
-    const std::string text = memoryLimitMessage(bytes);
+std::string memoryLimitMessage(std::int64_t bytes, std::int64_t limit) {
+    return "This needs " + sizeText(bytes) + " of memory, more than is left of the " +
+           sizeText(limit) + " limit (" + kMemoryLimitVariable + " sets the limit).";
+}
+
+MemoryBudgetExceeded::MemoryBudgetExceeded(std::int64_t bytes)
+    : requested_(bytes), limit_(memoryLimit()) {
+    const std::string text = memoryLimitMessage(bytes, limit_);
     std::snprintf(message_, sizeof message_, "%s", text.c_str());
 }
 

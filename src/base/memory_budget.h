@@ -35,8 +35,10 @@ bool memoryLimitFromEnvironment(std::int64_t& limit, std::string& problem);
 // Parses a limit as QUORIX_MEMORY_LIMIT is written; false for anything else.
 bool parseMemoryLimit(const std::string& text, std::int64_t& bytes);
 
-// A message for a refused allocation: how much was asked, and the limit.
+// A message for a refused allocation: how much was asked, and the limit (the one in force now,
+// or the one given).
 std::string memoryLimitMessage(std::int64_t bytes);
+std::string memoryLimitMessage(std::int64_t bytes, std::int64_t limit);
 
 // Thrown when an allocation would go over the budget. It is a std::bad_alloc, so every place
 // that survives running out of memory survives this too; places that can say more catch it first.
@@ -45,9 +47,12 @@ class MemoryBudgetExceeded : public std::bad_alloc {
     explicit MemoryBudgetExceeded(std::int64_t bytes);
     const char* what() const noexcept override { return message_; }
     std::int64_t requested() const { return requested_; }
+    // The limit in force when the allocation was refused.
+    std::int64_t limit() const { return limit_; }
 
   private:
     std::int64_t requested_;
+    std::int64_t limit_;
     char message_[160];
 };
 

@@ -97,16 +97,22 @@ void HeadlessInterface::tell(Notice notice) {
     }
 }
 
-void HeadlessInterface::reportFailure(Failure failure, const std::string& reason) {
-    if (failure == Failure::UnknownFormat)
-        messages_.push_back("Cannot save " + shownFileName(reason) +
+void HeadlessInterface::reportFailure(Failure failure, const Problem& problem) {
+    if (failure == Failure::UnknownFormat) {
+        messages_.push_back("Cannot save " + shownFileName(problem.path) +
                             ": the name must end in one of " + kExportExtensions + ".");
-    else if (!reason.empty())
-        messages_.push_back(reason);
-    else if (failure == Failure::OutOfMemory)
+        return;
+    }
+    // The picture's memory is what a command without a reason of its own ran out of.
+    if (failure == Failure::OutOfMemory && problem.kind == ProblemKind::OutOfMemory &&
+        problem.detail.empty()) {
         messages_.emplace_back(kNoMemory);
-    else
-        messages_.emplace_back("The step failed.");
+        return;
+    }
+    std::string text = englishText(problem);
+    if (text.empty())
+        text = "The step failed.";
+    messages_.push_back(std::move(text));
 }
 
 Status HeadlessInterface::setClipboardImage(const Image&) {

@@ -31,7 +31,7 @@ class HeadlessInterface final : public UserInterface {
         return std::nullopt;
     }
     void tell(Notice notice) override;
-    void reportFailure(Failure failure, const std::string& reason) override;
+    void reportFailure(Failure failure, const Problem& problem) override;
     std::optional<Image> clipboardImage() override { return std::nullopt; }
     Status setClipboardImage(const Image&) override;
     void showDocumentName(const std::string&) override {}

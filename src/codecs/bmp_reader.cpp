@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "base/memory_budget.h"
@@ -28,8 +29,22 @@ constexpr std::uint32_t kAlphaBitFields = 6;
 // A colour table entry as blue, green, red bytes.
 using Bgr = std::array<std::uint8_t, 3>;
 
+// The data is not a picture this reader takes; `reason` says why, in the reader's own words.
+Problem invalidPicture(const std::string& reason) {
+    Problem problem = problemOf(ProblemKind::InvalidPicture);
+    problem.detail = "Invalid BMP image: " + reason + ".";
+    return problem;
+}
+
 Status invalid(const std::string& reason) {
-    return Status::failure("Invalid BMP image: " + reason + ".");
+    return Status::failure(invalidPicture(reason));
+}
+
+// The system had no memory for the picture's pixels.
+Status noMemoryForPixels() {
+    Problem problem = invalidPicture("there is not enough memory for its pixels");
+    problem.kind = ProblemKind::OutOfMemory;
+    return Status::failure(std::move(problem));
 }
 
 std::uint32_t u16At(std::span<const std::uint8_t> b, std::int64_t at) {
@@ -396,9 +411,9 @@ Status decodeBmp(std::span<const std::uint8_t> bytes, Image& image, std::int64_t
         decoded = Image(static_cast<int>(header.width), static_cast<int>(header.height),
                         makeColor(background[2], background[1], background[0]));
     } catch (const MemoryBudgetExceeded& e) {
-        return Status::failure(e.what());
+        return Status::failure(overMemoryLimit(e));
     } catch (const std::bad_alloc&) {
-        return invalid("there is not enough memory for its pixels");
+        return noMemoryForPixels();
     }
     if (rle) {
         if (Status s = decodeRle(bytes, header, decoded); !s.ok())
@@ -421,7 +436,7 @@ Status readBmpFile(const std::string& path, Image& image) {
     if (Status s = readFile(path, bytes, kMaxFileBytes, fileMemory); !s.ok())
         return s;
     if (Status s = decodeBmp(bytes, image); !s.ok()) {
-        return Status::failure(shownFileName(path) + ": " + s.message());
+        return s.aboutFile(FileAction::None, path);
     }
     return Status::success();
 }

@@ -4,6 +4,7 @@
 #include <new>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "base/memory_budget.h"
 #include "base/shown_text.h"
@@ -53,9 +54,11 @@ std::array<std::uint8_t, kHeadersSize> bmpHeaders(int width, int height) {
     return headers;
 }
 
-std::string emptyImageMessage(const std::string& path, int width, int height) {
-    return "Cannot write " + shownFileName(path) + ": the image is empty (" +
-           std::to_string(width) + " x " + std::to_string(height) + " pixels)";
+Problem emptyImage(const std::string& path, int width, int height) {
+    Problem problem = problemOf(ProblemKind::EmptyImage).about(FileAction::Write, path);
+    problem.width = width;
+    problem.height = height;
+    return problem;
 }
 
 }  // namespace
@@ -83,7 +86,7 @@ std::vector<std::uint8_t> encodeBmp(const Image& image) {
 
 Status writeBmpFile(const std::string& path, const Image& image) {
     if (image.empty())
-        return Status::failure(emptyImageMessage(path, image.width(), image.height()));
+        return Status::failure(emptyImage(path, image.width(), image.height()));
     return writeBmpFile(path, image.width(), image.height(), [&image](int y, std::uint8_t* out) {
         std::memcpy(out, image.row(y), image.rowBytes());
     });
@@ -91,9 +94,13 @@ Status writeBmpFile(const std::string& path, const Image& image) {
 
 Status writeBmpFile(const std::string& path, int width, int height, const RowSource& rowAt) {
     if (width <= 0 || height <= 0)
-        return Status::failure(emptyImageMessage(path, width, height));
+        return Status::failure(emptyImage(path, width, height));
     if (!imageSizeAllowed(width, height)) {
-        return Status::failure("Cannot write " + shownFileName(path) + ": the image is too large");
+        Problem problem = problemOf(ProblemKind::ImageTooLarge).about(FileAction::Write, path);
+        problem.width = width;
+        problem.height = height;
+        problem.limit = kMaxImageBytes;
+        return Status::failure(std::move(problem));
     }
     const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
     // Rows go out bottom row first, gathered into chunks of about a mebibyte.
@@ -103,7 +110,7 @@ Status writeBmpFile(const std::string& path, int width, int height, const RowSou
     try {
         chunk.assign(stride * static_cast<std::size_t>(std::min(rowsPerChunk, height)), 0);
     } catch (const std::bad_alloc&) {
-        return Status::failure("Cannot write " + shownFileName(path) + ": Not enough memory");
+        return Status::failure(problemOf(ProblemKind::OutOfMemory).about(FileAction::Write, path));
     }
     return streamFileAtomically(path, [&](const ByteWriter& write) {
         const auto headers = bmpHeaders(width, height);

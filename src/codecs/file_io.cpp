@@ -24,13 +24,12 @@
 namespace quorix {
 namespace {
 
-std::string systemReason(int error) {
-    return std::strerror(error);
+Status cannot(FileAction action, const std::string& path, int error) {
+    return Status::failure(systemProblem(action, path, error));
 }
 
-Status cannot(const char* verb, const std::string& path, const std::string& reason) {
-    return Status::failure(std::string("Cannot ") + verb + " " + shownFileName(path) + ": " +
-                           reason);
+Status cannot(FileAction action, const std::string& path, ProblemKind kind) {
+    return Status::failure(problemOf(kind).about(action, path));
 }
 
 // Closes a descriptor once; close() is not retried on EINTR because Linux releases the
@@ -365,17 +364,18 @@ Status readFileCounted(const std::string& path, std::vector<std::uint8_t>& bytes
     // O_NONBLOCK keeps a FIFO or device from blocking the open; it is refused below.
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.get() < 0)
-        return cannot("open", path, systemReason(errno));
+        return cannot(FileAction::Open, path, errno);
     struct stat info {};
     if (::fstat(file.get(), &info) != 0)
-        return cannot("read", path, systemReason(errno));
+        return cannot(FileAction::Read, path, errno);
     if (S_ISDIR(info.st_mode))
-        return cannot("read", path, systemReason(EISDIR));
+        return cannot(FileAction::Read, path, EISDIR);
     if (!S_ISREG(info.st_mode))
-        return cannot("read", path, "Not a regular file");
+        return cannot(FileAction::Read, path, ProblemKind::NotRegularFile);
     const auto tooLarge = [&] {
-        return cannot("read", path,
-                      "The file is larger than " + std::to_string(maxBytes) + " bytes");
+        Problem problem = problemOf(ProblemKind::FileTooLarge).about(FileAction::Read, path);
+        problem.limit = static_cast<std::int64_t>(maxBytes);
+        return Status::failure(std::move(problem));
     };
     if (static_cast<std::uint64_t>(info.st_size) > maxBytes)
         return tooLarge();
@@ -386,8 +386,8 @@ Status readFileCounted(const std::string& path, std::vector<std::uint8_t>& bytes
                reservation->add(static_cast<std::int64_t>(size) - reservation->bytes());
     };
     const auto overBudget = [&](std::size_t size) {
-        return Status::failure(shownFileName(path) + ": " +
-                               memoryLimitMessage(static_cast<std::int64_t>(size)));
+        return Status::failure(
+            overMemoryLimit(static_cast<std::int64_t>(size)).about(FileAction::None, path));
     };
     std::vector<std::uint8_t> data;
     try {
@@ -412,7 +412,7 @@ Status readFileCounted(const std::string& path, std::vector<std::uint8_t>& bytes
             if (got < 0) {
                 if (errno == EINTR)
                     continue;
-                return cannot("read", path, systemReason(errno));
+                return cannot(FileAction::Read, path, errno);
             }
             if (got == 0)
                 break;
@@ -422,7 +422,7 @@ Status readFileCounted(const std::string& path, std::vector<std::uint8_t>& bytes
             return tooLarge();
         data.resize(filled);
     } catch (const std::bad_alloc&) {
-        return cannot("read", path, "Not enough memory");
+        return cannot(FileAction::Read, path, ProblemKind::OutOfMemory);
     }
     bytes.swap(data);
     return Status::success();
@@ -562,19 +562,13 @@ Status FileSet::commit() {
         StagedFile& file = files[i];
         if (const int error = placeFile(file.temporary, file.target, file.placement)) {
             file.registration.release();
-            std::string message = cannot("write", file.named, systemReason(error)).message();
-            if (i > 0) {
-                message += "; the " + std::to_string(i) + " file" + (i == 1 ? "" : "s") +
-                           " renamed into place before it stay";
-            }
-            if (i + 1 < files.size()) {
-                message += "; the other " + std::to_string(files.size() - i - 1) + " file" +
-                           (files.size() - i - 1 == 1 ? " was" : "s were") + " not written";
-            }
+            Problem problem = systemProblem(FileAction::Write, file.named, error);
+            problem.filesPlaced = static_cast<std::int64_t>(i);
+            problem.filesDropped = static_cast<std::int64_t>(files.size() - i - 1);
             staged_->discardFrom(i + 1);
             for (const std::string& folder : folders)
                 syncFolder(folder);
-            return Status::failure(message);
+            return Status::failure(std::move(problem));
         }
         file.registration.release();
         if (std::find(folders.begin(), folders.end(), file.folder) == folders.end())
@@ -625,7 +619,7 @@ Status stage(FileSet& set, StagedFile file, const std::string& path) {
     if (!identifyFolder(file.folder, file.folderIdentity)) {
         const int error = errno;
         ::unlink(file.temporary.c_str());
-        return cannot("write", path, systemReason(error));
+        return cannot(FileAction::Write, path, error);
     }
     if (StagedFile* earlier = staged.find(file.folderIdentity, file.name)) {
         ::unlink(earlier->temporary.c_str());
@@ -638,7 +632,7 @@ Status stage(FileSet& set, StagedFile file, const std::string& path) {
         staged.files.push_back(std::move(file));
     } catch (const std::bad_alloc&) {
         ::unlink(file.temporary.c_str());
-        return cannot("write", path, "Not enough memory");
+        return cannot(FileAction::Write, path, ProblemKind::OutOfMemory);
     }
     return Status::success();
 }
@@ -647,43 +641,42 @@ Status writeThroughTemporary(const std::string& path,
                              const std::function<int(const ByteWriter&)>& produce,
                              Placement placement) {
     if (path.empty())
-        return cannot("write", "an unnamed file", systemReason(ENOENT));
+        return cannot(FileAction::Write, path, ENOENT);
 
     // A symbolic link keeps pointing at its file: the file it names, which need not exist
     // yet, is the one written, in its own folder.
     std::string target;
     if (const int error = followLinks(path, target)) {
-        return cannot("write", path,
-                      error == ELOOP ? "The symbolic links form a loop or a chain too long to "
-                                       "follow"
-                                     : systemReason(error));
+        return error == ELOOP ? cannot(FileAction::Write, path, ProblemKind::LinkLoop)
+                              : cannot(FileAction::Write, path, error);
     }
     struct stat info {};
     const bool exists = ::stat(target.c_str(), &info) == 0;
     if (exists && placement == Placement::CreateOnly)
-        return cannot("write", path, systemReason(EEXIST));
+        return cannot(FileAction::Write, path, EEXIST);
     if (exists && S_ISDIR(info.st_mode))
-        return cannot("write", path, systemReason(EISDIR));
+        return cannot(FileAction::Write, path, EISDIR);
     if (exists && !S_ISREG(info.st_mode))
-        return cannot("write", path, "Not a regular file");
+        return cannot(FileAction::Write, path, ProblemKind::NotRegularFile);
 
     std::string folder;
     std::string name;
     splitPath(target, folder, name);
     if (name.empty())
-        return cannot("write", path, systemReason(EISDIR));
+        return cannot(FileAction::Write, path, EISDIR);
 
     // A refusal to create or rename in the folder is explained: the file itself may well be
     // writable, but writing it in place could lose it on a failure.
-    const auto refusedReason = [&](int error) {
+    const auto refused = [&](int error) {
         if (error != EACCES && error != EPERM)
-            return systemReason(error);
-        if (exists && ::access(target.c_str(), W_OK) == 0) {
-            return systemReason(error) + ": the folder " + shownFileName(folder) +
-                   " does not allow replacing the file safely; save it in another folder";
-        }
-        return systemReason(error) + ": the folder " + shownFileName(folder) +
-               " does not allow creating files; save it in another folder";
+            return cannot(FileAction::Write, path, error);
+        Problem problem = problemOf(exists && ::access(target.c_str(), W_OK) == 0
+                                        ? ProblemKind::FolderRefusesReplace
+                                        : ProblemKind::FolderRefusesCreate)
+                              .about(FileAction::Write, path);
+        problem.systemError = error;
+        problem.folder = folder;
+        return Status::failure(std::move(problem));
     };
 
     std::string tempPath;
@@ -696,13 +689,13 @@ Status writeThroughTemporary(const std::string& path,
         installHandlers();
         file.emplace(createTemporary(folder, name, tempPath));
         if (file->get() < 0)
-            return cannot("write", path, refusedReason(errno));
+            return refused(errno);
         registration.emplace(tempPath);
     }
 
     const auto fail = [&](int error) {
         ::unlink(tempPath.c_str());
-        return cannot("write", path, refusedReason(error));
+        return refused(error);
     };
     if (exists) {
         // Replacing a file keeps its permissions and, where allowed, its owner.
@@ -729,9 +722,8 @@ Status writeThroughTemporary(const std::string& path,
             {path, target, tempPath, folder, {}, name, placement, std::move(*registration)}, path);
     }
     if (const int error = placeFile(tempPath, target, placement)) {
-        return cannot(
-            "write", path,
-            placement == Placement::CreateOnly ? systemReason(error) : refusedReason(error));
+        return placement == Placement::CreateOnly ? cannot(FileAction::Write, path, error)
+                                                  : refused(error);
     }
     syncFolder(folder);
     return Status::success();

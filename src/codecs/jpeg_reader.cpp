@@ -10,6 +10,7 @@
 #include <limits>
 #include <new>
 #include <string>
+#include <utility>
 
 #include <jpeglib.h>
 // After jpeglib.h, whose types its macros use.
@@ -172,8 +173,22 @@ void decodeStep(Decoder* decoder, void* context) {
         jpeg_finish_decompress(&info);
 }
 
+// The data is not a picture this reader takes; `reason` says why, in the reader's own words.
+Problem invalidPicture(const std::string& reason) {
+    Problem problem = problemOf(ProblemKind::InvalidPicture);
+    problem.detail = "Invalid JPEG image: " + reason;
+    return problem;
+}
+
 Status invalid(const std::string& reason) {
-    return Status::failure("Invalid JPEG image: " + reason);
+    return Status::failure(invalidPicture(reason));
+}
+
+// The system had no memory for the picture's pixels.
+Status noMemoryForPixels() {
+    Problem problem = invalidPicture("there is not enough memory for its pixels");
+    problem.kind = ProblemKind::OutOfMemory;
+    return Status::failure(std::move(problem));
 }
 
 class DecoderGuard {
@@ -215,7 +230,7 @@ Status decode(std::span<const std::uint8_t> bytes, Image& image, std::int64_t ma
 
     MemoryReservation reservation;
     if (!reservation.add(kDecoderBaseMemory))
-        return Status::failure(memoryLimitMessage(kDecoderBaseMemory));
+        return Status::failure(overMemoryLimit(kDecoderBaseMemory));
     Input input{bytes.data(), bytes.size()};
     if (!runGuarded(&decoder, startStep, &input))
         return invalid(decoder.error.message);
@@ -247,7 +262,7 @@ Status decode(std::span<const std::uint8_t> bytes, Image& image, std::int64_t ma
     // instead of allocating.
     const std::int64_t working = coefficientBytes(info) + width * 4 * 48;
     if (!reservation.add(working))
-        return Status::failure(memoryLimitMessage(working));
+        return Status::failure(overMemoryLimit(working));
     info.mem->max_memory_to_use = static_cast<long>(reservation.bytes());
 
     const bool cropped = width > maxWidth || height > maxHeight;
@@ -256,9 +271,9 @@ Status decode(std::span<const std::uint8_t> bytes, Image& image, std::int64_t ma
         decoded = Image(static_cast<int>(std::min<std::int64_t>(width, maxWidth)),
                         static_cast<int>(std::min<std::int64_t>(height, maxHeight)), 0);
     } catch (const MemoryBudgetExceeded& e) {
-        return Status::failure(e.what());
+        return Status::failure(overMemoryLimit(e));
     } catch (const std::bad_alloc&) {
-        return invalid("there is not enough memory for its pixels");
+        return noMemoryForPixels();
     }
     Output output{&decoded, false, cropped};
     if (!runGuarded(&decoder, decodeStep, &output))
@@ -286,7 +301,7 @@ Status readJpegFileTopLeft(const std::string& path, int maxWidth, int maxHeight,
         return s;
     }
     if (Status s = decode(bytes, image, kMaxImageBytes, maxWidth, maxHeight); !s.ok()) {
-        return Status::failure(shownFileName(path) + ": " + s.message());
+        return s.aboutFile(FileAction::None, path);
     }
     return Status::success();
 }
@@ -302,7 +317,7 @@ Status readJpegFile(const std::string& path, Image& image) {
         return s;
     }
     if (Status s = decodeJpeg(bytes, image); !s.ok()) {
-        return Status::failure(shownFileName(path) + ": " + s.message());
+        return s.aboutFile(FileAction::None, path);
     }
     return Status::success();
 }

@@ -18,6 +18,7 @@
 #include <limits>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/memory_budget.h"
@@ -88,6 +89,7 @@ struct Decoding {
     Wanted wanted;
     char message[256] = {};
     bool memoryRefused = false;
+    Problem refusal;  // what the budget refused, when memoryRefused
 
     png_uint_32 width = 0;  // of the picture in the file
     png_uint_32 height = 0;
@@ -142,7 +144,7 @@ bool allocatePicture(Decoding* d) {
         }
     } catch (const MemoryBudgetExceeded& e) {
         d->memoryRefused = true;
-        noteFailure(d, e.what());
+        d->refusal = overMemoryLimit(e);
         return false;
     } catch (const std::bad_alloc&) {
         noteFailure(d, "there is not enough memory for its pixels");
@@ -173,7 +175,7 @@ bool pictureFits(Decoding* d, std::int64_t width, std::int64_t height) {
     // Asked of the budget (and given back at once), so that a refusal is counted as one.
     if (MemoryReservation probe; !probe.add(pictureBytes)) {
         d->memoryRefused = true;
-        noteFailure(d, memoryLimitMessage(pictureBytes));
+        d->refusal = overMemoryLimit(pictureBytes);
         return false;
     }
     d->shownWidth = static_cast<int>(shownWidth);
@@ -289,8 +291,25 @@ class ReadGuard {
     png_infop& info_;
 };
 
+// The data is not a picture this reader takes; `reason` says why, in the reader's own words.
+Problem invalidPicture(const std::string& reason) {
+    Problem problem = problemOf(ProblemKind::InvalidPicture);
+    problem.detail = "Invalid PNG image: " + reason;
+    return problem;
+}
+
 Status invalid(const std::string& reason) {
-    return Status::failure("Invalid PNG image: " + reason);
+    return Status::failure(invalidPicture(reason));
+}
+
+// The picture's memory refused: over the budget when `refusedBytes` were asked of it, otherwise
+// the system had none.
+Status noMemory(std::int64_t refusedBytes) {
+    if (refusedBytes > 0)
+        return Status::failure(overMemoryLimit(refusedBytes));
+    Problem problem = invalidPicture("there is not enough memory");
+    problem.kind = ProblemKind::OutOfMemory;
+    return Status::failure(std::move(problem));
 }
 
 Status decode(std::span<const std::uint8_t> bytes, PngPicture& picture, Wanted wanted) {
@@ -302,14 +321,12 @@ Status decode(std::span<const std::uint8_t> bytes, PngPicture& picture, Wanted w
     png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &decoding, onError, onWarning,
                                                &refused, allocateCounted, freeCounted);
     if (png == nullptr) {
-        return Status::failure(refused.bytes > 0 ? memoryLimitMessage(refused.bytes)
-                                                 : "Invalid PNG image: there is not enough memory");
+        return noMemory(refused.bytes);
     }
     png_infop info = png_create_info_struct(png);
     ReadGuard guard(png, info);
     if (info == nullptr) {
-        return Status::failure(refused.bytes > 0 ? memoryLimitMessage(refused.bytes)
-                                                 : "Invalid PNG image: there is not enough memory");
+        return noMemory(refused.bytes);
     }
     png_set_user_limits(png, kMaxPngSide, kMaxPngSide);
     png_set_chunk_malloc_max(png, kMaxPngChunkBytes);
@@ -322,9 +339,9 @@ Status decode(std::span<const std::uint8_t> bytes, PngPicture& picture, Wanted w
     if (!decodeGuarded(png, info, bytes)) {
         // libpng says "Out of Memory" when the budget refused one of its own allocations.
         if (decoding.memoryRefused)
-            return Status::failure(decoding.message);
+            return Status::failure(decoding.refusal);
         if (refused.bytes > 0)
-            return Status::failure(memoryLimitMessage(refused.bytes));
+            return Status::failure(overMemoryLimit(refused.bytes));
         return invalid(decoding.message);
     }
     if (!decoding.complete) {
@@ -350,7 +367,7 @@ Status readWhole(const std::string& path, PngPicture& picture, Wanted wanted) {
     if (Status s = readFile(path, bytes, kMaxPngFileBytes, fileMemory); !s.ok())
         return s;
     if (Status s = decode(bytes, picture, wanted); !s.ok())
-        return Status::failure(shownFileName(path) + ": " + s.message());
+        return s.aboutFile(FileAction::None, path);
     return Status::success();
 }
 
@@ -367,7 +384,7 @@ Status readPngFile(const std::string& path, PngPicture& picture) {
 
 Status readPngFileTopLeft(const std::string& path, int maxWidth, int maxHeight, Image& image) {
     if (maxWidth <= 0 || maxHeight <= 0)
-        return Status::failure(shownFileName(path) + ": Invalid PNG image: nothing to show");
+        return Status::failure(invalidPicture("nothing to show").about(FileAction::None, path));
     PngPicture picture;
     const Wanted wanted{kMaxImageBytes, static_cast<png_uint_32>(maxWidth),
                         static_cast<png_uint_32>(maxHeight)};

@@ -11,6 +11,7 @@
 #include <new>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "base/shown_text.h"
 #include "codecs/file_io.h"
@@ -18,6 +19,15 @@
 
 namespace quorix {
 namespace {
+
+// libpng's error for an output buffer that could not grow.
+constexpr const char* kNoMemory = "Not enough memory";
+
+// A problem of encoding a PNG.
+Problem encodingPng(Problem problem) {
+    problem.encoding = "PNG";
+    return problem;
+}
 
 // Where the encoded bytes go: into memory, or through a file writer.
 struct Writer {
@@ -51,7 +61,7 @@ void onWrite(png_structp png, png_bytep data, png_size_t size) {
         failed = true;
     }
     if (failed)
-        png_error(png, writer->fileError != 0 ? "Cannot write the file" : "Not enough memory");
+        png_error(png, writer->fileError != 0 ? "Cannot write the file" : kNoMemory);
 }
 
 void onFlush(png_structp) {}
@@ -88,22 +98,27 @@ Status encode(int width, int height, const RowSource& rowAt, RowFormat format,
         row.resize(static_cast<std::size_t>(width) *
                    static_cast<std::size_t>(bytesPerPixel(format)));
     } catch (const std::bad_alloc&) {
-        return Status::failure("Not enough memory");
+        return Status::failure(problemOf(ProblemKind::OutOfMemory));
     }
     Writer writer{out, file, 0, {}};
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &writer, onError, onWarning);
     if (png == nullptr)
-        return Status::failure("Not enough memory");
+        return Status::failure(problemOf(ProblemKind::OutOfMemory));
     png_infop info = png_create_info_struct(png);
     if (info == nullptr) {
         png_destroy_write_struct(&png, nullptr);
-        return Status::failure("Not enough memory");
+        return Status::failure(problemOf(ProblemKind::OutOfMemory));
     }
     const bool written = writeGuarded(png, info, width, height, &rowAt, format, row.data());
     png_destroy_write_struct(&png, &info);
     fileError = writer.fileError;
-    if (!written)
-        return Status::failure(writer.message);
+    if (!written) {
+        if (std::strcmp(writer.message, kNoMemory) == 0)
+            return Status::failure(problemOf(ProblemKind::OutOfMemory));
+        Problem problem = problemOf(ProblemKind::EncoderFailed);
+        problem.detail = writer.message;
+        return Status::failure(std::move(problem));
+    }
     return Status::success();
 }
 
@@ -111,22 +126,24 @@ RowSource imageRows(const Image& image) {
     return [&image](int y, std::uint8_t* out) { std::memcpy(out, image.row(y), image.rowBytes()); };
 }
 
-std::string emptyImageMessage(const std::string& path, int width, int height) {
-    return "Cannot write " + shownFileName(path) + ": the image is empty (" +
-           std::to_string(width) + " x " + std::to_string(height) + " pixels)";
+Problem emptyImage(const std::string& path, int width, int height) {
+    Problem problem = problemOf(ProblemKind::EmptyImage).about(FileAction::Write, path);
+    problem.width = width;
+    problem.height = height;
+    return problem;
 }
 
 }  // namespace
 
 Status encodePng(const Image& image, std::vector<std::uint8_t>& bytes) {
     if (image.empty())
-        return Status::failure("Cannot encode an empty image as PNG");
+        return Status::failure(encodingPng(problemOf(ProblemKind::EmptyImage)));
     std::vector<std::uint8_t> out;
     int fileError = 0;
     if (Status s = encode(image.width(), image.height(), imageRows(image), RowFormat::Bgr, &out,
                           nullptr, fileError);
         !s.ok()) {
-        return Status::failure("Cannot encode PNG: " + s.message());
+        return Status::failure(encodingPng(s.problem()));
     }
     bytes.swap(out);
     return Status::success();
@@ -135,25 +152,25 @@ Status encodePng(const Image& image, std::vector<std::uint8_t>& bytes) {
 Status encodePng(int width, int height, const RowSource& rowAt, RowFormat format,
                  std::vector<std::uint8_t>& bytes) {
     if (width <= 0 || height <= 0)
-        return Status::failure("Cannot encode an empty image as PNG");
+        return Status::failure(encodingPng(problemOf(ProblemKind::EmptyImage)));
     std::vector<std::uint8_t> out;
     int fileError = 0;
     if (Status s = encode(width, height, rowAt, format, &out, nullptr, fileError); !s.ok())
-        return Status::failure("Cannot encode PNG: " + s.message());
+        return Status::failure(encodingPng(s.problem()));
     bytes.swap(out);
     return Status::success();
 }
 
 Status writePngFile(const std::string& path, const Image& image) {
     if (image.empty())
-        return Status::failure(emptyImageMessage(path, image.width(), image.height()));
+        return Status::failure(emptyImage(path, image.width(), image.height()));
     return writePngFile(path, image.width(), image.height(), imageRows(image));
 }
 
 Status writePngFile(const std::string& path, int width, int height, const RowSource& rowAt,
                     RowFormat format) {
     if (width <= 0 || height <= 0)
-        return Status::failure(emptyImageMessage(path, width, height));
+        return Status::failure(emptyImage(path, width, height));
     Status encoded = Status::success();
     int fileError = 0;
     const Status written = streamFileAtomically(path, [&](const ByteWriter& write) {
@@ -165,7 +182,7 @@ Status writePngFile(const std::string& path, int width, int height, const RowSou
     // A failed write carries the system's reason; only the encoder's own failures need its.
     if (written.ok() || encoded.ok() || fileError != 0)
         return written;
-    return Status::failure("Cannot write " + shownFileName(path) + ": " + encoded.message());
+    return encoded.aboutFile(FileAction::Write, path);
 }
 
 }  // namespace quorix

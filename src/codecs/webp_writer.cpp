@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "base/memory_budget.h"
 #include "base/shown_text.h"
@@ -29,16 +30,32 @@ class EncoderGuard {
     WebPMemoryWriter& writer_;
 };
 
+// libwebp's reason for a failed encoding; empty when it ran out of memory.
 std::string encoderError(WebPEncodingError code) {
     switch (code) {
         case VP8_ENC_ERROR_OUT_OF_MEMORY:
         case VP8_ENC_ERROR_BITSTREAM_OUT_OF_MEMORY:
-            return "Not enough memory";
+            return std::string();
         case VP8_ENC_ERROR_BAD_DIMENSION:
             return "the picture is too large for WebP";
         default:
             return "the encoder failed (error " + std::to_string(static_cast<int>(code)) + ")";
     }
+}
+
+// A failure of encoding a WebP.
+Status failure(Problem problem) {
+    problem.encoding = "WebP";
+    return Status::failure(std::move(problem));
+}
+
+// The encoder's failure for `reason`; no reason: it ran out of memory.
+Status encoderFailed(std::string reason) {
+    if (reason.empty())
+        return failure(problemOf(ProblemKind::OutOfMemory));
+    Problem problem = problemOf(ProblemKind::EncoderFailed);
+    problem.detail = std::move(reason);
+    return failure(std::move(problem));
 }
 
 }  // namespace
@@ -51,26 +68,27 @@ std::int64_t webpEncodingBytes(int width, int height) {
 Status encodeWebp(int width, int height, const RowSource& rowAt, RowFormat format,
                   std::vector<std::uint8_t>& bytes) {
     if (width <= 0 || height <= 0)
-        return Status::failure("Cannot encode an empty image as WebP");
+        return failure(problemOf(ProblemKind::EmptyImage));
     if (width > kMaxWebpSide || height > kMaxWebpSide) {
-        return Status::failure("Cannot encode WebP: the picture is " + std::to_string(width) +
-                               " x " + std::to_string(height) + " pixels, WebP allows at most " +
-                               std::to_string(kMaxWebpSide) + " on a side");
+        Problem problem = problemOf(ProblemKind::TooLargeForFormat);
+        problem.width = width;
+        problem.height = height;
+        problem.limit = kMaxWebpSide;
+        return failure(std::move(problem));
     }
     // Everything the encoding takes is counted before the encoder starts: the picture handed to
     // libwebp, its working memory, and the encoded bytes copied out at the end.
     const std::int64_t needed = webpEncodingBytes(width, height);
     MemoryReservation reservation;
     if (!reservation.add(needed)) {
-        return Status::failure("Cannot encode WebP: " + memoryLimitMessage(needed) +
-                               " A PNG of the picture needs far less.");
+        return failure(overMemoryLimit(needed));
     }
 
     WebPConfig config;
     WebPPicture picture;
     WebPMemoryWriter writer;
     if (WebPConfigInit(&config) == 0 || WebPPictureInit(&picture) == 0)
-        return Status::failure("Cannot encode WebP: the library version does not match");
+        return encoderFailed("the library version does not match");
     WebPMemoryWriterInit(&writer);
     EncoderGuard guard(picture, writer);
     config.lossless = 1;
@@ -83,13 +101,13 @@ Status encodeWebp(int width, int height, const RowSource& rowAt, RowFormat forma
     picture.writer = WebPMemoryWrite;
     picture.custom_ptr = &writer;
     if (WebPPictureAlloc(&picture) == 0)
-        return Status::failure("Cannot encode WebP: " + encoderError(picture.error_code));
+        return encoderFailed(encoderError(picture.error_code));
     // The rows go straight into libwebp's picture, one 32-bit ARGB word a pixel.
     std::vector<std::uint8_t> row;
     try {
         row.resize(static_cast<std::size_t>(width) * bytesPerPixel(format));
     } catch (const std::bad_alloc&) {
-        return Status::failure("Cannot encode WebP: Not enough memory");
+        return failure(problemOf(ProblemKind::OutOfMemory));
     }
     const int step = bytesPerPixel(format);
     for (int y = 0; y < height; ++y) {
@@ -103,12 +121,12 @@ Status encodeWebp(int width, int height, const RowSource& rowAt, RowFormat forma
         }
     }
     if (WebPEncode(&config, &picture) == 0)
-        return Status::failure("Cannot encode WebP: " + encoderError(picture.error_code));
+        return encoderFailed(encoderError(picture.error_code));
     std::vector<std::uint8_t> out;
     try {
         out.assign(writer.mem, writer.mem + writer.size);
     } catch (const std::bad_alloc&) {
-        return Status::failure("Cannot encode WebP: Not enough memory");
+        return failure(problemOf(ProblemKind::OutOfMemory));
     }
     bytes.swap(out);
     return Status::success();
@@ -118,7 +136,7 @@ Status writeWebpFile(const std::string& path, int width, int height, const RowSo
                      RowFormat format) {
     std::vector<std::uint8_t> bytes;
     if (Status s = encodeWebp(width, height, rowAt, format, bytes); !s.ok())
-        return Status::failure("Cannot write " + shownFileName(path) + ": " + s.message());
+        return s.aboutFile(FileAction::Write, path);
     return writeFileAtomically(path, bytes);
 }
 

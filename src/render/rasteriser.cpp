@@ -544,7 +544,7 @@ template <class PrepareScan>
 Status renderShape(Document& doc, UndoHistory& history, const RenderSettings& s,
                    const Image* texture, int x1, int y1, int x2, int y2, PrepareScan prepareScan) {
     if (outOfRange(x1) || outOfRange(y1) || outOfRange(x2) || outOfRange(y2)) {
-        return Status::failure("The shape lies too far outside the picture.");
+        return Status::failure(problemOf(ProblemKind::ShapeOutsidePicture));
     }
     const ShapeGeometry g = shapeGeometry(s, x1, y1, x2, y2);
     const int m = g.m;
@@ -567,7 +567,13 @@ Status renderShape(Document& doc, UndoHistory& history, const RenderSettings& s,
     const int newHeight =
         used.Bottom > kMinimumDocumentSide ? documentSide(used.Bottom) : doc.WorkBitmap.height();
     if (!imageSizeAllowed(newWidth, newHeight) || !imageSizeAllowed(area.width(), area.height())) {
-        return Status::failure("The shape would make the picture too large.");
+        // The larger of the grown picture and the undo area is the size that was refused.
+        const bool grown = !imageSizeAllowed(newWidth, newHeight);
+        Problem problem = problemOf(ProblemKind::ShapeTooLarge);
+        problem.width = grown ? newWidth : area.width();
+        problem.height = grown ? newHeight : area.height();
+        problem.limit = kMaxImageBytes;
+        return Status::failure(std::move(problem));
     }
 
     // The undo record and, when the picture grows, its new image must fit the memory budget,
@@ -583,7 +589,7 @@ Status renderShape(Document& doc, UndoHistory& history, const RenderSettings& s,
             : 0;
     const std::int64_t needed = held(area.width(), area.height()) + growth;
     if (!history.MakeRoom(needed))
-        return Status::failure(memoryLimitMessage(needed));
+        return Status::failure(overMemoryLimit(needed));
 
     try {
         const EdgeTables tables(s, g.D);
@@ -608,9 +614,9 @@ Status renderShape(Document& doc, UndoHistory& history, const RenderSettings& s,
         doc.UsedRect = used;
         scanArea(area);
     } catch (const MemoryBudgetExceeded& e) {
-        return Status::failure(e.what());
+        return Status::failure(overMemoryLimit(e));
     } catch (const std::bad_alloc&) {
-        return Status::failure("There is not enough memory for this shape.");
+        return Status::failure(problemOf(ProblemKind::ShapeOutOfMemory));
     }
     return Status::success();
 }
@@ -651,12 +657,12 @@ Rect ShapeMarginBox(const RenderSettings& s, int x1, int y1, int x2, int y2) {
 Status RenderShapeOnto(Image& work, CoveragePlane& coverage, const RenderSettings& s,
                        const Image* texture, int x1, int y1, int x2, int y2) {
     if (outOfRange(x1) || outOfRange(y1) || outOfRange(x2) || outOfRange(y2)) {
-        return Status::failure("The shape lies too far outside the picture.");
+        return Status::failure(problemOf(ProblemKind::ShapeOutsidePicture));
     }
     const Rect area = ShapeMarginBox(s, x1, y1, x2, y2);
     if (!coverage.sameSize(work.width(), work.height()) || area.Right > work.width() ||
         area.Bottom > work.height()) {
-        return Status::failure("The shape does not fit the image it is drawn into.");
+        return Status::failure(problemOf(ProblemKind::ShapeDoesNotFit));
     }
     try {
         const ShapeGeometry g = shapeGeometry(s, x1, y1, x2, y2);
@@ -666,9 +672,9 @@ Status RenderShapeOnto(Image& work, CoveragePlane& coverage, const RenderSetting
         std::vector<FastScan> helpers(static_cast<std::size_t>(workerThreads() - 1), scan);
         scan.run(area, helpers);
     } catch (const MemoryBudgetExceeded& e) {
-        return Status::failure(e.what());
+        return Status::failure(overMemoryLimit(e));
     } catch (const std::bad_alloc&) {
-        return Status::failure("There is not enough memory for this shape.");
+        return Status::failure(problemOf(ProblemKind::ShapeOutOfMemory));
     }
     return Status::success();
 }

@@ -35,13 +35,13 @@ Status TextureStore::LoadTexture(const std::string& fileName) {
     if (!status.ok())
         return status;
     if (loaded.empty())
-        return Status::failure("The texture image has no pixels.");
+        return Status::failure(problemOf(ProblemKind::TextureEmpty));
     try {
         placeTexture(std::move(loaded));
     } catch (const MemoryBudgetExceeded& e) {
-        return Status::failure(e.what());
+        return Status::failure(overMemoryLimit(e));
     } catch (const std::bad_alloc&) {
-        return Status::failure("There is not enough memory for this texture.");
+        return Status::failure(problemOf(ProblemKind::TextureOutOfMemory));
     }
     return Status::success();
 }
@@ -272,8 +272,7 @@ void ColorizeTex(const Image& texture, const TextureMean& mean, ColorWord color,
                 const std::uint8_t* src = texture.row(y);
                 std::uint8_t* dst = out.row(y);
                 for (int x = 0; x < width; ++x, src += 3, dst += 3) {
-                    const std::uint32_t colour = src[0] |
-                                                 static_cast<std::uint32_t>(src[1]) << 8 |
+                    const std::uint32_t colour = src[0] | static_cast<std::uint32_t>(src[1]) << 8 |
                                                  static_cast<std::uint32_t>(src[2]) << 16;
                     if (!memo.lookUp(colour, dst)) {
                         recolour(src, dst);

@@ -92,7 +92,7 @@ class TMainForm : public QMainWindow, public UserInterface {
     std::optional<std::string> chooseRecipeFile(const std::string& fileName,
                                                 const std::string& initialFolder) override;
     void tell(Notice notice) override;
-    void reportFailure(Failure failure, const std::string& reason) override;
+    void reportFailure(Failure failure, const Problem& problem) override;
     std::optional<Image> clipboardImage() override;
     Status setClipboardImage(const Image& image) override;
     std::optional<std::pair<Image, CoveragePlane>> clipboardPicture() override;

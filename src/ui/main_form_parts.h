@@ -30,9 +30,11 @@ void TMainForm::guarded(Command&& command) {
     try {
         command();
     } catch (const std::exception& error) {
-        reportFailure(Failure::Unexpected, error.what());
+        Problem problem;
+        problem.detail = error.what();
+        reportFailure(Failure::Unexpected, problem);
     } catch (...) {
-        reportFailure(Failure::Unexpected, std::string());
+        reportFailure(Failure::Unexpected, Problem());
     }
     updateActions(editor_->commandStates());
 }

@@ -13,6 +13,7 @@
 #include "ui/main_form_parts.h"
 #include "ui/paint_box.h"
 #include "ui/plain_text.h"
+#include "ui/problem_words.h"
 #include "ui/window_placement.h"
 
 // The main window as the editor's UserInterface: the words for its notices and failures, the
@@ -147,28 +148,29 @@ void TMainForm::tell(Notice notice) {
     }
 }
 
-void TMainForm::reportFailure(Failure failure, const std::string& reason) {
-    // The reasons come from the system and the file readers, which escape the names in them, and
-    // are shown as they are; a reason that is a bare name is escaped here.
-    QString text = QString::fromStdString(reason);
+void TMainForm::reportFailure(Failure failure, const Problem& problem) {
+    // The recipe's failures and a refused name have their own sentences; every other failure is
+    // worded from its problem.
+    QString text = ProblemWords::text(problem);
     if (failure == Failure::OutOfMemory) {
         text = tr("There is not enough memory for this picture.");
     } else if (failure == Failure::RecipeTextureWithoutFile) {
         text = tr("无法导出配方：所用的纹理不是从文件读取的，配方无法记录它。请从文件选择纹理。");
     } else if (failure == Failure::RecipeNameNotText) {
-        text =
-            tr("无法导出配方：文件名 %1 不是 UTF-8 文本，配方无法记录它。").arg(shownName(reason));
+        text = tr("无法导出配方：文件名 %1 不是 UTF-8 文本，配方无法记录它。")
+                   .arg(shownName(problem.path));
     } else if (failure == Failure::RecipeShapeOutOfRange) {
         text = tr("无法导出配方：有形状超出了配方能记录的坐标范围（±1000000）。");
     } else if (failure == Failure::RecipeNameNotJson) {
-        text = tr("无法导出配方 %1：文件名必须以 .json 结尾。").arg(shownName(reason));
+        text = tr("无法导出配方 %1：文件名必须以 .json 结尾。").arg(shownName(problem.path));
     } else if (failure == Failure::RecipeTooLarge) {
         text = tr("无法导出配方：它将超过 16 MiB，超出 quorix-render 能读取的大小。");
     } else if (failure == Failure::RecipeIncomplete) {
-        text = tr("无法导出配方：有一步未能记录（%1）。").arg(text);
+        text =
+            tr("无法导出配方：有一步未能记录（%1）。").arg(QString::fromStdString(problem.detail));
     } else if (failure == Failure::UnknownFormat) {
         showMessageBox(tr("Cannot save %1: the name must end in one of %2.")
-                           .arg(shownName(reason), QString::fromLatin1(kExportExtensions)),
+                           .arg(shownName(problem.path), QString::fromLatin1(kExportExtensions)),
                        tr("Save"));
         return;
     } else if (text.isEmpty()) {

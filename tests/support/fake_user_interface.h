@@ -29,7 +29,8 @@ class FakeUserInterface : public UserInterface {
     std::vector<SaveRequest> saveRequests;
     std::vector<Notice> notices;
     std::vector<Failure> failures;
-    std::vector<std::string> errors;  // the reasons of the failures
+    std::vector<Problem> problems;    // why each failed
+    std::vector<std::string> errors;  // the problems in plain English
     std::vector<std::string> documentNames;
     std::vector<Rect> refreshed;
     std::vector<std::pair<int, int>> fits;
@@ -60,9 +61,10 @@ class FakeUserInterface : public UserInterface {
         return choice;
     }
     void tell(Notice notice) override { notices.push_back(notice); }
-    void reportFailure(Failure failure, const std::string& reason) override {
+    void reportFailure(Failure failure, const Problem& problem) override {
         failures.push_back(failure);
-        errors.push_back(reason);
+        problems.push_back(problem);
+        errors.push_back(englishText(problem));
     }
     std::optional<Image> clipboardImage() override { return clipboard; }
     Status setClipboardImage(const Image& image) override {

@@ -175,7 +175,7 @@ class SilentInterface : public UserInterface {
         return std::nullopt;
     }
     void tell(Notice) override {}
-    void reportFailure(Failure, const std::string&) override {}
+    void reportFailure(Failure, const Problem&) override {}
     std::optional<Image> clipboardImage() override { return std::nullopt; }
     Status setClipboardImage(const Image&) override { return Status::success(); }
     void showDocumentName(const std::string&) override {}

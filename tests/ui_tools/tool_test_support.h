@@ -28,7 +28,9 @@ class RecordingUi : public UserInterface {
         return {};
     }
     void tell(Notice) override { errors.emplace_back("notice"); }
-    void reportFailure(Failure, const std::string& reason) override { errors.push_back(reason); }
+    void reportFailure(Failure, const Problem& problem) override {
+        errors.push_back(englishText(problem));
+    }
     std::optional<Image> clipboardImage() override { return {}; }
     Status setClipboardImage(const Image&) override { return Status::success(); }
     void showDocumentName(const std::string&) override {}
