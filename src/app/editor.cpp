@@ -587,8 +587,8 @@ Status Editor::renderDrag(const ShapeParameters& parameters, int x1, int y1, int
         try {
             anchored = rolledTexture(*texture, std::min(x1, x2), std::min(y1, y2));
         } catch (const std::bad_alloc&) {
-            const Status failed = Status::failure("There is not enough memory for this shape.");
-            ui_.reportFailure(Failure::ShapeNotDrawn, failed.message());
+            const Status failed = Status::failure(problemOf(ProblemKind::ShapeOutOfMemory));
+            ui_.reportFailure(Failure::ShapeNotDrawn, failed.problem());
             return failed;
         }
         texture = &anchored;

@@ -72,7 +72,7 @@ std::vector<ReportCase> reportCases() {
     return {
         {"a write to a folder that does not exist",
          [](Editor& editor, const TempDir& dir) {
-             EXPECT_TRUE(editor.renderDrag(ControlPositions(), 10, 10, 40, 40).ok());
+             EXPECT_TRUE(editor.renderDrag(ShapeParameters(), 10, 10, 40, 40).ok());
              const std::string path = dir.file("missing") + "/button.png";
              EXPECT_FALSE(editor.saveAs(path));
              return path;

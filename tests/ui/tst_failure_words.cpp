@@ -30,7 +30,7 @@ QString writeBmp(const QTemporaryDir& folder, const char* name, int width, int h
 
 const Act writeToMissingFolder = [](Editor& editor, const QTemporaryDir& folder) {
     const QString path = folder.filePath(QStringLiteral("missing/button.png"));
-    if (editor.renderDrag(ControlPositions(), 10, 10, 40, 40).ok())
+    if (editor.renderDrag(ShapeParameters(), 10, 10, 40, 40).ok())
         editor.saveAs(path.toStdString());
     return path;
 };
