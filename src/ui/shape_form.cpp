@@ -26,19 +26,18 @@ struct WordPictures {
     int other;
 };
 constexpr WordPictures kWordPictures[] = {
-    {ShapeParameter::Area, "frame", 4, 5},     {ShapeParameter::Area, "inner", 0, 1},
-    {ShapeParameter::Area, "outer", 6, 7},     {ShapeParameter::Area, "both", 8, 9},
-    {ShapeParameter::Relief, "raised", 0, 1},  {ShapeParameter::Relief, "sunken", 2, 3},
+    {ShapeParameter::Area, "frame", 4, 5},      {ShapeParameter::Area, "inner", 0, 1},
+    {ShapeParameter::Area, "outer", 6, 7},      {ShapeParameter::Area, "both", 8, 9},
+    {ShapeParameter::Relief, "raised", 0, 1},   {ShapeParameter::Relief, "sunken", 2, 3},
     {ShapeParameter::Profile, "bevel", 10, 11}, {ShapeParameter::Profile, "arched", 0, 1},
 };
 
 // The place of a word's button in kWordPictures; words not listed come last.
 std::size_t buttonRank(ShapeParameter parameter, std::string_view word) {
-    const auto found = std::find_if(std::begin(kWordPictures), std::end(kWordPictures),
-                                    [&](const WordPictures& pictures) {
-                                        return pictures.parameter == parameter &&
-                                               pictures.word == word;
-                                    });
+    const auto found = std::find_if(
+        std::begin(kWordPictures), std::end(kWordPictures), [&](const WordPictures& pictures) {
+            return pictures.parameter == parameter && pictures.word == word;
+        });
     return static_cast<std::size_t>(found - std::begin(kWordPictures));
 }
 
@@ -88,9 +87,9 @@ TShapeForm::TShapeForm(QWidget* mainWindow, Editor& editor)
     updateButtonPictures();
 }
 
-void TShapeForm::addButtonBar(QLayout& panelRow, const ShapeParameterRow& row) {
+void TShapeForm::addButtonBar(QHBoxLayout& panelRow, const ShapeParameterRow& row) {
     if (panelRow.count() > 0)
-        static_cast<QHBoxLayout&>(panelRow).addStretch();
+        panelRow.addStretch();
     auto* bar = new PictureButtonBar(panelRow.parentWidget(), controlName(row.key, "Bar"),
                                      /*exclusive=*/true);
     std::vector<int> words(row.words.size());
@@ -102,13 +101,11 @@ void TShapeForm::addButtonBar(QLayout& panelRow, const ShapeParameterRow& row) {
     });
     for (const int word : words) {
         const ParameterWord& parameterWord = row.words[static_cast<std::size_t>(word)];
-        QToolButton* button =
-            bar->addButton(controlName(row.key, parameterWord.key, "Button"),
-                           parameterCaption(parameterWord.caption), word);
+        QToolButton* button = bar->addButton(controlName(row.key, parameterWord.key, "Button"),
+                                             parameterCaption(parameterWord.caption), word);
         const std::size_t rank = buttonRank(row.parameter, parameterWord.key);
         const bool pictured = rank < std::size(kWordPictures);
-        wordButtons_.push_back({row.parameter, word, button,
-                                pictured ? kWordPictures[rank].chosen : -1,
+        wordButtons_.push_back({button, pictured ? kWordPictures[rank].chosen : -1,
                                 pictured ? kWordPictures[rank].other : -1});
     }
     if (QAbstractButton* initial = bar->group().button(row.initial))
@@ -118,8 +115,7 @@ void TShapeForm::addButtonBar(QLayout& panelRow, const ShapeParameterRow& row) {
     panelRow.addWidget(bar);
 }
 
-void TShapeForm::addSpinner(QLayout& spinnerRow, const ShapeParameterRow& row) {
-    auto& line = static_cast<QHBoxLayout&>(spinnerRow);
+void TShapeForm::addSpinner(QHBoxLayout& line, const ShapeParameterRow& row) {
     if (line.count() > 0) {
         line.addSpacing(10);
         line.addStretch();

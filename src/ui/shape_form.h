@@ -7,6 +7,7 @@
 #include "ui/tool_window_parts.h"
 
 class QButtonGroup;
+class QHBoxLayout;
 class QSpinBox;
 
 namespace quorix {
@@ -33,8 +34,6 @@ class TShapeForm : public ToolWindow {
 
   private:
     struct WordButton {
-        ShapeParameter parameter;
-        int word;
         QToolButton* button;
         int chosenPicture;  // index into ImageList1, or -1 for none
         int otherPicture;
@@ -48,8 +47,8 @@ class TShapeForm : public ToolWindow {
         QSpinBox* spinner;
     };
 
-    void addButtonBar(QLayout& panelRow, const ShapeParameterRow& row);
-    void addSpinner(QLayout& spinnerRow, const ShapeParameterRow& row);
+    void addButtonBar(QHBoxLayout& panelRow, const ShapeParameterRow& row);
+    void addSpinner(QHBoxLayout& line, const ShapeParameterRow& row);
     int spinnerPosition(ShapeParameter parameter) const;
 
     Editor& editor_;

@@ -222,8 +222,7 @@ TSurfaceForm::TSurfaceForm(QWidget* mainWindow, Editor& editor, TTexDialog& texD
     showColorizeState();
 }
 
-void TSurfaceForm::addTrackBar(QVBoxLayout& column, const ShapeParameterRow& row,
-                               int spaceAbove) {
+void TSurfaceForm::addTrackBar(QVBoxLayout& column, const ShapeParameterRow& row, int spaceAbove) {
     const std::size_t rank = placeRank(row.parameter);
     const bool placed = rank < std::size(kTrackBarPlaces);
     const QString caption = parameterCaption(row.caption);
@@ -266,8 +265,7 @@ QWidget* TSurfaceForm::makePreviewPanel() {
     new OutlineShape(choosers, QRect(11, 18, 41, 25));
     auto* bar = new PictureButtonBar(choosers, QStringLiteral("chooserBar"), /*exclusive=*/false);
     chooseColorButton_ = bar->addButton(QStringLiteral("chooseColorButton"), tr("选择颜色"), 0);
-    chooseTextureButton_ =
-        bar->addButton(QStringLiteral("chooseTextureButton"), tr("选择纹理"), 1);
+    chooseTextureButton_ = bar->addButton(QStringLiteral("chooseTextureButton"), tr("选择纹理"), 1);
     chooseColorButton_->setIcon(QIcon(QPixmap::fromImage(ImageList1()[12])));
     chooseTextureButton_->setIcon(QIcon(QPixmap::fromImage(ImageList1()[13])));
     bar->move(0, 0);

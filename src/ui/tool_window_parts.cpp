@@ -154,9 +154,9 @@ void BevelPanel::paintEvent(QPaintEvent*) {
         return;
     const QColor shadow = palette().color(QPalette::Dark);
     const QColor highlight = palette().color(QPalette::Light);
-    painter.fillRect(0, 0, w, 1, shadow);         // lowered outer bevel
+    painter.fillRect(0, 0, w, 1, shadow);  // lowered outer bevel
     painter.fillRect(0, h - 1, w, 1, highlight);
-    painter.fillRect(0, 1, w, 1, highlight);      // raised inner bevel
+    painter.fillRect(0, 1, w, 1, highlight);  // raised inner bevel
     painter.fillRect(0, h - 2, w, 1, shadow);
 }
 
@@ -241,8 +241,7 @@ QString controlName(std::string_view key, std::string_view suffix) {
 QString controlName(std::string_view key, std::string_view word, std::string_view suffix) {
     QString name = QString::fromLatin1(key.data(), static_cast<qsizetype>(key.size()));
     if (!word.empty()) {
-        QString capitalised =
-            QString::fromLatin1(word.data(), static_cast<qsizetype>(word.size()));
+        QString capitalised = QString::fromLatin1(word.data(), static_cast<qsizetype>(word.size()));
         capitalised[0] = capitalised[0].toUpper();
         name += capitalised;
     }

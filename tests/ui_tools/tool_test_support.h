@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QApplication>
-#include <QColor>
-#include <QDialog>
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
+#include <QApplication>
+#include <QColor>
+#include <QDialog>
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QTranslator>
 #include <functional>
 #include <optional>
 #include <string>
@@ -122,10 +123,24 @@ inline std::optional<QRgb> sunkenFrameColor(int x, int y, int w, int h, const QP
     return std::nullopt;
 }
 
+// A translation that turns every caption of the table's controls into a long one, "caption
+// with a much longer translation", installed while it lives.
+class LongCaptions : public QTranslator {
+  public:
+    LongCaptions() { QCoreApplication::installTranslator(this); }
+    ~LongCaptions() override { QCoreApplication::removeTranslator(this); }
+    QString translate(const char* context, const char* source, const char*, int) const override {
+        if (QByteArray(context) != "ShapeParameter")
+            return QString();
+        return QString::fromUtf8(source) + QStringLiteral(" with a much longer translation");
+    }
+    bool isEmpty() const override { return false; }
+};
+
 // The controls of a window whose place the user sees: labels, buttons, spinners, track bars and
 // the widgets named in `pictures`, by their rectangles in the window's coordinates.
 inline std::vector<std::pair<QWidget*, QRect>> placedControls(QWidget& window,
-                                                               const QStringList& pictures = {}) {
+                                                              const QStringList& pictures = {}) {
     std::vector<std::pair<QWidget*, QRect>> controls;
     for (QWidget* child : window.findChildren<QWidget*>()) {
         const bool control = qobject_cast<QLabel*>(child) != nullptr ||

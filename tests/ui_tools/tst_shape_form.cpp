@@ -19,8 +19,9 @@ using namespace quorix;
 namespace {
 
 // The picture indexes of the eight buttons, in the order of this list.
-const char* const kButtons[] = {"profileArchedButton", "profileBevelButton", "reliefRaisedButton", "reliefSunkenButton",
-                                "areaFrameButton", "areaInnerButton",  "areaOuterButton",  "areaBothButton"};
+const char* const kButtons[] = {"profileArchedButton", "profileBevelButton", "reliefRaisedButton",
+                                "reliefSunkenButton",  "areaFrameButton",    "areaInnerButton",
+                                "areaOuterButton",     "areaBothButton"};
 
 struct Choice {
     bool inner;
@@ -44,6 +45,7 @@ class ShapeFormTest : public QObject {
     void layoutFitsEachLanguage_data();
     void layoutFitsEachLanguage();
     void spinnersComeFromTheTable();
+    void longCaptionsWidenTheWindow();
     void showParametersRoundTrip();
     void buttonHints_data();
     void buttonHints();
@@ -112,8 +114,8 @@ void ShapeFormTest::windowAndLayout() {
     const auto left = [this](const char* name) {
         return button(name)->mapTo(form_.get(), QPoint(0, 0)).x();
     };
-    const char* const order[] = {"areaFrameButton",     "areaInnerButton",  "areaOuterButton",
-                                 "areaBothButton",      "reliefRaisedButton", "reliefSunkenButton",
+    const char* const order[] = {"areaFrameButton",    "areaInnerButton",    "areaOuterButton",
+                                 "areaBothButton",     "reliefRaisedButton", "reliefSunkenButton",
                                  "profileBevelButton", "profileArchedButton"};
     for (std::size_t i = 1; i < std::size(order); ++i)
         QVERIFY2(left(order[i - 1]) < left(order[i]), order[i]);
@@ -163,6 +165,22 @@ void ShapeFormTest::layoutFitsEachLanguage() {
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
+// Captions longer than the room of the usual window widen it; nothing overlaps.
+void ShapeFormTest::longCaptionsWidenTheWindow() {
+    form_ = std::make_unique<TShapeForm>(main_.get(), *editor_);
+    const int usualWidth = form_->width();
+    {
+        testing::LongCaptions longCaptions;
+        makeForm();
+    }
+    QVERIFY(form_->findChild<QLabel*>("radiusLabel")
+                ->text()
+                .endsWith(QStringLiteral("much longer translation")));
+    QVERIFY(form_->width() > usualWidth);
+    const QString fault = testing::layoutFault(*form_);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+}
+
 // Each spinner row of the table has its spinner, set up from the row.
 void ShapeFormTest::spinnersComeFromTheTable() {
     form_ = std::make_unique<TShapeForm>(main_.get(), *editor_);
@@ -179,7 +197,8 @@ void ShapeFormTest::spinnersComeFromTheTable() {
         QCOMPARE(spin->value(), row.initial);
         auto* label = form_->findChild<QLabel*>(key + "Label");
         QVERIFY2(label != nullptr, qPrintable(key));
-        QCOMPARE(label->text(), QString::fromUtf8(row.caption.data(), qsizetype(row.caption.size())));
+        QCOMPARE(label->text(),
+                 QString::fromUtf8(row.caption.data(), qsizetype(row.caption.size())));
     }
     QCOMPARE(form_->findChildren<QSpinBox*>().size(), spinners);
 }
@@ -221,28 +240,33 @@ void ShapeFormTest::clickWritesSettingsAndPictures_data() {
     QTest::addColumn<QList<int>>("expectedPictures");  // in the order of kButtons
 
     const Choice start{true, false, 1.0f, true};
-    QTest::newRow("areaFrameButton: frame") << start << "areaFrameButton" << Choice{false, false, 1.0f, true}
-                                   << QList<int>{0, 11, 0, 3, 4, 1, 7, 9};
-    QTest::newRow("areaOuterButton: outer area") << start << "areaOuterButton" << Choice{false, true, 1.0f, true}
-                                        << QList<int>{0, 11, 0, 3, 5, 1, 6, 9};
-    QTest::newRow("areaBothButton: both areas") << start << "areaBothButton" << Choice{true, true, 1.0f, true}
-                                        << QList<int>{0, 11, 0, 3, 5, 1, 7, 8};
+    QTest::newRow("areaFrameButton: frame")
+        << start << "areaFrameButton" << Choice{false, false, 1.0f, true}
+        << QList<int>{0, 11, 0, 3, 4, 1, 7, 9};
+    QTest::newRow("areaOuterButton: outer area")
+        << start << "areaOuterButton" << Choice{false, true, 1.0f, true}
+        << QList<int>{0, 11, 0, 3, 5, 1, 6, 9};
+    QTest::newRow("areaBothButton: both areas")
+        << start << "areaBothButton" << Choice{true, true, 1.0f, true}
+        << QList<int>{0, 11, 0, 3, 5, 1, 7, 8};
     QTest::newRow("areaInnerButton from the frame")
         << Choice{false, false, 1.0f, true} << "areaInnerButton" << Choice{true, false, 1.0f, true}
         << QList<int>{0, 11, 0, 3, 5, 0, 7, 9};
     QTest::newRow("areaInnerButton from both areas, sunken bevel")
-        << Choice{true, true, -1.0f, false} << "areaInnerButton" << Choice{true, false, -1.0f, false}
-        << QList<int>{1, 10, 1, 2, 5, 0, 7, 9};
-    QTest::newRow("reliefSunkenButton: sunken") << start << "reliefSunkenButton" << Choice{true, false, -1.0f, true}
-                                      << QList<int>{0, 11, 1, 2, 5, 0, 7, 9};
+        << Choice{true, true, -1.0f, false} << "areaInnerButton"
+        << Choice{true, false, -1.0f, false} << QList<int>{1, 10, 1, 2, 5, 0, 7, 9};
+    QTest::newRow("reliefSunkenButton: sunken")
+        << start << "reliefSunkenButton" << Choice{true, false, -1.0f, true}
+        << QList<int>{0, 11, 1, 2, 5, 0, 7, 9};
     QTest::newRow("reliefRaisedButton from sunken")
-        << Choice{false, true, -1.0f, true} << "reliefRaisedButton" << Choice{false, true, 1.0f, true}
-        << QList<int>{0, 11, 0, 3, 5, 1, 6, 9};
-    QTest::newRow("profileBevelButton: bevel") << start << "profileBevelButton" << Choice{true, false, 1.0f, false}
-                                    << QList<int>{1, 10, 0, 3, 5, 0, 7, 9};
+        << Choice{false, true, -1.0f, true} << "reliefRaisedButton"
+        << Choice{false, true, 1.0f, true} << QList<int>{0, 11, 0, 3, 5, 1, 6, 9};
+    QTest::newRow("profileBevelButton: bevel")
+        << start << "profileBevelButton" << Choice{true, false, 1.0f, false}
+        << QList<int>{1, 10, 0, 3, 5, 0, 7, 9};
     QTest::newRow("profileArchedButton from bevel, frame")
-        << Choice{false, false, -1.0f, false} << "profileArchedButton" << Choice{false, false, -1.0f, true}
-        << QList<int>{0, 11, 1, 2, 4, 1, 7, 9};
+        << Choice{false, false, -1.0f, false} << "profileArchedButton"
+        << Choice{false, false, -1.0f, true} << QList<int>{0, 11, 1, 2, 4, 1, 7, 9};
 }
 
 void ShapeFormTest::clickWritesSettingsAndPictures() {
@@ -314,8 +338,8 @@ void ShapeFormTest::showParametersRoundTrip() {
     QCOMPARE(form_->cornerRadiusPosition(), 250);
     QVERIFY(button("areaBothButton")->isChecked());
     QVERIFY(!button("areaInnerButton")->isChecked());
-    ShapeParameters read = ShapeParameters::with({{ShapeParameter::Contrast, 3},
-                                                  {ShapeParameter::Gloss, 99}});
+    ShapeParameters read =
+        ShapeParameters::with({{ShapeParameter::Contrast, 3}, {ShapeParameter::Gloss, 99}});
     form_->shapeParametersInto(read);
     ShapeParameters expected = shown;
     expected.set(ShapeParameter::Contrast, 3);

@@ -48,6 +48,7 @@ class SurfaceFormTest : public QObject {
     void windowAndControls();
     void layoutFitsEachLanguage_data();
     void layoutFitsEachLanguage();
+    void longCaptionsWidenTheWindow();
     void showParametersRoundTrip();
     void trackBarsComeFromTheTable();
     void trackBars_data();
@@ -150,8 +151,8 @@ void SurfaceFormTest::windowAndControls() {
 
     // From the top: contrast, the preview panel, opacity, gloss; each caption above its bar and
     // centred over the window.
-    const char* const column[] = {"contrastLabel",   "contrastTrackBar", "previewPanel",
-                                  "opacityLabel",    "opacityTrackBar",  "glossLabel",
+    const char* const column[] = {"contrastLabel", "contrastTrackBar", "previewPanel",
+                                  "opacityLabel",  "opacityTrackBar",  "glossLabel",
                                   "glossTrackBar"};
     for (std::size_t i = 1; i < std::size(column); ++i)
         QVERIFY2(placed(column[i - 1]).bottom() < placed(column[i]).top(), column[i]);
@@ -185,7 +186,8 @@ void SurfaceFormTest::windowAndControls() {
     const struct {
         const char* name;
         const char* text;
-    } labels[] = {{"contrastLabel", "3D 对比度"}, {"opacityLabel", "不透明度"}, {"glossLabel", "光泽度"}};
+    } labels[] = {
+        {"contrastLabel", "3D 对比度"}, {"opacityLabel", "不透明度"}, {"glossLabel", "光泽度"}};
     for (const auto& l : labels) {
         auto* label = form_->findChild<QLabel*>(l.name);
         QVERIFY(label != nullptr);
@@ -211,16 +213,38 @@ void SurfaceFormTest::layoutFitsEachLanguage() {
     form_->show();
     QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
     QCOMPARE(form_->findChild<QLabel*>("contrastLabel")->text(), contrastCaption);
-    const QString fault =
-        testing::layoutFault(*form_, {QStringLiteral("surfacePreview")});
+    const QString fault = testing::layoutFault(*form_, {QStringLiteral("surfacePreview")});
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
+}
+
+// A translation longer than the window's usual width widens the window, and the track bars and
+// the preview panel with it; the captions stay centred.
+void SurfaceFormTest::longCaptionsWidenTheWindow() {
+    const int usualWidth = form_->width();
+    {
+        testing::LongCaptions longCaptions;
+        form_ = std::make_unique<TSurfaceForm>(main_.get(), *editor_, *texDialog_);
+    }
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    auto* label = form_->findChild<QLabel*>("contrastLabel");
+    QVERIFY(label->text().endsWith(QStringLiteral("much longer translation")));
+    QVERIFY(form_->width() > usualWidth);
+    const QString fault = testing::layoutFault(*form_, {QStringLiteral("surfacePreview")});
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    QCOMPARE(form_->findChild<QSlider*>("glossTrackBar")->width(), form_->width());
+    QCOMPARE(form_->findChild<QWidget*>("previewPanel")->width(), form_->width());
+    QVERIFY(
+        qAbs(form_->findChild<QWidget*>("surfacePreview")->mapTo(form_.get(), QPoint(34, 0)).x() -
+             form_->width() / 2) <= 1);
 }
 
 // The window shows the track bars' parameters it is given and gives back the same; the others
 // stay as they were.
 void SurfaceFormTest::showParametersRoundTrip() {
-    const ShapeParameters shown = ShapeParameters::with(
-        {{ShapeParameter::Contrast, 30}, {ShapeParameter::Gloss, 200}, {ShapeParameter::Opacity, 7}});
+    const ShapeParameters shown = ShapeParameters::with({{ShapeParameter::Contrast, 30},
+                                                         {ShapeParameter::Gloss, 200},
+                                                         {ShapeParameter::Opacity, 7}});
     form_->showParameters(shown);
     QCOMPARE(form_->contrastPosition(), 30);
     QCOMPARE(form_->glossPosition(), 200);
@@ -238,8 +262,10 @@ void SurfaceFormTest::trackBars_data() {
     QTest::addColumn<int>("position");
     QTest::addColumn<int>("step");
     QTest::addColumn<int>("ticks");
-    QTest::newRow("contrastTrackBar") << "contrastTrackBar" << 90 << 45 << 15 << int(QSlider::TicksAbove);
-    QTest::newRow("opacityTrackBar") << "opacityTrackBar" << 100 << 100 << 20 << int(QSlider::TicksBelow);
+    QTest::newRow("contrastTrackBar")
+        << "contrastTrackBar" << 90 << 45 << 15 << int(QSlider::TicksAbove);
+    QTest::newRow("opacityTrackBar")
+        << "opacityTrackBar" << 100 << 100 << 20 << int(QSlider::TicksBelow);
     QTest::newRow("glossTrackBar") << "glossTrackBar" << 255 << 0 << 51 << int(QSlider::TicksBelow);
 }
 
