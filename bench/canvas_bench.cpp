@@ -92,8 +92,8 @@ struct Scene {
 
     void setShape(int depth, int radius) {
         TShapeForm& shape = windows.shapeForm();
-        shape.findChild<QSpinBox*>(QStringLiteral("SDepth"))->setValue(depth);
-        shape.findChild<QSpinBox*>(QStringLiteral("SRounded"))->setValue(radius);
+        shape.findChild<QSpinBox*>(QStringLiteral("depthSpinner"))->setValue(depth);
+        shape.findChild<QSpinBox*>(QStringLiteral("radiusSpinner"))->setValue(radius);
     }
 
     // A press and a release on the canvas between two document points, as the mouse gives them.

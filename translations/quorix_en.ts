@@ -228,6 +228,61 @@
     </message>
 </context>
 <context>
+    <name>ShapeParameter</name>
+    <message>
+        <source>深度</source>
+        <translation>Depth</translation>
+    </message>
+    <message>
+        <source>角半径</source>
+        <translation>Radius</translation>
+    </message>
+    <message>
+        <source>框架</source>
+        <translation>Frame</translation>
+    </message>
+    <message>
+        <source>内部区域</source>
+        <translation>Inner Area</translation>
+    </message>
+    <message>
+        <source>外部区域</source>
+        <translation>Outer Area</translation>
+    </message>
+    <message>
+        <source>内部及外部区域</source>
+        <translation>Inner and Outer Area</translation>
+    </message>
+    <message>
+        <source>凸起</source>
+        <translation>Raised</translation>
+    </message>
+    <message>
+        <source>凹陷</source>
+        <translation>Sunken</translation>
+    </message>
+    <message>
+        <source>拱形</source>
+        <translation>Arched</translation>
+    </message>
+    <message>
+        <source>斜面</source>
+        <translation>Bevel</translation>
+    </message>
+    <message>
+        <source>3D 对比度</source>
+        <translation>3-D Contrast</translation>
+    </message>
+    <message>
+        <source>光泽度</source>
+        <translation>Gloss</translation>
+    </message>
+    <message>
+        <source>不透明度</source>
+        <translation>Opacity</translation>
+    </message>
+</context>
+<context>
     <name>quorix::QSettingsStore</name>
     <message>
         <source>The settings could not be written to %1.</source>
@@ -501,56 +556,12 @@
         <source>外形</source>
         <translation>Shape</translation>
     </message>
-    <message>
-        <source>框架</source>
-        <translation>Frame</translation>
-    </message>
-    <message>
-        <source>内部区域</source>
-        <translation>Inner Area</translation>
-    </message>
-    <message>
-        <source>外部区域</source>
-        <translation>Outer Area</translation>
-    </message>
-    <message>
-        <source>内部及外部区域</source>
-        <translation>Inner and Outer Area</translation>
-    </message>
-    <message>
-        <source>凸起</source>
-        <translation>Raised</translation>
-    </message>
-    <message>
-        <source>凹陷</source>
-        <translation>Sunken</translation>
-    </message>
-    <message>
-        <source>斜面</source>
-        <translation>Bevel</translation>
-    </message>
-    <message>
-        <source>拱形</source>
-        <translation>Arched</translation>
-    </message>
-    <message>
-        <source>深度</source>
-        <translation>Depth</translation>
-    </message>
-    <message>
-        <source>角半径</source>
-        <translation>Radius</translation>
-    </message>
 </context>
 <context>
     <name>quorix::TSurfaceForm</name>
     <message>
         <source>表面</source>
         <translation>Surface</translation>
-    </message>
-    <message>
-        <source>3D 对比度</source>
-        <translation>3-D Contrast</translation>
     </message>
     <message>
         <source>选择颜色</source>
@@ -565,14 +576,6 @@
         <translation>Colourise Texture</translation>
     </message>
     <message>
-        <source>不透明度</source>
-        <translation>Opacity</translation>
-    </message>
-    <message>
-        <source>光泽度</source>
-        <translation>Gloss</translation>
-    </message>
-    <message>
         <source>3D 对比度：%1</source>
         <translation>3-D Contrast: %1</translation>
     </message>
@@ -583,6 +586,10 @@
     <message>
         <source>光泽度：%1</source>
         <translation>Gloss: %1</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
     </message>
 </context>
 <context>

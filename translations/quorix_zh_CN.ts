@@ -228,6 +228,61 @@
     </message>
 </context>
 <context>
+    <name>ShapeParameter</name>
+    <message>
+        <source>深度</source>
+        <translation>深度</translation>
+    </message>
+    <message>
+        <source>角半径</source>
+        <translation>角半径</translation>
+    </message>
+    <message>
+        <source>框架</source>
+        <translation>框架</translation>
+    </message>
+    <message>
+        <source>内部区域</source>
+        <translation>内部区域</translation>
+    </message>
+    <message>
+        <source>外部区域</source>
+        <translation>外部区域</translation>
+    </message>
+    <message>
+        <source>内部及外部区域</source>
+        <translation>内部及外部区域</translation>
+    </message>
+    <message>
+        <source>凸起</source>
+        <translation>凸起</translation>
+    </message>
+    <message>
+        <source>凹陷</source>
+        <translation>凹陷</translation>
+    </message>
+    <message>
+        <source>拱形</source>
+        <translation>拱形</translation>
+    </message>
+    <message>
+        <source>斜面</source>
+        <translation>斜面</translation>
+    </message>
+    <message>
+        <source>3D 对比度</source>
+        <translation>3D 对比度</translation>
+    </message>
+    <message>
+        <source>光泽度</source>
+        <translation>光泽度</translation>
+    </message>
+    <message>
+        <source>不透明度</source>
+        <translation>不透明度</translation>
+    </message>
+</context>
+<context>
     <name>quorix::QSettingsStore</name>
     <message>
         <source>The settings could not be written to %1.</source>
@@ -501,56 +556,12 @@
         <source>外形</source>
         <translation>外形</translation>
     </message>
-    <message>
-        <source>框架</source>
-        <translation>框架</translation>
-    </message>
-    <message>
-        <source>内部区域</source>
-        <translation>内部区域</translation>
-    </message>
-    <message>
-        <source>外部区域</source>
-        <translation>外部区域</translation>
-    </message>
-    <message>
-        <source>内部及外部区域</source>
-        <translation>内部及外部区域</translation>
-    </message>
-    <message>
-        <source>凸起</source>
-        <translation>凸起</translation>
-    </message>
-    <message>
-        <source>凹陷</source>
-        <translation>凹陷</translation>
-    </message>
-    <message>
-        <source>斜面</source>
-        <translation>斜面</translation>
-    </message>
-    <message>
-        <source>拱形</source>
-        <translation>拱形</translation>
-    </message>
-    <message>
-        <source>深度</source>
-        <translation>深度</translation>
-    </message>
-    <message>
-        <source>角半径</source>
-        <translation>角半径</translation>
-    </message>
 </context>
 <context>
     <name>quorix::TSurfaceForm</name>
     <message>
         <source>表面</source>
         <translation>表面</translation>
-    </message>
-    <message>
-        <source>3D 对比度</source>
-        <translation>3D 对比度</translation>
     </message>
     <message>
         <source>选择颜色</source>
@@ -565,14 +576,6 @@
         <translation>纹理着色</translation>
     </message>
     <message>
-        <source>不透明度</source>
-        <translation>不透明度</translation>
-    </message>
-    <message>
-        <source>光泽度</source>
-        <translation>光泽度</translation>
-    </message>
-    <message>
         <source>3D 对比度：%1</source>
         <translation>3D 对比度：%1</translation>
     </message>
@@ -583,6 +586,10 @@
     <message>
         <source>光泽度：%1</source>
         <translation>光泽度：%1</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1：%2</translation>
     </message>
 </context>
 <context>

@@ -1,45 +1,58 @@
 #include "ui/shape_form.h"
 
+#include <QButtonGroup>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
-#include <QShowEvent>
 #include <QSpinBox>
-#include <QToolButton>
+#include <QVBoxLayout>
 #include <algorithm>
+#include <iterator>
 
-#include "ui/application.h"
 #include "ui/button_images.h"
 #include "ui/plain_text.h"
-#include "ui/tool_window_parts.h"
 
 namespace quorix {
 
 namespace {
 
-// The label keeps its place; a translation longer than the room given grows it to the right.
-QLabel* makeLabel(QWidget* parent, const QString& text, const QRect& geometry) {
-    QLabel* label = plainLabel(text, parent);
-    QRect placed = geometry;
-    placed.setWidth(std::max(geometry.width(), label->sizeHint().width()));
-    label->setGeometry(placed);
-    return label;
+// The pictures of the picture buttons, and the order of the buttons within their bar: the
+// button of each word shows `chosen` while its word is the chosen one, `other` otherwise.
+struct WordPictures {
+    ShapeParameter parameter;
+    std::string_view word;
+    int chosen;  // index into ImageList1
+    int other;
+};
+constexpr WordPictures kWordPictures[] = {
+    {ShapeParameter::Area, "frame", 4, 5},      {ShapeParameter::Area, "inner", 0, 1},
+    {ShapeParameter::Area, "outer", 6, 7},      {ShapeParameter::Area, "both", 8, 9},
+    {ShapeParameter::Relief, "raised", 0, 1},   {ShapeParameter::Relief, "sunken", 2, 3},
+    {ShapeParameter::Profile, "bevel", 10, 11}, {ShapeParameter::Profile, "arched", 0, 1},
+};
+
+// The place of a word's button in kWordPictures; words not listed come last.
+std::size_t buttonRank(ShapeParameter parameter, std::string_view word) {
+    const auto found = std::find_if(
+        std::begin(kWordPictures), std::end(kWordPictures), [&](const WordPictures& pictures) {
+            return pictures.parameter == parameter && pictures.word == word;
+        });
+    return static_cast<std::size_t>(found - std::begin(kWordPictures));
 }
 
-// A spinner with its edit: 0..999, no wrap-around, outside the Tab order. Qt's spin box accepts
-// only keystrokes that keep a number within the range, so its value is always the last valid
-// position.
-QSpinBox* makeSpinner(QWidget* parent, const QString& spinName, const QString& editName, int value,
-                      const QRect& geometry) {
+// A spinner with its edit over the row's range, no wrap-around, outside the Tab order. Qt's spin
+// box accepts only keystrokes that keep a number within the range, so its value is always the
+// last valid position.
+QSpinBox* makeSpinner(QWidget* parent, const ShapeParameterRow& row) {
     auto* spin = new QSpinBox(parent);
-    spin->setObjectName(spinName);
-    spin->setRange(0, 999);
+    spin->setObjectName(controlName(row.key, "Spinner"));
+    spin->setRange(row.minimum, row.maximum);
     spin->setWrapping(false);
-    spin->setValue(value);
+    spin->setValue(row.initial);
     spin->setFocusPolicy(Qt::ClickFocus);
-    spin->setGeometry(geometry);
     if (auto* edit = spin->findChild<QLineEdit*>())
-        edit->setObjectName(editName);
+        edit->setObjectName(controlName(row.key, "Edit"));
     return spin;
 }
 
@@ -47,143 +60,116 @@ QSpinBox* makeSpinner(QWidget* parent, const QString& spinName, const QString& e
 
 TShapeForm::TShapeForm(QWidget* mainWindow, Editor& editor)
     : ToolWindow(mainWindow), editor_(editor) {
-    setObjectName(QStringLiteral("ShapeForm"));
-    setWindowTitle(tr("外形"));
-    setFont(quorixFont());
-    setFixedSize(281, 71);
-    move(145, 12);
-    declareToolWindowType(*this);
+    QVBoxLayout* column = setUp(QStringLiteral("ShapeForm"), tr("外形"), QPoint(145, 12));
 
-    for (const QImage& image : ImageList1()) {
-        images_.emplace_back(QPixmap::fromImage(image));
+    for (const QImage& image : ImageList1())
+        pictures_.emplace_back(QPixmap::fromImage(image));
+
+    // A bar of picture buttons per word parameter on the bevelled panel, spread over its width.
+    auto* panel = new BevelPanel(this, QStringLiteral("buttonPanel"));
+    auto* panelRow = new QHBoxLayout(panel);
+    panelRow->setContentsMargins(2, 4, 2, 3);
+    panelRow->setSpacing(12);
+    // Below it a caption and a spinner per integer parameter.
+    auto* spinnerRow = new QHBoxLayout;
+    spinnerRow->setContentsMargins(12, 4, 12, 5);
+    spinnerRow->setSpacing(8);
+
+    for (const ShapeParameterRow& row : shapeParameterTable()) {
+        if (row.control == ParameterControl::PictureButtons)
+            addButtonBar(*panelRow, row);
+        else if (row.control == ParameterControl::Spinner)
+            addSpinner(*spinnerRow, row);
     }
+    column->addWidget(panel);
+    column->addLayout(spinnerRow);
+    finishSetUp();
+    updateButtonPictures();
+}
 
-    // The panel reaches beyond both sides of the window, so only its top and bottom bevels show.
-    auto* panel = new BevelPanel(this, QStringLiteral("ButtonPanel"), QRect(-20, 0, 325, 38));
-    QWidget* areaBar = makeToolBar(panel, QStringLiteral("AreaBar"), QRect(22, 4, 128, 31));
-    QWidget* reliefBar = makeToolBar(panel, QStringLiteral("ReliefBar"), QRect(160, 4, 64, 31));
-    QWidget* profileBar = makeToolBar(panel, QStringLiteral("ProfileBar"), QRect(236, 4, 64, 31));
+void TShapeForm::addButtonBar(QHBoxLayout& panelRow, const ShapeParameterRow& row) {
+    if (panelRow.count() > 0)
+        panelRow.addStretch();
+    auto* bar = new PictureButtonBar(panelRow.parentWidget(), controlName(row.key, "Bar"),
+                                     /*exclusive=*/true);
+    std::vector<int> words(row.words.size());
+    for (std::size_t i = 0; i < words.size(); ++i)
+        words[i] = static_cast<int>(i);
+    std::stable_sort(words.begin(), words.end(), [&](int a, int b) {
+        return buttonRank(row.parameter, row.words[static_cast<std::size_t>(a)].key) <
+               buttonRank(row.parameter, row.words[static_cast<std::size_t>(b)].key);
+    });
+    for (const int word : words) {
+        const ParameterWord& parameterWord = row.words[static_cast<std::size_t>(word)];
+        QToolButton* button = bar->addButton(controlName(row.key, parameterWord.key, "Button"),
+                                             parameterCaption(parameterWord.caption), word);
+        const std::size_t rank = buttonRank(row.parameter, parameterWord.key);
+        const bool pictured = rank < std::size(kWordPictures);
+        wordButtons_.push_back({button, pictured ? kWordPictures[rank].chosen : -1,
+                                pictured ? kWordPictures[rank].other : -1});
+    }
+    if (QAbstractButton* initial = bar->group().button(row.initial))
+        initial->setChecked(true);
+    connect(&bar->group(), &QButtonGroup::idClicked, this, [this] { updateButtonPictures(); });
+    wordGroups_.push_back({row.parameter, &bar->group()});
+    panelRow.addWidget(bar);
+}
 
-    BArea0 = makePictureButton(areaBar, QStringLiteral("BArea0"), tr("框架"), 0);
-    BArea1 = makePictureButton(areaBar, QStringLiteral("BArea1"), tr("内部区域"), 1);
-    BArea2 = makePictureButton(areaBar, QStringLiteral("BArea2"), tr("外部区域"), 2);
-    BArea3 = makePictureButton(areaBar, QStringLiteral("BArea3"), tr("内部及外部区域"), 3);
-    BRaised = makePictureButton(reliefBar, QStringLiteral("BRaised"), tr("凸起"), 0);
-    BNRaised = makePictureButton(reliefBar, QStringLiteral("BNRaised"), tr("凹陷"), 1);
-    BNArced = makePictureButton(profileBar, QStringLiteral("BNArced"), tr("斜面"), 0);
-    BArced = makePictureButton(profileBar, QStringLiteral("BArced"), tr("拱形"), 1);
+void TShapeForm::addSpinner(QHBoxLayout& line, const ShapeParameterRow& row) {
+    if (line.count() > 0) {
+        line.addSpacing(10);
+        line.addStretch();
+    }
+    QLabel* label = plainLabel(parameterCaption(row.caption), this);
+    label->setObjectName(controlName(row.key, "Label"));
+    QSpinBox* spinner = makeSpinner(this, row);
+    label->setBuddy(spinner);
+    line.addWidget(label);
+    line.addWidget(spinner);
+    spinners_.push_back({row.parameter, spinner});
+}
 
-    connect(BArea0, &QToolButton::clicked, this, &TShapeForm::BArea0Click);
-    connect(BArea1, &QToolButton::clicked, this, &TShapeForm::BArea1Click);
-    connect(BArea2, &QToolButton::clicked, this, &TShapeForm::BArea2Click);
-    connect(BArea3, &QToolButton::clicked, this, &TShapeForm::BArea3Click);
-    connect(BRaised, &QToolButton::clicked, this, &TShapeForm::BRaisedClick);
-    connect(BNRaised, &QToolButton::clicked, this, &TShapeForm::BNRaisedClick);
-    connect(BNArced, &QToolButton::clicked, this, &TShapeForm::BNArcedClick);
-    connect(BArced, &QToolButton::clicked, this, &TShapeForm::BArcedClick);
-
-    // Each spinner covers its edit (32 pixels) and its arrows (16 pixels).
-    makeLabel(this, tr("深度"), QRect(12, 45, 36, 16));
-    SDepth = makeSpinner(this, QStringLiteral("SDepth"), QStringLiteral("EDepth"), 6,
-                         QRect(56, 42, 48, 24));
-    makeLabel(this, tr("角半径"), QRect(122, 45, 86, 16));
-    SRounded = makeSpinner(this, QStringLiteral("SRounded"), QStringLiteral("ERounded"), 0,
-                           QRect(216, 42, 48, 24));
-
-    UpdateButtonImages();
+int TShapeForm::spinnerPosition(ShapeParameter parameter) const {
+    for (const ParameterSpinner& spinner : spinners_) {
+        if (spinner.parameter == parameter)
+            return spinner.spinner->value();
+    }
+    return parameterRow(parameter).initial;
 }
 
 int TShapeForm::depthPosition() const {
-    return SDepth->value();
+    return spinnerPosition(ShapeParameter::Depth);
 }
 
 int TShapeForm::cornerRadiusPosition() const {
-    return SRounded->value();
+    return spinnerPosition(ShapeParameter::Radius);
 }
 
 void TShapeForm::showParameters(const ShapeParameters& parameters) {
-    SDepth->setValue(parameters.depth());
-    SRounded->setValue(parameters.radius());
-    buttons_.setArea(parameters.area());
-    buttons_.setRelief(parameters.relief());
-    buttons_.setProfile(parameters.profile());
-    UpdateButtonImages();
+    for (const ParameterSpinner& spinner : spinners_)
+        spinner.spinner->setValue(parameters[spinner.parameter]);
+    for (const WordGroup& words : wordGroups_) {
+        if (QAbstractButton* button = words.group->button(parameters[words.parameter]))
+            button->setChecked(true);
+    }
+    updateButtonPictures();
 }
 
 void TShapeForm::shapeParametersInto(ShapeParameters& parameters) const {
-    parameters.set(ShapeParameter::Depth, depthPosition());
-    parameters.set(ShapeParameter::Radius, cornerRadiusPosition());
-    parameters.setArea(buttons_.area());
-    parameters.setRelief(buttons_.relief());
-    parameters.setProfile(buttons_.profile());
+    for (const ParameterSpinner& spinner : spinners_)
+        parameters.set(spinner.parameter, spinner.spinner->value());
+    for (const WordGroup& words : wordGroups_)
+        parameters.set(words.parameter, words.group->checkedId());
 }
 
-void TShapeForm::setImage(QToolButton* button, int index) {
-    button->setIcon(images_[static_cast<std::size_t>(index)]);
-    button->setProperty("imageIndex", index);
-}
-
-void TShapeForm::UpdateButtonImages() {
-    if (buttons_.profile() == Profile::Arched) {
-        setImage(BArced, 0);
-        setImage(BNArced, 11);
-    } else {
-        setImage(BArced, 1);
-        setImage(BNArced, 10);
+void TShapeForm::updateButtonPictures() {
+    for (const WordButton& word : wordButtons_) {
+        const int picture = word.button->isChecked() ? word.chosenPicture : word.otherPicture;
+        if (picture < 0 || static_cast<std::size_t>(picture) >= pictures_.size())
+            continue;
+        word.button->setIcon(pictures_[static_cast<std::size_t>(picture)]);
+        word.button->setProperty("imageIndex", picture);
     }
-    if (buttons_.relief() == Relief::Raised) {
-        setImage(BRaised, 0);
-        setImage(BNRaised, 3);
-    } else {
-        setImage(BRaised, 1);
-        setImage(BNRaised, 2);
-    }
-    const bool inner = buttons_.innerArea();
-    const bool outer = buttons_.outerArea();
-    setImage(BArea0, !inner && !outer ? 4 : 5);
-    setImage(BArea1, inner && !outer ? 0 : 1);
-    setImage(BArea2, !inner && outer ? 6 : 7);
-    setImage(BArea3, inner && outer ? 8 : 9);
-}
-
-void TShapeForm::BArea0Click() {
-    buttons_.setArea(ShapeArea::Frame);
-    UpdateButtonImages();
-}
-
-void TShapeForm::BArea1Click() {
-    buttons_.setArea(ShapeArea::Inner);
-    UpdateButtonImages();
-}
-
-void TShapeForm::BArea2Click() {
-    buttons_.setArea(ShapeArea::Outer);
-    UpdateButtonImages();
-}
-
-void TShapeForm::BArea3Click() {
-    buttons_.setArea(ShapeArea::Both);
-    UpdateButtonImages();
-}
-
-void TShapeForm::BRaisedClick() {
-    buttons_.setRelief(Relief::Raised);
-    UpdateButtonImages();
-}
-
-void TShapeForm::BNRaisedClick() {
-    buttons_.setRelief(Relief::Sunken);
-    UpdateButtonImages();
-}
-
-void TShapeForm::BNArcedClick() {
-    buttons_.setProfile(Profile::Bevel);
-    UpdateButtonImages();
-}
-
-void TShapeForm::BArcedClick() {
-    buttons_.setProfile(Profile::Arched);
-    UpdateButtonImages();
 }
 
 }  // namespace quorix

@@ -1,63 +1,61 @@
 #pragma once
 
 #include <QIcon>
-#include <QWidget>
 #include <vector>
 
 #include "app/editor.h"
 #include "ui/tool_window_parts.h"
 
+class QButtonGroup;
+class QHBoxLayout;
 class QSpinBox;
-class QToolButton;
 
 namespace quorix {
 
-// The shape settings window "外形": the depth and corner radius spinners and the picture buttons
-// of the area mode, the relief and the edge profile. A tool window on top of the main window;
-// its close box hides it.
+// The shape settings window "外形": a bar of picture buttons for each word parameter of the
+// table (area mode, relief, edge profile) and a labelled spinner for each spinner parameter
+// (depth, corner radius). A tool window on top of the main window; its close box hides it.
 class TShapeForm : public ToolWindow {
     Q_OBJECT
   public:
     // The buttons choose the area mode, the relief and the profile of the next shapes.
     TShapeForm(QWidget* mainWindow, Editor& editor);
 
-    int depthPosition() const;         // position of SDepth, 0..999
-    int cornerRadiusPosition() const;  // position of SRounded, 0..999
+    int depthPosition() const;         // the depth spinner's position
+    int cornerRadiusPosition() const;  // the corner radius spinner's position
     // Writes the parameters this window sets (depth, radius, area, relief, profile).
     void shapeParametersInto(ShapeParameters& parameters) const;
     // Shows those parameters of `parameters` on the controls.
     void showParameters(const ShapeParameters& parameters);
 
-    // Gives each button the picture of ImageList1 that shows whether its choice is the current
-    // one. A button's picture index is also kept in its property "imageIndex".
-    void UpdateButtonImages();
+    // Gives each picture button the picture of ImageList1 that shows whether its word is the
+    // chosen one. A button's picture index is also kept in its property "imageIndex".
+    void updateButtonPictures();
 
   private:
-    void BArea0Click();
-    void BArea1Click();
-    void BArea2Click();
-    void BArea3Click();
-    void BRaisedClick();
-    void BNRaisedClick();
-    void BNArcedClick();
-    void BArcedClick();
+    struct WordButton {
+        QToolButton* button;
+        int chosenPicture;  // index into ImageList1, or -1 for none
+        int otherPicture;
+    };
+    struct WordGroup {
+        ShapeParameter parameter;
+        QButtonGroup* group;  // the button's id is the word's index
+    };
+    struct ParameterSpinner {
+        ShapeParameter parameter;
+        QSpinBox* spinner;
+    };
 
-    void setImage(QToolButton* button, int index);
+    void addButtonBar(QHBoxLayout& panelRow, const ShapeParameterRow& row);
+    void addSpinner(QHBoxLayout& line, const ShapeParameterRow& row);
+    int spinnerPosition(ShapeParameter parameter) const;
 
     Editor& editor_;
-    // The buttons' choices: area, relief and profile.
-    ShapeParameters buttons_;
-    std::vector<QIcon> images_;
-    QToolButton* BArea0;
-    QToolButton* BArea1;
-    QToolButton* BArea2;
-    QToolButton* BArea3;
-    QToolButton* BRaised;
-    QToolButton* BNRaised;
-    QToolButton* BNArced;
-    QToolButton* BArced;
-    QSpinBox* SDepth;
-    QSpinBox* SRounded;
+    std::vector<QIcon> pictures_;
+    std::vector<WordGroup> wordGroups_;
+    std::vector<WordButton> wordButtons_;
+    std::vector<ParameterSpinner> spinners_;
 };
 
 }  // namespace quorix

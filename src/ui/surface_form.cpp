@@ -13,6 +13,7 @@
 #include <QStyleOptionSlider>
 #include <QToolButton>
 #include <QToolTip>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "document/document.h"
@@ -30,26 +31,51 @@ namespace {
 constexpr int kPreviewSide = 68;  // the paint box; the surface fills (2, 2) .. (65, 65)
 constexpr int kPreviewInner = 64;
 
-QLabel* makeCentredLabel(QWidget* parent, const QString& text, int top) {
-    QLabel* label = plainLabel(text, parent);
-    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    // Centred over the 76-pixel column; a longer translation widens it about the same centre.
-    const int width = std::max(76, label->sizeHint().width());
-    label->setGeometry((76 - width) / 2, top, width, 16);
-    return label;
+// Where the window shows each track bar, from the top, and how: the table's order is the recipes'
+// order, and a track bar row not listed here comes last, its ticks below. The preview panel
+// follows the bar that has `previewBelow`. A bar's tool tip shows its value with `readout`.
+struct TrackBarPlace {
+    ShapeParameter parameter;
+    QSlider::TickPosition ticks;
+    bool previewBelow;
+    const char* readout;
+};
+const TrackBarPlace kTrackBarPlaces[] = {
+    {ShapeParameter::Contrast, QSlider::TicksAbove, true,
+     QT_TRANSLATE_NOOP("quorix::TSurfaceForm", "3D 对比度：%1")},
+    {ShapeParameter::Opacity, QSlider::TicksBelow, false,
+     QT_TRANSLATE_NOOP("quorix::TSurfaceForm", "不透明度：%1%")},
+    {ShapeParameter::Gloss, QSlider::TicksBelow, false,
+     QT_TRANSLATE_NOOP("quorix::TSurfaceForm", "光泽度：%1")},
+};
+
+std::size_t placeRank(ShapeParameter parameter) {
+    const auto found =
+        std::find_if(std::begin(kTrackBarPlaces), std::end(kTrackBarPlaces),
+                     [&](const TrackBarPlace& place) { return place.parameter == parameter; });
+    return static_cast<std::size_t>(found - std::begin(kTrackBarPlaces));
 }
 
-QSlider* makeTrackBar(QWidget* parent, const QString& name, int top, int maximum, int value,
-                      int step, QSlider::TickPosition ticks) {
-    auto* slider = new QSlider(Qt::Horizontal, parent);
-    slider->setObjectName(name);
-    slider->setRange(0, maximum);
-    slider->setValue(value);
+// A horizontal track bar 76 x 37 pixels, wider where the window is wider.
+class TrackBar : public QSlider {
+  public:
+    explicit TrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override { return {76, 37}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
+QSlider* makeTrackBar(QWidget* parent, const ShapeParameterRow& row, QSlider::TickPosition ticks) {
+    QSlider* slider = new TrackBar(parent);
+    slider->setObjectName(controlName(row.key, "TrackBar"));
+    slider->setRange(row.minimum, row.maximum);
+    slider->setValue(row.initial);
+    const int step = row.tickInterval > 0 ? row.tickInterval : 1;
     slider->setPageStep(step);
     slider->setTickInterval(step);
     slider->setTickPosition(ticks);
     slider->setFocusPolicy(Qt::NoFocus);
-    slider->setGeometry(0, top, 76, 37);
     return slider;
 }
 
@@ -79,7 +105,7 @@ void showValueOf(QSlider* slider, const std::function<QString(int)>& describe) {
 class OutlineShape : public QWidget {
   public:
     OutlineShape(QWidget* parent, const QRect& geometry) : QWidget(parent) {
-        setObjectName(QStringLiteral("Shape1"));
+        setObjectName(QStringLiteral("colorizeOutline"));
         setGeometry(geometry);
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
@@ -116,7 +142,7 @@ std::string localPath(const QString& path) {
 SurfacePreview::SurfacePreview(QWidget* parent, const RenderSettings& settings,
                                const TextureStore& textures)
     : QWidget(parent), settings_(settings), textures_(textures) {
-    setObjectName(QStringLiteral("PaintBox2"));
+    setObjectName(QStringLiteral("surfacePreview"));
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
@@ -142,13 +168,11 @@ void SurfacePreview::paintEvent(QPaintEvent*) {
 }
 
 TSurfaceForm::TSurfaceForm(QWidget* mainWindow, Editor& editor, TTexDialog& texDialog)
-    : ToolWindow(mainWindow), editor_(editor), texDialog_(texDialog) {
-    setObjectName(QStringLiteral("SurfaceForm"));
-    setWindowTitle(tr("表面"));
-    setFont(quorixFont());
-    setFixedSize(76, 322);
-    move(10, 119);
-    declareToolWindowType(*this);
+    : ToolWindow(mainWindow),
+      editor_(editor),
+      texDialog_(texDialog),
+      trackBarStyle_(new TrackBarStyle) {
+    QVBoxLayout* column = setUp(QStringLiteral("SurfaceForm"), tr("表面"), QPoint(10, 119));
 
     chooseColor_ = [this](const QColor& current) -> std::optional<QColor> {
         const QColor chosen =
@@ -163,61 +187,126 @@ TSurfaceForm::TSurfaceForm(QWidget* mainWindow, Editor& editor, TTexDialog& texD
         return texDialog_.chosenFile();
     };
 
-    makeCentredLabel(this, tr("3D 对比度"), 6)->setObjectName("ContrastLabel");
-    TContrast =
-        makeTrackBar(this, QStringLiteral("TContrast"), 22, 90, 45, 15, QSlider::TicksAbove);
+    std::vector<const ShapeParameterRow*> rows;
+    for (const ShapeParameterRow& row : shapeParameterTable()) {
+        if (row.control == ParameterControl::TrackBar)
+            rows.push_back(&row);
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const auto* a, const auto* b) {
+        return placeRank(a->parameter) < placeRank(b->parameter);
+    });
+    int spaceAbove = 6;
+    for (const ShapeParameterRow* row : rows) {
+        addTrackBar(*column, *row, spaceAbove);
+        spaceAbove = 3;
+        const std::size_t rank = placeRank(row->parameter);
+        if (rank < std::size(kTrackBarPlaces) && kTrackBarPlaces[rank].previewBelow) {
+            column->addSpacing(1);
+            column->addWidget(makePreviewPanel());
+            spaceAbove = 8;
+        }
+    }
+    if (surfacePreview_ == nullptr) {
+        column->addSpacing(spaceAbove);
+        column->addWidget(makePreviewPanel());
+    }
+    column->addSpacing(5);
+    // Given to the window after the track bars, so that it is deleted after them.
+    trackBarStyle_->setParent(this);
 
-    // The panel reaches 15 pixels beyond the left and 17 beyond the right edge, so only its top
-    // and bottom bevels show.
-    auto* panel = new BevelPanel(this, QStringLiteral("PreviewPanel"), QRect(-15, 60, 108, 140));
-    PaintBox2 = new SurfacePreview(panel, editor_.settings(), editor_.textures());
-    PaintBox2->setGeometry(19, 8, kPreviewSide, kPreviewSide);
-    // The outline lies partly under the tool bar, which hides its top edge.
-    new OutlineShape(panel, QRect(33, 100, 41, 25));
-    QWidget* bar = makeToolBar(panel, QStringLiteral("ChooserBar"), QRect(22, 82, 64, 31));
-    SColor = makePictureButton(bar, QStringLiteral("SColor"), tr("选择颜色"), 0);
-    STexture = makePictureButton(bar, QStringLiteral("STexture"), tr("选择纹理"), 1);
-    SColor->setIcon(QIcon(QPixmap::fromImage(ImageList1()[12])));
-    STexture->setIcon(QIcon(QPixmap::fromImage(ImageList1()[13])));
-    CTexCol = new QCheckBox(panel);
-    CTexCol->setObjectName(QStringLiteral("CTexCol"));
-    CTexCol->setToolTip(plainToolTip(tr("纹理着色")));
-    CTexCol->setFocusPolicy(Qt::NoFocus);
-    CTexCol->setGeometry(47, 116, 13, 17);
+    connect(chooseColorButton_, &QToolButton::clicked, this, &TSurfaceForm::chooseColor);
+    connect(chooseTextureButton_, &QToolButton::clicked, this, &TSurfaceForm::chooseTexture);
+    connect(colorizeTextureBox_, &QCheckBox::clicked, this, &TSurfaceForm::setColorizeTexture);
 
-    makeCentredLabel(this, tr("不透明度"), 208)->setObjectName("OpacityLabel");
-    TOpacity =
-        makeTrackBar(this, QStringLiteral("TOpacity"), 224, 100, 100, 20, QSlider::TicksBelow);
-    makeCentredLabel(this, tr("光泽度"), 264)->setObjectName("GlossLabel");
-    TGloss = makeTrackBar(this, QStringLiteral("TGloss"), 280, 255, 0, 51, QSlider::TicksBelow);
-
-    // Created after the track bars, so that it is deleted after them.
-    auto* trackBarStyle = new TrackBarStyle;
-    trackBarStyle->setParent(this);
-    for (QSlider* trackBar : {TContrast, TOpacity, TGloss})
-        trackBar->setStyle(trackBarStyle);
-
-    showValueOf(TContrast, [](int value) { return tr("3D 对比度：%1").arg(value); });
-    showValueOf(TOpacity, [](int value) { return tr("不透明度：%1%").arg(value); });
-    showValueOf(TGloss, [](int value) { return tr("光泽度：%1").arg(value); });
-
-    connect(SColor, &QToolButton::clicked, this, &TSurfaceForm::SColorClick);
-    connect(STexture, &QToolButton::clicked, this, &TSurfaceForm::STextureClick);
-    connect(CTexCol, &QCheckBox::clicked, this, &TSurfaceForm::CTexColClick);
-
+    finishSetUp();
     showColorizeState();
 }
 
+void TSurfaceForm::addTrackBar(QVBoxLayout& column, const ShapeParameterRow& row, int spaceAbove) {
+    const std::size_t rank = placeRank(row.parameter);
+    const bool placed = rank < std::size(kTrackBarPlaces);
+    const QString caption = parameterCaption(row.caption);
+
+    QLabel* label = plainLabel(caption, this);
+    label->setObjectName(controlName(row.key, "Label"));
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    QSlider* trackBar =
+        makeTrackBar(this, row, placed ? kTrackBarPlaces[rank].ticks : QSlider::TicksBelow);
+    trackBar->setStyle(trackBarStyle_);
+    if (placed) {
+        const QString readout = tr(kTrackBarPlaces[rank].readout);
+        showValueOf(trackBar, [readout](int value) { return readout.arg(value); });
+    } else {
+        const QString readout = tr("%1：%2");
+        showValueOf(trackBar,
+                    [readout, caption](int value) { return readout.arg(caption).arg(value); });
+    }
+
+    column.addSpacing(spaceAbove);
+    column.addWidget(label);
+    column.addWidget(trackBar);
+    trackBars_.push_back({row.parameter, trackBar});
+}
+
+QWidget* TSurfaceForm::makePreviewPanel() {
+    // The preview above the colour and texture buttons; the colorize box sits below them in its
+    // outline, whose top edge lies under the buttons' bar.
+    auto* panel = new BevelPanel(this, QStringLiteral("previewPanel"));
+    auto* inside = new QVBoxLayout(panel);
+    inside->setContentsMargins(0, 8, 0, 7);
+    inside->setSpacing(6);
+
+    surfacePreview_ = new SurfacePreview(panel, editor_.settings(), editor_.textures());
+    surfacePreview_->setFixedSize(kPreviewSide, kPreviewSide);
+    inside->addWidget(surfacePreview_, 0, Qt::AlignHCenter);
+
+    auto* choosers = new QWidget(panel);
+    choosers->setObjectName(QStringLiteral("surfaceChoosers"));
+    new OutlineShape(choosers, QRect(11, 18, 41, 25));
+    auto* bar = new PictureButtonBar(choosers, QStringLiteral("chooserBar"), /*exclusive=*/false);
+    chooseColorButton_ = bar->addButton(QStringLiteral("chooseColorButton"), tr("选择颜色"), 0);
+    chooseTextureButton_ = bar->addButton(QStringLiteral("chooseTextureButton"), tr("选择纹理"), 1);
+    chooseColorButton_->setIcon(QIcon(QPixmap::fromImage(ImageList1()[12])));
+    chooseTextureButton_->setIcon(QIcon(QPixmap::fromImage(ImageList1()[13])));
+    bar->move(0, 0);
+    colorizeTextureBox_ = new QCheckBox(choosers);
+    colorizeTextureBox_->setObjectName(QStringLiteral("colorizeTextureBox"));
+    colorizeTextureBox_->setToolTip(plainToolTip(tr("纹理着色")));
+    colorizeTextureBox_->setFocusPolicy(Qt::NoFocus);
+    colorizeTextureBox_->setGeometry(25, 34, 13, 17);
+    choosers->setFixedSize(bar->sizeHint().width(), 51);
+    inside->addWidget(choosers, 0, Qt::AlignHCenter);
+    return panel;
+}
+
+int TSurfaceForm::trackBarPosition(ShapeParameter parameter) const {
+    for (const ParameterTrackBar& trackBar : trackBars_) {
+        if (trackBar.parameter == parameter)
+            return trackBar.trackBar->value();
+    }
+    return parameterRow(parameter).initial;
+}
+
 int TSurfaceForm::contrastPosition() const {
-    return TContrast->value();
+    return trackBarPosition(ShapeParameter::Contrast);
 }
 
 int TSurfaceForm::opacityPosition() const {
-    return TOpacity->value();
+    return trackBarPosition(ShapeParameter::Opacity);
 }
 
 int TSurfaceForm::glossPosition() const {
-    return TGloss->value();
+    return trackBarPosition(ShapeParameter::Gloss);
+}
+
+void TSurfaceForm::shapeParametersInto(ShapeParameters& parameters) const {
+    for (const ParameterTrackBar& trackBar : trackBars_)
+        parameters.set(trackBar.parameter, trackBar.trackBar->value());
+}
+
+void TSurfaceForm::showParameters(const ShapeParameters& parameters) {
+    for (const ParameterTrackBar& trackBar : trackBars_)
+        trackBar.trackBar->setValue(parameters[trackBar.parameter]);
 }
 
 void TSurfaceForm::setColorChooser(ColorChooser chooser) {
@@ -230,11 +319,11 @@ void TSurfaceForm::setTextureChooser(TextureChooser chooser) {
 
 void TSurfaceForm::showColorizeState() {
     const RenderSettings& settings = editor_.settings();
-    CTexCol->setChecked(settings.ColorizeTexture);
-    CTexCol->setEnabled(settings.UseTexture);
+    colorizeTextureBox_->setChecked(settings.ColorizeTexture);
+    colorizeTextureBox_->setEnabled(settings.UseTexture);
 }
 
-void TSurfaceForm::SColorClick() {
+void TSurfaceForm::chooseColor() {
     const std::optional<QColor> chosen = chooseColor_(toQColor(editor_.settings().SurfaceColor));
     if (!chosen)
         return;
@@ -242,10 +331,10 @@ void TSurfaceForm::SColorClick() {
     // Without colorizing the texture is dropped: the box goes unchecked and disabled. While
     // colorizing, it stays checked and the texture is shown recoloured.
     showColorizeState();
-    PaintBox2->repaint();
+    surfacePreview_->repaint();
 }
 
-void TSurfaceForm::STextureClick() {
+void TSurfaceForm::chooseTexture() {
     const std::optional<QString> chosen = chooseTexture_();
     if (!chosen)
         return;
@@ -258,15 +347,15 @@ void TSurfaceForm::STextureClick() {
     if (!editor_.loadTexture(path).ok())
         return;
     showColorizeState();
-    PaintBox2->repaint();
+    surfacePreview_->repaint();
 }
 
-void TSurfaceForm::CTexColClick(bool checked) {
+void TSurfaceForm::setColorizeTexture(bool checked) {
     editor_.setColorizeTexture(checked);
     // Switching colorizing on keeps the picture: the surface colour becomes the texture's mean
     // and the texture is not recoloured until the next colour choice.
     if (!checked)
-        PaintBox2->repaint();
+        surfacePreview_->repaint();
 }
 
 }  // namespace quorix

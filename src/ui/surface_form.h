@@ -5,13 +5,16 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "app/editor.h"
 #include "ui/tool_window_parts.h"
 
 class QCheckBox;
 class QSlider;
+class QStyle;
 class QToolButton;
+class QVBoxLayout;
 
 namespace quorix {
 
@@ -30,9 +33,9 @@ class SurfacePreview : public QWidget {
     const TextureStore& textures_;
 };
 
-// The surface settings window "表面": contrast, opacity and gloss track bars, the surface colour
-// or texture with its preview, and the colorize switch. A tool window on top of the main
-// window; its close box hides it.
+// The surface settings window "表面": a captioned track bar for each track bar parameter of the
+// table (contrast, opacity, gloss), the surface colour or texture with its preview, and the
+// colorize switch. A tool window on top of the main window; its close box hides it.
 class TSurfaceForm : public ToolWindow {
     Q_OBJECT
   public:
@@ -43,19 +46,32 @@ class TSurfaceForm : public ToolWindow {
 
     TSurfaceForm(QWidget* mainWindow, Editor& editor, TTexDialog& texDialog);
 
-    int contrastPosition() const;  // TContrast, 0..90
-    int opacityPosition() const;   // TOpacity, 0..100
-    int glossPosition() const;     // TGloss, 0..255
+    int contrastPosition() const;  // the contrast track bar's position
+    int opacityPosition() const;   // the opacity track bar's position
+    int glossPosition() const;     // the gloss track bar's position
+    // Writes the parameters this window sets (contrast, gloss, opacity).
+    void shapeParametersInto(ShapeParameters& parameters) const;
+    // Shows those parameters of `parameters` on the track bars.
+    void showParameters(const ShapeParameters& parameters);
 
     // Replace the colour dialog and the texture dialog, for instance by scripted answers.
     void setColorChooser(ColorChooser chooser);
     void setTextureChooser(TextureChooser chooser);
 
   private:
-    void SColorClick();
-    void STextureClick();
-    void CTexColClick(bool checked);
-    // CTexCol is checked exactly while ColorizeTexture is on and enabled exactly while
+    struct ParameterTrackBar {
+        ShapeParameter parameter;
+        QSlider* trackBar;
+    };
+
+    void addTrackBar(QVBoxLayout& column, const ShapeParameterRow& row, int spaceAbove);
+    QWidget* makePreviewPanel();
+    int trackBarPosition(ShapeParameter parameter) const;
+
+    void chooseColor();
+    void chooseTexture();
+    void setColorizeTexture(bool checked);
+    // The colorize box is checked exactly while ColorizeTexture is on and enabled exactly while
     // UseTexture is on.
     void showColorizeState();
 
@@ -63,13 +79,12 @@ class TSurfaceForm : public ToolWindow {
     TTexDialog& texDialog_;
     ColorChooser chooseColor_;
     TextureChooser chooseTexture_;
-    QSlider* TContrast;
-    QSlider* TOpacity;
-    QSlider* TGloss;
-    SurfacePreview* PaintBox2;
-    QToolButton* SColor;
-    QToolButton* STexture;
-    QCheckBox* CTexCol;
+    QStyle* trackBarStyle_;
+    std::vector<ParameterTrackBar> trackBars_;
+    SurfacePreview* surfacePreview_ = nullptr;
+    QToolButton* chooseColorButton_ = nullptr;
+    QToolButton* chooseTextureButton_ = nullptr;
+    QCheckBox* colorizeTextureBox_ = nullptr;
 };
 
 }  // namespace quorix

@@ -1,15 +1,22 @@
 #include "ui/tool_window_parts.h"
 
+#include <QButtonGroup>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QPalette>
 #include <QStringList>
-#include <QToolButton>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
+#include <QVBoxLayout>
+#include <string>
 
 #include <algorithm>
 #include <cstring>
 
+#include "ui/application.h"
 #include "ui/plain_text.h"
 
 namespace quorix {
@@ -33,6 +40,31 @@ Qt::WindowFlags toolWindowFlags() {
 ToolWindow::ToolWindow(QWidget* mainWindow) : QWidget(mainWindow, toolWindowFlags()) {
     if (mainWindow != nullptr)
         mainWindow->installEventFilter(this);
+}
+
+QVBoxLayout* ToolWindow::setUp(const QString& name, const QString& title, const QPoint& place) {
+    setObjectName(name);
+    setWindowTitle(title);
+    setFont(quorixFont());
+    move(place);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->setSizeConstraint(QLayout::SetFixedSize);
+    return column;
+}
+
+void ToolWindow::finishSetUp() {
+    // Places every part now rather than on the first show, so that the window's size and its
+    // parts' places are known at once. findChildren lists a widget before its descendants, so
+    // each inner layout lays out a widget whose size is already settled.
+    if (layout() != nullptr)
+        layout()->activate();
+    for (QWidget* part : findChildren<QWidget*>()) {
+        if (part->layout() != nullptr)
+            part->layout()->activate();
+    }
+    declareToolWindowType(*this);
 }
 
 void ToolWindow::bringBack() {
@@ -103,11 +135,14 @@ void drawSunkenFrame(QPainter& painter, int width, int height, const QPalette& p
     painter.fillRect(2, h - 2, w - 3, 1, face);       // row h-2, columns w-2 .. 2
 }
 
-BevelPanel::BevelPanel(QWidget* parent, const QString& name, const QRect& geometry)
-    : QWidget(parent) {
+BevelPanel::BevelPanel(QWidget* parent, const QString& name) : QWidget(parent) {
     setObjectName(name);
-    setGeometry(geometry);
     setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+BevelPanel::BevelPanel(QWidget* parent, const QString& name, const QRect& geometry)
+    : BevelPanel(parent, name) {
+    setGeometry(geometry);
 }
 
 void BevelPanel::paintEvent(QPaintEvent*) {
@@ -115,49 +150,103 @@ void BevelPanel::paintEvent(QPaintEvent*) {
     const int w = width();
     const int h = height();
     painter.fillRect(rect(), toolPanelColor());
+    if (h < 4)
+        return;
     const QColor shadow = palette().color(QPalette::Dark);
     const QColor highlight = palette().color(QPalette::Light);
-    // One bevel ring inset by `inset`: `topLeft` on the left column and the top row, `bottomRight`
-    // on the right column and the bottom row, which also take the two far corners.
-    const auto ring = [&](int inset, const QColor& topLeft, const QColor& bottomRight) {
-        const int l = inset;
-        const int t = inset;
-        const int r = w - 1 - inset;
-        const int b = h - 1 - inset;
-        if (r <= l || b <= t)
-            return;
-        painter.fillRect(l, t, 1, b - t, topLeft);
-        painter.fillRect(l, t, r - l, 1, topLeft);
-        painter.fillRect(r, t, 1, b - t + 1, bottomRight);
-        painter.fillRect(l, b, r - l + 1, 1, bottomRight);
-    };
-    ring(0, shadow, highlight);  // lowered outer bevel
-    ring(1, highlight, shadow);  // raised inner bevel
+    painter.fillRect(0, 0, w, 1, shadow);  // lowered outer bevel
+    painter.fillRect(0, h - 1, w, 1, highlight);
+    painter.fillRect(0, 1, w, 1, highlight);  // raised inner bevel
+    painter.fillRect(0, h - 2, w, 1, shadow);
 }
 
-QWidget* makeToolBar(QWidget* panel, const QString& name, const QRect& geometry) {
-    auto* bar = new QWidget(panel);
-    bar->setObjectName(name);
-    bar->setGeometry(geometry);
-    QPalette pal = bar->palette();
+PictureButton::PictureButton(QWidget* parent, const QString& name, const QString& hint)
+    : QToolButton(parent) {
+    setObjectName(name);
+    setToolTip(plainToolTip(hint));
+    setAutoRaise(true);
+    setFocusPolicy(Qt::NoFocus);
+    setIconSize(QSize(24, 24));
+    setFixedSize(31, 30);
+}
+
+void PictureButton::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    option.state &= ~QStyle::State_On;
+    painter.drawComplexControl(QStyle::CC_ToolButton, option);
+}
+
+PictureButtonBar::PictureButtonBar(QWidget* parent, const QString& name, bool exclusive)
+    : QWidget(parent), row_(new QHBoxLayout(this)), group_(new QButtonGroup(this)) {
+    setObjectName(name);
+    QPalette pal = palette();
     pal.setColor(QPalette::Window, toolPanelColor());
-    bar->setPalette(pal);
-    bar->setAutoFillBackground(true);
-    return bar;
+    setPalette(pal);
+    setAutoFillBackground(true);
+    row_->setContentsMargins(0, 0, 0, 1);
+    row_->setSpacing(0);
+    row_->setSizeConstraint(QLayout::SetFixedSize);
+    group_->setExclusive(exclusive);
 }
 
-QToolButton* makePictureButton(QWidget* toolBar, const QString& name, const QString& hint,
-                               int slot) {
-    constexpr int kButtonWidth = 31;
-    constexpr int kButtonHeight = 30;
-    auto* button = new QToolButton(toolBar);
-    button->setObjectName(name);
-    button->setToolTip(plainToolTip(hint));
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setIconSize(QSize(24, 24));
-    button->setGeometry(slot * kButtonWidth, 0, kButtonWidth, kButtonHeight);
+PictureButton* PictureButtonBar::addButton(const QString& name, const QString& hint, int id) {
+    auto* button = new PictureButton(this, name, hint);
+    button->setCheckable(group_->exclusive());
+    row_->addWidget(button);
+    group_->addButton(button, id);
     return button;
+}
+
+namespace {
+
+// Every caption of a Spinner, TrackBar or PictureButtons row and of its words.
+constexpr const char* kToolWindowCaptions[] = {
+    QT_TRANSLATE_NOOP("ShapeParameter", "深度"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "角半径"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "框架"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "内部区域"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "外部区域"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "内部及外部区域"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "凸起"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "凹陷"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "拱形"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "斜面"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "3D 对比度"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "光泽度"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "不透明度"),
+};
+
+}  // namespace
+
+QString parameterCaption(std::string_view caption) {
+    const std::string source(caption);
+    return QCoreApplication::translate("ShapeParameter", source.c_str());
+}
+
+std::span<const char* const> toolWindowParameterCaptions() {
+    return kToolWindowCaptions;
+}
+
+bool shownInToolWindow(const ShapeParameterRow& row) {
+    return row.control == ParameterControl::Spinner || row.control == ParameterControl::TrackBar ||
+           row.control == ParameterControl::PictureButtons;
+}
+
+QString controlName(std::string_view key, std::string_view suffix) {
+    return controlName(key, {}, suffix);
+}
+
+QString controlName(std::string_view key, std::string_view word, std::string_view suffix) {
+    QString name = QString::fromLatin1(key.data(), static_cast<qsizetype>(key.size()));
+    if (!word.empty()) {
+        QString capitalised = QString::fromLatin1(word.data(), static_cast<qsizetype>(word.size()));
+        capitalised[0] = capitalised[0].toUpper();
+        name += capitalised;
+    }
+    name += QString::fromLatin1(suffix.data(), static_cast<qsizetype>(suffix.size()));
+    return name;
 }
 
 }  // namespace quorix

@@ -3,14 +3,20 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QToolButton>
 #include <QWidget>
+#include <span>
+#include <string_view>
 
 #include "base/color.h"
 #include "base/image.h"
+#include "render/shape_parameters.h"
 
+class QButtonGroup;
+class QHBoxLayout;
 class QPainter;
 class QPalette;
-class QToolButton;
+class QVBoxLayout;
 
 namespace quorix {
 
@@ -42,6 +48,14 @@ class ToolWindow : public QWidget {
     void visibilityChanged(bool shownToUser);
 
   protected:
+    // Names the window, gives it its title, the application's font and its place (the frame's
+    // top-left corner), and returns its column of parts: no margins, no spacing, the window
+    // sized to what the column holds, so that longer texts widen it.
+    QVBoxLayout* setUp(const QString& name, const QString& title, const QPoint& place);
+    // Sizes the window to its parts and declares its type to the window system; called once the
+    // parts are in place.
+    void finishSetUp();
+
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -72,21 +86,56 @@ ColorWord toColorWord(const QColor& color);
 //   face      (w-2, 1) -> (w-2, h-2) -> (1, h-2)
 void drawSunkenFrame(QPainter& painter, int width, int height, const QPalette& palette);
 
-// A panel in a plain colour with a lowered outer and a raised inner one-pixel bevel.
+// A panel in a plain colour, as wide as the window: a lowered outer and a raised inner
+// one-pixel bevel along its top and bottom edges; its sides run on past the window's edges, so
+// they have none.
 class BevelPanel : public QWidget {
   public:
+    BevelPanel(QWidget* parent, const QString& name);
+    // Placed at `geometry`, outside any layout.
     BevelPanel(QWidget* parent, const QString& name, const QRect& geometry);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// A row of flat 31 x 30 picture buttons, opaque in the panel colour, at `geometry` in `panel`.
-QWidget* makeToolBar(QWidget* panel, const QString& name, const QRect& geometry);
+// A flat 31 x 30 picture button with a 24 x 24 picture and its hint as tool tip; it never takes
+// the keyboard focus. A checkable one is drawn the same checked or not: its picture tells.
+class PictureButton : public QToolButton {
+  public:
+    PictureButton(QWidget* parent, const QString& name, const QString& hint);
 
-// A flat picture button with a 24 x 24 picture and its hint as tool tip, placed as button
-// number `slot` (0 at the left) of `toolBar`; never takes the keyboard focus.
-QToolButton* makePictureButton(QWidget* toolBar, const QString& name, const QString& hint,
-                               int slot);
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// A row of picture buttons without gaps, opaque in the panel colour, sized to its buttons. With
+// `exclusive`, its buttons are the choices of one setting: checkable, exactly one checked.
+class PictureButtonBar : public QWidget {
+  public:
+    PictureButtonBar(QWidget* parent, const QString& name, bool exclusive);
+
+    // Adds a button at the right end; `id` is its id in group().
+    PictureButton* addButton(const QString& name, const QString& hint, int id);
+    QButtonGroup& group() { return *group_; }
+
+  private:
+    QHBoxLayout* row_;
+    QButtonGroup* group_;
+};
+
+// The caption of a parameter's control or of one of its words, as shown: the table's source text
+// translated in the context "ShapeParameter".
+QString parameterCaption(std::string_view caption);
+// The source texts that the tool windows translate with parameterCaption(), written out where
+// the translation tools find them; every caption of a row shown in a tool window is among them.
+std::span<const char* const> toolWindowParameterCaptions();
+// Whether the tool windows show a control for `row`.
+bool shownInToolWindow(const ShapeParameterRow& row);
+
+// An object name made of `key` in lower camel case followed by `suffix`: "depth" and "Spinner"
+// give "depthSpinner", "area", "inner" and "Button" give "areaInnerButton".
+QString controlName(std::string_view key, std::string_view suffix);
+QString controlName(std::string_view key, std::string_view word, std::string_view suffix);
 
 }  // namespace quorix

@@ -153,7 +153,7 @@ void TestPlainText::outsideTextInMessagesIsPlain() {
         file.write("BM this is no bitmap");
         file.close();
         windows->surfaceForm().setTextureChooser([path] { return std::optional<QString>(path); });
-        windows->surfaceForm().findChild<QToolButton*>(QStringLiteral("STexture"))->click();
+        windows->surfaceForm().findChild<QToolButton*>(QStringLiteral("chooseTextureButton"))->click();
     } else {
         drawShape();
         dialogs->fileAnswers.push_back(path);

@@ -565,7 +565,7 @@ QString TestRandomUse::checkInvariants() {
         return QStringLiteral("the shape window's check mark does not follow the window");
     if (action("SurfaceSettings1")->isChecked() != windows_->surfaceForm().isVisible())
         return QStringLiteral("the surface window's check mark does not follow the window");
-    const auto* colorizeBox = windows_->surfaceForm().findChild<QCheckBox*>("CTexCol");
+    const auto* colorizeBox = windows_->surfaceForm().findChild<QCheckBox*>("colorizeTextureBox");
     const RenderSettings& s = ed.settings();
     if (colorizeBox->isEnabled() != s.UseTexture || colorizeBox->isChecked() != s.ColorizeTexture)
         return QStringLiteral("the colorize box does not show the texture state");
@@ -980,10 +980,10 @@ QString TestRandomUse::shapeButton() {
         std::optional<bool> arced;
     };
     static const std::vector<Choice> choices = {
-        {"BArea0", false, false, {}, {}}, {"BArea1", true, false, {}, {}},
-        {"BArea2", false, true, {}, {}},  {"BArea3", true, true, {}, {}},
-        {"BRaised", {}, {}, 1.0f, {}},    {"BNRaised", {}, {}, -1.0f, {}},
-        {"BNArced", {}, {}, {}, false},   {"BArced", {}, {}, {}, true},
+        {"areaFrameButton", false, false, {}, {}}, {"areaInnerButton", true, false, {}, {}},
+        {"areaOuterButton", false, true, {}, {}},  {"areaBothButton", true, true, {}, {}},
+        {"reliefRaisedButton", {}, {}, 1.0f, {}},    {"reliefSunkenButton", {}, {}, -1.0f, {}},
+        {"profileBevelButton", {}, {}, {}, false},   {"profileArchedButton", {}, {}, {}, true},
     };
     const Choice& c = oneOf(choices);
     log_ = QStringLiteral("shape button %1").arg(QLatin1String(c.name));
@@ -1003,7 +1003,7 @@ QString TestRandomUse::spinner() {
     if (!shape.isVisible())
         return toolWindow();
     const bool depth = chance(50);
-    auto* spin = shape.findChild<QSpinBox*>(depth ? "SDepth" : "SRounded");
+    auto* spin = shape.findChild<QSpinBox*>(depth ? "depthSpinner" : "radiusSpinner");
     auto* edit = spin->findChild<QLineEdit*>();
     // Mostly small values: a deep or round shape grows the document fast.
     const int limit = depth ? 40 : 60;
@@ -1037,7 +1037,7 @@ QString TestRandomUse::trackBar() {
     if (!surface.isVisible())
         return toolWindow();
     auto* bar =
-        surface.findChild<QSlider*>(oneOf(std::vector<QString>{"TContrast", "TOpacity", "TGloss"}));
+        surface.findChild<QSlider*>(oneOf(std::vector<QString>{"contrastTrackBar", "opacityTrackBar", "glossTrackBar"}));
     if (chance(50)) {
         const auto kind = oneOf(std::vector<QAbstractSlider::SliderAction>{
             QAbstractSlider::SliderSingleStepAdd, QAbstractSlider::SliderSingleStepSub,
@@ -1065,7 +1065,7 @@ QString TestRandomUse::surfaceColor() {
     log_ = QStringLiteral("surface colour %1")
                .arg(nextColor_ ? nextColor_->name() : QStringLiteral("cancelled"));
     const ColorWord previous = editor().settings().SurfaceColor;
-    QTest::mouseClick(surface.findChild<QToolButton*>("SColor"), Qt::LeftButton);
+    QTest::mouseClick(surface.findChild<QToolButton*>("chooseColorButton"), Qt::LeftButton);
     const ColorWord expected = nextColor_ ? toColorWord(*nextColor_) : previous;
     if (editor().settings().SurfaceColor != expected)
         return QStringLiteral("the surface colour is not the chosen one");
@@ -1084,7 +1084,7 @@ QString TestRandomUse::texture() {
     log_ = QStringLiteral("texture %1").arg(name.isEmpty() ? QStringLiteral("cancelled") : name);
     const bool usedBefore = editor().settings().UseTexture;
     const QString title = form().windowTitle();
-    QTest::mouseClick(surface.findChild<QToolButton*>("STexture"), Qt::LeftButton);
+    QTest::mouseClick(surface.findChild<QToolButton*>("chooseTextureButton"), Qt::LeftButton);
     if (name.isEmpty())
         return messagesAre({}, title);
     const bool loads = name.startsWith(QLatin1String("texture.")) && QFile::exists(file(name));
@@ -1101,7 +1101,7 @@ QString TestRandomUse::texture() {
 
 QString TestRandomUse::colorize() {
     TSurfaceForm& surface = windows_->surfaceForm();
-    auto* box = surface.findChild<QCheckBox*>("CTexCol");
+    auto* box = surface.findChild<QCheckBox*>("colorizeTextureBox");
     if (!surface.isVisible() || !box->isEnabled())
         return texture();
     log_ = QStringLiteral("colorize box clicked");

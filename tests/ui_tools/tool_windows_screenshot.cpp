@@ -58,14 +58,14 @@ int main(int argc, char** argv) {
     TSurfaceForm surface(&main, editor, texDialog);
 
     // A rounded, raised button with a recoloured texture.
-    shape.findChild<QSpinBox*>("SDepth")->setValue(8);
-    shape.findChild<QSpinBox*>("SRounded")->setValue(12);
+    shape.findChild<QSpinBox*>("depthSpinner")->setValue(8);
+    shape.findChild<QSpinBox*>("radiusSpinner")->setValue(12);
     surface.setTextureChooser([&] { return std::optional<QString>(texture); });
-    surface.findChild<QToolButton*>("STexture")->click();
-    surface.findChild<QCheckBox*>("CTexCol")->click();
+    surface.findChild<QToolButton*>("chooseTextureButton")->click();
+    surface.findChild<QCheckBox*>("colorizeTextureBox")->click();
     surface.setColorChooser(
         [](const QColor&) { return std::optional<QColor>(QColor(70, 120, 200)); });
-    surface.findChild<QToolButton*>("SColor")->click();
+    surface.findChild<QToolButton*>("chooseColorButton")->click();
     shape.show();
     surface.show();
 

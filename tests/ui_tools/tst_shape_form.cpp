@@ -11,6 +11,7 @@
 
 #include "tool_test_support.h"
 #include "ui/button_images.h"
+#include "ui/language.h"
 #include "ui/shape_form.h"
 
 using namespace quorix;
@@ -18,8 +19,9 @@ using namespace quorix;
 namespace {
 
 // The picture indexes of the eight buttons, in the order of this list.
-const char* const kButtons[] = {"BArced", "BNArced", "BRaised", "BNRaised",
-                                "BArea0", "BArea1",  "BArea2",  "BArea3"};
+const char* const kButtons[] = {"profileArchedButton", "profileBevelButton", "reliefRaisedButton",
+                                "reliefSunkenButton",  "areaFrameButton",    "areaInnerButton",
+                                "areaOuterButton",     "areaBothButton"};
 
 struct Choice {
     bool inner;
@@ -31,6 +33,7 @@ struct Choice {
 }  // namespace
 
 Q_DECLARE_METATYPE(Choice)
+Q_DECLARE_METATYPE(quorix::UiLanguage)
 
 class ShapeFormTest : public QObject {
     Q_OBJECT
@@ -39,6 +42,11 @@ class ShapeFormTest : public QObject {
     void cleanup();
 
     void windowAndLayout();
+    void layoutFitsEachLanguage_data();
+    void layoutFitsEachLanguage();
+    void spinnersComeFromTheTable();
+    void longCaptionsWidenTheWindow();
+    void showParametersRoundTrip();
     void buttonHints_data();
     void buttonHints();
     void startsWithInnerAreaRaisedAndArchSelected();
@@ -91,32 +99,44 @@ void ShapeFormTest::windowAndLayout() {
     QVERIFY(form_->windowFlags().testFlag(Qt::Tool));
     QCOMPARE(form_->parentWidget(), main_.get());
     QCOMPARE(form_->pos(), QPoint(145, 12));
-    QCOMPARE(form_->size(), QSize(281, 71));
     QCOMPARE(form_->minimumSize(), form_->maximumSize());
     QVERIFY(form_->isHidden());
     QCOMPARE(form_->font().pixelSize(), 12);
 
-    QCOMPARE(form_->findChild<QWidget*>("ButtonPanel")->geometry(), QRect(-20, 0, 325, 38));
-    QCOMPARE(form_->findChild<QWidget*>("AreaBar")->geometry(), QRect(22, 4, 128, 31));
-    QCOMPARE(form_->findChild<QWidget*>("ReliefBar")->geometry(), QRect(160, 4, 64, 31));
-    QCOMPARE(form_->findChild<QWidget*>("ProfileBar")->geometry(), QRect(236, 4, 64, 31));
     for (const char* name : kButtons) {
+        QVERIFY2(button(name) != nullptr, name);
         QCOMPARE(button(name)->size(), QSize(31, 30));
         QCOMPARE(button(name)->iconSize(), QSize(24, 24));
         QVERIFY(button(name)->autoRaise());
     }
-    QCOMPARE(button("BArea3")->x(), 93);
-    QCOMPARE(button("BNRaised")->x(), 31);
+    // The bars from left to right: area, relief, profile; within the profile bar the bevel
+    // comes first. Each bar's buttons touch.
+    const auto left = [this](const char* name) {
+        return button(name)->mapTo(form_.get(), QPoint(0, 0)).x();
+    };
+    const char* const order[] = {"areaFrameButton",    "areaInnerButton",    "areaOuterButton",
+                                 "areaBothButton",     "reliefRaisedButton", "reliefSunkenButton",
+                                 "profileBevelButton", "profileArchedButton"};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        QVERIFY2(left(order[i - 1]) < left(order[i]), order[i]);
+    QCOMPARE(left("areaBothButton") - left("areaFrameButton"), 3 * 31);
+    QCOMPARE(left("profileArchedButton") - left("profileBevelButton"), 31);
+    for (const char* bar : {"areaBar", "reliefBar", "profileBar"})
+        QVERIFY(form_->findChild<QWidget*>(bar)->parentWidget() ==
+                form_->findChild<QWidget*>("buttonPanel"));
 
-    // Each spinner covers its edit and its arrows: EDepth 56..87 and SDepth 88..103.
-    auto* depth = form_->findChild<QSpinBox*>("SDepth");
-    auto* rounded = form_->findChild<QSpinBox*>("SRounded");
-    QCOMPARE(depth->geometry(), QRect(56, 42, 48, 24));
-    QCOMPARE(rounded->geometry(), QRect(216, 42, 48, 24));
-    QVERIFY(form_->findChild<QLineEdit*>("EDepth") != nullptr);
-    QVERIFY(form_->findChild<QLineEdit*>("ERounded") != nullptr);
+    // The spinners below the buttons, each after its caption.
+    auto* depth = form_->findChild<QSpinBox*>("depthSpinner");
+    auto* rounded = form_->findChild<QSpinBox*>("radiusSpinner");
+    QVERIFY(depth != nullptr && rounded != nullptr);
+    QVERIFY(form_->findChild<QLineEdit*>("depthEdit") != nullptr);
+    QVERIFY(form_->findChild<QLineEdit*>("radiusEdit") != nullptr);
     QCOMPARE(depth->focusPolicy() & Qt::TabFocus, 0);
     QCOMPARE(rounded->focusPolicy() & Qt::TabFocus, 0);
+    QVERIFY(depth->y() >= form_->findChild<QWidget*>("buttonPanel")->geometry().bottom());
+    QVERIFY(form_->findChild<QLabel*>("depthLabel")->geometry().right() < depth->x());
+    QVERIFY(depth->geometry().right() < form_->findChild<QLabel*>("radiusLabel")->x());
+    QVERIFY(form_->findChild<QLabel*>("radiusLabel")->geometry().right() < rounded->x());
 
     QStringList labels;
     for (QLabel* label : form_->findChildren<QLabel*>())
@@ -125,17 +145,75 @@ void ShapeFormTest::windowAndLayout() {
     QCOMPARE(labels, (QStringList{QStringLiteral("深度"), QStringLiteral("角半径")}));
 }
 
+// In either language every caption fits its label, no two controls overlap and the window is
+// the size of its contents.
+void ShapeFormTest::layoutFitsEachLanguage_data() {
+    QTest::addColumn<UiLanguage>("language");
+    QTest::addColumn<QString>("depthCaption");
+    QTest::newRow("Chinese") << UiLanguage::Chinese << QStringLiteral("深度");
+    QTest::newRow("English") << UiLanguage::English << QStringLiteral("Depth");
+}
+
+void ShapeFormTest::layoutFitsEachLanguage() {
+    QFETCH(UiLanguage, language);
+    QFETCH(QString, depthCaption);
+    useLanguage(language);
+    makeForm();
+    useLanguage(UiLanguage::Chinese);
+    QCOMPARE(form_->findChild<QLabel*>("depthLabel")->text(), depthCaption);
+    const QString fault = testing::layoutFault(*form_);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+}
+
+// Captions longer than the room of the usual window widen it; nothing overlaps.
+void ShapeFormTest::longCaptionsWidenTheWindow() {
+    form_ = std::make_unique<TShapeForm>(main_.get(), *editor_);
+    const int usualWidth = form_->width();
+    {
+        testing::LongCaptions longCaptions;
+        makeForm();
+    }
+    QVERIFY(form_->findChild<QLabel*>("radiusLabel")
+                ->text()
+                .endsWith(QStringLiteral("much longer translation")));
+    QVERIFY(form_->width() > usualWidth);
+    const QString fault = testing::layoutFault(*form_);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+}
+
+// Each spinner row of the table has its spinner, set up from the row.
+void ShapeFormTest::spinnersComeFromTheTable() {
+    form_ = std::make_unique<TShapeForm>(main_.get(), *editor_);
+    int spinners = 0;
+    for (const ShapeParameterRow& row : shapeParameterTable()) {
+        if (row.control != ParameterControl::Spinner)
+            continue;
+        ++spinners;
+        const QString key = QString::fromLatin1(row.key.data(), qsizetype(row.key.size()));
+        auto* spin = form_->findChild<QSpinBox*>(key + "Spinner");
+        QVERIFY2(spin != nullptr, qPrintable(key));
+        QCOMPARE(spin->minimum(), row.minimum);
+        QCOMPARE(spin->maximum(), row.maximum);
+        QCOMPARE(spin->value(), row.initial);
+        auto* label = form_->findChild<QLabel*>(key + "Label");
+        QVERIFY2(label != nullptr, qPrintable(key));
+        QCOMPARE(label->text(),
+                 QString::fromUtf8(row.caption.data(), qsizetype(row.caption.size())));
+    }
+    QCOMPARE(form_->findChildren<QSpinBox*>().size(), spinners);
+}
+
 void ShapeFormTest::buttonHints_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("hint");
-    QTest::newRow("BArea0") << "BArea0" << QStringLiteral("框架");
-    QTest::newRow("BArea1") << "BArea1" << QStringLiteral("内部区域");
-    QTest::newRow("BArea2") << "BArea2" << QStringLiteral("外部区域");
-    QTest::newRow("BArea3") << "BArea3" << QStringLiteral("内部及外部区域");
-    QTest::newRow("BRaised") << "BRaised" << QStringLiteral("凸起");
-    QTest::newRow("BNRaised") << "BNRaised" << QStringLiteral("凹陷");
-    QTest::newRow("BNArced") << "BNArced" << QStringLiteral("斜面");
-    QTest::newRow("BArced") << "BArced" << QStringLiteral("拱形");
+    QTest::newRow("areaFrameButton") << "areaFrameButton" << QStringLiteral("框架");
+    QTest::newRow("areaInnerButton") << "areaInnerButton" << QStringLiteral("内部区域");
+    QTest::newRow("areaOuterButton") << "areaOuterButton" << QStringLiteral("外部区域");
+    QTest::newRow("areaBothButton") << "areaBothButton" << QStringLiteral("内部及外部区域");
+    QTest::newRow("reliefRaisedButton") << "reliefRaisedButton" << QStringLiteral("凸起");
+    QTest::newRow("reliefSunkenButton") << "reliefSunkenButton" << QStringLiteral("凹陷");
+    QTest::newRow("profileBevelButton") << "profileBevelButton" << QStringLiteral("斜面");
+    QTest::newRow("profileArchedButton") << "profileArchedButton" << QStringLiteral("拱形");
 }
 
 void ShapeFormTest::buttonHints() {
@@ -162,28 +240,33 @@ void ShapeFormTest::clickWritesSettingsAndPictures_data() {
     QTest::addColumn<QList<int>>("expectedPictures");  // in the order of kButtons
 
     const Choice start{true, false, 1.0f, true};
-    QTest::newRow("BArea0: frame") << start << "BArea0" << Choice{false, false, 1.0f, true}
-                                   << QList<int>{0, 11, 0, 3, 4, 1, 7, 9};
-    QTest::newRow("BArea2: outer area") << start << "BArea2" << Choice{false, true, 1.0f, true}
-                                        << QList<int>{0, 11, 0, 3, 5, 1, 6, 9};
-    QTest::newRow("BArea3: both areas") << start << "BArea3" << Choice{true, true, 1.0f, true}
-                                        << QList<int>{0, 11, 0, 3, 5, 1, 7, 8};
-    QTest::newRow("BArea1 from the frame")
-        << Choice{false, false, 1.0f, true} << "BArea1" << Choice{true, false, 1.0f, true}
-        << QList<int>{0, 11, 0, 3, 5, 0, 7, 9};
-    QTest::newRow("BArea1 from both areas, sunken bevel")
-        << Choice{true, true, -1.0f, false} << "BArea1" << Choice{true, false, -1.0f, false}
-        << QList<int>{1, 10, 1, 2, 5, 0, 7, 9};
-    QTest::newRow("BNRaised: sunken") << start << "BNRaised" << Choice{true, false, -1.0f, true}
-                                      << QList<int>{0, 11, 1, 2, 5, 0, 7, 9};
-    QTest::newRow("BRaised from sunken")
-        << Choice{false, true, -1.0f, true} << "BRaised" << Choice{false, true, 1.0f, true}
+    QTest::newRow("areaFrameButton: frame")
+        << start << "areaFrameButton" << Choice{false, false, 1.0f, true}
+        << QList<int>{0, 11, 0, 3, 4, 1, 7, 9};
+    QTest::newRow("areaOuterButton: outer area")
+        << start << "areaOuterButton" << Choice{false, true, 1.0f, true}
         << QList<int>{0, 11, 0, 3, 5, 1, 6, 9};
-    QTest::newRow("BNArced: bevel") << start << "BNArced" << Choice{true, false, 1.0f, false}
-                                    << QList<int>{1, 10, 0, 3, 5, 0, 7, 9};
-    QTest::newRow("BArced from bevel, frame")
-        << Choice{false, false, -1.0f, false} << "BArced" << Choice{false, false, -1.0f, true}
-        << QList<int>{0, 11, 1, 2, 4, 1, 7, 9};
+    QTest::newRow("areaBothButton: both areas")
+        << start << "areaBothButton" << Choice{true, true, 1.0f, true}
+        << QList<int>{0, 11, 0, 3, 5, 1, 7, 8};
+    QTest::newRow("areaInnerButton from the frame")
+        << Choice{false, false, 1.0f, true} << "areaInnerButton" << Choice{true, false, 1.0f, true}
+        << QList<int>{0, 11, 0, 3, 5, 0, 7, 9};
+    QTest::newRow("areaInnerButton from both areas, sunken bevel")
+        << Choice{true, true, -1.0f, false} << "areaInnerButton"
+        << Choice{true, false, -1.0f, false} << QList<int>{1, 10, 1, 2, 5, 0, 7, 9};
+    QTest::newRow("reliefSunkenButton: sunken")
+        << start << "reliefSunkenButton" << Choice{true, false, -1.0f, true}
+        << QList<int>{0, 11, 1, 2, 5, 0, 7, 9};
+    QTest::newRow("reliefRaisedButton from sunken")
+        << Choice{false, true, -1.0f, true} << "reliefRaisedButton"
+        << Choice{false, true, 1.0f, true} << QList<int>{0, 11, 0, 3, 5, 1, 6, 9};
+    QTest::newRow("profileBevelButton: bevel")
+        << start << "profileBevelButton" << Choice{true, false, 1.0f, false}
+        << QList<int>{1, 10, 0, 3, 5, 0, 7, 9};
+    QTest::newRow("profileArchedButton from bevel, frame")
+        << Choice{false, false, -1.0f, false} << "profileArchedButton"
+        << Choice{false, false, -1.0f, true} << QList<int>{0, 11, 1, 2, 4, 1, 7, 9};
 }
 
 void ShapeFormTest::clickWritesSettingsAndPictures() {
@@ -216,7 +299,7 @@ void ShapeFormTest::clickWritesSettingsAndPictures() {
 void ShapeFormTest::pressingTheSelectedButtonAgainChangesNothing() {
     makeForm();
     const QImage before = form_->grab().toImage();
-    for (const char* name : {"BArea1", "BRaised", "BArced"}) {
+    for (const char* name : {"areaInnerButton", "reliefRaisedButton", "profileArchedButton"}) {
         QTest::mouseClick(button(name), Qt::LeftButton);
     }
     QCOMPARE(pictures(), (QList<int>{0, 11, 0, 3, 5, 0, 7, 9}));
@@ -241,9 +324,32 @@ void ShapeFormTest::buttonsShowThePicturesOfTheImageList() {
     }
 }
 
+// The window shows what it is given and gives back the same: a value per control, words by
+// their index; parameters it has no control for stay as they were.
+void ShapeFormTest::showParametersRoundTrip() {
+    makeForm();
+    const ShapeParameters shown = ShapeParameters::with({{ShapeParameter::Depth, 17},
+                                                         {ShapeParameter::Radius, 250},
+                                                         {ShapeParameter::Area, 3},
+                                                         {ShapeParameter::Relief, 1},
+                                                         {ShapeParameter::Profile, 1}});
+    form_->showParameters(shown);
+    QCOMPARE(form_->depthPosition(), 17);
+    QCOMPARE(form_->cornerRadiusPosition(), 250);
+    QVERIFY(button("areaBothButton")->isChecked());
+    QVERIFY(!button("areaInnerButton")->isChecked());
+    ShapeParameters read =
+        ShapeParameters::with({{ShapeParameter::Contrast, 3}, {ShapeParameter::Gloss, 99}});
+    form_->shapeParametersInto(read);
+    ShapeParameters expected = shown;
+    expected.set(ShapeParameter::Contrast, 3);
+    expected.set(ShapeParameter::Gloss, 99);
+    QVERIFY(read == expected);
+}
+
 void ShapeFormTest::spinnersStopAtTheirEnds() {
     makeForm();
-    for (const char* name : {"SDepth", "SRounded"}) {
+    for (const char* name : {"depthSpinner", "radiusSpinner"}) {
         auto* spin = form_->findChild<QSpinBox*>(name);
         QCOMPARE(spin->minimum(), 0);
         QCOMPARE(spin->maximum(), 999);
@@ -262,8 +368,8 @@ void ShapeFormTest::spinnersStopAtTheirEnds() {
         spin->setValue(5000);
         QCOMPARE(spin->value(), 999);
     }
-    form_->findChild<QSpinBox*>("SDepth")->setValue(0);
-    form_->findChild<QSpinBox*>("SRounded")->setValue(999);
+    form_->findChild<QSpinBox*>("depthSpinner")->setValue(0);
+    form_->findChild<QSpinBox*>("radiusSpinner")->setValue(999);
     QCOMPARE(form_->depthPosition(), 0);
     QCOMPARE(form_->cornerRadiusPosition(), 999);
 }
@@ -287,8 +393,8 @@ void ShapeFormTest::typedText() {
     QFETCH(QString, typed);
     QFETCH(int, position);
     makeForm();
-    auto* edit = form_->findChild<QLineEdit*>("EDepth");
-    auto* spin = form_->findChild<QSpinBox*>("SDepth");
+    auto* edit = form_->findChild<QLineEdit*>("depthEdit");
+    auto* spin = form_->findChild<QSpinBox*>("depthSpinner");
     spin->setFocus();
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Backspace);

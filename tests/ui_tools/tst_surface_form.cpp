@@ -21,6 +21,7 @@
 
 #include "tool_test_support.h"
 #include "ui/button_images.h"
+#include "ui/language.h"
 #include "ui/surface_form.h"
 #include "ui/tex_dialog.h"
 
@@ -36,6 +37,8 @@ QRgb rgbOf(ColorWord c) {
 
 }  // namespace
 
+Q_DECLARE_METATYPE(quorix::UiLanguage)
+
 class SurfaceFormTest : public QObject {
     Q_OBJECT
   private slots:
@@ -43,6 +46,11 @@ class SurfaceFormTest : public QObject {
     void cleanup();
 
     void windowAndControls();
+    void layoutFitsEachLanguage_data();
+    void layoutFitsEachLanguage();
+    void longCaptionsWidenTheWindow();
+    void showParametersRoundTrip();
+    void trackBarsComeFromTheTable();
     void trackBars_data();
     void trackBars();
     void trackBarsShowTheirValues();
@@ -67,15 +75,15 @@ class SurfaceFormTest : public QObject {
     }
     void chooseTexture(const QString& path) {
         form_->setTextureChooser([path] { return std::optional<QString>(path); });
-        QTest::mouseClick(button("STexture"), Qt::LeftButton);
+        QTest::mouseClick(button("chooseTextureButton"), Qt::LeftButton);
     }
     void chooseColour(const QColor& colour) {
         form_->setColorChooser([colour](const QColor&) { return std::optional<QColor>(colour); });
-        QTest::mouseClick(button("SColor"), Qt::LeftButton);
+        QTest::mouseClick(button("chooseColorButton"), Qt::LeftButton);
     }
     QToolButton* button(const char* name) { return form_->findChild<QToolButton*>(name); }
-    QCheckBox* colorize() { return form_->findChild<QCheckBox*>("CTexCol"); }
-    QImage preview() { return form_->findChild<QWidget*>("PaintBox2")->grab().toImage(); }
+    QCheckBox* colorize() { return form_->findChild<QCheckBox*>("colorizeTextureBox"); }
+    QImage preview() { return form_->findChild<QWidget*>("surfacePreview")->grab().toImage(); }
     // The inner 64 x 64 pixels of the preview, against a tiling of `texture` from (2, 2).
     QString previewShowsTiled(const Image& texture) {
         return firstDifference(preview(), QRect(2, 2, 64, 64), [&](int x, int y) {
@@ -120,32 +128,55 @@ void SurfaceFormTest::windowAndControls() {
     QCOMPARE(form_->windowTitle(), QStringLiteral("表面"));
     QVERIFY(form_->windowFlags().testFlag(Qt::Tool));
     QCOMPARE(form_->parentWidget(), main_.get());
-    QCOMPARE(form_->size(), QSize(76, 322));
     QCOMPARE(form_->minimumSize(), form_->maximumSize());
+    QCOMPARE(form_->pos(), QPoint(10, 119));
 
-    QCOMPARE(form_->findChild<QWidget*>("PreviewPanel")->geometry(), QRect(-15, 60, 108, 140));
-    QCOMPARE(form_->findChild<QWidget*>("PaintBox2")->geometry(), QRect(19, 8, 68, 68));
-    QCOMPARE(form_->findChild<QWidget*>("ChooserBar")->geometry(), QRect(22, 82, 64, 31));
-    QCOMPARE(form_->findChild<QWidget*>("Shape1")->geometry(), QRect(33, 100, 41, 25));
-    QCOMPARE(colorize()->geometry(), QRect(47, 116, 13, 17));
-    QCOMPARE(button("SColor")->geometry(), QRect(0, 0, 31, 30));
-    QCOMPARE(button("STexture")->geometry(), QRect(31, 0, 31, 30));
+    QWidget* box = form_->findChild<QWidget*>("surfacePreview");
+    QCOMPARE(box->size(), QSize(68, 68));
+    QCOMPARE(box->parentWidget(), form_->findChild<QWidget*>("previewPanel"));
+    QCOMPARE(button("chooseColorButton")->size(), QSize(31, 30));
+    QCOMPARE(button("chooseTextureButton")->geometry(),
+             button("chooseColorButton")->geometry().translated(31, 0));
+    QCOMPARE(colorize()->size(), QSize(13, 17));
+    // The colorize box in its outline, under the colour and texture buttons, which hide the
+    // outline's top edge.
+    const auto placed = [this](const char* name) {
+        QWidget* widget = form_->findChild<QWidget*>(name);
+        return QRect(widget->mapTo(form_.get(), QPoint(0, 0)), widget->size());
+    };
+    QVERIFY(placed("colorizeOutline").contains(placed("colorizeTextureBox").topLeft()));
+    QVERIFY(placed("colorizeOutline").top() < placed("chooserBar").bottom());
+    QVERIFY(placed("colorizeTextureBox").top() > placed("chooserBar").bottom());
+    QVERIFY(placed("chooserBar").top() > placed("surfacePreview").bottom());
 
-    QCOMPARE(button("SColor")->toolTip(), QStringLiteral("选择颜色"));
-    QCOMPARE(button("STexture")->toolTip(), QStringLiteral("选择纹理"));
+    // From the top: contrast, the preview panel, opacity, gloss; each caption above its bar and
+    // centred over the window.
+    const char* const column[] = {"contrastLabel", "contrastTrackBar", "previewPanel",
+                                  "opacityLabel",  "opacityTrackBar",  "glossLabel",
+                                  "glossTrackBar"};
+    for (std::size_t i = 1; i < std::size(column); ++i)
+        QVERIFY2(placed(column[i - 1]).bottom() < placed(column[i]).top(), column[i]);
+    for (const char* name : {"contrastLabel", "opacityLabel", "glossLabel"}) {
+        auto* label = form_->findChild<QLabel*>(name);
+        QVERIFY(label->alignment().testFlag(Qt::AlignHCenter));
+        QVERIFY(qAbs(placed(name).center().x() - form_->rect().center().x()) <= 1);
+    }
+
+    QCOMPARE(button("chooseColorButton")->toolTip(), QStringLiteral("选择颜色"));
+    QCOMPARE(button("chooseTextureButton")->toolTip(), QStringLiteral("选择纹理"));
     QCOMPARE(colorize()->toolTip(), QStringLiteral("纹理着色"));
     QVERIFY(colorize()->text().isEmpty());
     QCOMPARE(colorize()->focusPolicy(), Qt::NoFocus);
     QVERIFY(!colorize()->isEnabled());
     QVERIFY(!colorize()->isChecked());
 
-    const QImage wheel = button("SColor")
+    const QImage wheel = button("chooseColorButton")
                              ->icon()
                              .pixmap(QSize(24, 24))
                              .toImage()
                              .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QCOMPARE(wheel, ImageList1()[12]);
-    const QImage sample = button("STexture")
+    const QImage sample = button("chooseTextureButton")
                               ->icon()
                               .pixmap(QSize(24, 24))
                               .toImage()
@@ -155,41 +186,100 @@ void SurfaceFormTest::windowAndControls() {
     const struct {
         const char* name;
         const char* text;
-        int top;
-    } labels[] = {{"ContrastLabel", "3D 对比度", 6},
-                  {"OpacityLabel", "不透明度", 208},
-                  {"GlossLabel", "光泽度", 264}};
+    } labels[] = {
+        {"contrastLabel", "3D 对比度"}, {"opacityLabel", "不透明度"}, {"glossLabel", "光泽度"}};
     for (const auto& l : labels) {
         auto* label = form_->findChild<QLabel*>(l.name);
         QVERIFY(label != nullptr);
         QCOMPARE(label->text(), QString::fromUtf8(l.text));
-        QCOMPARE(label->geometry(), QRect(0, l.top, 76, 16));
-        QVERIFY(label->alignment().testFlag(Qt::AlignHCenter));
     }
+}
+
+// In either language every caption fits its label, no two controls overlap and the window is
+// the size of its contents.
+void SurfaceFormTest::layoutFitsEachLanguage_data() {
+    QTest::addColumn<UiLanguage>("language");
+    QTest::addColumn<QString>("contrastCaption");
+    QTest::newRow("Chinese") << UiLanguage::Chinese << QStringLiteral("3D 对比度");
+    QTest::newRow("English") << UiLanguage::English << QStringLiteral("3-D Contrast");
+}
+
+void SurfaceFormTest::layoutFitsEachLanguage() {
+    QFETCH(UiLanguage, language);
+    QFETCH(QString, contrastCaption);
+    useLanguage(language);
+    form_ = std::make_unique<TSurfaceForm>(main_.get(), *editor_, *texDialog_);
+    useLanguage(UiLanguage::Chinese);
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    QCOMPARE(form_->findChild<QLabel*>("contrastLabel")->text(), contrastCaption);
+    const QString fault = testing::layoutFault(*form_, {QStringLiteral("surfacePreview")});
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+}
+
+// A translation longer than the window's usual width widens the window, and the track bars and
+// the preview panel with it; the captions stay centred.
+void SurfaceFormTest::longCaptionsWidenTheWindow() {
+    const int usualWidth = form_->width();
+    {
+        testing::LongCaptions longCaptions;
+        form_ = std::make_unique<TSurfaceForm>(main_.get(), *editor_, *texDialog_);
+    }
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    auto* label = form_->findChild<QLabel*>("contrastLabel");
+    QVERIFY(label->text().endsWith(QStringLiteral("much longer translation")));
+    QVERIFY(form_->width() > usualWidth);
+    const QString fault = testing::layoutFault(*form_, {QStringLiteral("surfacePreview")});
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    QCOMPARE(form_->findChild<QSlider*>("glossTrackBar")->width(), form_->width());
+    QCOMPARE(form_->findChild<QWidget*>("previewPanel")->width(), form_->width());
+    QVERIFY(
+        qAbs(form_->findChild<QWidget*>("surfacePreview")->mapTo(form_.get(), QPoint(34, 0)).x() -
+             form_->width() / 2) <= 1);
+}
+
+// The window shows the track bars' parameters it is given and gives back the same; the others
+// stay as they were.
+void SurfaceFormTest::showParametersRoundTrip() {
+    const ShapeParameters shown = ShapeParameters::with({{ShapeParameter::Contrast, 30},
+                                                         {ShapeParameter::Gloss, 200},
+                                                         {ShapeParameter::Opacity, 7}});
+    form_->showParameters(shown);
+    QCOMPARE(form_->contrastPosition(), 30);
+    QCOMPARE(form_->glossPosition(), 200);
+    QCOMPARE(form_->opacityPosition(), 7);
+    ShapeParameters read = ShapeParameters::with({{ShapeParameter::Depth, 40}});
+    form_->shapeParametersInto(read);
+    ShapeParameters expected = shown;
+    expected.set(ShapeParameter::Depth, 40);
+    QVERIFY(read == expected);
 }
 
 void SurfaceFormTest::trackBars_data() {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<int>("top");
     QTest::addColumn<int>("maximum");
     QTest::addColumn<int>("position");
     QTest::addColumn<int>("step");
     QTest::addColumn<int>("ticks");
-    QTest::newRow("TContrast") << "TContrast" << 22 << 90 << 45 << 15 << int(QSlider::TicksAbove);
-    QTest::newRow("TOpacity") << "TOpacity" << 224 << 100 << 100 << 20 << int(QSlider::TicksBelow);
-    QTest::newRow("TGloss") << "TGloss" << 280 << 255 << 0 << 51 << int(QSlider::TicksBelow);
+    QTest::newRow("contrastTrackBar")
+        << "contrastTrackBar" << 90 << 45 << 15 << int(QSlider::TicksAbove);
+    QTest::newRow("opacityTrackBar")
+        << "opacityTrackBar" << 100 << 100 << 20 << int(QSlider::TicksBelow);
+    QTest::newRow("glossTrackBar") << "glossTrackBar" << 255 << 0 << 51 << int(QSlider::TicksBelow);
 }
 
 void SurfaceFormTest::trackBars() {
     QFETCH(QString, name);
-    QFETCH(int, top);
     QFETCH(int, maximum);
     QFETCH(int, position);
     QFETCH(int, step);
     QFETCH(int, ticks);
     auto* bar = form_->findChild<QSlider*>(name);
     QVERIFY(bar != nullptr);
-    QCOMPARE(bar->geometry(), QRect(0, top, 76, 37));
+    QCOMPARE(bar->height(), 37);
+    QCOMPARE(bar->width(), form_->width());
+    QVERIFY(bar->width() >= 76);
     QCOMPARE(bar->orientation(), Qt::Horizontal);
     QCOMPARE(bar->minimum(), 0);
     QCOMPARE(bar->maximum(), maximum);
@@ -206,12 +296,34 @@ void SurfaceFormTest::trackBars() {
     QCOMPARE(bar->value(), maximum);
     bar->triggerAction(QAbstractSlider::SliderPageStepSub);
     const int expected = maximum - step;
-    QCOMPARE(form_->contrastPosition(), name == "TContrast" ? expected : 45);
-    QCOMPARE(form_->opacityPosition(), name == "TOpacity" ? expected : 100);
-    QCOMPARE(form_->glossPosition(), name == "TGloss" ? expected : 0);
+    QCOMPARE(form_->contrastPosition(), name == "contrastTrackBar" ? expected : 45);
+    QCOMPARE(form_->opacityPosition(), name == "opacityTrackBar" ? expected : 100);
+    QCOMPARE(form_->glossPosition(), name == "glossTrackBar" ? expected : 0);
     QCOMPARE(editor_->settings().ContrastFactor, before.ContrastFactor);
     QCOMPARE(editor_->settings().Opacity, before.Opacity);
     QCOMPARE(editor_->settings().Gloss, before.Gloss);
+}
+
+// Each track bar row of the table has its track bar and caption, set up from the row.
+void SurfaceFormTest::trackBarsComeFromTheTable() {
+    int trackBars = 0;
+    for (const ShapeParameterRow& row : shapeParameterTable()) {
+        if (row.control != ParameterControl::TrackBar)
+            continue;
+        ++trackBars;
+        const QString key = QString::fromLatin1(row.key.data(), qsizetype(row.key.size()));
+        auto* bar = form_->findChild<QSlider*>(key + "TrackBar");
+        QVERIFY2(bar != nullptr, qPrintable(key));
+        QCOMPARE(bar->minimum(), row.minimum);
+        QCOMPARE(bar->maximum(), row.maximum);
+        QCOMPARE(bar->value(), row.initial);
+        QCOMPARE(bar->tickInterval(), row.tickInterval);
+        auto* label = form_->findChild<QLabel*>(key + "Label");
+        QVERIFY2(label != nullptr, qPrintable(key));
+        QCOMPARE(label->text(),
+                 QString::fromUtf8(row.caption.data(), qsizetype(row.caption.size())));
+    }
+    QCOMPARE(form_->findChildren<QSlider*>().size(), trackBars);
 }
 
 void SurfaceFormTest::trackBarsShowTheirValues() {
@@ -219,9 +331,9 @@ void SurfaceFormTest::trackBarsShowTheirValues() {
         const char* name;
         int value;
         const char* shown;
-    } bars[] = {{"TContrast", 72, "3D 对比度：72"},
-                {"TOpacity", 35, "不透明度：35%"},
-                {"TGloss", 201, "光泽度：201"}};
+    } bars[] = {{"contrastTrackBar", 72, "3D 对比度：72"},
+                {"opacityTrackBar", 35, "不透明度：35%"},
+                {"glossTrackBar", 201, "光泽度：201"}};
     for (const auto& b : bars) {
         auto* bar = form_->findChild<QSlider*>(QString::fromLatin1(b.name));
         QVERIFY(bar != nullptr);
@@ -240,11 +352,11 @@ void SurfaceFormTest::trackBarsShowTheirValues() {
         QToolTip::hideText();
     }
     // The captions above the bars stay as they were.
-    QCOMPARE(form_->findChild<QLabel*>("ContrastLabel")->text(), QStringLiteral("3D 对比度"));
+    QCOMPARE(form_->findChild<QLabel*>("contrastLabel")->text(), QStringLiteral("3D 对比度"));
 }
 
 void SurfaceFormTest::previewFrame() {
-    QWidget* box = form_->findChild<QWidget*>("PaintBox2");
+    QWidget* box = form_->findChild<QWidget*>("surfacePreview");
     const QImage shown = preview();
     QCOMPARE(shown.size(), QSize(68, 68));
     const QString wrong = firstDifference(shown, QRect(0, 0, 68, 68), [&](int x, int y) {
@@ -274,7 +386,7 @@ void SurfaceFormTest::previewTiling() {
     QCOMPARE(testing::describe(preview().pixel(2, 2)),
              testing::describe(testing::patternImage(1, 1).pixel(0, 0)));
     // The frame lies over the tiles that reach beyond the inner area.
-    QWidget* box = form_->findChild<QWidget*>("PaintBox2");
+    QWidget* box = form_->findChild<QWidget*>("surfacePreview");
     const QImage shown = preview();
     const QString frame = firstDifference(shown, QRect(0, 0, 68, 68), [&](int x, int y) {
         return testing::sunkenFrameColor(x, y, 68, 68, box->palette()).value_or(shown.pixel(x, y));
@@ -289,14 +401,14 @@ void SurfaceFormTest::cancelledColourChangesNothing() {
         return std::optional<QColor>();
     });
     const QImage before = preview();
-    QTest::mouseClick(button("SColor"), Qt::LeftButton);
+    QTest::mouseClick(button("chooseColorButton"), Qt::LeftButton);
     QCOMPARE(presets.size(), std::size_t{1});
     QCOMPARE(presets[0], QColor(128, 160, 192));
     QCOMPARE(editor_->settings().SurfaceColor, makeColor(128, 160, 192));
     QCOMPARE(preview(), before);
 
     form_->setTextureChooser([] { return std::optional<QString>(); });
-    QTest::mouseClick(button("STexture"), Qt::LeftButton);
+    QTest::mouseClick(button("chooseTextureButton"), Qt::LeftButton);
     QVERIFY(!editor_->settings().UseTexture);
     QVERIFY(editor_->textureFolder().empty());
     QVERIFY(ui_->errors.empty());
@@ -426,7 +538,7 @@ void SurfaceFormTest::colourDialogIsPresetWithTheSurfaceColour() {
         dialog->setCurrentColor(QColor(1, 2, 3));
         dialog->reject();
     });
-    QTest::mouseClick(button("SColor"), Qt::LeftButton);
+    QTest::mouseClick(button("chooseColorButton"), Qt::LeftButton);
     QCOMPARE(preset, QColor(128, 160, 192));
     QCOMPARE(editor_->settings().SurfaceColor, makeColor(128, 160, 192));
 
@@ -436,7 +548,7 @@ void SurfaceFormTest::colourDialogIsPresetWithTheSurfaceColour() {
         dialog->setCurrentColor(QColor(40, 50, 60));
         dialog->accept();
     });
-    QTest::mouseClick(button("SColor"), Qt::LeftButton);
+    QTest::mouseClick(button("chooseColorButton"), Qt::LeftButton);
     QCOMPARE(editor_->settings().SurfaceColor, makeColor(40, 50, 60));
 }
 
@@ -451,7 +563,7 @@ void SurfaceFormTest::textureComesFromTheTextureDialog() {
         QTest::keyClicks(edit, QStringLiteral("dialog.bmp"));
         static_cast<QDialog*>(texDialog_.get())->accept();  // the dialog's own check runs
     });
-    QTest::mouseClick(button("STexture"), Qt::LeftButton);
+    QTest::mouseClick(button("chooseTextureButton"), Qt::LeftButton);
     QVERIFY(editor_->settings().UseTexture);
     QCOMPARE(editor_->textures().TexWidth(), 5);
     QCOMPARE(QString::fromStdString(editor_->textureFolder()), dir_->path() + '/');

@@ -376,7 +376,7 @@ void TestWindowManager::typedTexturePathLeavesTheNextDragAlone() {
                                  " && sleep 0.5 && xdotool type --delay 40 \"$0\""
                                  " && sleep 0.5 && xdotool key Return"),
                   path});
-    auto* button = windows_->surfaceForm().findChild<QToolButton*>(QStringLiteral("STexture"));
+    auto* button = windows_->surfaceForm().findChild<QToolButton*>(QStringLiteral("chooseTextureButton"));
     QVERIFY(button);
     QTest::mouseClick(button, Qt::LeftButton);
     QVERIFY(typist.waitForFinished(kProcessTimeoutMs));
