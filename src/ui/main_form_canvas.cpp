@@ -156,11 +156,8 @@ ShapeParameters TMainForm::controlPositions() const {
     ShapeParameters positions;
     if (shapeForm_)
         shapeForm_->shapeParametersInto(positions);
-    if (surfaceForm_) {
-        positions.set(ShapeParameter::Contrast, surfaceForm_->contrastPosition());
-        positions.set(ShapeParameter::Gloss, surfaceForm_->glossPosition());
-        positions.set(ShapeParameter::Opacity, surfaceForm_->opacityPosition());
-    }
+    if (surfaceForm_)
+        surfaceForm_->shapeParametersInto(positions);
     positions.set(ShapeParameter::AntiAlias, MAA->isChecked() ? 1 : 0);
     return positions;
 }
