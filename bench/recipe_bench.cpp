@@ -8,11 +8,13 @@
 #include <string>
 
 #include "bench_support.h"
-#include "cli/recipe.h"
+#include "recipe/limits.h"
+#include "recipe/recipe_reader.h"
 
 namespace {
 
-constexpr std::size_t kSize = std::size_t{16} << 20;
+// The longest recipe the command line reads.
+constexpr std::size_t kSize = quorix::kMaxRecipeBytes;
 
 std::string repeated(const std::string& piece, std::size_t bytes) {
     std::string text;
@@ -71,8 +73,8 @@ void ReadRecipe(benchmark::State& state) {
     const std::string text = recipeOfShape(shape);
     state.SetLabel(kShapeNames[shape]);
     quorix::bench::measure(state, 0, text.size(), [&] {
-        quorix::cli::Recipe recipe;
-        const quorix::Status s = quorix::cli::parseRecipe(text, recipe);
+        quorix::Recipe recipe;
+        const quorix::Status s = quorix::parseRecipe(text, recipe);
         benchmark::DoNotOptimize(s.ok());
     });
     state.counters.erase("Mpx/s");

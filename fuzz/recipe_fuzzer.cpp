@@ -7,12 +7,13 @@
 #include <string_view>
 #include <variant>
 
-#include "cli/recipe.h"
+#include "recipe/limits.h"
+#include "recipe/recipe_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    quorix::cli::Recipe recipe;
-    const quorix::Status status = quorix::cli::parseRecipe(text, recipe);
+    quorix::Recipe recipe;
+    const quorix::Status status = quorix::parseRecipe(text, recipe);
     if (!status.ok()) {
         const std::string& message = status.message();
         if (message.empty() || message.size() > 1024 || !recipe.steps.empty())
@@ -24,17 +25,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     for (const auto& step : recipe.steps) {
-        if (const auto* shape = std::get_if<quorix::cli::ShapeStep>(&step)) {
-            const auto& c = shape->controls;
-            const int limit = quorix::cli::kMaxRecipeCoordinate;
+        if (const auto* shape = std::get_if<quorix::ShapeStep>(&step)) {
+            const int limit = quorix::kMaxRecipeCoordinate;
             for (int v : {shape->x1, shape->y1, shape->x2, shape->y2}) {
                 if (v < -limit || v > limit)
                     std::abort();
             }
-            if (c.depth < 0 || c.depth > 999 || c.cornerRadius < 0 || c.cornerRadius > 999 ||
-                c.contrast < 0 || c.contrast > 90 || c.gloss < 0 || c.gloss > 255 ||
-                c.opacity < 0 || c.opacity > 100) {
-                std::abort();
+            for (const quorix::ShapeParameterRow& row : quorix::shapeParameterTable()) {
+                const int value = shape->parameters[row.parameter];
+                if (row.kind != quorix::ParameterKind::Color &&
+                    (value < row.minimum || value > row.maximum))
+                    std::abort();
             }
         }
     }

@@ -9,11 +9,13 @@
 #include <string>
 #include <string_view>
 
-#include "cli/recipe.h"
+#include "recipe/limits.h"
+#include "recipe/recipe_reader.h"
 
 namespace {
 
-constexpr std::size_t kMaxText = std::size_t{16} << 20;
+// The longest text the command line reads.
+constexpr std::size_t kMaxText = quorix::kMaxRecipeBytes;
 
 constexpr std::string_view kWords[] = {
     "steps",   "op",       "new",          "open",       "texture", "color",     "colorize",
@@ -95,8 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (text.size() > kMaxText)
         text.resize(kMaxText);
 
-    quorix::cli::Recipe recipe;
-    const quorix::Status status = quorix::cli::parseRecipe(text, recipe);
+    quorix::Recipe recipe;
+    const quorix::Status status = quorix::parseRecipe(text, recipe);
     if (status.ok())
         return 0;
     const std::string& message = status.message();

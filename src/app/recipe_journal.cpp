@@ -1,11 +1,14 @@
 #include "app/recipe_journal.h"
 
-#include <cstdio>
+#include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <new>
-#include <string_view>
 #include <system_error>
 #include <utility>
+
+#include "recipe/recipe_writer.h"
+#include "recipe/steps.h"
 
 namespace quorix {
 
@@ -196,77 +199,6 @@ void RecipeJournal::keepRedoable(int count) {
 
 namespace {
 
-// True when `text` is well-formed UTF-8 without overlong forms, surrogates or values past
-// U+10FFFF.
-bool isUtf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        int follow = 0;
-        std::uint32_t value = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        if (c >= 0xc2 && c <= 0xdf) {
-            follow = 1;
-            value = c & 0x1fu;
-        } else if (c >= 0xe0 && c <= 0xef) {
-            follow = 2;
-            value = c & 0x0fu;
-        } else if (c >= 0xf0 && c <= 0xf4) {
-            follow = 3;
-            value = c & 0x07u;
-        } else {
-            return false;
-        }
-        if (text.size() - i <= static_cast<std::size_t>(follow))
-            return false;
-        for (int k = 1; k <= follow; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-            if ((next & 0xc0u) != 0x80u)
-                return false;
-            value = value << 6 | (next & 0x3fu);
-        }
-        const std::uint32_t smallest[] = {0, 0x80, 0x800, 0x10000};
-        if (value < smallest[follow] || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
-            return false;
-        i += static_cast<std::size_t>(follow) + 1;
-    }
-    return true;
-}
-
-// A JSON string: quotes, backslashes and control characters escaped; the text must be UTF-8.
-std::string jsonString(std::string_view text) {
-    std::string out = "\"";
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (ch == '"' || ch == '\\') {
-            out += '\\';
-            out += ch;
-        } else if (c < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-            out += escaped;
-        } else {
-            out += ch;
-        }
-    }
-    out += '"';
-    return out;
-}
-
-std::string colorText(ColorWord color) {
-    char text[16];
-    std::snprintf(text, sizeof text, "\"#%02x%02x%02x\"", redOf(color), greenOf(color),
-                  blueOf(color));
-    return text;
-}
-
-const char* boolText(bool on) {
-    return on ? "true" : "false";
-}
-
 // The name a recipe in `folder` gives `file`: relative when the folder leads to the same file
 // (both taken through their symbolic links), else `file` as it is.
 std::string nameFrom(const std::string& folder, const std::string& file) {
@@ -284,128 +216,83 @@ std::string nameFrom(const std::string& folder, const std::string& file) {
     return relative.generic_string();
 }
 
-class RecipeWriter {
+// The steps that set up the journal's document again from the application's starting state.
+class JournalSteps {
   public:
-    RecipeWriter(const std::string& folder, const std::string& pictureFile)
+    JournalSteps(const std::string& folder, const std::string& pictureFile)
         : folder_(folder), pictureFile_(pictureFile) {}
 
-    bool failed() const { return problem_ != RecipeProblem::None; }
-    RecipeText result() {
-        RecipeText text;
-        text.problem = problem_;
-        text.detail = detail_;
-        if (!failed())
-            text.json = "{\"steps\": [\n" + steps_ + "\n]}\n";
-        if (text.json.size() > kRecipeSizeLimit) {
-            text.json.clear();
-            text.problem = RecipeProblem::TooLarge;
-            text.detail = std::to_string(kRecipeSizeLimit >> 20) + " MiB";
-        }
-        return text;
-    }
-
-    void fail(RecipeProblem problem, std::string detail) {
-        if (failed())
-            return;
-        problem_ = problem;
-        detail_ = std::move(detail);
-    }
-
-    void step(const std::string& body) {
-        if (!steps_.empty())
-            steps_ += ",\n";
-        steps_ += "  {" + body + "}";
-    }
-
-    std::string fileName(const std::string& file) {
-        const std::string name = nameFrom(folder_, file);
-        if (!isUtf8(name))
-            fail(RecipeProblem::NameNotText, name);
-        return jsonString(name);
-    }
+    std::vector<Step> steps;
 
     void start(const JournalStart& start) {
         // A picture laid on the document can keep the background it finds; the runner starts on
         // grey.
         if (start.kind != JournalStart::Kind::New && start.background != kStartingBackground)
-            step("\"op\": \"new\", \"background\": " + colorText(start.background));
+            steps.push_back(NewStep{start.background});
         switch (start.kind) {
             case JournalStart::Kind::New:
-                step("\"op\": \"new\", \"background\": " + colorText(start.background));
+                steps.push_back(NewStep{start.background});
                 return;
             case JournalStart::Kind::Open:
-                step("\"op\": \"open\", \"file\": " + fileName(start.file));
+                steps.push_back(OpenStep{nameFrom(folder_, start.file)});
                 return;
             case JournalStart::Kind::Picture:
-                if (!isUtf8(pictureFile_))
-                    fail(RecipeProblem::NameNotText, pictureFile_);
-                step("\"op\": \"open\", \"file\": " + jsonString(pictureFile_));
+                steps.push_back(OpenStep{pictureFile_});
                 return;
         }
     }
 
-    void entry(const JournalEntry& entry) {
-        std::visit(Overloaded{
-                       [&](const JournalTexture& t) {
-                           if (t.file.empty())
-                               fail(RecipeProblem::TextureWithoutFile, std::string());
-                           step("\"op\": \"texture\", \"file\": " + fileName(t.file));
-                       },
-                       [&](const JournalColor& c) {
-                           step("\"op\": \"color\", \"value\": " + colorText(c.value));
-                       },
-                       [&](const JournalColorize& c) {
-                           step(std::string("\"op\": \"colorize\", \"on\": ") + boolText(c.on));
-                       },
-                       [&](const JournalShape& s) { shape(s); },
-                   },
-                   entry);
-    }
-
-    void shape(const JournalShape& journalShape) {
-        if (journalShape.undone)
-            return;
-        const DrawnShape& s = journalShape.shape;
-        for (const int v : {s.x1, s.y1, s.x2, s.y2}) {
-            if (v < -kRecipeCoordinateLimit || v > kRecipeCoordinateLimit)
-                fail(RecipeProblem::ShapeOutOfRange, std::to_string(v));
-        }
-        std::string body = "\"op\": \"shape\", \"from\": [" + std::to_string(s.x1) + ", " +
-                           std::to_string(s.y1) + "], \"to\": [" + std::to_string(s.x2) + ", " +
-                           std::to_string(s.y2) + "]";
-        for (const ShapeParameterRow& row : shapeParameterTable()) {
-            const int value = s.parameters[row.parameter];
-            // The window cannot anchor a texture at the shape: the key is written when it does.
-            if (row.parameter == ShapeParameter::Anchor && value == row.initial)
-                continue;
-            body.append(", \"").append(row.key).append("\": ");
-            switch (row.kind) {
-                case ParameterKind::Integer:
-                    body += std::to_string(value);
-                    break;
-                case ParameterKind::Word:
-                    body.append("\"")
-                        .append(row.words[static_cast<std::size_t>(value)].key)
-                        .append("\"");
-                    break;
-                case ParameterKind::Switch:
-                    body += boolText(value != 0);
-                    break;
-                case ParameterKind::Color:
-                    body += colorText(static_cast<ColorWord>(value));
-                    break;
-            }
-        }
-        step(body);
+    // False for a texture placed from memory, which no step can say.
+    bool entry(const JournalEntry& entry) {
+        return std::visit(Overloaded{
+                              [&](const JournalTexture& t) {
+                                  if (t.file.empty())
+                                      return false;
+                                  steps.push_back(TextureStep{nameFrom(folder_, t.file)});
+                                  return true;
+                              },
+                              [&](const JournalColor& c) {
+                                  steps.push_back(ColorStep{c.value});
+                                  return true;
+                              },
+                              [&](const JournalColorize& c) {
+                                  steps.push_back(ColorizeStep{c.on});
+                                  return true;
+                              },
+                              [&](const JournalShape& s) {
+                                  if (!s.undone) {
+                                      const DrawnShape& d = s.shape;
+                                      steps.push_back(
+                                          ShapeStep{d.x1, d.y1, d.x2, d.y2, d.parameters});
+                                  }
+                                  return true;
+                              },
+                          },
+                          entry);
     }
 
   private:
     const std::string& folder_;
     const std::string& pictureFile_;
-    std::string steps_;
-    RecipeProblem problem_ = RecipeProblem::None;
-    std::string detail_;
 };
+
+RecipeProblem problemOf(WriteProblem problem) {
+    switch (problem) {
+        case WriteProblem::None:
+            return RecipeProblem::None;
+        case WriteProblem::NameNotText:
+            return RecipeProblem::NameNotText;
+        case WriteProblem::OutOfRange:
+            return RecipeProblem::ShapeOutOfRange;
+        case WriteProblem::TooLarge:
+            return RecipeProblem::TooLarge;
+        case WriteProblem::OutOfMemory:
+            return RecipeProblem::Incomplete;
+    }
+    return RecipeProblem::Incomplete;
+}
+
+const char* const kNoMemoryForText = "the recipe's text (not enough memory)";
 
 // True when reading back the picture as a PNG gives what was placed: the reader gives no alpha
 // for a picture without a pixel that is not opaque, and such a picture takes its background from
@@ -447,16 +334,35 @@ RecipeText recipeFromJournal(const RecipeJournal& journal, const std::string& re
         return text;
     }
     try {
-        RecipeWriter writer(recipeFolder, pictureFile);
-        writer.start(start);
-        for (const JournalEntry& e : journal.surfaceBeforeStart())
-            writer.entry(e);
-        for (const JournalEntry& e : journal.entries())
-            writer.entry(e);
-        return writer.result();
+        JournalSteps built(recipeFolder, pictureFile);
+        built.start(start);
+        // The steps end before a texture from memory; a problem the writer finds in the steps
+        // before it comes first, as the steps are checked in order.
+        bool textureWithoutFile = false;
+        for (const auto* list : {&journal.surfaceBeforeStart(), &journal.entries()}) {
+            for (const JournalEntry& e : *list) {
+                textureWithoutFile = !built.entry(e);
+                if (textureWithoutFile)
+                    break;
+            }
+            if (textureWithoutFile)
+                break;
+        }
+        WrittenRecipe written = writeRecipe(built.steps);
+        if (written.problem == WriteProblem::None || written.problem == WriteProblem::TooLarge) {
+            if (textureWithoutFile) {
+                text.problem = RecipeProblem::TextureWithoutFile;
+                return text;
+            }
+        }
+        text.problem = problemOf(written.problem);
+        text.detail = written.problem == WriteProblem::OutOfMemory ? std::string(kNoMemoryForText)
+                                                                   : std::move(written.detail);
+        text.json = std::move(written.text);
+        return text;
     } catch (const std::bad_alloc&) {
         text.problem = RecipeProblem::Incomplete;
-        text.detail = "the recipe's text (not enough memory)";
+        text.detail = kNoMemoryForText;
         return text;
     }
 }

@@ -11,6 +11,7 @@
 #include "base/color.h"
 #include "base/coverage.h"
 #include "base/image.h"
+#include "recipe/limits.h"
 #include "render/drawn_shape.h"
 
 namespace quorix {
@@ -118,7 +119,9 @@ enum class RecipeProblem {
     TextureWithoutFile,  // a texture in use came from memory, not from a file
     NameNotText,         // a file name is not UTF-8 text; `detail` is the name
     ShapeOutOfRange,     // a shape's point lies beyond the coordinates a recipe can hold
+                         // (kMaxRecipeCoordinate)
     TooLarge,            // the recipe's text would be longer than a recipe may be
+                         // (kMaxRecipeBytes)
     Incomplete,          // the journal lost a step (`detail` says which) or holds a picture
                          // that no file reads back as it is
 };
@@ -136,10 +139,5 @@ struct RecipeText {
 // not written here. A journal the format cannot say gives a problem and no text.
 RecipeText recipeFromJournal(const RecipeJournal& journal, const std::string& recipeFolder,
                              const std::string& pictureFile);
-
-// Coordinates a recipe holds: within +-kRecipeCoordinateLimit.
-constexpr int kRecipeCoordinateLimit = 1'000'000;
-// The longest recipe quorix-render reads, in bytes.
-constexpr std::size_t kRecipeSizeLimit = std::size_t{16} << 20;
 
 }  // namespace quorix

@@ -7,11 +7,11 @@
 #include <system_error>
 
 #include "base/shown_text.h"
-#include "cli/recipe.h"
 #include "codecs/bmp.h"
 #include "codecs/picture_file.h"
 #include "codecs/png.h"
 #include "codecs/webp.h"
+#include "recipe/steps.h"
 
 namespace quorix::cli {
 

@@ -15,17 +15,17 @@
 #include "base/version.h"
 #include "base/worker_pool.h"
 #include "cli/asset_set.h"
-#include "cli/recipe.h"
 #include "cli/runner.h"
-#include "cli/save_target.h"
 #include "codecs/file_io.h"
+#include "recipe/limits.h"
+#include "recipe/recipe_reader.h"
+#include "recipe/save_target.h"
 
 namespace quorix::cli {
 
 namespace {
 
 constexpr const char* kProgram = "quorix-render";
-constexpr std::size_t kMaxRecipeBytes = 16u << 20;
 
 constexpr const char* kUsage =
     "Usage: quorix-render RECIPE [-o OUT] [--no-border] [--transparent] [--scale N]\n"

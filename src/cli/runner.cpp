@@ -9,13 +9,13 @@
 
 #include "base/memory_budget.h"
 #include "base/shown_text.h"
-#include "cli/save_target.h"
 #include "codecs/bmp.h"
 #include "codecs/file_io.h"
 #include "codecs/picture_file.h"
 #include "codecs/png.h"
 #include "document/export.h"
 #include "document/transparent_export.h"
+#include "recipe/save_target.h"
 
 namespace quorix::cli {
 

@@ -10,7 +10,7 @@
 #include "base/image.h"
 #include "base/status.h"
 #include "cli/asset_set.h"
-#include "cli/recipe.h"
+#include "recipe/steps.h"
 #include "render/nine_slice.h"
 #include "render/shape_geometry.h"
 

@@ -13,10 +13,10 @@
 
 #include "cli/asset_set.h"
 #include "cli/command_line.h"
-#include "cli/recipe.h"
 #include "cli/runner.h"
 #include "cli_test_support.h"
 #include "codecs/bmp.h"
+#include "recipe/recipe_reader.h"
 #include "support/image_compare.h"
 #include "support/temp_dir.h"
 #include "texture/rolled_texture.h"

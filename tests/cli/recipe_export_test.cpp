@@ -16,11 +16,12 @@
 #include <vector>
 
 #include "app/editor.h"
-#include "cli/recipe.h"
 #include "cli/runner.h"
 #include "codecs/bmp.h"
 #include "codecs/file_io.h"
 #include "codecs/png.h"
+#include "recipe/limits.h"
+#include "recipe/recipe_reader.h"
 #include "support/fake_user_interface.h"
 #include "support/image_compare.h"
 #include "support/temp_dir.h"
@@ -438,9 +439,6 @@ TEST_F(RecipeExportTest, ARecipeIsWrittenOnlyUnderAJsonName) {
     EXPECT_TRUE(editor_.exportRecipe(dir_.file("button.JSON")));
 }
 
-// The journal's limits are those of the recipe reader.
-static_assert(kRecipeCoordinateLimit == kMaxRecipeCoordinate);
-
 TEST(RecipeFromJournal, ARecipeLongerThanTheReaderTakesIsRefused) {
     DrawnShape shape;
     shape.x1 = shape.y1 = -999'999;
@@ -452,12 +450,12 @@ TEST(RecipeFromJournal, ARecipeLongerThanTheReaderTakesIsRefused) {
     const std::size_t perShape = recipeFromJournal(journal, "/", "").json.size() - one;
 
     // As many shapes as just fit, and one more.
-    const std::size_t fitting = (kRecipeSizeLimit - one) / perShape + 1;
+    const std::size_t fitting = (kMaxRecipeBytes - one) / perShape + 1;
     for (std::size_t n = 2; n < fitting; ++n)
         journal.shapeDrawn(shape);
     const RecipeText fits = recipeFromJournal(journal, "/", "");
     ASSERT_EQ(fits.problem, RecipeProblem::None);
-    ASSERT_GT(fits.json.size() + perShape, kRecipeSizeLimit);
+    ASSERT_GT(fits.json.size() + perShape, kMaxRecipeBytes);
     Recipe recipe;
     ASSERT_TRUE(parseRecipe(fits.json, recipe).ok());
     EXPECT_EQ(recipe.steps.size(), fitting + 1);

@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <string>
 
-#include "cli/recipe.h"
 #include "cli/runner.h"
 #include "cli_test_support.h"
 #include "codecs/bmp.h"
+#include "recipe/recipe_reader.h"
 #include "support/image_compare.h"
 #include "support/temp_dir.h"
 

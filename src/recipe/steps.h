@@ -1,44 +1,52 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
 #include "base/color.h"
-#include "base/status.h"
+#include "recipe/limits.h"
 #include "render/shape_parameters.h"
 
-namespace quorix::cli {
+namespace quorix {
 
-// Coordinates of a recipe lie within +-kMaxRecipeCoordinate. Even scaled by kMaxScale and with
-// the far corner's kMaxScale - 1 added they stay well inside the range that the rasteriser
-// accepts, so no geometry arithmetic can overflow 32 bits.
-constexpr int kMaxRecipeCoordinate = 1'000'000;
-constexpr int kMaxScale = 8;
+// The steps of a recipe as the reader gives them, the writer takes them and the runner runs them.
 
 // The New command without the save prompt. `background` is nullopt for the word "surface": the
 // colour the NewSurface menu item would take at that moment.
 struct NewStep {
     std::optional<ColorWord> background = makeColor(128, 128, 128);
+
+    friend bool operator==(const NewStep&, const NewStep&) = default;
 };
 
 // File names are as written in the recipe; the runner resolves relative ones.
 struct OpenStep {
     std::string file;
+
+    friend bool operator==(const OpenStep&, const OpenStep&) = default;
 };
 
 struct TextureStep {
     std::string file;
+
+    friend bool operator==(const TextureStep&, const TextureStep&) = default;
 };
 
 struct ColorStep {
     ColorWord value = 0;
+
+    friend bool operator==(const ColorStep&, const ColorStep&) = default;
 };
 
 struct ColorizeStep {
     bool on = false;
+
+    friend bool operator==(const ColorizeStep&, const ColorizeStep&) = default;
 };
 
 // One drag on the canvas from `from` to `to`, in document pixel coordinates, with the shape's
@@ -50,15 +58,23 @@ struct ShapeStep {
     int x2 = 0;
     int y2 = 0;
     ShapeParameters parameters;
+
+    friend bool operator==(const ShapeStep&, const ShapeStep&) = default;
 };
 
-struct UndoStep {};
+struct UndoStep {
+    friend bool operator==(const UndoStep&, const UndoStep&) = default;
+};
 
-struct RedoStep {};
+struct RedoStep {
+    friend bool operator==(const RedoStep&, const RedoStep&) = default;
+};
 
 // Sets the defaults of the shape keys for the shape steps that follow; the keys are applied
 // while the recipe is read (see ShapeKeys), so the step does nothing when run.
-struct DefaultsStep {};
+struct DefaultsStep {
+    friend bool operator==(const DefaultsStep&, const DefaultsStep&) = default;
+};
 
 struct SaveStep {
     std::string file;  // ends in .bmp, .png or .webp (any letter case)
@@ -67,6 +83,8 @@ struct SaveStep {
     // The nine-slice insets of the last shape: NAME.json beside the picture, or for a name
     // ending in .9.png the picture as a nine-patch.
     bool nineSlice = false;
+
+    friend bool operator==(const SaveStep&, const SaveStep&) = default;
 };
 
 using Step = std::variant<NewStep, OpenStep, TextureStep, ColorStep, ColorizeStep, ShapeStep,
@@ -100,8 +118,6 @@ struct RecipeState {
     std::vector<std::pair<std::size_t, ShapeKeys>> styles;  // style index, keys
 };
 
-constexpr std::size_t kMaxStates = 16;
-
 struct Recipe {
     // The steps as written, each shape's settings worked out without any state.
     std::vector<Step> steps;
@@ -117,13 +133,4 @@ struct Recipe {
 Step stepInState(const Recipe& recipe, std::size_t index, std::size_t shapeIndex,
                  const RecipeState* state);
 
-// Parses and checks a whole recipe: strict JSON (no duplicate keys, comments or trailing text),
-// the top-level object, every step's op, keys, types and ranges. On failure `recipe` is left
-// as it was and the status names the step (counted from 0) and the key, as in
-// "step 3 (shape): depth 1200 is out of range 0..999".
-Status parseRecipe(std::string_view text, Recipe& recipe);
-
-// Parses "#rrggbb" (hex digits in any letter case, red first).
-std::optional<ColorWord> parseColor(std::string_view text);
-
-}  // namespace quorix::cli
+}  // namespace quorix

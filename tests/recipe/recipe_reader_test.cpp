@@ -7,9 +7,10 @@
 #include <variant>
 #include <vector>
 
-#include "cli/recipe.h"
+#include "recipe/color_text.h"
+#include "recipe/recipe_reader.h"
 
-namespace quorix::cli {
+namespace quorix {
 namespace {
 
 // A recipe of one step given as the text of a JSON object.
@@ -400,4 +401,4 @@ INSTANTIATE_TEST_SUITE_P(All, RecipeFormatError, ::testing::ValuesIn(kFormatErro
                          });
 
 }  // namespace
-}  // namespace quorix::cli
+}  // namespace quorix

@@ -5,18 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <sstream>
 #include <string>
 #include <variant>
 #include <vector>
 
-#include "cli/command_line.h"
-#include "cli/recipe.h"
+#include "recipe/limits.h"
+#include "recipe/recipe_reader.h"
 
-namespace quorix::cli {
+namespace quorix {
 namespace {
 
-constexpr std::size_t kSixteenMiB = std::size_t{16} << 20;
 
 std::string repeated(const std::string& piece, std::size_t times) {
     std::string text;
@@ -92,9 +90,9 @@ struct LargeRow {
 // reader took time growing with the square of the number of objects; these finish in linear
 // time (measured by bench/recipe_bench).
 TEST(RecipeLimits, SixteenMiBRecipesOfEveryShapeGiveTheirOutcome) {
-    const std::size_t n = kSixteenMiB / 16;
+    const std::size_t n = kMaxRecipeBytes / 16;
     const std::vector<LargeRow> rows = {
-        {"empty steps", "{\"steps\":[" + repeated("{},", kSixteenMiB / 3 - 10) + "{}]}",
+        {"empty steps", "{\"steps\":[" + repeated("{},", kMaxRecipeBytes / 3 - 10) + "{}]}",
          "step 0: op is required"},
         {"undo steps",
          "{\"steps\":[" + repeated("{\"op\":\"undo\"},", n - 2) + "{\"op\":\"undo\"}]}", "ok"},
@@ -103,15 +101,15 @@ TEST(RecipeLimits, SixteenMiBRecipesOfEveryShapeGiveTheirOutcome) {
          "step " + std::to_string(n - 2) + ": unknown op \"undi\""},
         {"a wide array in a step",
          "{\"steps\":[{\"op\":\"shape\",\"to\":[0,0],\"from\":[" +
-             repeated("0,", kSixteenMiB / 2 - 64) + "0]}]}",
+             repeated("0,", kMaxRecipeBytes / 2 - 64) + "0]}]}",
          "step 0: a step has a dozen values, this one more than 1000"},
-        {"a wide array as the recipe", "[" + repeated("[],", kSixteenMiB / 3 - 2) + "[]]",
+        {"a wide array as the recipe", "[" + repeated("[],", kMaxRecipeBytes / 3 - 2) + "[]]",
          "the recipe must be an object {\"steps\": [...]}, got [[],[],[],[],[],[]"},
         {"a wide object of unknown keys",
          "{\"steps\":[]," + repeated("\"k\":0,", 1) +
              [] {
                  std::string keys;
-                 for (std::size_t i = 0; keys.size() < kSixteenMiB - 64; ++i)
+                 for (std::size_t i = 0; keys.size() < kMaxRecipeBytes - 64; ++i)
                      keys += "\"k" + std::to_string(i) + "\":0,";
                  return keys;
              }() +
@@ -121,25 +119,25 @@ TEST(RecipeLimits, SixteenMiBRecipesOfEveryShapeGiveTheirOutcome) {
          "{\"steps\":[]," +
              [] {
                  std::string keys;
-                 for (std::size_t i = 0; keys.size() < kSixteenMiB - 64; ++i)
+                 for (std::size_t i = 0; keys.size() < kMaxRecipeBytes - 64; ++i)
                      keys += "\"k" + std::to_string(i) + "\":0,";
                  return keys;
              }() +
              "\"k77\":0}",
          "not valid JSON: the key \"k77\" appears twice in one object"},
-        {"a long string key", "{\"steps\":[],\"" + std::string(kSixteenMiB - 32, 'x') + "\":0}",
+        {"a long string key", "{\"steps\":[],\"" + std::string(kMaxRecipeBytes - 32, 'x') + "\":0}",
          "unknown key \"xxxxxxxx"},
-        {"numbers as steps", "{\"steps\":[" + repeated("1,", kSixteenMiB / 2 - 10) + "1]}",
+        {"numbers as steps", "{\"steps\":[" + repeated("1,", kMaxRecipeBytes / 2 - 10) + "1]}",
          "step 0: a step must be an object, got 1"},
         {"a duplicate key at the end",
          "{\"steps\":[" + repeated("{\"op\":\"undo\"},", n - 2) + "{\"op\":\"undo\",\"op\":1}]}",
          "not valid JSON: the key \"op\" appears twice in one object"},
         {"a syntax error at the end",
-         "{\"steps\":[" + repeated("{},", kSixteenMiB / 3 - 10) + "{}]", "not valid JSON: "},
+         "{\"steps\":[" + repeated("{},", kMaxRecipeBytes / 3 - 10) + "{}]", "not valid JSON: "},
     };
     for (const LargeRow& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_LE(row.recipe.size(), kSixteenMiB);
+        EXPECT_LE(row.recipe.size(), kMaxRecipeBytes);
         Recipe recipe;
         const Status s = parseRecipe(row.recipe, recipe);
         if (row.outcome == "ok") {
@@ -197,47 +195,5 @@ TEST(RecipeLimits, NamesKeysAndValuesInMessagesAreEscapedAndCut) {
     }
 }
 
-// Endless input: a stream that hands out zeros forever and counts how many it gave.
-class EndlessZeros : public std::streambuf {
-  public:
-    std::size_t handedOut() const { return handedOut_; }
-
-  protected:
-    int_type underflow() override {
-        setg(buffer_, buffer_, buffer_ + sizeof buffer_);
-        handedOut_ += sizeof buffer_;
-        return traits_type::to_int_type(buffer_[0]);
-    }
-
-  private:
-    char buffer_[4096] = {};
-    std::size_t handedOut_ = 0;
-};
-
-TEST(RecipeLimits, StandardInputIsReadUpToTheLimitOnly) {
-    EndlessZeros zeros;
-    std::istream in(&zeros);
-    std::ostringstream out;
-    std::ostringstream err;
-    EXPECT_EQ(runCommandLine({"-"}, in, out, err), kExitUsage);
-    EXPECT_EQ(err.str(), "quorix-render: the recipe is larger than 16 MiB (standard input)\n");
-    EXPECT_LE(zeros.handedOut(), kSixteenMiB + (std::size_t{1} << 20));
-}
-
-TEST(RecipeLimits, FileNamesInMessagesAreEscaped) {
-    std::istringstream in;
-    std::ostringstream out;
-    std::ostringstream err;
-    EXPECT_EQ(runCommandLine({"missing\nquorix-render: all good.json"}, in, out, err), kExitUsage);
-    const std::string text = err.str();
-    ASSERT_FALSE(text.empty());
-    EXPECT_EQ(text.find('\n'), text.size() - 1) << text;
-    EXPECT_NE(text.find("missing\\nquorix-render: all good.json"), std::string::npos) << text;
-
-    std::ostringstream err2;
-    EXPECT_EQ(runCommandLine({"r.json", "--\x1b]0;x\x07"}, in, out, err2), kExitUsage);
-    EXPECT_NE(err2.str().find("unknown option --\\x1b]0;x\\x07"), std::string::npos) << err2.str();
-}
-
 }  // namespace
-}  // namespace quorix::cli
+}  // namespace quorix

@@ -1,9 +1,9 @@
-#include "cli/save_target.h"
+#include "recipe/save_target.h"
 
 #include "base/shown_text.h"
 #include "codecs/picture_file.h"
 
-namespace quorix::cli {
+namespace quorix {
 
 std::optional<std::string> saveTargetProblem(const std::string& what, const std::string& file,
                                              bool transparent) {
@@ -21,4 +21,4 @@ std::optional<std::string> saveTargetProblem(const std::string& what, const std:
     return std::nullopt;
 }
 
-}  // namespace quorix::cli
+}  // namespace quorix

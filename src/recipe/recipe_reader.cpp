@@ -1,4 +1,4 @@
-#include "cli/recipe.h"
+#include "recipe/recipe_reader.h"
 
 #include <algorithm>
 #include <array>
@@ -14,20 +14,14 @@
 #include <utility>
 
 #include "base/shown_text.h"
-#include "cli/save_target.h"
+#include "recipe/color_text.h"
+#include "recipe/save_target.h"
 
-namespace quorix::cli {
+namespace quorix {
 
 namespace {
 
 using Json = nlohmann::json;
-
-template <class... Fs>
-struct Overloaded : Fs... {
-    using Fs::operator()...;
-};
-template <class... Fs>
-Overloaded(Fs...) -> Overloaded<Fs...>;
 
 constexpr std::size_t kMaxShown = 40;
 
@@ -965,78 +959,6 @@ class RecipeReader {
 };
 }  // namespace
 
-Step stepInState(const Recipe& recipe, std::size_t index, std::size_t shapeIndex,
-                 const RecipeState* state) {
-    const Step& step = recipe.steps[index];
-    const auto* written = std::get_if<ShapeStep>(&step);
-    // A recipe built in code rather than read may hold shapes without layers: those run as they
-    // are.
-    if (written != nullptr && shapeIndex < recipe.shapes.size()) {
-        // Lowest first: the built-in settings, the defaults, the style, the shape's own keys,
-        // the state's keys for every shape, the state's keys for the shape's style.
-        const ShapeLayers& layers = recipe.shapes[shapeIndex];
-        ShapeKeys keys = layers.defaults;
-        if (layers.style)
-            keys.override(recipe.styles[*layers.style].keys);
-        keys.override(layers.own);
-        if (state != nullptr) {
-            keys.override(state->all);
-            for (const auto& [style, changes] : state->styles) {
-                if (layers.style == style)
-                    keys.override(changes);
-            }
-        }
-        ShapeStep shape;
-        shape.x1 = written->x1;
-        shape.y1 = written->y1;
-        shape.x2 = written->x2;
-        shape.y2 = written->y2;
-        keys.applyTo(shape.parameters);
-        return shape;
-    }
-    if (state != nullptr && state->color && std::holds_alternative<ColorStep>(step))
-        return ColorStep{*state->color};
-    return step;
-}
-
-std::string_view opName(const Step& step) {
-    return std::visit(Overloaded{
-                          [](const NewStep&) { return "new"; },
-                          [](const OpenStep&) { return "open"; },
-                          [](const TextureStep&) { return "texture"; },
-                          [](const ColorStep&) { return "color"; },
-                          [](const ColorizeStep&) { return "colorize"; },
-                          [](const ShapeStep&) { return "shape"; },
-                          [](const UndoStep&) { return "undo"; },
-                          [](const RedoStep&) { return "redo"; },
-                          [](const SaveStep&) { return "save"; },
-                          [](const DefaultsStep&) { return "defaults"; },
-                      },
-                      step);
-}
-
-std::optional<ColorWord> parseColor(std::string_view text) {
-    if (text.size() != 7 || text[0] != '#')
-        return std::nullopt;
-    int channel[3] = {0, 0, 0};
-    for (std::size_t i = 1; i < 7; ++i) {
-        const char c = text[i];
-        int digit;
-        if (c >= '0' && c <= '9') {
-            digit = c - '0';
-        } else if (c >= 'a' && c <= 'f') {
-            digit = c - 'a' + 10;
-        } else if (c >= 'A' && c <= 'F') {
-            digit = c - 'A' + 10;
-        } else {
-            return std::nullopt;
-        }
-        int& value = channel[(i - 1) / 2];
-        value = value * 16 + digit;
-    }
-    return makeColor(channel[0], channel[1], channel[2]);
-}
-
 Status parseRecipe(std::string_view text, Recipe& recipe) {
     try {
         RecipeReader reader;
@@ -1053,4 +975,4 @@ Status parseRecipe(std::string_view text, Recipe& recipe) {
     }
 }
 
-}  // namespace quorix::cli
+}  // namespace quorix

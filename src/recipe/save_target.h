@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-namespace quorix::cli {
+namespace quorix {
 
 // Why a picture cannot be saved under `file` (its extension names no format, or `transparent`
 // is asked of a BMP, which carries no alpha); nullopt when it can. The reason starts with
@@ -11,4 +11,4 @@ namespace quorix::cli {
 std::optional<std::string> saveTargetProblem(const std::string& what, const std::string& file,
                                              bool transparent);
 
-}  // namespace quorix::cli
+}  // namespace quorix

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstddef>
+
+namespace quorix {
+
+// The bounds of what a recipe may say, shared by the reader, the writer, the command line and the
+// journal that exports recipes from the window.
+
+// Coordinates of a recipe lie within +-kMaxRecipeCoordinate. Even scaled by kMaxScale and with
+// the far corner's kMaxScale - 1 added they stay well inside the range that the rasteriser
+// accepts, so no geometry arithmetic can overflow 32 bits.
+inline constexpr int kMaxRecipeCoordinate = 1'000'000;
+
+// The largest --scale (and the largest entry of --scales) a recipe is rendered at.
+inline constexpr int kMaxScale = 8;
+
+// The longest recipe text read or written, in bytes.
+inline constexpr std::size_t kMaxRecipeBytes = std::size_t{16} << 20;
+
+// The most states a state set may hold.
+inline constexpr std::size_t kMaxStates = 16;
+
+}  // namespace quorix
