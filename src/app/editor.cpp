@@ -163,6 +163,12 @@ Rect Editor::wholeImage() const {
     return {0, 0, document_.WorkBitmap.width(), document_.WorkBitmap.height()};
 }
 
+void Editor::refreshAfterStep(int widthBefore, int heightBefore, const Rect& changed) {
+    const bool resized = document_.WorkBitmap.width() != widthBefore ||
+                         document_.WorkBitmap.height() != heightBefore;
+    ui_.refreshView(resized ? wholeImage() : changed);
+}
+
 void Editor::newPicture(NewBackground which) {
     if (!mayClose())
         return;
@@ -437,9 +443,7 @@ void Editor::undo() {
         return;
     }
     journal_.shapeUndone();
-    const bool resized =
-        document_.WorkBitmap.width() != width || document_.WorkBitmap.height() != height;
-    ui_.refreshView(resized ? wholeImage() : area);
+    refreshAfterStep(width, height, area);
 }
 
 void Editor::redo() {
@@ -454,9 +458,7 @@ void Editor::redo() {
     }
     journal_.shapeRedone();
     document_.Modified = true;
-    const bool resized =
-        document_.WorkBitmap.width() != width || document_.WorkBitmap.height() != height;
-    ui_.refreshView(resized ? wholeImage() : area);
+    refreshAfterStep(width, height, area);
 }
 
 bool Editor::exportRecipe() {
@@ -575,9 +577,7 @@ Status Editor::renderDrag(const ControlPositions& controls, int x1, int y1, int 
                          .raised = settings_.Relief > 0.0f,
                          .arched = settings_.Arced});
     document_.Modified = true;
-    const bool resized =
-        document_.WorkBitmap.width() != width || document_.WorkBitmap.height() != height;
-    ui_.refreshView(resized ? wholeImage() : undo_.record(undo_.UndoCount()).Area);
+    refreshAfterStep(width, height, undo_.record(undo_.UndoCount()).Area);
     return rendered;
 }
 
