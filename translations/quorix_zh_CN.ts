@@ -25,21 +25,7 @@
     </message>
 </context>
 <context>
-    <name>quorix::QSettingsStore</name>
-    <message>
-        <source>The settings could not be written to %1.</source>
-        <translation>The settings could not be written to %1.</translation>
-    </message>
-</context>
-<context>
-    <name>quorix::QuorixApplication</name>
-    <message>
-        <source>An unexpected error occurred.</source>
-        <translation>An unexpected error occurred.</translation>
-    </message>
-</context>
-<context>
-    <name>quorix::TAboutBox</name>
+    <name>quorix::AboutBox</name>
     <message>
         <source>立体按钮、边框与凹槽</source>
         <translation>立体按钮、边框与凹槽</translation>
@@ -50,7 +36,7 @@
     </message>
 </context>
 <context>
-    <name>quorix::TMainForm</name>
+    <name>quorix::MainActions</name>
     <message>
         <source>文件[&amp;F]</source>
         <translation>文件[&amp;F]</translation>
@@ -88,8 +74,16 @@
         <translation>另存为[&amp;A]...</translation>
     </message>
     <message>
+        <source>导出配方…</source>
+        <translation>导出配方…</translation>
+    </message>
+    <message>
         <source>背景边框[&amp;B]</source>
         <translation>背景边框[&amp;B]</translation>
+    </message>
+    <message>
+        <source>透明背景</source>
+        <translation>透明背景</translation>
     </message>
     <message>
         <source>编辑[&amp;E]</source>
@@ -140,6 +134,10 @@
         <translation>帮助[&amp;H]</translation>
     </message>
     <message>
+        <source>使用指南</source>
+        <translation>使用指南</translation>
+    </message>
+    <message>
         <source>关于...</source>
         <translation>关于...</translation>
     </message>
@@ -171,6 +169,9 @@
         <source>重做</source>
         <translation>重做</translation>
     </message>
+</context>
+<context>
+    <name>quorix::MainWindow</name>
     <message>
         <source>英文将在下次启动 Quorix 时使用。</source>
         <translation>英文将在下次启动 Quorix 时使用。</translation>
@@ -236,14 +237,6 @@
         <translation>无法在浏览器中打开使用指南。请用浏览器打开 %1。</translation>
     </message>
     <message>
-        <source>透明背景</source>
-        <translation>透明背景</translation>
-    </message>
-    <message>
-        <source>使用指南</source>
-        <translation>使用指南</translation>
-    </message>
-    <message>
         <source>PNG image is not valid.</source>
         <translation>PNG image is not valid.</translation>
     </message>
@@ -254,10 +247,6 @@
     <message>
         <source>Cannot save %1: the name must end in one of %2.</source>
         <translation>Cannot save %1: the name must end in one of %2.</translation>
-    </message>
-    <message>
-        <source>导出配方…</source>
-        <translation>导出配方…</translation>
     </message>
     <message>
         <source>导出配方</source>
@@ -290,6 +279,20 @@
     <message>
         <source>无法导出配方：有一步未能记录（%1）。</source>
         <translation>无法导出配方：有一步未能记录（%1）。</translation>
+    </message>
+</context>
+<context>
+    <name>quorix::QSettingsStore</name>
+    <message>
+        <source>The settings could not be written to %1.</source>
+        <translation>The settings could not be written to %1.</translation>
+    </message>
+</context>
+<context>
+    <name>quorix::QuorixApplication</name>
+    <message>
+        <source>An unexpected error occurred.</source>
+        <translation>An unexpected error occurred.</translation>
     </message>
 </context>
 <context>

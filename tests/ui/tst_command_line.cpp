@@ -32,7 +32,7 @@ class TestCommandLine : public QObject {
     void withoutAFileTheNewPictureStays();
 
   private:
-    TMainForm& form() { return windows->mainForm(); }
+    MainWindow& form() { return windows->mainWindow(); }
 
     std::unique_ptr<MemoryStore> store;
     std::unique_ptr<ScriptedDialogs> dialogs;

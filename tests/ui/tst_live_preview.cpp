@@ -7,12 +7,13 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QTest>
+#include <map>
 #include <memory>
 
 #include "ui/app_windows.h"
+#include "ui/canvas.h"
 #include "ui/language.h"
-#include "ui/main_form.h"
-#include "ui/paint_box.h"
+#include "ui/main_window.h"
 #include "ui_test_support.h"
 
 using namespace quorix;
@@ -99,9 +100,11 @@ class TestLivePreview : public QObject {
 
   private:
     void build();
-    TMainForm& form() { return windows->mainForm(); }
-    TPaintBox* canvas() { return form().paintBox(); }
-    QAction* previewItem() { return form().findChild<QAction*>(QStringLiteral("MLivePreview")); }
+    MainWindow& form() { return windows->mainWindow(); }
+    Canvas* canvas() { return form().canvas(); }
+    QAction* previewItem() {
+        return form().findChild<QAction*>(QStringLiteral("livePreviewAction"));
+    }
     // Presses at `from` with `button`, then moves through `moves`, letting each be shown.
     void drag(QPoint from, const QList<QPoint>& moves, Qt::MouseButton button = Qt::LeftButton);
     // Empty when the canvas shows, inside the frame, the document's display copy with `block`
@@ -174,23 +177,26 @@ void TestLivePreview::offByDefaultAndPersistedInItsOwnKey() {
     QVERIFY(previewItem());
     QVERIFY(previewItem()->isCheckable());
     QVERIFY(!previewItem()->isChecked());
-    form().FormDestroy();
+    form().writeSession();
     QCOMPARE(store->strings["LivePreview"], std::string("0"));
-    const std::vector<std::uint8_t> recordWithout = store->binaries["Adjustments"];
-    QCOMPARE(recordWithout.size(), std::size_t{40});
+    std::map<std::string, std::string> valuesWithout = store->strings;
+    valuesWithout.erase("LivePreview");
+    QVERIFY(valuesWithout.size() > 1);
 
     build();
     QVERIFY(!previewItem()->isChecked());
     previewItem()->trigger();
-    form().FormDestroy();
+    form().writeSession();
     QCOMPARE(store->strings["LivePreview"], std::string("1"));
-    // The placement record is the same with the preview on: the setting is not part of it.
-    QVERIFY(store->binaries["Adjustments"] == recordWithout);
+    // Every other value is the same with the preview on: the setting is its key alone.
+    std::map<std::string, std::string> valuesWith = store->strings;
+    valuesWith.erase("LivePreview");
+    QVERIFY(valuesWith == valuesWithout);
 
     build();
     QVERIFY(previewItem()->isChecked());
     previewItem()->trigger();
-    form().FormDestroy();
+    form().writeSession();
     QCOMPARE(store->strings["LivePreview"], std::string("0"));
 }
 
@@ -339,7 +345,7 @@ void TestLivePreview::escapeGoesBackToTheBand() {
     QVERIFY(!form().editor().preview().shown());
     QVERIFY(canvas()->rubberBandShown());
     // The band is XOR over the document as it was: drawn once more, it leaves the document.
-    canvas()->RemoveRubberBand();
+    canvas()->removeRubberBand();
     const QString restored = compareCanvas(nullptr, QPoint());
     QVERIFY2(restored.isEmpty(), qPrintable(restored));
     QVERIFY(firstDifference(before.work, form().editor().document().WorkBitmap).isEmpty());

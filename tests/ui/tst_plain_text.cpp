@@ -17,7 +17,7 @@
 #include "base/memory_budget.h"
 #include "support/scoped_memory_limit.h"
 #include "ui/about_box.h"
-#include "ui/paint_box.h"
+#include "ui/canvas.h"
 #include "ui/plain_text.h"
 #include "ui/tex_dialog.h"
 #include "ui_test_support.h"
@@ -92,13 +92,13 @@ class TestPlainText : public QObject {
     void fileDialogQuestionsArePlain();
 
   private:
-    TMainForm& form() { return windows->mainForm(); }
+    MainWindow& form() { return windows->mainWindow(); }
     QAction* action(const char* name) {
         return form().findChild<QAction*>(QString::fromLatin1(name));
     }
     void drawShape() {
-        QTest::mousePress(form().paintBox(), Qt::LeftButton, {}, QPoint(20, 20));
-        QTest::mouseRelease(form().paintBox(), Qt::LeftButton, {}, QPoint(80, 60));
+        QTest::mousePress(form().canvas(), Qt::LeftButton, {}, QPoint(20, 20));
+        QTest::mouseRelease(form().canvas(), Qt::LeftButton, {}, QPoint(80, 60));
     }
     QString tempFile(const QString& name) { return folder->filePath(name); }
 
@@ -146,7 +146,7 @@ void TestPlainText::outsideTextInMessagesIsPlain() {
         // Room for nothing more than what the program holds already.
         const ScopedMemoryLimit limit(memoryInUse() + 4096);
         dialogs->fileAnswers.push_back(path);
-        action("MOpen")->trigger();
+        action("openAction")->trigger();
     } else if (how == "texture") {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -157,7 +157,7 @@ void TestPlainText::outsideTextInMessagesIsPlain() {
     } else {
         drawShape();
         dialogs->fileAnswers.push_back(path);
-        action(how == "save" ? "MSaveAs" : "MExportRecipe")->trigger();
+        action(how == "save" ? "saveAsAction" : "exportRecipeAction")->trigger();
     }
     QCOMPARE(dialogs->boxes.size(), std::size_t{1});
     const SeenBox& box = dialogs->boxes[0];
@@ -169,7 +169,7 @@ void TestPlainText::captionEscapesTheDocumentName() {
     const QString name = QStringLiteral("<b>two\tparts.bmp");
     QVERIFY(writeBmp(tempFile(name), patternImage(4, 3)));
     dialogs->fileAnswers.push_back(tempFile(name));
-    action("MOpen")->trigger();
+    action("openAction")->trigger();
     QVERIFY(dialogs->boxes.empty());
     QCOMPARE(form().windowTitle(), QStringLiteral("<b>two\\tparts.bmp - Quorix"));
     QCOMPARE(form().applicationTitle(), form().windowTitle());

@@ -32,7 +32,7 @@
 #include "ui/app_windows.h"
 #include "ui/application.h"
 #include "ui/dialog_runner.h"
-#include "ui/main_form.h"
+#include "ui/main_window.h"
 #include "ui/settings_store.h"
 #include "ui/shape_form.h"
 #include "ui/surface_form.h"
@@ -125,7 +125,7 @@ class ScriptedDialogs : public DialogRunner {
         return answer;
     }
 
-    void runAboutBox(TAboutBox&) override { ++aboutRuns; }
+    void runAboutBox(AboutBox&) override { ++aboutRuns; }
 };
 
 // Settings held in memory: strings and byte values by name.
@@ -238,7 +238,7 @@ inline ControlPositions positionsOf(AppWindows& windows) {
     p.contrast = windows.surfaceForm().contrastPosition();
     p.gloss = windows.surfaceForm().glossPosition();
     p.opacity = windows.surfaceForm().opacityPosition();
-    p.antiAlias = windows.mainForm().findChild<QAction*>(QStringLiteral("MAA"))->isChecked();
+    p.antiAlias = windows.mainWindow().findChild<QAction*>(QStringLiteral("antiAliasAction"))->isChecked();
     return p;
 }
 
