@@ -26,9 +26,7 @@
 #include <QUrl>
 #include <memory>
 #include <optional>
-#include <span>
 
-#include "app/adjustments.h"
 #include "ui/about_box.h"
 #include "ui/app_windows.h"
 #include "ui/application.h"
@@ -173,17 +171,14 @@ QStringList dragArguments(QPoint from, QPoint to) {
     return args;
 }
 
-Adjustments storedRecord(const QString& file) {
-    const QByteArray bytes =
-        QSettings(file, QSettings::IniFormat).value("Adjustments").toByteArray();
-    Adjustments record;
-    record.overlay(std::span<const std::uint8_t>(
-        reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())));
-    return record;
-}
-
-QRect windowRecord(const Adjustments& r) {
-    return QRect(r.WindowLeft, r.WindowTop, r.WindowWidth, r.WindowHeight);
+// The main window's outer bounds as the program stored them.
+QRect storedWindow(const QString& file) {
+    const QSettings settings(file, QSettings::IniFormat);
+    const auto number = [&settings](const char* name) {
+        return settings.value(QString::fromLatin1(name)).toString().toInt();
+    };
+    return QRect(number("MainWindow/Left"), number("MainWindow/Top"), number("MainWindow/Width"),
+                 number("MainWindow/Height"));
 }
 
 }  // namespace
@@ -303,7 +298,7 @@ void TestWindowManager::placementHoldsOverThreeStarts() {
         }
         QCOMPARE(program.state(), QProcess::NotRunning);
         QCOMPARE(program.exitCode(), 0);
-        QCOMPARE(windowRecord(storedRecord(file)), outer);
+        QCOMPARE(storedWindow(file), outer);
     }
 }
 
