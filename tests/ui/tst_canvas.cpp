@@ -15,8 +15,8 @@
 #include <memory>
 
 #include "ui/app_windows.h"
-#include "ui/main_window.h"
 #include "ui/canvas.h"
+#include "ui/main_window.h"
 #include "ui/shape_form.h"
 #include "ui/surface_form.h"
 #include "ui_test_support.h"
@@ -60,7 +60,7 @@ class PaintRecorder : public QObject {
 
 }  // namespace
 
-class TestCanvas : public QObject {
+class TestCanvas : public QObject, public WindowFixture {
     Q_OBJECT
 
   private slots:
@@ -81,8 +81,6 @@ class TestCanvas : public QObject {
     void refreshConvertsOnlyTheChangedRectangle();
 
   private:
-    MainWindow& form() { return windows->mainWindow(); }
-    Canvas* canvas() { return form().canvas(); }
     // The document as the core renders it for the same drags.
     ControlPositions positions() { return positionsOf(*windows); }
     // The canvas as it must look: frame over document over fills, plus a band when given.
@@ -90,30 +88,15 @@ class TestCanvas : public QObject {
     QString compareCanvas(const QImage& actual, const QImage& expected);
     void pasteImage(const Image& image);
 
-    std::unique_ptr<MemoryStore> store;
-    std::unique_ptr<ScriptedDialogs> dialogs;
-    std::unique_ptr<AppWindows> windows;
-    SilentInterface silent;
+    FakeUserInterface silent = referenceUser();
 };
 
 void TestCanvas::init() {
-    store = std::make_unique<MemoryStore>();
-    dialogs = std::make_unique<ScriptedDialogs>();
-    windows = std::make_unique<AppWindows>(*store, *dialogs);
-    form().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form()));
+    QVERIFY(startWindows());
 }
 
 void TestCanvas::cleanup() {
-    // A failed test must not leave a button held for the next one.
-    for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
-        if (QGuiApplication::mouseButtons() & b)
-            QTest::mouseRelease(canvas(), b);
-    }
-    windows.reset();
-    dialogs.reset();
-    store.reset();
-    QGuiApplication::clipboard()->clear();
+    stopWindows();
 }
 
 QImage TestCanvas::expectedCanvas(std::optional<std::pair<QPoint, QPoint>> band) {
@@ -281,8 +264,7 @@ void TestCanvas::movingTheBandRepaintsOnlyBothOutlines() {
     const QList<QRegion> expected = {
         Canvas::bandOutline(first),
         Canvas::bandOutline(first) + Canvas::bandOutline(second),
-        (Canvas::bandOutline(second) + Canvas::bandOutline(third))
-            .intersected(canvas()->rect()),
+        (Canvas::bandOutline(second) + Canvas::bandOutline(third)).intersected(canvas()->rect()),
     };
     QCOMPARE(recorder.regions, expected);
     // A band's outline is thin: four one-pixel spans, each pixel once.

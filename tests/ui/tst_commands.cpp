@@ -22,9 +22,9 @@
 #include "codecs/bmp.h"
 #include "document/export.h"
 #include "ui/app_windows.h"
+#include "ui/canvas.h"
 #include "ui/image_convert.h"
 #include "ui/main_window.h"
-#include "ui/canvas.h"
 #include "ui/shape_form.h"
 #include "ui/surface_form.h"
 #include "ui_test_support.h"
@@ -34,7 +34,7 @@ using namespace quorix::testing;
 
 Q_DECLARE_METATYPE(QMessageBox::StandardButton)
 
-class TestCommands : public QObject {
+class TestCommands : public QObject, public WindowFixture {
     Q_OBJECT
 
   private slots:
@@ -75,42 +75,24 @@ class TestCommands : public QObject {
     void realSavePromptAnswersFromTheKeyboard();
 
   private:
-    MainWindow& form() { return windows->mainWindow(); }
     const Document& doc() { return form().editor().document(); }
-    QAction* action(const char* name) {
-        return form().findChild<QAction*>(QString::fromLatin1(name));
-    }
-    void drawShape() {
-        QTest::mousePress(form().canvas(), Qt::LeftButton, {}, QPoint(20, 20));
-        QTest::mouseRelease(form().canvas(), Qt::LeftButton, {}, QPoint(80, 60));
-    }
     QString tempFile(const QString& name) { return folder->filePath(name); }
     bool dropUrls(const QList<QUrl>& urls) { return dropUrlsOn(form(), urls); }
     ControlPositions positions() { return positionsOf(*windows); }
 
     std::unique_ptr<QTemporaryDir> folder;
-    std::unique_ptr<MemoryStore> store;
-    std::unique_ptr<ScriptedDialogs> dialogs;
-    std::unique_ptr<AppWindows> windows;
-    SilentInterface silent;
+    FakeUserInterface silent = referenceUser();
 };
 
 void TestCommands::init() {
     folder = std::make_unique<QTemporaryDir>();
     QVERIFY(folder->isValid());
-    store = std::make_unique<MemoryStore>();
-    dialogs = std::make_unique<ScriptedDialogs>();
-    windows = std::make_unique<AppWindows>(*store, *dialogs);
-    form().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form()));
+    QVERIFY(startWindows());
 }
 
 void TestCommands::cleanup() {
-    windows.reset();
-    dialogs.reset();
-    store.reset();
+    stopWindows();
     folder.reset();
-    QGuiApplication::clipboard()->clear();
 }
 
 void TestCommands::savePromptLooksAsItShould() {

@@ -80,7 +80,7 @@ class PaintCounter : public QObject {
 
 }  // namespace
 
-class TestLivePreview : public QObject {
+class TestLivePreview : public QObject, public WindowFixture {
     Q_OBJECT
 
   private slots:
@@ -99,9 +99,6 @@ class TestLivePreview : public QObject {
     void itemSpeaksBothLanguages();
 
   private:
-    void build();
-    MainWindow& form() { return windows->mainWindow(); }
-    Canvas* canvas() { return form().canvas(); }
     QAction* previewItem() {
         return form().findChild<QAction*>(QStringLiteral("livePreviewAction"));
     }
@@ -110,32 +107,14 @@ class TestLivePreview : public QObject {
     // Empty when the canvas shows, inside the frame, the document's display copy with `block`
     // (document pixels from `topLeft`) laid over it; otherwise the first difference.
     QString compareCanvas(const Image* block, QPoint topLeft);
-
-    std::unique_ptr<MemoryStore> store;
-    std::unique_ptr<ScriptedDialogs> dialogs;
-    std::unique_ptr<AppWindows> windows;
 };
 
 void TestLivePreview::init() {
-    store = std::make_unique<MemoryStore>();
-    dialogs = std::make_unique<ScriptedDialogs>();
-    build();
-}
-
-void TestLivePreview::build() {
-    windows = std::make_unique<AppWindows>(*store, *dialogs);
-    form().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form()));
+    QVERIFY(startWindows());
 }
 
 void TestLivePreview::cleanup() {
-    for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
-        if (QGuiApplication::mouseButtons() & b)
-            QTest::mouseRelease(canvas(), b);
-    }
-    windows.reset();
-    dialogs.reset();
-    store.reset();
+    stopWindows();
     useLanguage(UiLanguage::Chinese);
 }
 
@@ -183,7 +162,7 @@ void TestLivePreview::offByDefaultAndPersistedInItsOwnKey() {
     valuesWithout.erase("LivePreview");
     QVERIFY(valuesWithout.size() > 1);
 
-    build();
+    QVERIFY(rebuildWindows());
     QVERIFY(!previewItem()->isChecked());
     previewItem()->trigger();
     form().writeSession();
@@ -193,7 +172,7 @@ void TestLivePreview::offByDefaultAndPersistedInItsOwnKey() {
     valuesWith.erase("LivePreview");
     QVERIFY(valuesWith == valuesWithout);
 
-    build();
+    QVERIFY(rebuildWindows());
     QVERIFY(previewItem()->isChecked());
     previewItem()->trigger();
     form().writeSession();
@@ -232,7 +211,7 @@ void TestLivePreview::dragShowsTheRenderedShapeAndLeavesTheDocument() {
     QCOMPARE(during.undoCount, before.undoCount);
 
     // What the same release renders, on a second editor of the same document and settings.
-    SilentInterface silent;
+    FakeUserInterface silent = referenceUser();
     Editor reference(silent);
     reference.placeImage(patternImage(180, 150));
     if (texture)
@@ -286,7 +265,7 @@ void TestLivePreview::releaseRendersAsWithoutThePreview() {
     QTest::mouseRelease(canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(290, 270));
     const RenderResult result = resultOf(form().editor());
 
-    SilentInterface silent;
+    FakeUserInterface silent = referenceUser();
     Editor reference(silent);
     reference.placeImage(patternImage(180, 150));
     if (texture)
@@ -381,7 +360,7 @@ void TestLivePreview::itemSpeaksBothLanguages() {
     QFETCH(QString, text);
     windows.reset();
     useLanguage(english ? UiLanguage::English : UiLanguage::Chinese);
-    build();
+    QVERIFY(rebuildWindows());
     QCOMPARE(previewItem()->text(), text);
 }
 

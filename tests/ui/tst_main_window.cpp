@@ -25,8 +25,8 @@
 #include <memory>
 
 #include "ui/app_windows.h"
-#include "ui/main_window.h"
 #include "ui/canvas.h"
+#include "ui/main_window.h"
 #include "ui/shape_form.h"
 #include "ui/surface_form.h"
 #include "ui/user_guide.h"
@@ -242,7 +242,8 @@ void TestMainWindow::toolButtonsShareTheMenuActions() {
 }
 
 void TestMainWindow::toolBarPicturesAreDrawn() {
-    const char* const names[] = {"newButtonAction", "openAction", "saveAction", "copyAction", "pasteAction", "undoAction", "redoAction"};
+    const char* const names[] = {"newButtonAction", "openAction", "saveAction", "copyAction",
+                                 "pasteAction",     "undoAction", "redoAction"};
     QList<QImage> pictures;
     for (const char* name : names) {
         QAction* a = action(name);
@@ -422,7 +423,8 @@ void TestMainWindow::commandStatesFollowEachCommand() {
              action("openAction")->trigger();
          },
          false, true, true, false},
-        {"tool button New", [&] { action("newButtonAction")->trigger(); }, false, false, false, false},
+        {"tool button New", [&] { action("newButtonAction")->trigger(); }, false, false, false,
+         false},
     };
     for (const Step& step : steps) {
         step.run();
@@ -438,7 +440,8 @@ void TestMainWindow::commandStatesFollowEachCommand() {
         QCOMPARE(action("saveAsAction")->isEnabled(), step.save);
         QCOMPARE(action("copyAction")->isEnabled(), step.copy);
         // New, Open and Paste are always enabled.
-        for (const char* always : {"newButtonAction", "newGrayAction", "openAction", "pasteAction"}) {
+        for (const char* always :
+             {"newButtonAction", "newGrayAction", "openAction", "pasteAction"}) {
             QVERIFY2(action(always)->isEnabled(), step.name);
         }
     }

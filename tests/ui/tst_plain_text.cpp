@@ -75,7 +75,7 @@ SeenModalBox watchNextModalBox(const std::function<void()>& open) {
 
 }  // namespace
 
-class TestPlainText : public QObject {
+class TestPlainText : public QObject, public WindowFixture {
     Q_OBJECT
 
   private slots:
@@ -92,36 +92,19 @@ class TestPlainText : public QObject {
     void fileDialogQuestionsArePlain();
 
   private:
-    MainWindow& form() { return windows->mainWindow(); }
-    QAction* action(const char* name) {
-        return form().findChild<QAction*>(QString::fromLatin1(name));
-    }
-    void drawShape() {
-        QTest::mousePress(form().canvas(), Qt::LeftButton, {}, QPoint(20, 20));
-        QTest::mouseRelease(form().canvas(), Qt::LeftButton, {}, QPoint(80, 60));
-    }
     QString tempFile(const QString& name) { return folder->filePath(name); }
 
     std::unique_ptr<QTemporaryDir> folder;
-    std::unique_ptr<MemoryStore> store;
-    std::unique_ptr<ScriptedDialogs> dialogs;
-    std::unique_ptr<AppWindows> windows;
 };
 
 void TestPlainText::init() {
     folder = std::make_unique<QTemporaryDir>();
     QVERIFY(folder->isValid());
-    store = std::make_unique<MemoryStore>();
-    dialogs = std::make_unique<ScriptedDialogs>();
-    windows = std::make_unique<AppWindows>(*store, *dialogs);
-    form().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form()));
+    QVERIFY(startWindows());
 }
 
 void TestPlainText::cleanup() {
-    windows.reset();
-    dialogs.reset();
-    store.reset();
+    stopWindows();
     folder.reset();
 }
 
@@ -237,8 +220,7 @@ void TestPlainText::fileDialogQuestionsArePlain() {
     shown->selectFile(name);
     shown->show();
     // QFileDialog::accept, reached through QDialog's public slot.
-    const SeenModalBox box =
-        watchNextModalBox([shown] { static_cast<QDialog*>(shown)->accept(); });
+    const SeenModalBox box = watchNextModalBox([shown] { static_cast<QDialog*>(shown)->accept(); });
     shown->hide();
     QVERIFY(box.seen);
     QVERIFY2(box.text.contains(kInjected), qPrintable(box.text));
