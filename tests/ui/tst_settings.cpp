@@ -22,6 +22,7 @@
 #include "ui/qsettings_store.h"
 #include "ui/shape_form.h"
 #include "ui/surface_form.h"
+#include "ui/window_session.h"
 #include "ui_test_support.h"
 
 using namespace quorix;
@@ -95,6 +96,8 @@ class TestSettings : public QObject {
     void unwritableStoreIsReportedAndTheProgramEnds();
     void defaultStoreIsTheUsersConfigurationFile();
     void storeKeepsEveryByteValue();
+    void sessionRoundTripsEveryValue();
+    void sessionOfAnEmptyStoreIsTheDefaults();
 
   private:
     std::unique_ptr<Run> start();
@@ -600,6 +603,58 @@ void TestSettings::storeKeepsEveryByteValue() {
     QVERIFY(contents.contains("@ByteArray("));
     QSettings reader(other, QSettings::IniFormat);
     QCOMPARE(reader.value(QStringLiteral("Adjustments")).toByteArray(), all);
+}
+
+void TestSettings::sessionRoundTripsEveryValue() {
+    // Every value away from its default, so that a key left out of the table shows.
+    WindowSession session;
+    session.dataFolder = "/data/图片/";
+    session.textureFolder = "/tex/";
+    session.transparent = true;
+    session.livePreview = true;
+    session.saveType = ExportFormat::Webp;
+    session.windowLeft = -2147483647 - 1;
+    session.windowTop = 2147483647;
+    session.windowWidth = 0;
+    session.windowHeight = 17;
+    session.maximized = true;
+    session.shapeLeft = 5;
+    session.shapeTop = -6;
+    session.shapeVisible = false;
+    session.surfaceLeft = 7;
+    session.surfaceTop = 8;
+    session.surfaceVisible = false;
+    session.antiAlias = false;
+    session.backgroundBorder = false;
+    MemoryStore store;
+    writeWindowSession(store, session);
+    QVERIFY(store.binaries.empty());
+    const WindowSession read = readWindowSession(store);
+    QCOMPARE(read.dataFolder, session.dataFolder);
+    QCOMPARE(read.textureFolder, session.textureFolder);
+    QCOMPARE(read.transparent, true);
+    QCOMPARE(read.livePreview, true);
+    QVERIFY(read.saveType == ExportFormat::Webp);
+    QCOMPARE(read.windowBounds(), std::optional<QRect>(QRect(-2147483647 - 1, 2147483647, 0, 17)));
+    QCOMPARE(read.maximized, true);
+    QCOMPARE(read.shapePosition(), std::optional<QPoint>(QPoint(5, -6)));
+    QCOMPARE(read.shapeVisible, false);
+    QCOMPARE(read.surfacePosition(), std::optional<QPoint>(QPoint(7, 8)));
+    QCOMPARE(read.surfaceVisible, false);
+    QCOMPARE(read.antiAlias, false);
+    QCOMPARE(read.backgroundBorder, false);
+}
+
+void TestSettings::sessionOfAnEmptyStoreIsTheDefaults() {
+    MemoryStore store;
+    const WindowSession read = readWindowSession(store);
+    QVERIFY(!read.windowBounds());
+    QVERIFY(!read.shapePosition());
+    QVERIFY(!read.surfacePosition());
+    QVERIFY(read.shapeVisible && read.surfaceVisible && read.antiAlias && read.backgroundBorder);
+    QVERIFY(!read.transparent && !read.livePreview && !read.maximized);
+    QVERIFY(read.saveType == ExportFormat::Bmp);
+    QVERIFY(read.dataFolder.empty() && read.textureFolder.empty());
 }
 
 QUORIX_QTEST_MAIN(TestSettings)
