@@ -20,12 +20,11 @@ namespace quorix {
 // two-pixel sunken frame.
 constexpr int kCanvasOffset = 2;
 
-// The canvas: shows the document 1:1 with its top-left pixel at canvas (2, 2),
-// fills the rest inside a sunken two-pixel frame with the background colour, and draws the
-// rubber band in XOR. It keeps a display copy of the document so that a paint only copies
-// pixels; refreshView converts just the rectangle that changed. Mouse input is passed on as
-// signals in canvas coordinates, which lie outside the canvas while a pressed button is dragged
-// beyond its edges.
+// The canvas: shows the document 1:1 with its top-left pixel at canvas (2, 2), fills the rest
+// inside a sunken two-pixel frame with the background colour, and draws the rubber band in XOR.
+// It keeps a display copy of the document so that a paint only copies pixels; refreshView
+// converts just the rectangle that changed. Mouse input is passed on as signals in canvas
+// coordinates, which lie outside the canvas while a pressed button is dragged beyond its edges.
 class Canvas : public QWidget {
     Q_OBJECT
   public:
