@@ -112,7 +112,6 @@ void MainActions::addToolBars(QWidget& panel) {
                 tool->setAutoRaise(true);
             }
         }
-        return bar;
     };
     makeBar("fileBar", QRect(4, 5, 77, 29),
             {{newButtonAction, ToolBarPicture::NewPage, QT_TR_NOOP("新建")},
