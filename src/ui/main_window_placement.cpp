@@ -35,11 +35,11 @@ void MainWindow::readSession() {
     editor_->setTextureFolder(session_.textureFolder);
     actions_->transparentAction->setChecked(session_.transparent);
     actions_->livePreviewAction->setChecked(session_.livePreview);
-    if (const std::optional<QRect> bounds = session_.windowBounds()) {
+    if (const std::optional<WindowSession::Bounds> bounds = session_.windowBounds()) {
         if (session_.maximized) {
             setWindowState(windowState() | Qt::WindowMaximized);
         } else {
-            setOuterBounds(bounds->topLeft(), bounds->size());
+            setOuterBounds(bounds->position, bounds->size);
         }
     } else {
         setOuterBounds(kDefaultPosition, kDefaultOuterSize);

@@ -131,10 +131,10 @@ void readOldRecord(SettingsStore& store, WindowSession& session) {
 
 }  // namespace
 
-std::optional<QRect> WindowSession::windowBounds() const {
+std::optional<WindowSession::Bounds> WindowSession::windowBounds() const {
     if (!windowLeft || !windowTop || !windowWidth || !windowHeight || *windowWidth < 0)
         return std::nullopt;
-    return QRect(*windowLeft, *windowTop, *windowWidth, *windowHeight);
+    return Bounds{QPoint(*windowLeft, *windowTop), QSize(*windowWidth, *windowHeight)};
 }
 
 std::optional<QPoint> WindowSession::shapePosition() const {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QPoint>
-#include <QRect>
+#include <QSize>
 #include <optional>
 #include <string>
 
@@ -37,8 +37,13 @@ struct WindowSession {
     bool antiAlias = true;
     bool backgroundBorder = true;
 
-    // The main window's stored bounds: all four values, with a width that is not negative.
-    std::optional<QRect> windowBounds() const;
+    // The main window's stored bounds: all four values, with a width that is not negative. Kept
+    // as a position and a size, as stored values may lie where no QRect can end.
+    struct Bounds {
+        QPoint position;
+        QSize size;
+    };
+    std::optional<Bounds> windowBounds() const;
     std::optional<QPoint> shapePosition() const;
     std::optional<QPoint> surfacePosition() const;
 };

@@ -635,7 +635,9 @@ void TestSettings::sessionRoundTripsEveryValue() {
     QCOMPARE(read.transparent, true);
     QCOMPARE(read.livePreview, true);
     QVERIFY(read.saveType == ExportFormat::Webp);
-    QCOMPARE(read.windowBounds(), std::optional<QRect>(QRect(-2147483647 - 1, 2147483647, 0, 17)));
+    QVERIFY(read.windowBounds());
+    QCOMPARE(read.windowBounds()->position, QPoint(-2147483647 - 1, 2147483647));
+    QCOMPARE(read.windowBounds()->size, QSize(0, 17));
     QCOMPARE(read.maximized, true);
     QCOMPARE(read.shapePosition(), std::optional<QPoint>(QPoint(5, -6)));
     QCOMPARE(read.shapeVisible, false);
