@@ -31,8 +31,8 @@
 #include "ui/app_windows.h"
 #include "ui/application.h"
 #include "ui/dialog_runner.h"
-#include "ui/main_form.h"
-#include "ui/paint_box.h"
+#include "ui/main_window.h"
+#include "ui/canvas.h"
 #include "ui/settings_store.h"
 #include "ui/shape_form.h"
 
@@ -64,7 +64,7 @@ class NoDialogs : public DialogRunner {
   public:
     QMessageBox::StandardButton runMessageBox(QMessageBox&) override { std::abort(); }
     QString runFileDialog(QFileDialog&) override { std::abort(); }
-    void runAboutBox(TAboutBox&) override {}
+    void runAboutBox(AboutBox&) override {}
 };
 
 constexpr int kSide = 4000;
@@ -77,7 +77,7 @@ struct Scene {
     AppWindows windows{store, dialogs};
 
     Scene() {
-        TMainForm& form = windows.mainForm();
+        MainWindow& form = windows.mainWindow();
         form.show();
         for (int i = 0; i < 100 && !(form.windowHandle() && form.windowHandle()->isExposed());
              ++i) {
@@ -105,7 +105,7 @@ struct Scene {
     void move(int x, int y) { send(QEvent::MouseMove, x, y, Qt::LeftButton); }
     void release(int x, int y) { send(QEvent::MouseButtonRelease, x, y, Qt::NoButton); }
     void send(QEvent::Type type, int x, int y, Qt::MouseButtons held) {
-        TPaintBox* canvas = windows.mainForm().paintBox();
+        Canvas* canvas = windows.mainWindow().canvas();
         const QPointF at(x + kCanvasOffset, y + kCanvasOffset);
         QMouseEvent event(type, at, canvas->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
         QCoreApplication::sendEvent(canvas, &event);
@@ -113,7 +113,7 @@ struct Scene {
 
     // The document rectangle the last render changed, clipped to the image.
     Rect lastChange() {
-        const Editor& editor = windows.mainForm().editor();
+        const Editor& editor = windows.mainWindow().editor();
         const UndoHistory& history = editor.undoHistory();
         Rect area = history.record(history.UndoCount()).Area;
         const Image& image = editor.document().WorkBitmap;
@@ -134,14 +134,14 @@ void ReleaseRendersAndRepaints(benchmark::State& state) {
     Scene scene;
     // A document pixel outside the button changed behind the canvas's back: a release that
     // converted more than its rectangle would carry it into the display copy.
-    TMainForm& form = scene.windows.mainForm();
+    MainWindow& form = scene.windows.mainWindow();
     // Only the editor's commands change the document; this check pokes it behind their back
     // on purpose.
     Image& work = const_cast<Image&>(form.editor().document().WorkBitmap);
     const ColorWord original = work.pixel(3000, 3000);
     work.setPixel(3000, 3000, original ^ 0xffffffu);
     scene.drag(1000, 1000, 1299, 1119);
-    const QRgb shown = form.paintBox()->displayCopy().pixel(3000, 3000);
+    const QRgb shown = form.canvas()->displayCopy().pixel(3000, 3000);
     work.setPixel(3000, 3000, original);
     if (shown != (qRgb(redOf(original), greenOf(original), blueOf(original)))) {
         state.SkipWithError("the release converted pixels outside the changed rectangle");
@@ -157,7 +157,7 @@ void RefreshChangedRectangle(benchmark::State& state) {
     Scene scene;
     scene.drag(1000, 1000, 1299, 1119);
     const Rect changed = scene.lastChange();
-    TMainForm& form = scene.windows.mainForm();
+    MainWindow& form = scene.windows.mainWindow();
     measure(state, pixelsOf(changed), [&] { form.refreshView(changed); });
 }
 
@@ -165,7 +165,7 @@ void RefreshChangedRectangle(benchmark::State& state) {
 // canvas that does not keep its display copy.
 void RefreshWholeDocument(benchmark::State& state) {
     Scene scene;
-    TMainForm& form = scene.windows.mainForm();
+    MainWindow& form = scene.windows.mainWindow();
     const Image& image = form.editor().document().WorkBitmap;
     const Rect whole{0, 0, image.width(), image.height()};
     measure(state, pixelsOf(whole), [&] { form.refreshView(whole); });
@@ -178,7 +178,7 @@ constexpr std::size_t kDocumentBytes = std::size_t{kSide} * kSide * 3;
 // emptied by a new picture, grown again to 4000 x 4000 outside the timed rounds.
 void ReleaseLargeShapeWhileHistoryFills(benchmark::State& state) {
     Scene scene;
-    TMainForm& form = scene.windows.mainForm();
+    MainWindow& form = scene.windows.mainWindow();
     const auto restart = [&] {
         form.editor().newDocument(makeColor(128, 128, 128));
         scene.setShape(0, 0);
@@ -198,11 +198,11 @@ void ReleaseLargeShapeWhileHistoryFills(benchmark::State& state) {
 // The undo of a 4000 x 4000 shape: the swap of its pixels and the refresh of its rectangle.
 void UndoLargeShape(benchmark::State& state) {
     Scene scene;
-    TMainForm& form = scene.windows.mainForm();
+    MainWindow& form = scene.windows.mainWindow();
     bench::measure(state, std::int64_t{kSide} * kSide, kDocumentBytes, [&] {
         scene.drag(0, 0, kSide - 1, kSide - 1);
         const auto start = bench::Clock::now();
-        form.UndoClick();
+        form.undo();
         return std::chrono::duration<double>(bench::Clock::now() - start).count();
     });
 }
@@ -212,11 +212,11 @@ void UndoLargeShape(benchmark::State& state) {
 // shades the preview, converts the part the canvas shows and repaints it.
 void PreviewFrame1000(benchmark::State& state) {
     Scene scene;
-    TMainForm& form = scene.windows.mainForm();
-    form.findChild<QAction*>(QStringLiteral("MLivePreview"))->setChecked(true);
+    MainWindow& form = scene.windows.mainWindow();
+    form.findChild<QAction*>(QStringLiteral("livePreviewAction"))->setChecked(true);
     form.resize(1100, 1200);
     QCoreApplication::processEvents();
-    const QSize canvas = form.paintBox()->size();
+    const QSize canvas = form.canvas()->size();
     if (canvas.width() < 1000 + 2 * kCanvasOffset + 24 ||
         canvas.height() < 1000 + 2 * kCanvasOffset + 24) {
         state.SkipWithError("the canvas is too small to show the whole preview");
@@ -233,7 +233,7 @@ void PreviewFrame1000(benchmark::State& state) {
         QCoreApplication::processEvents();
         return std::chrono::duration<double>(bench::Clock::now() - start).count();
     });
-    const auto area = form.paintBox()->previewArea();
+    const auto area = form.canvas()->previewArea();
     scene.release(kLeft + 999, kTop + 999);
     if (!area || area->width() < 1000 || area->height() < 1000)
         state.SkipWithError("the preview was not shown in full");

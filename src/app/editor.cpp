@@ -182,6 +182,12 @@ Rect Editor::wholeImage() const {
     return {0, 0, document_.WorkBitmap.width(), document_.WorkBitmap.height()};
 }
 
+void Editor::refreshAfterStep(int widthBefore, int heightBefore, const Rect& changed) {
+    const bool resized = document_.WorkBitmap.width() != widthBefore ||
+                         document_.WorkBitmap.height() != heightBefore;
+    ui_.refreshView(resized ? wholeImage() : changed);
+}
+
 void Editor::newPicture(NewBackground which) {
     if (!mayClose())
         return;
@@ -456,9 +462,7 @@ void Editor::undo() {
         return;
     }
     journal_.shapeUndone();
-    const bool resized =
-        document_.WorkBitmap.width() != width || document_.WorkBitmap.height() != height;
-    ui_.refreshView(resized ? wholeImage() : area);
+    refreshAfterStep(width, height, area);
 }
 
 void Editor::redo() {
@@ -473,9 +477,7 @@ void Editor::redo() {
     }
     journal_.shapeRedone();
     document_.Modified = true;
-    const bool resized =
-        document_.WorkBitmap.width() != width || document_.WorkBitmap.height() != height;
-    ui_.refreshView(resized ? wholeImage() : area);
+    refreshAfterStep(width, height, area);
 }
 
 bool Editor::exportRecipe() {
@@ -603,9 +605,7 @@ Status Editor::renderDrag(const ShapeParameters& parameters, int x1, int y1, int
     undo_.DescribeNewest({parameters, x1, y1, x2, y2});
     journal_.shapeDrawn(*undo_.NewestShape());
     document_.Modified = true;
-    const bool resized =
-        document_.WorkBitmap.width() != width || document_.WorkBitmap.height() != height;
-    ui_.refreshView(resized ? wholeImage() : undo_.record(undo_.UndoCount()).Area);
+    refreshAfterStep(width, height, undo_.record(undo_.UndoCount()).Area);
     return rendered;
 }
 

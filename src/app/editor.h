@@ -241,6 +241,9 @@ class Editor {
     bool refuseEmptyExport(Notice notice);
     bool write(const std::string& path);
     Rect wholeImage() const;
+    // After an undo, a redo or a render: the view takes `changed` (document coordinates), or the
+    // whole image when the step grew or shrank it from `widthBefore` x `heightBefore`.
+    void refreshAfterStep(int widthBefore, int heightBefore, const Rect& changed);
 
     UserInterface& ui_;
     Document document_;

@@ -25,7 +25,7 @@ namespace {
 class LogoBox : public QWidget {
   public:
     LogoBox(QWidget* parent, const QImage& logo) : QWidget(parent), logo_(logo) {
-        setObjectName(QStringLiteral("PaintBox1"));
+        setObjectName(QStringLiteral("logo"));
         setGeometry(38, 18, 125, 40);
     }
 
@@ -51,7 +51,7 @@ QLabel* makeLine(QWidget* parent, const QString& name, const QString& text, cons
 
 }  // namespace
 
-TAboutBox::TAboutBox(QWidget* mainWindow)
+AboutBox::AboutBox(QWidget* mainWindow)
     : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowCloseButtonHint) {
     initAboutBoxResources();
@@ -73,12 +73,12 @@ TAboutBox::TAboutBox(QWidget* mainWindow)
     makeLine(this, QStringLiteral("HintLine"), tr("拖出矩形，按钮即成"), QRect(16, 96, 180, 16));
 }
 
-void TAboutBox::showCentred() {
+void AboutBox::showCentred() {
     centreOnMainWindow();
     exec();
 }
 
-void TAboutBox::centreOnMainWindow() {
+void AboutBox::centreOnMainWindow() {
     const QWidget* main = parentWidget();
     if (main == nullptr)
         return;
@@ -94,13 +94,13 @@ void TAboutBox::centreOnMainWindow() {
          mainOuter.top() + (mainOuter.height() - boxOuter.height()) / 2);
 }
 
-void TAboutBox::showEvent(QShowEvent* event) {
+void AboutBox::showEvent(QShowEvent* event) {
     if (!event->spontaneous())
         centreOnMainWindow();
     QDialog::showEvent(event);
 }
 
-void TAboutBox::keyPressEvent(QKeyEvent* event) {
+void AboutBox::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:

@@ -8,10 +8,10 @@ namespace quorix {
 // The modal about box "Vexilo 3.2": the logo on a bevelled panel and two lines of text. It is
 // centred on the main window at every showing and closes on Enter, Escape, Space or its close
 // box.
-class TAboutBox : public QDialog {
+class AboutBox : public QDialog {
     Q_OBJECT
   public:
-    explicit TAboutBox(QWidget* mainWindow);
+    explicit AboutBox(QWidget* mainWindow);
 
     // Centres the box on the main window, then runs it modally.
     void showCentred();

@@ -7,7 +7,7 @@
 #include <QWidget>
 
 #include "ui/about_box.h"
-#include "ui/main_form.h"
+#include "ui/main_window.h"
 #include "ui/shape_form.h"
 #include "ui/surface_form.h"
 #include "ui/tex_dialog.h"
@@ -15,13 +15,13 @@
 namespace quorix {
 
 AppWindows::AppWindows(SettingsStore& store, DialogRunner& dialogs)
-    : mainForm_(std::make_unique<TMainForm>(store, dialogs)),
-      texDialog_(std::make_unique<TTexDialog>(mainForm_.get())),
-      aboutBox_(std::make_unique<TAboutBox>(mainForm_.get())),
-      shapeForm_(std::make_unique<TShapeForm>(mainForm_.get(), mainForm_->editor())),
+    : mainWindow_(std::make_unique<MainWindow>(store, dialogs)),
+      texDialog_(std::make_unique<TTexDialog>(mainWindow_.get())),
+      aboutBox_(std::make_unique<AboutBox>(mainWindow_.get())),
+      shapeForm_(std::make_unique<TShapeForm>(mainWindow_.get(), mainWindow_->editor())),
       surfaceForm_(
-          std::make_unique<TSurfaceForm>(mainForm_.get(), mainForm_->editor(), *texDialog_)) {
-    mainForm_->attachWindows(*texDialog_, *aboutBox_, *shapeForm_, *surfaceForm_);
+          std::make_unique<TSurfaceForm>(mainWindow_.get(), mainWindow_->editor(), *texDialog_)) {
+    mainWindow_->attachWindows(*texDialog_, *aboutBox_, *shapeForm_, *surfaceForm_);
 }
 
 AppWindows::~AppWindows() {
@@ -29,15 +29,15 @@ AppWindows::~AppWindows() {
     shapeForm_.reset();
     aboutBox_.reset();
     texDialog_.reset();
-    mainForm_->FormDestroy();
-    mainForm_.reset();
+    mainWindow_->writeSession();
+    mainWindow_.reset();
 }
 
 void scheduleScreenshotIfAsked(AppWindows& windows) {
     const QString target = qEnvironmentVariable("QUORIX_SCREENSHOT");
     if (target.isEmpty())
         return;
-    TMainForm* main = &windows.mainForm();
+    MainWindow* main = &windows.mainWindow();
     QList<QWidget*> shown{main, &windows.shapeForm(), &windows.surfaceForm()};
     // Every window's own paint, placed where the window stands, on a plain desktop.
     QTimer::singleShot(500, main, [main, shown, target] {

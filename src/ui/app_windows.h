@@ -6,15 +6,15 @@ namespace quorix {
 
 class DialogRunner;
 class SettingsStore;
-class TAboutBox;
-class TMainForm;
+class AboutBox;
+class MainWindow;
 class TShapeForm;
 class TSurfaceForm;
 class TTexDialog;
 
 // The application's windows for one run. They are created in the order main window, texture
 // dialog, about box, shape window, surface window, and destroyed in the reverse order; the main
-// window's FormDestroy, which writes the settings, runs when the others are gone.
+// window's writeSession, which writes the settings, runs when the others are gone.
 class AppWindows {
   public:
     AppWindows(SettingsStore& store, DialogRunner& dialogs);
@@ -22,16 +22,16 @@ class AppWindows {
     AppWindows(const AppWindows&) = delete;
     AppWindows& operator=(const AppWindows&) = delete;
 
-    TMainForm& mainForm() { return *mainForm_; }
+    MainWindow& mainWindow() { return *mainWindow_; }
     TTexDialog& texDialog() { return *texDialog_; }
-    TAboutBox& aboutBox() { return *aboutBox_; }
+    AboutBox& aboutBox() { return *aboutBox_; }
     TShapeForm& shapeForm() { return *shapeForm_; }
     TSurfaceForm& surfaceForm() { return *surfaceForm_; }
 
   private:
-    std::unique_ptr<TMainForm> mainForm_;
+    std::unique_ptr<MainWindow> mainWindow_;
     std::unique_ptr<TTexDialog> texDialog_;
-    std::unique_ptr<TAboutBox> aboutBox_;
+    std::unique_ptr<AboutBox> aboutBox_;
     std::unique_ptr<TShapeForm> shapeForm_;
     std::unique_ptr<TSurfaceForm> surfaceForm_;
 };

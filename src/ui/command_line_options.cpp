@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/version.h"
-#include "ui/main_form.h"
+#include "ui/main_window.h"
 
 namespace quorix {
 
@@ -102,7 +102,7 @@ StartOptions parseStartOptions(const QStringList& arguments, bool strict) {
     return options;
 }
 
-void openStartFile(TMainForm& form, const StartOptions& options) {
+void openStartFile(MainWindow& form, const StartOptions& options) {
     if (options.action != StartOptions::Action::Start || options.file.isEmpty())
         return;
     // The document keeps the full name, as from the Open dialog or the file manager.

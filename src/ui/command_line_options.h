@@ -5,7 +5,7 @@
 
 namespace quorix {
 
-class TMainForm;
+class MainWindow;
 
 // What the window program's command line asks for:
 //   quorix [FILE]          start, opening FILE as the Open command would
@@ -35,6 +35,6 @@ QString quorixVersionText();
 
 // Opens the picture the command line named, if any, in the shown main window. A file that cannot
 // be opened gives the Open command's message and leaves the new picture.
-void openStartFile(TMainForm& form, const StartOptions& options);
+void openStartFile(MainWindow& form, const StartOptions& options);
 
 }  // namespace quorix

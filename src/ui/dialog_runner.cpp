@@ -21,7 +21,7 @@ QString ModalDialogRunner::runFileDialog(QFileDialog& dialog) {
     return dialog.selectedFiles().value(0);
 }
 
-void ModalDialogRunner::runAboutBox(TAboutBox& box) {
+void ModalDialogRunner::runAboutBox(AboutBox& box) {
     box.showCentred();
 }
 

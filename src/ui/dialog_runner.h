@@ -7,7 +7,7 @@ class QFileDialog;
 
 namespace quorix {
 
-class TAboutBox;
+class AboutBox;
 
 // Runs the main window's modal dialogs and message boxes once they are set up. The program runs
 // them for real; a test puts a script in its place that looks at the prepared dialog and answers
@@ -20,7 +20,7 @@ class DialogRunner {
     virtual QMessageBox::StandardButton runMessageBox(QMessageBox& box) = 0;
     // The chosen file's full path, or an empty string when the dialog was cancelled.
     virtual QString runFileDialog(QFileDialog& dialog) = 0;
-    virtual void runAboutBox(TAboutBox& box) = 0;
+    virtual void runAboutBox(AboutBox& box) = 0;
 };
 
 // Shows each dialog modally and waits for the user.
@@ -28,7 +28,7 @@ class ModalDialogRunner : public DialogRunner {
   public:
     QMessageBox::StandardButton runMessageBox(QMessageBox& box) override;
     QString runFileDialog(QFileDialog& dialog) override;
-    void runAboutBox(TAboutBox& box) override;
+    void runAboutBox(AboutBox& box) override;
 };
 
 }  // namespace quorix

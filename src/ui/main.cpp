@@ -7,7 +7,7 @@
 #include "ui/command_line_options.h"
 #include "ui/dialog_runner.h"
 #include "ui/language.h"
-#include "ui/main_form.h"
+#include "ui/main_window.h"
 #include "ui/qsettings_store.h"
 #include "ui/user_guide.h"
 
@@ -53,10 +53,10 @@ int main(int argc, char** argv) {
     quorix::ModalDialogRunner dialogs;
     quorix::AppWindows windows(store, dialogs);
     app.setErrorReporter(
-        [&windows](const std::string& text) { windows.mainForm().showError(text); });
+        [&windows](const std::string& text) { windows.mainWindow().showError(text); });
     quorix::scheduleScreenshotIfAsked(windows);
-    windows.mainForm().show();
-    quorix::openStartFile(windows.mainForm(), options);
+    windows.mainWindow().show();
+    quorix::openStartFile(windows.mainWindow(), options);
     const int code = QApplication::exec();
     // The windows go next; nothing may report through them while they do.
     app.setErrorReporter(nullptr);

@@ -18,23 +18,6 @@ namespace {
 
 using quorix::testing::TempDir;
 
-// The scripted user, with a clipboard that holds a picture with alpha.
-class ClipboardUi : public quorix::testing::FakeUserInterface {
-  public:
-    std::optional<std::pair<Image, CoveragePlane>> pictureOnClipboard;
-    std::vector<std::uint8_t> pngOnClipboard;
-
-    std::optional<std::pair<Image, CoveragePlane>> clipboardPicture() override {
-        if (pictureOnClipboard)
-            return pictureOnClipboard;
-        return FakeUserInterface::clipboardPicture();
-    }
-    Status setClipboardPicture(const Image& opaque, const std::vector<std::uint8_t>& png) override {
-        pngOnClipboard = png;
-        return setClipboardImage(opaque);
-    }
-};
-
 std::vector<std::uint8_t> bytesOf(const std::string& path) {
     std::vector<std::uint8_t> bytes;
     EXPECT_TRUE(readFile(path, bytes, 1 << 26).ok()) << path;
@@ -50,7 +33,7 @@ std::string head(const std::vector<std::uint8_t>& bytes, std::size_t from, std::
 
 class TransparentEditor : public ::testing::Test {
   protected:
-    ClipboardUi ui;
+    quorix::testing::FakeUserInterface ui;
     Editor editor{ui};
     TempDir dir;
 

@@ -32,24 +32,7 @@ namespace {
 using quorix::testing::sameImage;
 using quorix::testing::TempDir;
 
-// The scripted user, with a clipboard that can hold a picture with alpha.
-class ExportUserInterface : public quorix::testing::FakeUserInterface {
-  public:
-    std::optional<std::pair<Image, CoveragePlane>> pasted;
-    std::deque<std::optional<std::string>> recipeChoices;
-    std::vector<std::string> recipeProposals;
-
-    std::optional<std::pair<Image, CoveragePlane>> clipboardPicture() override { return pasted; }
-    std::optional<std::string> chooseRecipeFile(const std::string& fileName,
-                                                const std::string& folder) override {
-        recipeProposals.push_back(folder + "|" + fileName);
-        if (recipeChoices.empty())
-            return std::nullopt;
-        auto choice = recipeChoices.front();
-        recipeChoices.pop_front();
-        return choice;
-    }
-};
+using quorix::testing::FakeUserInterface;
 
 std::string fileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -172,7 +155,7 @@ class RandomDesign {
                 CoveragePlane alpha;
                 if (pick(0, 1) == 1)
                     alpha = someAlpha(w, h, seed());
-                ui_.pasted = std::make_pair(std::move(image), std::move(alpha));
+                ui_.pictureOnClipboard = std::make_pair(std::move(image), std::move(alpha));
                 editor_.paste();
                 return;
             }
@@ -228,7 +211,7 @@ class RandomDesign {
 
     TempDir dir_;
     std::mt19937 rng_;
-    ExportUserInterface ui_;
+    FakeUserInterface ui_;
     Editor editor_{ui_};
     int exports_ = 0;
 };
@@ -270,7 +253,7 @@ class RecipeExportTest : public ::testing::Test {
     }
 
     TempDir dir_;
-    ExportUserInterface ui_;
+    FakeUserInterface ui_;
     Editor editor_{ui_};
 };
 
@@ -353,7 +336,8 @@ TEST_F(RecipeExportTest, OpenedFilesAreNamedFromTheRecipesFolder) {
 }
 
 TEST_F(RecipeExportTest, APastedPictureIsWrittenBesideTheRecipeWithoutReplacingAnything) {
-    ui_.pasted = std::make_pair(patterned(30, 20, makeColor(5, 5, 5), 10), CoveragePlane());
+    ui_.pictureOnClipboard =
+        std::make_pair(patterned(30, 20, makeColor(5, 5, 5), 10), CoveragePlane());
     editor_.paste();
     drag(0, 0, 60, 40);
     const std::string path = dir_.file("button.json");
@@ -372,7 +356,8 @@ TEST_F(RecipeExportTest, APastedPictureIsWrittenBesideTheRecipeWithoutReplacingA
     EXPECT_EQ(std::filesystem::last_write_time(dir_.file("button-pasted-2.png")), written);
 
     // Another picture takes the next free name.
-    ui_.pasted = std::make_pair(patterned(30, 20, makeColor(5, 5, 5), 11), someAlpha(30, 20, 12));
+    ui_.pictureOnClipboard =
+        std::make_pair(patterned(30, 20, makeColor(5, 5, 5), 11), someAlpha(30, 20, 12));
     editor_.paste();
     ASSERT_TRUE(editor_.exportRecipe(path));
     EXPECT_NE(fileText(path).find(R"("file": "button-pasted-3.png")"), std::string::npos);
@@ -380,7 +365,8 @@ TEST_F(RecipeExportTest, APastedPictureIsWrittenBesideTheRecipeWithoutReplacingA
 }
 
 TEST_F(RecipeExportTest, AFailedRecipeWriteTakesItsPictureAlong) {
-    ui_.pasted = std::make_pair(patterned(30, 20, makeColor(5, 5, 5), 10), CoveragePlane());
+    ui_.pictureOnClipboard =
+        std::make_pair(patterned(30, 20, makeColor(5, 5, 5), 10), CoveragePlane());
     editor_.paste();
     std::filesystem::create_directories(dir_.file("r.json"));  // a folder in the recipe's way
     EXPECT_FALSE(editor_.exportRecipe(dir_.file("r.json")));
@@ -418,7 +404,7 @@ TEST_F(RecipeExportTest, WhatTheFormatCannotSayIsRefusedWithNothingWritten) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
-        ExportUserInterface ui;
+        FakeUserInterface ui;
         Editor editor(ui);
         c.setUp(editor, dir);
         const std::size_t before = ui.failures.size();
@@ -471,7 +457,11 @@ TEST_F(RecipeExportTest, TheDialogProposesTheDocumentsNameAndCancelWritesNothing
     EXPECT_FALSE(editor_.exportRecipe());
     ui_.recipeChoices.push_back(dir_.file("chosen.json"));
     EXPECT_TRUE(editor_.exportRecipe());
-    EXPECT_EQ(ui_.recipeProposals, (std::vector<std::string>{"|New.json", "|New.json"}));
+    ASSERT_EQ(ui_.recipeRequests.size(), 2u);
+    for (const auto& request : ui_.recipeRequests) {
+        EXPECT_EQ(request.fileName, "New.json");
+        EXPECT_EQ(request.folder, "");
+    }
     EXPECT_EQ(opsOf(dir_.file("chosen.json")), std::vector<std::string>{"new"});
 }
 

@@ -15,8 +15,8 @@
 #include <memory>
 
 #include "ui/app_windows.h"
-#include "ui/main_form.h"
-#include "ui/paint_box.h"
+#include "ui/canvas.h"
+#include "ui/main_window.h"
 #include "ui/shape_form.h"
 #include "ui/surface_form.h"
 #include "ui_test_support.h"
@@ -60,7 +60,7 @@ class PaintRecorder : public QObject {
 
 }  // namespace
 
-class TestCanvas : public QObject {
+class TestCanvas : public QObject, public WindowFixture {
     Q_OBJECT
 
   private slots:
@@ -81,8 +81,6 @@ class TestCanvas : public QObject {
     void refreshConvertsOnlyTheChangedRectangle();
 
   private:
-    TMainForm& form() { return windows->mainForm(); }
-    TPaintBox* canvas() { return form().paintBox(); }
     // The document as the core renders it for the same drags.
     ShapeParameters positions() { return positionsOf(*windows); }
     // The canvas as it must look: frame over document over fills, plus a band when given.
@@ -90,30 +88,15 @@ class TestCanvas : public QObject {
     QString compareCanvas(const QImage& actual, const QImage& expected);
     void pasteImage(const Image& image);
 
-    std::unique_ptr<MemoryStore> store;
-    std::unique_ptr<ScriptedDialogs> dialogs;
-    std::unique_ptr<AppWindows> windows;
-    SilentInterface silent;
+    FakeUserInterface silent = referenceUser();
 };
 
 void TestCanvas::init() {
-    store = std::make_unique<MemoryStore>();
-    dialogs = std::make_unique<ScriptedDialogs>();
-    windows = std::make_unique<AppWindows>(*store, *dialogs);
-    form().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form()));
+    QVERIFY(startWindows());
 }
 
 void TestCanvas::cleanup() {
-    // A failed test must not leave a button held for the next one.
-    for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
-        if (QGuiApplication::mouseButtons() & b)
-            QTest::mouseRelease(canvas(), b);
-    }
-    windows.reset();
-    dialogs.reset();
-    store.reset();
-    QGuiApplication::clipboard()->clear();
+    stopWindows();
 }
 
 QImage TestCanvas::expectedCanvas(std::optional<std::pair<QPoint, QPoint>> band) {
@@ -172,7 +155,7 @@ void TestCanvas::pasteImage(const Image& image) {
     QGuiApplication::clipboard()->setImage(QImage(image.data(), image.width(), image.height(),
                                                   int(image.rowBytes()), QImage::Format_BGR888)
                                                .copy());
-    form().PasteClick();
+    form().paste();
 }
 
 void TestCanvas::paintsDocumentFillsAndFrame_data() {
@@ -204,7 +187,7 @@ void TestCanvas::dragDrawsTheBandAndRendersLikeTheCore_data() {
     QTest::addColumn<QPoint>("press");
     QTest::addColumn<QList<QPoint>>("moves");
     QTest::addColumn<QPoint>("release");
-    QTest::addColumn<QString>("readOut");
+    QTest::addColumn<QString>("sizeReadout");
     using P = QList<QPoint>;
     QTest::newRow("down-right, left button")
         << int(Qt::LeftButton) << QPoint(20, 30) << P{{40, 50}, {60, 70}} << QPoint(60, 70)
@@ -234,7 +217,7 @@ void TestCanvas::dragDrawsTheBandAndRendersLikeTheCore() {
     QFETCH(QPoint, press);
     QFETCH(QList<QPoint>, moves);
     QFETCH(QPoint, release);
-    QFETCH(QString, readOut);
+    QFETCH(QString, sizeReadout);
     const auto mouseButton = Qt::MouseButton(button);
 
     // Something drawn first, so that the band runs over a document with content.
@@ -250,7 +233,7 @@ void TestCanvas::dragDrawsTheBandAndRendersLikeTheCore() {
             compareCanvas(canvas()->grab().toImage(), expectedCanvas(std::make_pair(press, move)));
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
-    QCOMPARE(form().readOut()->text(), readOut);
+    QCOMPARE(form().sizeReadout()->text(), sizeReadout);
     QTest::mouseRelease(canvas(), mouseButton, {}, release);
 
     QVERIFY(
@@ -264,7 +247,7 @@ void TestCanvas::dragDrawsTheBandAndRendersLikeTheCore() {
     QVERIFY(doc.Modified);
     // The band is gone, the read-out keeps its last text, and the view shows the document.
     QVERIFY(!canvas()->rubberBandShown());
-    QCOMPARE(form().readOut()->text(), readOut);
+    QCOMPARE(form().sizeReadout()->text(), sizeReadout);
     const QString shown = compareCanvas(canvas()->grab().toImage(), expectedCanvas());
     QVERIFY2(shown.isEmpty(), qPrintable(shown));
 }
@@ -279,14 +262,13 @@ void TestCanvas::movingTheBandRepaintsOnlyBothOutlines() {
     const QRect second(QPoint(20, 20), QPoint(80, 70));
     const QRect third(QPoint(20, 10), QPoint(500, 20));
     const QList<QRegion> expected = {
-        TPaintBox::bandOutline(first),
-        TPaintBox::bandOutline(first) + TPaintBox::bandOutline(second),
-        (TPaintBox::bandOutline(second) + TPaintBox::bandOutline(third))
-            .intersected(canvas()->rect()),
+        Canvas::bandOutline(first),
+        Canvas::bandOutline(first) + Canvas::bandOutline(second),
+        (Canvas::bandOutline(second) + Canvas::bandOutline(third)).intersected(canvas()->rect()),
     };
     QCOMPARE(recorder.regions, expected);
     // A band's outline is thin: four one-pixel spans, each pixel once.
-    const QRegion outline = TPaintBox::bandOutline(second);
+    const QRegion outline = Canvas::bandOutline(second);
     QCOMPARE(outline.rectCount(), 4);
     int pixels = 0;
     for (const QRect& r : outline)
@@ -318,7 +300,7 @@ void TestCanvas::pointerReadOutIsRelativeToTheDrawing() {
         QMouseEvent move(QEvent::MouseMove, QPointF(p), canvas()->mapToGlobal(QPointF(p)),
                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(canvas(), &move);
-        return form().readOut()->text();
+        return form().sizeReadout()->text();
     };
     QCOMPARE(hover(QPoint(50, 60)), QString());
     QTest::mousePress(canvas(), Qt::LeftButton, {}, QPoint(40, 50));
@@ -365,7 +347,7 @@ void TestCanvas::pressBeyondTheLeftEdgeEndsTheDragAndItsBand() {
     QTest::mouseRelease(canvas(), Qt::RightButton, {}, QPoint(-20, 60));
     QVERIFY(form().editor().document().WorkBitmap == before);
     QCOMPARE(form().editor().undoHistory().UndoCount(), 0);
-    form().NewClick(NewBackground::White);
+    form().newPicture(NewBackground::White);
     shown = compareCanvas(canvas()->grab().toImage(), expectedCanvas());
     QVERIFY2(shown.isEmpty(), qPrintable(shown));
 }
@@ -386,7 +368,7 @@ void TestCanvas::undoRepaintsTheRestoredPixels() {
     const Image afterFirst = form().editor().document().WorkBitmap;
     QTest::mousePress(canvas(), Qt::RightButton, {}, QPoint(60, 40));
     QTest::mouseRelease(canvas(), Qt::RightButton, {}, QPoint(150, 130));
-    form().UndoClick();
+    form().undo();
     const QString restored = firstDifference(afterFirst, form().editor().document().WorkBitmap);
     QVERIFY2(restored.isEmpty(), qPrintable(restored));
     const QString shown = compareCanvas(canvas()->grab().toImage(), expectedCanvas());
@@ -399,13 +381,13 @@ void TestCanvas::refreshConvertsOnlyTheChangedRectangle() {
     const ColorWord back = form().editor().document().BackColor;
     work.fillRect(10, 10, 20, 20, makeColor(255, 0, 0));
     work.fillRect(100, 100, 110, 110, makeColor(0, 0, 255));
-    canvas()->RefreshView(work, back, Rect{5, 5, 25, 25});
+    canvas()->refreshView(work, back, Rect{5, 5, 25, 25});
     const QImage& display = canvas()->displayCopy();
     QCOMPARE(display.pixel(15, 15), qRgb(255, 0, 0));
     // Outside the changed rectangle the display copy keeps what it had.
     QCOMPARE(display.pixel(105, 105), qRgb(128, 128, 128));
     // A rectangle partly outside the document is clipped.
-    canvas()->RefreshView(work, back, Rect{-50, -50, 400, 400});
+    canvas()->refreshView(work, back, Rect{-50, -50, 400, 400});
     QCOMPARE(display.pixel(105, 105), qRgb(0, 0, 255));
 }
 

@@ -16,7 +16,7 @@ using namespace quorix::testing;
 
 Q_DECLARE_METATYPE(quorix::StartOptions::Action)
 
-class TestCommandLine : public QObject {
+class TestCommandLine : public QObject, public WindowFixture {
     Q_OBJECT
 
   private slots:
@@ -32,26 +32,15 @@ class TestCommandLine : public QObject {
     void withoutAFileTheNewPictureStays();
 
   private:
-    TMainForm& form() { return windows->mainForm(); }
-
-    std::unique_ptr<MemoryStore> store;
-    std::unique_ptr<ScriptedDialogs> dialogs;
-    std::unique_ptr<AppWindows> windows;
     QTemporaryDir folder;
 };
 
 void TestCommandLine::init() {
-    store = std::make_unique<MemoryStore>();
-    dialogs = std::make_unique<ScriptedDialogs>();
-    windows = std::make_unique<AppWindows>(*store, *dialogs);
-    form().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form()));
+    QVERIFY(startWindows());
 }
 
 void TestCommandLine::cleanup() {
-    windows.reset();
-    dialogs.reset();
-    store.reset();
+    stopWindows();
 }
 
 void TestCommandLine::argumentsAreRead_data() {

@@ -22,9 +22,9 @@
 #include "codecs/bmp.h"
 #include "document/export.h"
 #include "ui/app_windows.h"
+#include "ui/canvas.h"
 #include "ui/image_convert.h"
-#include "ui/main_form.h"
-#include "ui/paint_box.h"
+#include "ui/main_window.h"
 #include "ui/shape_form.h"
 #include "ui/surface_form.h"
 #include "ui_test_support.h"
@@ -34,7 +34,7 @@ using namespace quorix::testing;
 
 Q_DECLARE_METATYPE(QMessageBox::StandardButton)
 
-class TestCommands : public QObject {
+class TestCommands : public QObject, public WindowFixture {
     Q_OBJECT
 
   private slots:
@@ -75,47 +75,29 @@ class TestCommands : public QObject {
     void realSavePromptAnswersFromTheKeyboard();
 
   private:
-    TMainForm& form() { return windows->mainForm(); }
     const Document& doc() { return form().editor().document(); }
-    QAction* action(const char* name) {
-        return form().findChild<QAction*>(QString::fromLatin1(name));
-    }
-    void drawShape() {
-        QTest::mousePress(form().paintBox(), Qt::LeftButton, {}, QPoint(20, 20));
-        QTest::mouseRelease(form().paintBox(), Qt::LeftButton, {}, QPoint(80, 60));
-    }
     QString tempFile(const QString& name) { return folder->filePath(name); }
     bool dropUrls(const QList<QUrl>& urls) { return dropUrlsOn(form(), urls); }
     ShapeParameters positions() { return positionsOf(*windows); }
 
     std::unique_ptr<QTemporaryDir> folder;
-    std::unique_ptr<MemoryStore> store;
-    std::unique_ptr<ScriptedDialogs> dialogs;
-    std::unique_ptr<AppWindows> windows;
-    SilentInterface silent;
+    FakeUserInterface silent = referenceUser();
 };
 
 void TestCommands::init() {
     folder = std::make_unique<QTemporaryDir>();
     QVERIFY(folder->isValid());
-    store = std::make_unique<MemoryStore>();
-    dialogs = std::make_unique<ScriptedDialogs>();
-    windows = std::make_unique<AppWindows>(*store, *dialogs);
-    form().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form()));
+    QVERIFY(startWindows());
 }
 
 void TestCommands::cleanup() {
-    windows.reset();
-    dialogs.reset();
-    store.reset();
+    stopWindows();
     folder.reset();
-    QGuiApplication::clipboard()->clear();
 }
 
 void TestCommands::savePromptLooksAsItShould() {
     drawShape();
-    action("NewBlack")->trigger();
+    action("newBlackAction")->trigger();
     QCOMPARE(dialogs->boxes.size(), std::size_t{1});
     const SeenBox& box = dialogs->boxes[0];
     QCOMPARE(box.icon, QMessageBox::Question);
@@ -150,7 +132,7 @@ void TestCommands::savePromptAnswers() {
     if (chooseFile)
         dialogs->fileAnswers.push_back(target);
 
-    action("NewWhite")->trigger();
+    action("newWhiteAction")->trigger();
 
     // Yes always runs Save As, preset with the document's name.
     const bool yes = answer == QMessageBox::Yes;
@@ -175,13 +157,13 @@ void TestCommands::savePromptAnswers() {
         QVERIFY(doc().WorkBitmap == drawn);
         QVERIFY(doc().Modified);
         QCOMPARE(form().editor().undoHistory().UndoCount(), 1);
-        QVERIFY(action("MUndo")->isEnabled());
+        QVERIFY(action("undoAction")->isEnabled());
     }
 }
 
 void TestCommands::openDialogIsSetUpForDocuments() {
     form().editor().setDataFolder(folder->path().toStdString() + "/");
-    action("MOpen")->trigger();
+    action("openAction")->trigger();
     QCOMPARE(dialogs->fileDialogs.size(), std::size_t{1});
     const SeenFileDialog& d = dialogs->fileDialogs[0];
     QCOMPARE(d.acceptMode, QFileDialog::AcceptOpen);
@@ -200,7 +182,7 @@ void TestCommands::openDialogIsSetUpForDocuments() {
 void TestCommands::saveAsDialogIsSetUpForDocuments() {
     drawShape();
     form().editor().setDataFolder(folder->path().toStdString() + "/");
-    action("MSaveAs")->trigger();
+    action("saveAsAction")->trigger();
     QCOMPARE(dialogs->fileDialogs.size(), std::size_t{1});
     const SeenFileDialog& d = dialogs->fileDialogs[0];
     QCOMPARE(d.acceptMode, QFileDialog::AcceptSave);
@@ -221,11 +203,11 @@ void TestCommands::saveAsDialogIsSetUpForDocuments() {
 void TestCommands::saveAsOffersTheLastUsedTypeFirst() {
     drawShape();
     dialogs->fileAnswers.push_back(tempFile(QStringLiteral("b.png")));
-    action("MSaveAs")->trigger();
+    action("saveAsAction")->trigger();
     QFile written(tempFile(QStringLiteral("b.png")));
     QVERIFY(written.open(QIODevice::ReadOnly));
     QCOMPARE(written.read(4), QByteArray("\x89PNG"));
-    action("MSaveAs")->trigger();  // cancelled
+    action("saveAsAction")->trigger();  // cancelled
     QCOMPARE(dialogs->fileDialogs.size(), std::size_t{2});
     const SeenFileDialog& d = dialogs->fileDialogs[1];
     QCOMPARE(d.nameFilters.first(), QStringLiteral("PNG 图片 (*.png)"));
@@ -234,15 +216,15 @@ void TestCommands::saveAsOffersTheLastUsedTypeFirst() {
     QCOMPARE(d.selectedFiles, QStringList{tempFile(QStringLiteral("b.png"))});
     // A name the editor cannot write changes nothing that is remembered.
     dialogs->fileAnswers.push_back(tempFile(QStringLiteral("c.webp")));
-    action("MSaveAs")->trigger();
-    action("MSaveAs")->trigger();
+    action("saveAsAction")->trigger();
+    action("saveAsAction")->trigger();
     QCOMPARE(dialogs->fileDialogs.back().defaultSuffix, QStringLiteral("webp"));
 }
 
 void TestCommands::saveAsRefusesATypedUnknownExtension() {
     drawShape();
     dialogs->fileAnswers.push_back(tempFile(QStringLiteral("x.gif")));
-    action("MSaveAs")->trigger();
+    action("saveAsAction")->trigger();
     QCOMPARE(dialogs->boxes.size(), std::size_t{1});
     QVERIFY2(dialogs->boxes[0].text.contains(QStringLiteral(".bmp, .png, .webp")),
              qPrintable(dialogs->boxes[0].text));
@@ -251,7 +233,7 @@ void TestCommands::saveAsRefusesATypedUnknownExtension() {
 }
 
 void TestCommands::exportRecipeWritesTheChosenJsonFile() {
-    QAction* item = action("MExportRecipe");
+    QAction* item = action("exportRecipeAction");
     QVERIFY(!item->isEnabled());  // nothing drawn yet
     drawShape();
     QVERIFY(item->isEnabled());
@@ -283,7 +265,7 @@ void TestCommands::exportRecipeRefusalIsReported() {
     form().editor().placeTexture(Image(3, 3, makeColor(9, 9, 9)));
     drawShape();
     dialogs->fileAnswers.push_back(tempFile(QStringLiteral("r.json")));
-    action("MExportRecipe")->trigger();
+    action("exportRecipeAction")->trigger();
     QCOMPARE(dialogs->boxes.size(), std::size_t{1});
     QCOMPARE(dialogs->boxes[0].icon, QMessageBox::Critical);
     QVERIFY2(dialogs->boxes[0].text.startsWith(QStringLiteral("无法导出配方")),
@@ -293,12 +275,12 @@ void TestCommands::exportRecipeRefusalIsReported() {
 
 void TestCommands::transparentOptionPutsAPngWithAlphaOnTheClipboard() {
     drawShape();
-    QVERIFY(!action("Transparent")->isChecked());
-    action("MCopy")->trigger();
+    QVERIFY(!action("transparentAction")->isChecked());
+    action("copyAction")->trigger();
     QVERIFY(!QGuiApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("image/png")));
-    action("Transparent")->trigger();
+    action("transparentAction")->trigger();
     QVERIFY(form().editor().transparent());
-    action("MCopy")->trigger();
+    action("copyAction")->trigger();
     const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
     QVERIFY(mime->hasImage());
     QVERIFY(mime->hasFormat(QStringLiteral("image/png")));
@@ -310,13 +292,13 @@ void TestCommands::transparentOptionPutsAPngWithAlphaOnTheClipboard() {
     QCOMPARE(opaque.size(), png.size());
     // Pasted back (not saving the drawing), the picture keeps its coverage.
     dialogs->boxAnswers.push_back(QMessageBox::No);
-    action("MPaste")->trigger();
+    action("pasteAction")->trigger();
     QVERIFY(!doc().Modified);
     const Rect used = doc().UsedRect;
     QCOMPARE(int(doc().Coverage.at(used.Left, used.Top)), 0);
     QCOMPARE(int(doc().Coverage.at(used.Left + used.width() / 2, used.Top + used.height() / 2)),
              255);
-    action("Transparent")->trigger();
+    action("transparentAction")->trigger();
     QVERIFY(!form().editor().transparent());
 }
 
@@ -325,7 +307,7 @@ void TestCommands::openReadsTheChosenFile() {
     const Image picture = patternImage(100, 100);
     QVERIFY(writeBmp(path, picture));
     dialogs->fileAnswers.push_back(path);
-    action("MOpen")->trigger();
+    action("openAction")->trigger();
     QCOMPARE(form().windowTitle(), QStringLiteral("三 色.bmp - Quorix"));
     QCOMPARE(doc().UsedRect, (Rect{78, 78, 178, 178}));
     Image placed(100, 100, 0);
@@ -343,7 +325,7 @@ void TestCommands::openOfAnInvalidFileSaysSo() {
     file.close();
     const Image before = doc().WorkBitmap;
     dialogs->fileAnswers.push_back(path);
-    action("MOpen")->trigger();
+    action("openAction")->trigger();
     QCOMPARE(dialogs->boxes.size(), std::size_t{1});
     QCOMPARE(dialogs->boxes[0].icon, QMessageBox::Critical);
     QCOMPARE(dialogs->boxes[0].text, QStringLiteral("Bitmap image is not valid."));
@@ -357,7 +339,7 @@ void TestCommands::cancelledOpenChangesNothing() {
     drawShape();
     const Image drawn = doc().WorkBitmap;
     dialogs->boxAnswers.push_back(QMessageBox::No);
-    action("MOpen")->trigger();  // the file dialog is cancelled: no answer queued
+    action("openAction")->trigger();  // the file dialog is cancelled: no answer queued
     QCOMPARE(dialogs->fileDialogs.size(), std::size_t{1});
     QVERIFY(doc().WorkBitmap == drawn);
     QCOMPARE(form().editor().undoHistory().UndoCount(), 1);
@@ -367,15 +349,15 @@ void TestCommands::saveWritesTheExportWithoutADialog() {
     drawShape();
     const QString target = tempFile(QStringLiteral("first.bmp"));
     dialogs->fileAnswers.push_back(target);
-    action("MSave")->trigger();  // no file name yet: Save As
+    action("saveAction")->trigger();  // no file name yet: Save As
     QCOMPARE(dialogs->fileDialogs.size(), std::size_t{1});
     QCOMPARE(form().windowTitle(), QStringLiteral("first.bmp - Quorix"));
     QVERIFY(!doc().Modified);
     // A second shape, then Save from the tool bar's shared action: no dialog.
-    QTest::mousePress(form().paintBox(), Qt::LeftButton, {}, QPoint(100, 100));
-    QTest::mouseRelease(form().paintBox(), Qt::LeftButton, {}, QPoint(150, 140));
+    QTest::mousePress(form().canvas(), Qt::LeftButton, {}, QPoint(100, 100));
+    QTest::mouseRelease(form().canvas(), Qt::LeftButton, {}, QPoint(150, 140));
     QVERIFY(doc().Modified);
-    action("MSave")->trigger();
+    action("saveAction")->trigger();
     QCOMPARE(dialogs->fileDialogs.size(), std::size_t{1});
     QVERIFY(!doc().Modified);
     Image written;
@@ -437,7 +419,7 @@ void TestCommands::pasteTakesAnyImageFormat() {
     QGuiApplication::clipboard()->setImage(converted);
     drawShape();
     dialogs->boxAnswers.push_back(QMessageBox::No);
-    action("MPaste")->trigger();
+    action("pasteAction")->trigger();
 
     QCOMPARE(dialogs->boxes.size(), std::size_t{1});  // the save prompt only
     QCOMPARE(form().windowTitle(), QStringLiteral("New.bmp - Quorix"));
@@ -457,7 +439,7 @@ void TestCommands::pasteWithoutAnImageSaysSoAndAsksNothing() {
     drawShape();
     const Image drawn = doc().WorkBitmap;
     QGuiApplication::clipboard()->setText(QStringLiteral("only text"));
-    action("MPaste")->trigger();
+    action("pasteAction")->trigger();
     QCOMPARE(dialogs->boxes.size(), std::size_t{1});
     QCOMPARE(dialogs->boxes[0].text, QStringLiteral("Clipboard contains no image."));
     QCOMPARE(dialogs->boxes[0].title, QStringLiteral("Paste"));
@@ -468,7 +450,7 @@ void TestCommands::pasteWithoutAnImageSaysSoAndAsksNothing() {
 
 void TestCommands::copyPutsTheExportOnTheClipboard() {
     drawShape();
-    action("MCopy")->trigger();
+    action("copyAction")->trigger();
     const QImage copied = QGuiApplication::clipboard()->image();
     QVERIFY(!copied.isNull());
     const QString difference = firstDifference(form().editor().exportBitmap(), fromQImage(copied));
@@ -482,17 +464,17 @@ void TestCommands::backgroundBorderOptionShapesTheExport() {
     QVERIFY(form().editor().backgroundBorder());
     // The shape's corners are not the background, so the border is added.
     QCOMPARE(form().editor().exportBitmap().width(), used.width() + 2);
-    action("BackSave")->trigger();
-    QVERIFY(!action("BackSave")->isChecked());
+    action("backgroundBorderAction")->trigger();
+    QVERIFY(!action("backgroundBorderAction")->isChecked());
     QVERIFY(!form().editor().backgroundBorder());
     QCOMPARE(form().editor().exportBitmap().width(), used.width());
-    action("BackSave")->trigger();
+    action("backgroundBorderAction")->trigger();
     QVERIFY(form().editor().backgroundBorder());
 }
 
 void TestCommands::smoothingOptionReachesTheRender() {
-    action("MAA")->trigger();
-    QVERIFY(!action("MAA")->isChecked());
+    action("antiAliasAction")->trigger();
+    QVERIFY(!action("antiAliasAction")->isChecked());
     Editor reference(silent);
     ShapeParameters p = positions();
     QVERIFY(!p.antiAlias());
@@ -501,22 +483,22 @@ void TestCommands::smoothingOptionReachesTheRender() {
     const QString difference = firstDifference(reference.document().WorkBitmap, doc().WorkBitmap);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     QVERIFY(!form().editor().settings().AntiAlias);
-    action("MAA")->trigger();
+    action("antiAliasAction")->trigger();
     drawShape();
     QVERIFY(form().editor().settings().AntiAlias);
 }
 
 void TestCommands::windowIsFittedAroundAnImportedImage() {
     QGuiApplication::clipboard()->setImage(QImage(300, 200, QImage::Format_RGB32));
-    action("MPaste")->trigger();
+    action("pasteAction")->trigger();
     QCOMPARE(doc().WorkBitmap.width(), 320);
     QCOMPARE(doc().WorkBitmap.height(), 256);
     // The canvas is the image plus its two-pixel frame on each side.
-    QTRY_COMPARE(form().paintBox()->size(), QSize(324, 260));
+    QTRY_COMPARE(form().canvas()->size(), QSize(324, 260));
     // Smaller than the minimum: the window stops at its minimum size.
     QGuiApplication::clipboard()->setImage(QImage(20, 20, QImage::Format_RGB32));
-    action("MPaste")->trigger();
-    QTRY_COMPARE(form().paintBox()->width(), 260);
+    action("pasteAction")->trigger();
+    QTRY_COMPARE(form().canvas()->width(), 260);
 }
 
 void TestCommands::maximisedWindowKeepsItsSize() {
@@ -524,7 +506,7 @@ void TestCommands::maximisedWindowKeepsItsSize() {
     QTRY_COMPARE(form().frameGeometry(), form().screen()->availableGeometry());
     const QSize maximised = form().size();
     QGuiApplication::clipboard()->setImage(QImage(300, 200, QImage::Format_RGB32));
-    action("MPaste")->trigger();
+    action("pasteAction")->trigger();
     QCOMPARE(doc().WorkBitmap.width(), 320);
     QCoreApplication::processEvents();
     QCOMPARE(form().size(), maximised);
@@ -561,7 +543,7 @@ void TestCommands::failedSaveIsReportedAndTheProgramGoesOn() {
     const QString blocked = tempFile(QStringLiteral("blocked.bmp"));
     QVERIFY(QDir().mkpath(blocked));
     dialogs->fileAnswers.push_back(blocked);
-    action("MSaveAs")->trigger();
+    action("saveAsAction")->trigger();
     QCOMPARE(dialogs->boxes.size(), std::size_t{1});
     QCOMPARE(dialogs->boxes[0].icon, QMessageBox::Critical);
     QCOMPARE(dialogs->boxes[0].title, QStringLiteral("New.bmp - Quorix"));
@@ -570,14 +552,14 @@ void TestCommands::failedSaveIsReportedAndTheProgramGoesOn() {
     // The program goes on: the next command works.
     const QString target = tempFile(QStringLiteral("fine.bmp"));
     dialogs->fileAnswers.push_back(target);
-    action("MSaveAs")->trigger();
+    action("saveAsAction")->trigger();
     QVERIFY(QFile::exists(target));
     QVERIFY(!doc().Modified);
 }
 
 void TestCommands::failureEscapingACommandIsReported() {
     dialogs->throwFromFileDialog = "the dialog broke";
-    action("MOpen")->trigger();
+    action("openAction")->trigger();
     QCOMPARE(dialogs->boxes.size(), std::size_t{1});
     QCOMPARE(dialogs->boxes[0].text, QStringLiteral("the dialog broke"));
     QCOMPARE(dialogs->boxes[0].title, QStringLiteral("New.bmp - Quorix"));
@@ -639,8 +621,8 @@ void TestCommands::realSavePromptAnswersFromTheKeyboard() {
     ModalDialogRunner modal;
     MemoryStore realStore;
     AppWindows real(realStore, modal);
-    real.mainForm().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&real.mainForm()));
+    real.mainWindow().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&real.mainWindow()));
     bool pressed = false;
     QTimer::singleShot(0, [&] {
         QWidget* box = QApplication::activeModalWidget();
@@ -656,7 +638,7 @@ void TestCommands::realSavePromptAnswersFromTheKeyboard() {
             box->close();
     });
     safety.start(5000);
-    const SaveAnswer answer = real.mainForm().askSaveChanges();
+    const SaveAnswer answer = real.mainWindow().askSaveChanges();
     safety.stop();
     QVERIFY(pressed);
     QCOMPARE(int(answer), expected);

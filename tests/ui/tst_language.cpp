@@ -54,7 +54,7 @@ QStringList visibleTexts(const QWidget& root) {
     }
     for (const QAction* a : root.findChildren<QAction*>()) {
         // The language switch is labelled in both languages on purpose.
-        if (a->objectName() == QLatin1String("MEnglish"))
+        if (a->objectName() == QLatin1String("englishAction"))
             continue;
         texts << a->text() << a->toolTip();
     }
@@ -98,7 +98,7 @@ class TestLanguage : public QObject {
         windows = std::make_unique<AppWindows>(store, dialogs);
     }
     QAction* action(const char* name) {
-        return windows->mainForm().findChild<QAction*>(QString::fromLatin1(name));
+        return windows->mainWindow().findChild<QAction*>(QString::fromLatin1(name));
     }
 
     MemoryStore store;
@@ -156,7 +156,7 @@ void TestLanguage::storedChoiceIsReadBackAndChineseByDefault() {
 
 void TestLanguage::englishWindowsShowNoChinese() {
     build(UiLanguage::English);
-    TMainForm& form = windows->mainForm();
+    MainWindow& form = windows->mainWindow();
     QStringList texts = visibleTexts(form);
     texts << visibleTexts(windows->shapeForm()) << visibleTexts(windows->surfaceForm())
           << visibleTexts(windows->texDialog()) << visibleTexts(windows->aboutBox());
@@ -173,12 +173,12 @@ void TestLanguage::englishWindowsShowNoChinese() {
     const QString damaged = folder.filePath(QStringLiteral("damaged.bmp"));
     QFile(damaged).open(QIODevice::WriteOnly);
     QGuiApplication::clipboard()->clear();
-    action("MPaste")->trigger();
+    action("pasteAction")->trigger();
     form.dropFiles({damaged.toStdString()});
     QVERIFY(form.editor().renderDrag(ShapeParameters(), 10, 10, 40, 40).ok());
-    action("NewGray")->trigger();
+    action("newGrayAction")->trigger();
     form.editor().undo();
-    form.SaveClick();
+    form.save();
     QCOMPARE(dialogs.boxes.size(), std::size_t{4});
     for (const SeenBox& box : dialogs.boxes)
         texts << box.title << box.text;
@@ -218,13 +218,13 @@ void TestLanguage::chineseWindowsShowTheirOwnCaptions() {
         return root.findChild<QWidget*>(QString::fromLatin1(name));
     };
     const Caption captions[] = {
-        {text("MOpen"), "打开[&O]..."},
-        {text("MUndo"), "撤消[&U]"},
-        {text("MRedo"), "重做[&R]"},
-        {text("NewSurface"), "当前表面颜色背景[&C]"},
-        {text("MEnglish"), "English / 英文"},
-        {tip("MOpen"), "打开文件"},
-        {tip("MRedo"), "重做"},
+        {text("openAction"), "打开[&O]..."},
+        {text("undoAction"), "撤消[&U]"},
+        {text("redoAction"), "重做[&R]"},
+        {text("newSurfaceColorAction"), "当前表面颜色背景[&C]"},
+        {text("englishAction"), "English / 英文"},
+        {tip("openAction"), "打开文件"},
+        {tip("redoAction"), "重做"},
         {windows->shapeForm().windowTitle(), "外形"},
         {windows->surfaceForm().windowTitle(), "表面"},
         {widget(windows->shapeForm(), "areaBothButton")->toolTip(), "内部及外部区域"},
@@ -236,27 +236,27 @@ void TestLanguage::chineseWindowsShowTheirOwnCaptions() {
         {TTexDialog::filterLabel(), "纹理文件      (*.bmp, *.jpg, *.jpeg, *.png)"},
         {qobject_cast<QLabel*>(widget(windows->aboutBox(), "HintLine"))->text(),
          "拖出矩形，按钮即成"},
-        {windows->mainForm().windowTitle(), "New.bmp - Quorix"},
-        {windows->mainForm().menuBar()->actions().value(2)->text(), "设置[&S]"},
+        {windows->mainWindow().windowTitle(), "New.bmp - Quorix"},
+        {windows->mainWindow().menuBar()->actions().value(2)->text(), "设置[&S]"},
     };
     for (const Caption& c : captions)
         QCOMPARE(c.seen, QString::fromUtf8(c.expected));
 
     // The messages worded in English stay English, with Qt's buttons in Chinese.
     QGuiApplication::clipboard()->clear();
-    action("MPaste")->trigger();
+    action("pasteAction")->trigger();
     QCOMPARE(dialogs.boxes.size(), std::size_t{1});
     QCOMPARE(dialogs.boxes[0].text, QStringLiteral("Clipboard contains no image."));
     QCOMPARE(dialogs.boxes[0].title, QStringLiteral("Paste"));
     QVERIFY2(yesButtonText().contains(QChar(0x662f)), qPrintable(yesButtonText()));  // 是
-    const std::unique_ptr<QFileDialog> open = windows->mainForm().makeOpenDialog(QString());
+    const std::unique_ptr<QFileDialog> open = windows->mainWindow().makeOpenDialog(QString());
     QCOMPARE(open->nameFilters().value(0), QStringLiteral("图片文件 (*.bmp *.png *.jpg *.jpeg)"));
     QVERIFY(open->nameFilters().contains(QStringLiteral("Windows 位图 (*.bmp)")));
 }
 
 void TestLanguage::menuItemKeepsTheChoiceForTheNextStart() {
     build(UiLanguage::Chinese);
-    QAction* english = action("MEnglish");
+    QAction* english = action("englishAction");
     QVERIFY(english->isCheckable());
     QVERIFY(!english->isChecked());
     english->trigger();
@@ -264,7 +264,7 @@ void TestLanguage::menuItemKeepsTheChoiceForTheNextStart() {
     QCOMPARE(dialogs.boxes.size(), std::size_t{1});
     QVERIFY(hasChinese(dialogs.boxes[0].text));  // told in the language the window speaks
     // The windows keep their language until the next start.
-    QCOMPARE(action("MOpen")->text(), QStringLiteral("打开[&O]..."));
+    QCOMPARE(action("openAction")->text(), QStringLiteral("打开[&O]..."));
     english->trigger();
     QCOMPARE(store.strings["Language"], std::string("zh"));
 
@@ -272,8 +272,8 @@ void TestLanguage::menuItemKeepsTheChoiceForTheNextStart() {
     windows.reset();
     store.strings["Language"] = "en";
     build(storedLanguage(store));
-    QVERIFY(action("MEnglish")->isChecked());
-    QCOMPARE(action("MOpen")->text(), QStringLiteral("&Open..."));
+    QVERIFY(action("englishAction")->isChecked());
+    QCOMPARE(action("openAction")->text(), QStringLiteral("&Open..."));
 }
 
 QUORIX_QTEST_MAIN(TestLanguage)

@@ -7,12 +7,13 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QTest>
+#include <map>
 #include <memory>
 
 #include "ui/app_windows.h"
+#include "ui/canvas.h"
 #include "ui/language.h"
-#include "ui/main_form.h"
-#include "ui/paint_box.h"
+#include "ui/main_window.h"
 #include "ui_test_support.h"
 
 using namespace quorix;
@@ -79,7 +80,7 @@ class PaintCounter : public QObject {
 
 }  // namespace
 
-class TestLivePreview : public QObject {
+class TestLivePreview : public QObject, public WindowFixture {
     Q_OBJECT
 
   private slots:
@@ -98,41 +99,22 @@ class TestLivePreview : public QObject {
     void itemSpeaksBothLanguages();
 
   private:
-    void build();
-    TMainForm& form() { return windows->mainForm(); }
-    TPaintBox* canvas() { return form().paintBox(); }
-    QAction* previewItem() { return form().findChild<QAction*>(QStringLiteral("MLivePreview")); }
+    QAction* previewItem() {
+        return form().findChild<QAction*>(QStringLiteral("livePreviewAction"));
+    }
     // Presses at `from` with `button`, then moves through `moves`, letting each be shown.
     void drag(QPoint from, const QList<QPoint>& moves, Qt::MouseButton button = Qt::LeftButton);
     // Empty when the canvas shows, inside the frame, the document's display copy with `block`
     // (document pixels from `topLeft`) laid over it; otherwise the first difference.
     QString compareCanvas(const Image* block, QPoint topLeft);
-
-    std::unique_ptr<MemoryStore> store;
-    std::unique_ptr<ScriptedDialogs> dialogs;
-    std::unique_ptr<AppWindows> windows;
 };
 
 void TestLivePreview::init() {
-    store = std::make_unique<MemoryStore>();
-    dialogs = std::make_unique<ScriptedDialogs>();
-    build();
-}
-
-void TestLivePreview::build() {
-    windows = std::make_unique<AppWindows>(*store, *dialogs);
-    form().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form()));
+    QVERIFY(startWindows());
 }
 
 void TestLivePreview::cleanup() {
-    for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
-        if (QGuiApplication::mouseButtons() & b)
-            QTest::mouseRelease(canvas(), b);
-    }
-    windows.reset();
-    dialogs.reset();
-    store.reset();
+    stopWindows();
     useLanguage(UiLanguage::Chinese);
 }
 
@@ -174,23 +156,26 @@ void TestLivePreview::offByDefaultAndPersistedInItsOwnKey() {
     QVERIFY(previewItem());
     QVERIFY(previewItem()->isCheckable());
     QVERIFY(!previewItem()->isChecked());
-    form().FormDestroy();
+    form().writeSession();
     QCOMPARE(store->strings["LivePreview"], std::string("0"));
-    const std::vector<std::uint8_t> recordWithout = store->binaries["Adjustments"];
-    QCOMPARE(recordWithout.size(), std::size_t{40});
+    std::map<std::string, std::string> valuesWithout = store->strings;
+    valuesWithout.erase("LivePreview");
+    QVERIFY(valuesWithout.size() > 1);
 
-    build();
+    QVERIFY(rebuildWindows());
     QVERIFY(!previewItem()->isChecked());
     previewItem()->trigger();
-    form().FormDestroy();
+    form().writeSession();
     QCOMPARE(store->strings["LivePreview"], std::string("1"));
-    // The placement record is the same with the preview on: the setting is not part of it.
-    QVERIFY(store->binaries["Adjustments"] == recordWithout);
+    // Every other value is the same with the preview on: the setting is its key alone.
+    std::map<std::string, std::string> valuesWith = store->strings;
+    valuesWith.erase("LivePreview");
+    QVERIFY(valuesWith == valuesWithout);
 
-    build();
+    QVERIFY(rebuildWindows());
     QVERIFY(previewItem()->isChecked());
     previewItem()->trigger();
-    form().FormDestroy();
+    form().writeSession();
     QCOMPARE(store->strings["LivePreview"], std::string("0"));
 }
 
@@ -226,7 +211,7 @@ void TestLivePreview::dragShowsTheRenderedShapeAndLeavesTheDocument() {
     QCOMPARE(during.undoCount, before.undoCount);
 
     // What the same release renders, on a second editor of the same document and settings.
-    SilentInterface silent;
+    FakeUserInterface silent = referenceUser();
     Editor reference(silent);
     reference.placeImage(patternImage(180, 150));
     if (texture)
@@ -280,7 +265,7 @@ void TestLivePreview::releaseRendersAsWithoutThePreview() {
     QTest::mouseRelease(canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(290, 270));
     const RenderResult result = resultOf(form().editor());
 
-    SilentInterface silent;
+    FakeUserInterface silent = referenceUser();
     Editor reference(silent);
     reference.placeImage(patternImage(180, 150));
     if (texture)
@@ -339,7 +324,7 @@ void TestLivePreview::escapeGoesBackToTheBand() {
     QVERIFY(!form().editor().preview().shown());
     QVERIFY(canvas()->rubberBandShown());
     // The band is XOR over the document as it was: drawn once more, it leaves the document.
-    canvas()->RemoveRubberBand();
+    canvas()->removeRubberBand();
     const QString restored = compareCanvas(nullptr, QPoint());
     QVERIFY2(restored.isEmpty(), qPrintable(restored));
     QVERIFY(firstDifference(before.work, form().editor().document().WorkBitmap).isEmpty());
@@ -375,7 +360,7 @@ void TestLivePreview::itemSpeaksBothLanguages() {
     QFETCH(QString, text);
     windows.reset();
     useLanguage(english ? UiLanguage::English : UiLanguage::Chinese);
-    build();
+    QVERIFY(rebuildWindows());
     QCOMPARE(previewItem()->text(), text);
 }
 

@@ -25,8 +25,8 @@
 #include <memory>
 
 #include "ui/app_windows.h"
-#include "ui/main_form.h"
-#include "ui/paint_box.h"
+#include "ui/canvas.h"
+#include "ui/main_window.h"
 #include "ui/shape_form.h"
 #include "ui/surface_form.h"
 #include "ui/user_guide.h"
@@ -71,7 +71,7 @@ class TestMainWindow : public QObject {
     void scalingIsOffUnlessTheUserAsks();
 
   private:
-    TMainForm& form() { return windows->mainForm(); }
+    MainWindow& form() { return windows->mainWindow(); }
     QAction* action(const char* name) {
         return form().findChild<QAction*>(QString::fromLatin1(name));
     }
@@ -106,7 +106,7 @@ void TestMainWindow::showMain() {
 }
 
 void TestMainWindow::renderDrag(QPoint from, QPoint to) {
-    TPaintBox* canvas = form().paintBox();
+    Canvas* canvas = form().canvas();
     QTest::mousePress(canvas, Qt::LeftButton, {}, from);
     QTest::mouseMove(canvas, to);
     QTest::mouseRelease(canvas, Qt::LeftButton, {}, to);
@@ -147,35 +147,35 @@ void TestMainWindow::menuBarHasEveryItemInItsInitialState() {
     }
     const QStringList expected = {
         "文件[&F]",
-        "文件[&F] > 新建[&N] | MNew |  | enabled",
-        "文件[&F] > 新建[&N] > 灰色背景[&G] | NewGray | Ctrl+G | enabled",
-        "文件[&F] > 新建[&N] > 黑色背景[&B] | NewBlack | Ctrl+B | enabled",
-        "文件[&F] > 新建[&N] > 白色背景[&W] | NewWhite | Ctrl+W | enabled",
-        "文件[&F] > 新建[&N] > 当前表面颜色背景[&C] | NewSurface | Ctrl+N | enabled",
-        "文件[&F] > 打开[&O]... | MOpen | Ctrl+O | enabled",
+        "文件[&F] > 新建[&N] | newMenu |  | enabled",
+        "文件[&F] > 新建[&N] > 灰色背景[&G] | newGrayAction | Ctrl+G | enabled",
+        "文件[&F] > 新建[&N] > 黑色背景[&B] | newBlackAction | Ctrl+B | enabled",
+        "文件[&F] > 新建[&N] > 白色背景[&W] | newWhiteAction | Ctrl+W | enabled",
+        "文件[&F] > 新建[&N] > 当前表面颜色背景[&C] | newSurfaceColorAction | Ctrl+N | enabled",
+        "文件[&F] > 打开[&O]... | openAction | Ctrl+O | enabled",
         "文件[&F] > -",
-        "文件[&F] > 保存[&S] | MSave | Ctrl+S | disabled",
-        "文件[&F] > 另存为[&A]... | MSaveAs |  | disabled",
-        "文件[&F] > 导出配方… | MExportRecipe |  | disabled",
-        "文件[&F] > 背景边框[&B] | BackSave |  | enabled checked",
-        "文件[&F] > 透明背景 | Transparent |  | enabled unchecked",
+        "文件[&F] > 保存[&S] | saveAction | Ctrl+S | disabled",
+        "文件[&F] > 另存为[&A]... | saveAsAction |  | disabled",
+        "文件[&F] > 导出配方… | exportRecipeAction |  | disabled",
+        "文件[&F] > 背景边框[&B] | backgroundBorderAction |  | enabled checked",
+        "文件[&F] > 透明背景 | transparentAction |  | enabled unchecked",
         "编辑[&E]",
-        "编辑[&E] > 复制[&C] | MCopy | Ctrl+C | disabled",
-        "编辑[&E] > 粘贴[&P] | MPaste | Ctrl+V | enabled",
+        "编辑[&E] > 复制[&C] | copyAction | Ctrl+C | disabled",
+        "编辑[&E] > 粘贴[&P] | pasteAction | Ctrl+V | enabled",
         "编辑[&E] > -",
-        "编辑[&E] > 撤消[&U] | MUndo | Ctrl+Z | disabled",
-        "编辑[&E] > 重做[&R] | MRedo | Ctrl+Y | disabled",
+        "编辑[&E] > 撤消[&U] | undoAction | Ctrl+Z | disabled",
+        "编辑[&E] > 重做[&R] | redoAction | Ctrl+Y | disabled",
         "设置[&S]",
-        "设置[&S] > 外形设置窗口[&H] | ShapeSettings1 |  | enabled unchecked",
-        "设置[&S] > 表面设置窗口[&U] | SurfaceSettings1 |  | enabled unchecked",
+        "设置[&S] > 外形设置窗口[&H] | shapeWindowAction |  | enabled unchecked",
+        "设置[&S] > 表面设置窗口[&U] | surfaceWindowAction |  | enabled unchecked",
         "设置[&S] > -",
-        "设置[&S] > 平滑处理[&A] | MAA |  | enabled checked",
-        "设置[&S] > 实时预览 | MLivePreview |  | enabled unchecked",
+        "设置[&S] > 平滑处理[&A] | antiAliasAction |  | enabled checked",
+        "设置[&S] > 实时预览 | livePreviewAction |  | enabled unchecked",
         "设置[&S] > -",
-        "设置[&S] > English / 英文 | MEnglish |  | enabled unchecked",
+        "设置[&S] > English / 英文 | englishAction |  | enabled unchecked",
         "帮助[&H]",
-        "帮助[&H] > 使用指南 | Contents1 | F1 | enabled",
-        "帮助[&H] > 关于... | AboutQuorix1 |  | enabled",
+        "帮助[&H] > 使用指南 | userGuideAction | F1 | enabled",
+        "帮助[&H] > 关于... | aboutAction |  | enabled",
     };
     QCOMPARE(actual, expected);
 }
@@ -188,9 +188,9 @@ void TestMainWindow::toolBarsShowSixFlatButtons() {
         QStringList hints;
     };
     const Bar bars[] = {
-        {"FileBar", QRect(4, 5, 77, 29), {"新建", "打开文件", "保存"}},
-        {"EditBar", QRect(84, 5, 73, 29), {"复制", "粘贴", "撤消"}},
-        {"RedoBar", QRect(157, 5, 25, 29), {"重做"}},
+        {"fileBar", QRect(4, 5, 77, 29), {"新建", "打开文件", "保存"}},
+        {"editBar", QRect(84, 5, 73, 29), {"复制", "粘贴", "撤消"}},
+        {"redoBar", QRect(157, 5, 25, 29), {"重做"}},
     };
     for (const Bar& bar : bars) {
         auto* toolBar = form().findChild<QToolBar*>(QString::fromLatin1(bar.name));
@@ -216,12 +216,12 @@ void TestMainWindow::toolButtonsShareTheMenuActions_data() {
     QTest::addColumn<QString>("bar");
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("menuItem");
-    QTest::newRow("Open") << "FileBar" << 1 << "MOpen";
-    QTest::newRow("Save") << "FileBar" << 2 << "MSave";
-    QTest::newRow("Copy") << "EditBar" << 0 << "MCopy";
-    QTest::newRow("Paste") << "EditBar" << 1 << "MPaste";
-    QTest::newRow("Undo") << "EditBar" << 2 << "MUndo";
-    QTest::newRow("Redo") << "RedoBar" << 0 << "MRedo";
+    QTest::newRow("Open") << "fileBar" << 1 << "openAction";
+    QTest::newRow("Save") << "fileBar" << 2 << "saveAction";
+    QTest::newRow("Copy") << "editBar" << 0 << "copyAction";
+    QTest::newRow("Paste") << "editBar" << 1 << "pasteAction";
+    QTest::newRow("Undo") << "editBar" << 2 << "undoAction";
+    QTest::newRow("Redo") << "redoBar" << 0 << "redoAction";
 }
 
 void TestMainWindow::toolButtonsShareTheMenuActions() {
@@ -242,7 +242,8 @@ void TestMainWindow::toolButtonsShareTheMenuActions() {
 }
 
 void TestMainWindow::toolBarPicturesAreDrawn() {
-    const char* const names[] = {"New", "MOpen", "MSave", "MCopy", "MPaste", "MUndo", "MRedo"};
+    const char* const names[] = {"newButtonAction", "openAction", "saveAction", "copyAction",
+                                 "pasteAction",     "undoAction", "redoAction"};
     QList<QImage> pictures;
     for (const char* name : names) {
         QAction* a = action(name);
@@ -265,14 +266,14 @@ void TestMainWindow::toolBarPicturesAreDrawn() {
 
 void TestMainWindow::panelAndCanvasFillTheClientArea() {
     showMain();
-    QWidget* panel = form().findChild<QWidget*>(QStringLiteral("ToolPanel"));
+    QWidget* panel = form().findChild<QWidget*>(QStringLiteral("toolPanel"));
     QVERIFY(panel);
     QWidget* client = form().centralWidget();
     QCOMPARE(panel->geometry(), QRect(0, 0, client->width(), 30));
-    QCOMPARE(form().paintBox()->geometry(), QRect(0, 30, client->width(), client->height() - 30));
+    QCOMPARE(form().canvas()->geometry(), QRect(0, 30, client->width(), client->height() - 30));
     QCOMPARE(client->geometry().bottom(), form().height() - 1);
     // Nothing is erased beneath the canvas: its paint covers every pixel.
-    QVERIFY(form().paintBox()->testAttribute(Qt::WA_OpaquePaintEvent));
+    QVERIFY(form().canvas()->testAttribute(Qt::WA_OpaquePaintEvent));
 }
 
 void TestMainWindow::readOutKeepsEightPixelsFromTheRightEdge_data() {
@@ -287,12 +288,12 @@ void TestMainWindow::readOutKeepsEightPixelsFromTheRightEdge() {
     showMain();
     form().resize(width, 300);
     QTRY_COMPARE(form().width(), width);
-    QLabel* xy = form().readOut();
-    QCOMPARE(xy->size(), QSize(64, 16));
-    QCOMPARE(xy->y(), 8);
-    const QPoint rightEdge = xy->mapTo(&form(), QPoint(xy->width(), 0));
+    QLabel* readout = form().sizeReadout();
+    QCOMPARE(readout->size(), QSize(64, 16));
+    QCOMPARE(readout->y(), 8);
+    const QPoint rightEdge = readout->mapTo(&form(), QPoint(readout->width(), 0));
     QCOMPARE(rightEdge.x(), width - 8);
-    QCOMPARE(xy->alignment(), Qt::AlignRight | Qt::AlignVCenter);
+    QCOMPARE(readout->alignment(), Qt::AlignRight | Qt::AlignVCenter);
 }
 
 void TestMainWindow::outerSizeNeverFallsBelowTheMinimum() {
@@ -302,7 +303,7 @@ void TestMainWindow::outerSizeNeverFallsBelowTheMinimum() {
 }
 
 void TestMainWindow::everyCaptionRendersInTheTwelvePixelFont() {
-    const QFont font = form().readOut()->font();
+    const QFont font = form().sizeReadout()->font();
     QCOMPARE(QFontInfo(font).pixelSize(), 12);
     QVERIFY(font.families().startsWith(QStringLiteral("宋体")));
     // Every character of every caption comes from the resolved font itself.
@@ -317,7 +318,7 @@ void TestMainWindow::everyCaptionRendersInTheTwelvePixelFont() {
             }
         }
     }
-    captions << action("New")->toolTip() << action("MOpen")->toolTip();
+    captions << action("newButtonAction")->toolTip() << action("openAction")->toolTip();
     const QFontMetrics metrics(form().menuBar()->font());
     QCOMPARE(QFontInfo(form().menuBar()->font()).pixelSize(), 12);
     for (const QString& caption : captions) {
@@ -344,7 +345,7 @@ void TestMainWindow::shortcutsReachTheCommands() {
     form().editor().newDocument(makeColor(1, 2, 3));
     QTest::keyClick(&form(), Qt::Key(key), Qt::ControlModifier);
     QCOMPARE(form().editor().document().BackColor, ColorWord(backColor));
-    QCOMPARE(form().paintBox()->fillColor(), rgbOf(backColor));
+    QCOMPARE(form().canvas()->fillColor(), rgbOf(backColor));
 }
 
 void TestMainWindow::disabledCommandsIgnoreTheirShortcuts() {
@@ -385,9 +386,9 @@ void TestMainWindow::commandStatesFollowEachCommand() {
              renderDrag({70, 30}, {90, 90});
          },
          true, true, true, false},
-        {"undo one of two", [&] { action("MUndo")->trigger(); }, true, true, true, true},
-        {"undo the last", [&] { action("MUndo")->trigger(); }, false, false, false, true},
-        {"redo one", [&] { action("MRedo")->trigger(); }, true, true, true, true},
+        {"undo one of two", [&] { action("undoAction")->trigger(); }, true, true, true, true},
+        {"undo the last", [&] { action("undoAction")->trigger(); }, false, false, false, true},
+        {"redo one", [&] { action("redoAction")->trigger(); }, true, true, true, true},
         {"redo by Ctrl+Shift+Z",
          [&] { QTest::keyClick(&form(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); },
          true, true, true, false},
@@ -401,13 +402,13 @@ void TestMainWindow::commandStatesFollowEachCommand() {
         {"new (No to the prompt)",
          [&] {
              dialogs->boxAnswers.push_back(QMessageBox::No);
-             action("NewWhite")->trigger();
+             action("newWhiteAction")->trigger();
          },
          false, false, false, false},
         {"paste",
          [&] {
              QGuiApplication::clipboard()->setImage(QImage(10, 8, QImage::Format_RGB32));
-             action("MPaste")->trigger();
+             action("pasteAction")->trigger();
          },
          false, true, true, false},
         {"render on the pasted",
@@ -419,10 +420,11 @@ void TestMainWindow::commandStatesFollowEachCommand() {
          [&] {
              dialogs->boxAnswers.push_back(QMessageBox::No);
              dialogs->fileAnswers.push_back(bmp);
-             action("MOpen")->trigger();
+             action("openAction")->trigger();
          },
          false, true, true, false},
-        {"tool button New", [&] { action("New")->trigger(); }, false, false, false, false},
+        {"tool button New", [&] { action("newButtonAction")->trigger(); }, false, false, false,
+         false},
     };
     for (const Step& step : steps) {
         step.run();
@@ -432,13 +434,14 @@ void TestMainWindow::commandStatesFollowEachCommand() {
                 (CommandStates{
                     .undo = step.undo, .save = step.save, .copy = step.copy, .redo = step.redo}),
             step.name);
-        QCOMPARE(action("MUndo")->isEnabled(), step.undo);
-        QCOMPARE(action("MRedo")->isEnabled(), step.redo);
-        QCOMPARE(action("MSave")->isEnabled(), step.save);
-        QCOMPARE(action("MSaveAs")->isEnabled(), step.save);
-        QCOMPARE(action("MCopy")->isEnabled(), step.copy);
+        QCOMPARE(action("undoAction")->isEnabled(), step.undo);
+        QCOMPARE(action("redoAction")->isEnabled(), step.redo);
+        QCOMPARE(action("saveAction")->isEnabled(), step.save);
+        QCOMPARE(action("saveAsAction")->isEnabled(), step.save);
+        QCOMPARE(action("copyAction")->isEnabled(), step.copy);
         // New, Open and Paste are always enabled.
-        for (const char* always : {"New", "NewGray", "MOpen", "MPaste"}) {
+        for (const char* always :
+             {"newButtonAction", "newGrayAction", "openAction", "pasteAction"}) {
             QVERIFY2(action(always)->isEnabled(), step.name);
         }
     }
@@ -450,8 +453,8 @@ void TestMainWindow::settingsMenuFollowsTheToolWindows() {
         QWidget* window;
         QAction* item;
     };
-    const Pair pairs[] = {{&windows->shapeForm(), action("ShapeSettings1")},
-                          {&windows->surfaceForm(), action("SurfaceSettings1")}};
+    const Pair pairs[] = {{&windows->shapeForm(), action("shapeWindowAction")},
+                          {&windows->surfaceForm(), action("surfaceWindowAction")}};
     for (const Pair& p : pairs) {
         // A first run shows both tool windows on the main window's first show.
         QVERIFY(p.window->isVisible());
@@ -478,8 +481,8 @@ void TestMainWindow::minimisedToolWindowLosesItsMarkAndComesBackAtOnce() {
         QWidget* window;
         QAction* item;
     };
-    const Pair pairs[] = {{&windows->shapeForm(), action("ShapeSettings1")},
-                          {&windows->surfaceForm(), action("SurfaceSettings1")}};
+    const Pair pairs[] = {{&windows->shapeForm(), action("shapeWindowAction")},
+                          {&windows->surfaceForm(), action("surfaceWindowAction")}};
     for (const Pair& p : pairs) {
         QVERIFY(p.item->isChecked());
         // Minimised through its native window, as a window manager does: Qt still counts the
@@ -509,18 +512,18 @@ void TestMainWindow::toolWindowsMinimisedWithTheMainWindowKeepTheirMarks() {
     form().windowHandle()->setWindowState(Qt::WindowMinimized);
     tools[1]->windowHandle()->setWindowState(Qt::WindowMinimized);
     QTRY_VERIFY(form().isMinimized() && tools[0]->isMinimized() && tools[1]->isMinimized());
-    QVERIFY(action("ShapeSettings1")->isChecked());
-    QVERIFY(action("SurfaceSettings1")->isChecked());
+    QVERIFY(action("shapeWindowAction")->isChecked());
+    QVERIFY(action("surfaceWindowAction")->isChecked());
     form().windowHandle()->setWindowState(Qt::WindowNoState);
     for (QWidget* tool : tools)
         tool->windowHandle()->setWindowState(Qt::WindowNoState);
     QTRY_VERIFY(!form().isMinimized() && !tools[0]->isMinimized() && !tools[1]->isMinimized());
-    QVERIFY(action("ShapeSettings1")->isChecked());
-    QVERIFY(action("SurfaceSettings1")->isChecked());
+    QVERIFY(action("shapeWindowAction")->isChecked());
+    QVERIFY(action("surfaceWindowAction")->isChecked());
 }
 
 void TestMainWindow::aboutItemRunsTheAboutBox() {
-    action("AboutQuorix1")->trigger();
+    action("aboutAction")->trigger();
     QCOMPARE(dialogs->aboutRuns, 1);
 }
 
@@ -560,7 +563,7 @@ void TestMainWindow::f1OpensTheGuideInTheBrowser() {
     QVERIFY(!guide.isEmpty());
     QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openUrl");
     QTest::keyClick(&form(), Qt::Key_F1);
-    action("Contents1")->trigger();
+    action("userGuideAction")->trigger();
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     const QList<QUrl> expected(2, QUrl::fromLocalFile(guide));
     QCOMPARE(openedUrls, expected);
@@ -572,7 +575,7 @@ void TestMainWindow::guideThatCannotBeShownSaysWhereItIs() {
     const QString guide = findUserGuide(QCoreApplication::applicationDirPath());
     QVERIFY(!guide.isEmpty());
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("openDocument")));
-    form().HelpClick();
+    form().showUserGuide();
     QCOMPARE(dialogs->boxes.size(), std::size_t{1});
     QVERIFY2(dialogs->boxes[0].text.contains(guide), qPrintable(dialogs->boxes[0].text));
     QCOMPARE(dialogs->boxes[0].title, form().applicationTitle());

@@ -17,7 +17,7 @@
 #include "base/memory_budget.h"
 #include "support/scoped_memory_limit.h"
 #include "ui/about_box.h"
-#include "ui/paint_box.h"
+#include "ui/canvas.h"
 #include "ui/plain_text.h"
 #include "ui/tex_dialog.h"
 #include "ui_test_support.h"
@@ -75,7 +75,7 @@ SeenModalBox watchNextModalBox(const std::function<void()>& open) {
 
 }  // namespace
 
-class TestPlainText : public QObject {
+class TestPlainText : public QObject, public WindowFixture {
     Q_OBJECT
 
   private slots:
@@ -92,36 +92,19 @@ class TestPlainText : public QObject {
     void fileDialogQuestionsArePlain();
 
   private:
-    TMainForm& form() { return windows->mainForm(); }
-    QAction* action(const char* name) {
-        return form().findChild<QAction*>(QString::fromLatin1(name));
-    }
-    void drawShape() {
-        QTest::mousePress(form().paintBox(), Qt::LeftButton, {}, QPoint(20, 20));
-        QTest::mouseRelease(form().paintBox(), Qt::LeftButton, {}, QPoint(80, 60));
-    }
     QString tempFile(const QString& name) { return folder->filePath(name); }
 
     std::unique_ptr<QTemporaryDir> folder;
-    std::unique_ptr<MemoryStore> store;
-    std::unique_ptr<ScriptedDialogs> dialogs;
-    std::unique_ptr<AppWindows> windows;
 };
 
 void TestPlainText::init() {
     folder = std::make_unique<QTemporaryDir>();
     QVERIFY(folder->isValid());
-    store = std::make_unique<MemoryStore>();
-    dialogs = std::make_unique<ScriptedDialogs>();
-    windows = std::make_unique<AppWindows>(*store, *dialogs);
-    form().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form()));
+    QVERIFY(startWindows());
 }
 
 void TestPlainText::cleanup() {
-    windows.reset();
-    dialogs.reset();
-    store.reset();
+    stopWindows();
     folder.reset();
 }
 
@@ -146,7 +129,7 @@ void TestPlainText::outsideTextInMessagesIsPlain() {
         // Room for nothing more than what the program holds already.
         const ScopedMemoryLimit limit(memoryInUse() + 4096);
         dialogs->fileAnswers.push_back(path);
-        action("MOpen")->trigger();
+        action("openAction")->trigger();
     } else if (how == "texture") {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -157,7 +140,7 @@ void TestPlainText::outsideTextInMessagesIsPlain() {
     } else {
         drawShape();
         dialogs->fileAnswers.push_back(path);
-        action(how == "save" ? "MSaveAs" : "MExportRecipe")->trigger();
+        action(how == "save" ? "saveAsAction" : "exportRecipeAction")->trigger();
     }
     QCOMPARE(dialogs->boxes.size(), std::size_t{1});
     const SeenBox& box = dialogs->boxes[0];
@@ -169,7 +152,7 @@ void TestPlainText::captionEscapesTheDocumentName() {
     const QString name = QStringLiteral("<b>two\tparts.bmp");
     QVERIFY(writeBmp(tempFile(name), patternImage(4, 3)));
     dialogs->fileAnswers.push_back(tempFile(name));
-    action("MOpen")->trigger();
+    action("openAction")->trigger();
     QVERIFY(dialogs->boxes.empty());
     QCOMPARE(form().windowTitle(), QStringLiteral("<b>two\\tparts.bmp - Quorix"));
     QCOMPARE(form().applicationTitle(), form().windowTitle());
@@ -237,8 +220,7 @@ void TestPlainText::fileDialogQuestionsArePlain() {
     shown->selectFile(name);
     shown->show();
     // QFileDialog::accept, reached through QDialog's public slot.
-    const SeenModalBox box =
-        watchNextModalBox([shown] { static_cast<QDialog*>(shown)->accept(); });
+    const SeenModalBox box = watchNextModalBox([shown] { static_cast<QDialog*>(shown)->accept(); });
     shown->hide();
     QVERIFY(box.seen);
     QVERIFY2(box.text.contains(kInjected), qPrintable(box.text));

@@ -42,9 +42,9 @@
 #include "render/rasteriser.h"
 #include "support/random_use_model.h"
 #include "ui/app_windows.h"
+#include "ui/canvas.h"
 #include "ui/image_convert.h"
-#include "ui/main_form.h"
-#include "ui/paint_box.h"
+#include "ui/main_window.h"
 #include "ui/shape_form.h"
 #include "ui/surface_form.h"
 #include "ui/tool_window_parts.h"
@@ -57,7 +57,7 @@ namespace {
 
 constexpr int kDefaultStepsPerSeed = 500;
 constexpr unsigned kDefaultSeeds[] = {1, 2, 3, 4, 5, 6, 7, 8};
-// DragStart.X of the window while no drag is in progress.
+// The x of the drag's start while no drag is in progress.
 constexpr int kNoDrag = -9999;
 
 const QString kPromptText = QStringLiteral("保存更改吗？ ");
@@ -115,7 +115,7 @@ class RandomDialogs : public DialogRunner {
         return openAnswer;
     }
 
-    void runAboutBox(TAboutBox&) override { ++aboutRuns; }
+    void runAboutBox(AboutBox&) override { ++aboutRuns; }
 };
 
 // What a step may leave unchanged, taken before it.
@@ -200,8 +200,8 @@ class TestRandomUse : public QObject {
         About,
     };
 
-    TMainForm& form() { return windows_->mainForm(); }
-    TPaintBox* canvas() { return form().paintBox(); }
+    MainWindow& form() { return windows_->mainWindow(); }
+    Canvas* canvas() { return form().canvas(); }
     Editor& editor() { return form().editor(); }
     const Document& doc() { return form().editor().document(); }
     QAction* action(const char* name) {
@@ -228,7 +228,7 @@ class TestRandomUse : public QObject {
     // when the save it started could not be written.
     QString promptProblem(bool asks, const QString& titleBefore);
 
-    // Canvas mouse events, through QTest or as QMouseEvents, with the model of DragStart.
+    // Canvas mouse events, through QTest or as QMouseEvents, with the model of the drag's start.
     void sendMouse(QEvent::Type type, QPoint pos, Qt::MouseButton button);
     QPoint anyPoint();
     QPoint insidePoint();
@@ -534,17 +534,17 @@ QString TestRandomUse::checkInvariants() {
     const struct {
         const char* name;
         bool enabled;
-    } actions[] = {{"MUndo", states.undo},
-                   {"MRedo", states.redo},
-                   {"MSave", states.save},
-                   {"MSaveAs", states.save},
-                   {"MCopy", states.copy},
-                   {"MPaste", true},
-                   {"MOpen", true},
-                   {"New", true},
-                   {"NewGray", true},
-                   {"NewSurface", true},
-                   {"MExportRecipe", states.save}};
+    } actions[] = {{"undoAction", states.undo},
+                   {"redoAction", states.redo},
+                   {"saveAction", states.save},
+                   {"saveAsAction", states.save},
+                   {"copyAction", states.copy},
+                   {"pasteAction", true},
+                   {"openAction", true},
+                   {"newButtonAction", true},
+                   {"newGrayAction", true},
+                   {"newSurfaceColorAction", true},
+                   {"exportRecipeAction", states.save}};
     for (const auto& a : actions) {
         QAction* act = action(a.name);
         if (act->isEnabled() != a.enabled) {
@@ -559,11 +559,11 @@ QString TestRandomUse::checkInvariants() {
         }
     }
 
-    if (action("BackSave")->isChecked() != ed.backgroundBorder())
+    if (action("backgroundBorderAction")->isChecked() != ed.backgroundBorder())
         return QStringLiteral("the background border option and its menu check mark differ");
-    if (action("ShapeSettings1")->isChecked() != windows_->shapeForm().isVisible())
+    if (action("shapeWindowAction")->isChecked() != windows_->shapeForm().isVisible())
         return QStringLiteral("the shape window's check mark does not follow the window");
-    if (action("SurfaceSettings1")->isChecked() != windows_->surfaceForm().isVisible())
+    if (action("surfaceWindowAction")->isChecked() != windows_->surfaceForm().isVisible())
         return QStringLiteral("the surface window's check mark does not follow the window");
     const auto* colorizeBox = windows_->surfaceForm().findChild<QCheckBox*>("colorizeTextureBox");
     const RenderSettings& s = ed.settings();
@@ -801,9 +801,9 @@ QString TestRandomUse::drag() {
                                .arg(p.x() - kCanvasOffset - doc().UsedRect.Left)
                                .arg(p.y() - kCanvasOffset - doc().UsedRect.Top);
             }
-            if (form().readOut()->text() != expected) {
+            if (form().sizeReadout()->text() != expected) {
                 return QStringLiteral("the read-out shows \"%1\", expected \"%2\"")
-                    .arg(form().readOut()->text(), expected);
+                    .arg(form().sizeReadout()->text(), expected);
             }
             if (canvas()->rubberBandShown() != bandShown_)
                 return QStringLiteral("the rubber band is %1")
@@ -891,12 +891,9 @@ QString TestRandomUse::drag() {
             .arg(describe(QPoint(x1, y1)), describe(QPoint(x2, y2)), difference);
     // The render took the controls as they stood.
     ShapeParameters controls;
-    controls.set(ShapeParameter::Depth, windows_->shapeForm().depthPosition());
-    controls.set(ShapeParameter::Radius, windows_->shapeForm().cornerRadiusPosition());
-    controls.set(ShapeParameter::Contrast, windows_->surfaceForm().contrastPosition());
-    controls.set(ShapeParameter::Gloss, windows_->surfaceForm().glossPosition());
-    controls.set(ShapeParameter::Opacity, windows_->surfaceForm().opacityPosition());
-    controls.set(ShapeParameter::AntiAlias, (action("MAA")->isChecked()) ? 1 : 0);
+    windows_->shapeForm().shapeParametersInto(controls);
+    windows_->surfaceForm().shapeParametersInto(controls);
+    controls.set(ShapeParameter::AntiAlias, action("antiAliasAction")->isChecked() ? 1 : 0);
     RenderSettings expected = editor().settings();
     captureRenderSettings(expected, controls);
     const RenderSettings& s = editor().settings();
@@ -949,9 +946,9 @@ QString TestRandomUse::hover() {
                                             : QStringLiteral("(%1, %2)")
                                                   .arg(p.x() - kCanvasOffset - used.Left)
                                                   .arg(p.y() - kCanvasOffset - used.Top);
-    if (form().readOut()->text() != expected) {
+    if (form().sizeReadout()->text() != expected) {
         return QStringLiteral("the read-out shows \"%1\", expected \"%2\"")
-            .arg(form().readOut()->text(), expected);
+            .arg(form().sizeReadout()->text(), expected);
     }
     return QString();
 }
@@ -1110,7 +1107,7 @@ QString TestRandomUse::colorize() {
 }
 
 QString TestRandomUse::option() {
-    QAction* act = action(chance(50) ? "MAA" : "BackSave");
+    QAction* act = action(chance(50) ? "antiAliasAction" : "backgroundBorderAction");
     const bool was = act->isChecked();
     log_ = QStringLiteral("option %1").arg(act->objectName());
     act->trigger();
@@ -1129,7 +1126,7 @@ QString TestRandomUse::toolWindow() {
         window->close();
     } else {
         log_ = QStringLiteral("%1 toggled from the menu").arg(window->objectName());
-        action(shapeWindow ? "ShapeSettings1" : "SurfaceSettings1")->trigger();
+        action(shapeWindow ? "shapeWindowAction" : "surfaceWindowAction")->trigger();
     }
     if (window->isVisible() == was)
         return log_ + QStringLiteral(" did not change its visibility");
@@ -1142,7 +1139,7 @@ QString TestRandomUse::resize() {
     form().resize(size);
     QCoreApplication::processEvents();
     // The read-out's right edge stays 8 pixels from the window's right edge.
-    const int gap = form().width() - 1 - form().readOut()->geometry().right();
+    const int gap = form().width() - 1 - form().sizeReadout()->geometry().right();
     if (gap != 8)
         return QStringLiteral("the read-out ends %1 pixels from the window's edge").arg(gap);
     return QString();
@@ -1247,7 +1244,7 @@ QString TestRandomUse::checkImported(const Snapshot& before, const Image& pictur
 QString TestRandomUse::undo() {
     const Snapshot before = snapshot();
     log_ = QStringLiteral("undo");
-    invoke(action("MUndo"));
+    invoke(action("undoAction"));
     if (before.undoCount == 0)
         return unchanged(before, QStringLiteral("undo with nothing to take back"));
     if (editor().undoHistory().UndoCount() != before.undoCount - 1)
@@ -1270,7 +1267,7 @@ QString TestRandomUse::undo() {
 QString TestRandomUse::redo() {
     const Snapshot before = snapshot();
     log_ = QStringLiteral("redo");
-    invoke(action("MRedo"));
+    invoke(action("redoAction"));
     if (!model_.canRedo())
         return unchanged(before, QStringLiteral("redo with nothing to do again"));
     if (editor().undoHistory().UndoCount() != before.undoCount + 1)
@@ -1295,11 +1292,11 @@ QString TestRandomUse::newDocument() {
     const struct {
         const char* name;
         NewBackground which;
-    } items[] = {{"New", NewBackground::Gray},
-                 {"NewGray", NewBackground::Gray},
-                 {"NewBlack", NewBackground::Black},
-                 {"NewWhite", NewBackground::White},
-                 {"NewSurface", NewBackground::Surface}};
+    } items[] = {{"newButtonAction", NewBackground::Gray},
+                 {"newGrayAction", NewBackground::Gray},
+                 {"newBlackAction", NewBackground::Black},
+                 {"newWhiteAction", NewBackground::White},
+                 {"newSurfaceColorAction", NewBackground::Surface}};
     const auto& item = items[pick(0, 4)];
     log_ = QStringLiteral("new %1").arg(QLatin1String(item.name));
     const ColorWord color = editor().newBackgroundColor(item.which);
@@ -1336,7 +1333,7 @@ QString TestRandomUse::open() {
     log_ = QStringLiteral("open \"%1\"").arg(name);
     const bool asks = doc().Modified && doc().UsedRect.Right >= 0;
     const bool goesOn = answerPrompt();
-    invoke(action("MOpen"));
+    invoke(action("openAction"));
     // Read after the command: a Yes to the prompt may have just written the file.
     Image picture;
     const bool readable =
@@ -1481,7 +1478,7 @@ QString TestRandomUse::paste() {
     const bool hasImage = !image.isNull();
     const bool asks = hasImage && doc().Modified && doc().UsedRect.Right >= 0;
     const bool goesOn = answerPrompt();
-    invoke(action("MPaste"));
+    invoke(action("pasteAction"));
     if (!hasImage) {
         if (dialogs_->prompts != 0)
             return QStringLiteral("a paste without an image asked to save");
@@ -1531,7 +1528,7 @@ QString TestRandomUse::save(bool saveAs) {
         oneOf(std::vector<QString>{"saved.bmp", "保存 的.bmp", "folder.bmp", "missing/x.bmp", ""});
     dialogs_->saveAnswer = target.isEmpty() ? QString() : file(target);
     log_ = QStringLiteral("%1 \"%2\"").arg(saveAs ? "save as" : "save", target);
-    QAction* act = action(saveAs ? "MSaveAs" : "MSave");
+    QAction* act = action(saveAs ? "saveAsAction" : "saveAction");
     const bool enabled = act->isEnabled();
     invoke(act);
     if (!enabled)
@@ -1565,7 +1562,7 @@ QString TestRandomUse::copy() {
     const Snapshot before = snapshot();
     log_ = QStringLiteral("copy");
     QGuiApplication::clipboard()->setText(QStringLiteral("before the copy"));
-    invoke(action("MCopy"));
+    invoke(action("copyAction"));
     if (!before.states.copy) {
         if (QGuiApplication::clipboard()->text() != QStringLiteral("before the copy"))
             return QStringLiteral("a disabled copy changed the clipboard");
@@ -1608,7 +1605,7 @@ QString TestRandomUse::closeRequest() {
 QString TestRandomUse::about() {
     const Snapshot before = snapshot();
     log_ = QStringLiteral("about");
-    action("AboutQuorix1")->trigger();
+    action("aboutAction")->trigger();
     if (dialogs_->aboutRuns != 1)
         return QStringLiteral("the about box ran %1 times").arg(dialogs_->aboutRuns);
     return unchanged(before, log_);

@@ -1,6 +1,8 @@
 // The persisted settings through the program's whole life: read before the first show, applied
 // on it, tool windows recorded on close, everything written when the main window is destroyed.
-// Settings files are written as raw text, the way another process or an editor leaves them.
+// Settings files are written as raw text, the way another process or an editor leaves them;
+// files of earlier versions keep the placement in one 40-byte value, "Adjustments", which is
+// still read and left as it was.
 
 #include <QAction>
 #include <QDir>
@@ -16,10 +18,11 @@
 
 #include "app/adjustments.h"
 #include "ui/app_windows.h"
-#include "ui/main_form.h"
+#include "ui/main_window.h"
 #include "ui/qsettings_store.h"
 #include "ui/shape_form.h"
 #include "ui/surface_form.h"
+#include "ui/window_session.h"
 #include "ui_test_support.h"
 
 using namespace quorix;
@@ -36,7 +39,7 @@ struct Run {
     ScriptedDialogs dialogs;
     std::unique_ptr<AppWindows> windows;
 
-    TMainForm& form() { return windows->mainForm(); }
+    MainWindow& form() { return windows->mainWindow(); }
     // The end of the program: the windows are destroyed, which writes the store.
     void end() { windows.reset(); }
     QAction* action(const char* name) {
@@ -56,13 +59,6 @@ QByteArray storedBytes(const QByteArray& bytes) {
 QByteArray recordBytes(const Adjustments& record) {
     const auto bytes = record.toBytes();
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), int(bytes.size()));
-}
-
-Adjustments recordOf(const QByteArray& bytes) {
-    Adjustments record;
-    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
-    record.overlay(std::span<const std::uint8_t>(data, std::size_t(bytes.size())));
-    return record;
 }
 
 void writeFile(const QString& path, const QByteArray& contents) {
@@ -86,7 +82,8 @@ class TestSettings : public QObject {
     void settingsAreReadBeforeTheFirstShow();
     void shortRecordFillsOnlyItsBytes_data();
     void shortRecordFillsOnlyItsBytes();
-    void storedRecordIsAppliedAndWrittenBackByteForByte();
+    void storedRecordIsAppliedAndKeptByteForByte();
+    void sessionKeysWinOverTheOldRecord();
     void changesDuringTheRunAreWritten();
     void maximisedRunStartsMaximised();
     void positionPartlyOnAScreenIsApplied();
@@ -99,11 +96,17 @@ class TestSettings : public QObject {
     void unwritableStoreIsReportedAndTheProgramEnds();
     void defaultStoreIsTheUsersConfigurationFile();
     void storeKeepsEveryByteValue();
+    void sessionRoundTripsEveryValue();
+    void sessionOfAnEmptyStoreIsTheDefaults();
 
   private:
     std::unique_ptr<Run> start();
     void finish(std::unique_ptr<Run>& run);
     QVariant stored(const QString& name);
+    // A stored number, or nothing when the key is missing or holds no number.
+    std::optional<int> storedNumber(const QString& name);
+    // The main window's stored outer bounds.
+    QRect storedWindow();
     void checkDefaultsApplied(Run& run);
 
     std::unique_ptr<QTemporaryDir> folder;
@@ -142,15 +145,28 @@ QVariant TestSettings::stored(const QString& name) {
     return settings.value(name);
 }
 
+std::optional<int> TestSettings::storedNumber(const QString& name) {
+    bool ok = false;
+    const int number = stored(name).toString().toInt(&ok);
+    return ok ? std::optional<int>(number) : std::nullopt;
+}
+
+QRect TestSettings::storedWindow() {
+    return QRect(storedNumber(QStringLiteral("MainWindow/Left")).value_or(-1),
+                 storedNumber(QStringLiteral("MainWindow/Top")).value_or(-1),
+                 storedNumber(QStringLiteral("MainWindow/Width")).value_or(-1),
+                 storedNumber(QStringLiteral("MainWindow/Height")).value_or(-1));
+}
+
 void TestSettings::checkDefaultsApplied(Run& run) {
     QCOMPARE(run.form().frameGeometry(), QRect(96, 112, 268, 320));
     QVERIFY(!run.form().isMaximized());
     QVERIFY(run.windows->shapeForm().isVisible());
     QVERIFY(run.windows->surfaceForm().isVisible());
-    QVERIFY(run.action("ShapeSettings1")->isChecked());
-    QVERIFY(run.action("SurfaceSettings1")->isChecked());
-    QVERIFY(run.action("MAA")->isChecked());
-    QVERIFY(run.action("BackSave")->isChecked());
+    QVERIFY(run.action("shapeWindowAction")->isChecked());
+    QVERIFY(run.action("surfaceWindowAction")->isChecked());
+    QVERIFY(run.action("antiAliasAction")->isChecked());
+    QVERIFY(run.action("backgroundBorderAction")->isChecked());
     QVERIFY(run.form().editor().backgroundBorder());
 }
 
@@ -166,18 +182,25 @@ void TestSettings::firstRunUsesTheDefaultsAndWritesAllValues() {
 
     QCOMPARE(stored(QStringLiteral("DataFolder")), QVariant(QString()));
     QCOMPARE(stored(QStringLiteral("TexFolder")), QVariant(QString()));
-    const QVariant value = stored(QStringLiteral("Adjustments"));
-    QCOMPARE(value.typeId(), int(QMetaType::QByteArray));
-    const QByteArray bytes = value.toByteArray();
-    QCOMPARE(bytes.size(), 40);
-    const Adjustments record = recordOf(bytes);
-    QCOMPARE(record.WindowLeft, 96);
-    QCOMPARE(record.WindowTop, 112);
-    QCOMPARE(record.WindowWidth, 268);
-    QCOMPARE(record.WindowHeight, 320);
-    QCOMPARE(QPoint(record.ShapeLeft, record.ShapeTop), shapeAt);
-    QCOMPARE(QPoint(record.SurfaceLeft, record.SurfaceTop), surfaceAt);
-    QCOMPARE(bytes.mid(32), QByteArray("\x00\x01\x01\x01\x01\x00\x00\x00", 8));
+    QCOMPARE(storedWindow(), QRect(96, 112, 268, 320));
+    QCOMPARE(QPoint(*storedNumber(QStringLiteral("ShapeWindow/Left")),
+                    *storedNumber(QStringLiteral("ShapeWindow/Top"))),
+             shapeAt);
+    QCOMPARE(QPoint(*storedNumber(QStringLiteral("SurfaceWindow/Left")),
+                    *storedNumber(QStringLiteral("SurfaceWindow/Top"))),
+             surfaceAt);
+    const std::pair<const char*, const char*> flags[] = {{"MainWindow/Maximized", "0"},
+                                                         {"ShapeWindow/Visible", "1"},
+                                                         {"SurfaceWindow/Visible", "1"},
+                                                         {"Options/AntiAlias", "1"},
+                                                         {"Options/BackgroundBorder", "1"},
+                                                         {"Transparent", "0"},
+                                                         {"LivePreview", "0"},
+                                                         {"SaveType", "bmp"}};
+    for (const auto& [name, value] : flags)
+        QCOMPARE(stored(QString::fromLatin1(name)).toString(), QString::fromLatin1(value));
+    // The value of earlier versions is not written.
+    QVERIFY(!stored(QStringLiteral("Adjustments")).isValid());
 }
 
 void TestSettings::settingsAreReadBeforeTheFirstShow() {
@@ -230,17 +253,19 @@ void TestSettings::shortRecordFillsOnlyItsBytes() {
             QVERIFY(!tool->isVisible());
             QCOMPARE(tool->pos(), QPoint(0, 0));
         }
-        QVERIFY(!run->action("ShapeSettings1")->isChecked());
-        QVERIFY(!run->action("SurfaceSettings1")->isChecked());
-        QVERIFY(!run->action("MAA")->isChecked());
-        QVERIFY(!run->action("BackSave")->isChecked());
+        QVERIFY(!run->action("shapeWindowAction")->isChecked());
+        QVERIFY(!run->action("surfaceWindowAction")->isChecked());
+        QVERIFY(!run->action("antiAliasAction")->isChecked());
+        QVERIFY(!run->action("backgroundBorderAction")->isChecked());
         QVERIFY(!run->form().editor().backgroundBorder());
     }
     finish(run);
-    QCOMPARE(stored(QStringLiteral("Adjustments")).toByteArray().size(), 40);
+    // The old value stays as it was; the session has its own keys from now on.
+    QCOMPARE(stored(QStringLiteral("Adjustments")).toByteArray(), bytes);
+    QVERIFY(storedNumber(QStringLiteral("MainWindow/Width")).value_or(0) >= 240);
 }
 
-void TestSettings::storedRecordIsAppliedAndWrittenBackByteForByte() {
+void TestSettings::storedRecordIsAppliedAndKeptByteForByte() {
     Adjustments record;
     record.WindowLeft = 150;
     record.WindowTop = 160;
@@ -262,12 +287,12 @@ void TestSettings::storedRecordIsAppliedAndWrittenBackByteForByte() {
     QCOMPARE(run->form().frameGeometry(), QRect(150, 160, 420, 380));
     QCOMPARE(run->windows->shapeForm().pos(), QPoint(500, 40));
     QVERIFY(run->windows->shapeForm().isVisible());
-    QVERIFY(run->action("ShapeSettings1")->isChecked());
+    QVERIFY(run->action("shapeWindowAction")->isChecked());
     QCOMPARE(run->windows->surfaceForm().pos(), QPoint(30, 420));
     QVERIFY(!run->windows->surfaceForm().isVisible());
-    QVERIFY(!run->action("SurfaceSettings1")->isChecked());
-    QVERIFY(!run->action("MAA")->isChecked());
-    QVERIFY(run->action("BackSave")->isChecked());
+    QVERIFY(!run->action("surfaceWindowAction")->isChecked());
+    QVERIFY(!run->action("antiAliasAction")->isChecked());
+    QVERIFY(run->action("backgroundBorderAction")->isChecked());
     QCOMPARE(QString::fromStdString(run->form().editor().dataFolder()),
              QStringLiteral("/home/u/文件 夹/"));
     QCOMPARE(run->form().editor().textureFolder(), std::string("/tex/"));
@@ -276,6 +301,35 @@ void TestSettings::storedRecordIsAppliedAndWrittenBackByteForByte() {
     QCOMPARE(stored(QStringLiteral("Adjustments")).toByteArray(), bytes);
     QCOMPARE(stored(QStringLiteral("DataFolder")).toString(), QStringLiteral("/home/u/文件 夹/"));
     QCOMPARE(stored(QStringLiteral("TexFolder")).toString(), QStringLiteral("/tex/"));
+    // What the record said is now written under the session's own keys.
+    QCOMPARE(storedWindow(), QRect(150, 160, 420, 380));
+    QCOMPARE(storedNumber(QStringLiteral("ShapeWindow/Left")), std::optional<int>(500));
+    QCOMPARE(storedNumber(QStringLiteral("SurfaceWindow/Top")), std::optional<int>(420));
+    QCOMPARE(stored(QStringLiteral("SurfaceWindow/Visible")).toString(), QStringLiteral("0"));
+    QCOMPARE(stored(QStringLiteral("Options/AntiAlias")).toString(), QStringLiteral("0"));
+    QCOMPARE(stored(QStringLiteral("Options/BackgroundBorder")).toString(), QStringLiteral("1"));
+}
+
+void TestSettings::sessionKeysWinOverTheOldRecord() {
+    Adjustments record;
+    record.WindowLeft = 150;
+    record.WindowTop = 160;
+    record.WindowWidth = 420;
+    record.WindowHeight = 380;
+    record.MAAChecked = true;
+    writeFile(file, "[General]\nAdjustments=" + storedBytes(recordBytes(record)) +
+                        "\n[MainWindow]\nLeft=210\nTop=220\nWidth=330\nHeight=300\n"
+                        "[ShapeWindow]\nLeft=40\nTop=50\nVisible=0\n"
+                        "[Options]\nAntiAlias=0\n");
+    auto run = start();
+    QCOMPARE(run->form().frameGeometry(), QRect(210, 220, 330, 300));
+    QCOMPARE(run->windows->shapeForm().pos(), QPoint(40, 50));
+    QVERIFY(!run->windows->shapeForm().isVisible());
+    // Keys that are missing keep their defaults, not the record's values.
+    QVERIFY(run->windows->surfaceForm().isVisible());
+    QVERIFY(!run->action("antiAliasAction")->isChecked());
+    QVERIFY(run->action("backgroundBorderAction")->isChecked());
+    finish(run);
 }
 
 void TestSettings::changesDuringTheRunAreWritten() {
@@ -284,26 +338,26 @@ void TestSettings::changesDuringTheRunAreWritten() {
     run->form().resize(500, 400);
     run->windows->shapeForm().move(610, 20);
     run->windows->surfaceForm().close();
-    run->action("MAA")->trigger();
-    run->action("BackSave")->trigger();
-    run->action("Transparent")->trigger();
+    run->action("antiAliasAction")->trigger();
+    run->action("backgroundBorderAction")->trigger();
+    run->action("transparentAction")->trigger();
     const QString picture = folder->filePath(QStringLiteral("pic.bmp"));
     QVERIFY(writeBmp(picture, patternImage(8, 8)));
     run->dialogs.fileAnswers.push_back(picture);
-    run->action("MOpen")->trigger();
+    run->action("openAction")->trigger();
     run->form().editor().setTextureFolder("/textures/");
     QTRY_COMPARE(run->form().frameGeometry().topLeft(), QPoint(220, 230));
     const QRect outer = run->form().frameGeometry();
     finish(run);
 
-    const Adjustments record = recordOf(stored(QStringLiteral("Adjustments")).toByteArray());
-    QCOMPARE(QRect(record.WindowLeft, record.WindowTop, record.WindowWidth, record.WindowHeight),
-             outer);
-    QCOMPARE(QPoint(record.ShapeLeft, record.ShapeTop), QPoint(610, 20));
-    QVERIFY(record.ShapeVisible);
-    QVERIFY(!record.SurfaceVisible);
-    QVERIFY(!record.MAAChecked);
-    QVERIFY(!record.BackSaveChecked);
+    QCOMPARE(storedWindow(), outer);
+    QCOMPARE(QPoint(*storedNumber(QStringLiteral("ShapeWindow/Left")),
+                    *storedNumber(QStringLiteral("ShapeWindow/Top"))),
+             QPoint(610, 20));
+    QCOMPARE(stored(QStringLiteral("ShapeWindow/Visible")).toString(), QStringLiteral("1"));
+    QCOMPARE(stored(QStringLiteral("SurfaceWindow/Visible")).toString(), QStringLiteral("0"));
+    QCOMPARE(stored(QStringLiteral("Options/AntiAlias")).toString(), QStringLiteral("0"));
+    QCOMPARE(stored(QStringLiteral("Options/BackgroundBorder")).toString(), QStringLiteral("0"));
     QCOMPARE(stored(QStringLiteral("DataFolder")).toString(),
              QDir(folder->path()).absolutePath() + QLatin1Char('/'));
     QCOMPARE(stored(QStringLiteral("TexFolder")).toString(), QStringLiteral("/textures/"));
@@ -312,12 +366,12 @@ void TestSettings::changesDuringTheRunAreWritten() {
 
     // The next run starts as this one ended.
     auto next = start();
-    QVERIFY(next->action("Transparent")->isChecked());
+    QVERIFY(next->action("transparentAction")->isChecked());
     QVERIFY(next->form().editor().transparent());
     QCOMPARE(next->form().frameGeometry(), outer);
     QVERIFY(!next->windows->surfaceForm().isVisible());
-    QVERIFY(!next->action("SurfaceSettings1")->isChecked());
-    QVERIFY(!next->action("MAA")->isChecked());
+    QVERIFY(!next->action("surfaceWindowAction")->isChecked());
+    QVERIFY(!next->action("antiAliasAction")->isChecked());
     finish(next);
 }
 
@@ -334,11 +388,8 @@ void TestSettings::maximisedRunStartsMaximised() {
     const QRect maximised = run->form().frameGeometry();
     QVERIFY(maximised != QRect(50, 60, 700, 500));
     finish(run);
-    const Adjustments written = recordOf(stored(QStringLiteral("Adjustments")).toByteArray());
-    QVERIFY(written.Maximized);
-    QCOMPARE(
-        QRect(written.WindowLeft, written.WindowTop, written.WindowWidth, written.WindowHeight),
-        maximised);
+    QCOMPARE(stored(QStringLiteral("MainWindow/Maximized")).toString(), QStringLiteral("1"));
+    QCOMPARE(storedWindow(), maximised);
 
     // Restored, the window would take the size it was created with, not the stored one.
     auto next = start();
@@ -417,6 +468,18 @@ void TestSettings::unusableValuesCountAsMissing_data() {
         << QByteArray("Adjustments=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x5Hello\\0)");
     QTest::newRow("41 bytes") << QByteArray("Adjustments=" + storedBytes(tooLong));
     QTest::newRow("empty") << QByteArray("Adjustments=");
+    QTest::newRow("width that is no number")
+        << QByteArray("[MainWindow]\nLeft=300\nTop=200\nWidth=wide\nHeight=350");
+    QTest::newRow("number beyond 32 bits")
+        << QByteArray("[MainWindow]\nLeft=300\nTop=200\nWidth=4294967696\nHeight=350");
+    QTest::newRow("number with a tail")
+        << QByteArray("[MainWindow]\nLeft=300\nTop=200\nWidth=400px\nHeight=350");
+    QTest::newRow("negative width")
+        << QByteArray("[MainWindow]\nLeft=300\nTop=200\nWidth=-1\nHeight=350");
+    QTest::newRow("rectangle for a number")
+        << QByteArray("[MainWindow]\nLeft=@Rect(1 2 3 4)\nTop=200\nWidth=400\nHeight=350");
+    QTest::newRow("flags that are not 0 or 1")
+        << QByteArray("[Options]\nAntiAlias=no\nBackgroundBorder=@Variant(\\0\\0\\0\\x1\\0)");
 }
 
 void TestSettings::unusableValuesCountAsMissing() {
@@ -428,9 +491,7 @@ void TestSettings::unusableValuesCountAsMissing() {
     QVERIFY(run->form().editor().dataFolder().empty());
     QVERIFY(run->form().editor().textureFolder().empty());
     finish(run);
-    const QVariant value = stored(QStringLiteral("Adjustments"));
-    QCOMPARE(value.typeId(), int(QMetaType::QByteArray));
-    QCOMPARE(recordOf(value.toByteArray()).WindowLeft, 96);
+    QCOMPARE(storedWindow(), QRect(96, 112, 268, 320));
     QCOMPARE(stored(QStringLiteral("TexFolder")), QVariant(QString()));
 }
 
@@ -451,6 +512,9 @@ void TestSettings::corruptFileNeverStopsTheProgram_data() {
     QTest::newRow("huge sizes") << ("[General]\nAdjustments=" +
                                     storedBytes(QByteArray(8, '\0') +
                                                 QByteArray("\xff\xff\xff\x7f\xff\xff\xff\x7f", 8)));
+    QTest::newRow("huge session sizes") << QByteArray(
+        "[MainWindow]\nLeft=-2147483648\nTop=2147483647\nWidth=2147483647\n"
+        "Height=2147483647\n[ShapeWindow]\nLeft=2147483647\nTop=-2147483648\n");
 }
 
 void TestSettings::corruptFileNeverStopsTheProgram() {
@@ -463,7 +527,7 @@ void TestSettings::corruptFileNeverStopsTheProgram() {
     QVERIFY(run->form().frameGeometry().height() <= std::max(screens.height(), 240) + 8);
     QVERIFY(run->form().frameGeometry().width() >= 240);
     finish(run);
-    QCOMPARE(stored(QStringLiteral("Adjustments")).toByteArray().size(), 40);
+    QVERIFY(storedNumber(QStringLiteral("MainWindow/Width")).value_or(0) >= 240);
     // And the next run reads what this one wrote.
     auto next = start();
     QVERIFY(next->form().isVisible());
@@ -539,6 +603,60 @@ void TestSettings::storeKeepsEveryByteValue() {
     QVERIFY(contents.contains("@ByteArray("));
     QSettings reader(other, QSettings::IniFormat);
     QCOMPARE(reader.value(QStringLiteral("Adjustments")).toByteArray(), all);
+}
+
+void TestSettings::sessionRoundTripsEveryValue() {
+    // Every value away from its default, so that a key left out of the table shows.
+    WindowSession session;
+    session.dataFolder = "/data/图片/";
+    session.textureFolder = "/tex/";
+    session.transparent = true;
+    session.livePreview = true;
+    session.saveType = ExportFormat::Webp;
+    session.windowLeft = -2147483647 - 1;
+    session.windowTop = 2147483647;
+    session.windowWidth = 0;
+    session.windowHeight = 17;
+    session.maximized = true;
+    session.shapeLeft = 5;
+    session.shapeTop = -6;
+    session.shapeVisible = false;
+    session.surfaceLeft = 7;
+    session.surfaceTop = 8;
+    session.surfaceVisible = false;
+    session.antiAlias = false;
+    session.backgroundBorder = false;
+    MemoryStore store;
+    writeWindowSession(store, session);
+    QVERIFY(store.binaries.empty());
+    const WindowSession read = readWindowSession(store);
+    QCOMPARE(read.dataFolder, session.dataFolder);
+    QCOMPARE(read.textureFolder, session.textureFolder);
+    QCOMPARE(read.transparent, true);
+    QCOMPARE(read.livePreview, true);
+    QVERIFY(read.saveType == ExportFormat::Webp);
+    QVERIFY(read.windowBounds());
+    QCOMPARE(read.windowBounds()->position, QPoint(-2147483647 - 1, 2147483647));
+    QCOMPARE(read.windowBounds()->size, QSize(0, 17));
+    QCOMPARE(read.maximized, true);
+    QCOMPARE(read.shapePosition(), std::optional<QPoint>(QPoint(5, -6)));
+    QCOMPARE(read.shapeVisible, false);
+    QCOMPARE(read.surfacePosition(), std::optional<QPoint>(QPoint(7, 8)));
+    QCOMPARE(read.surfaceVisible, false);
+    QCOMPARE(read.antiAlias, false);
+    QCOMPARE(read.backgroundBorder, false);
+}
+
+void TestSettings::sessionOfAnEmptyStoreIsTheDefaults() {
+    MemoryStore store;
+    const WindowSession read = readWindowSession(store);
+    QVERIFY(!read.windowBounds());
+    QVERIFY(!read.shapePosition());
+    QVERIFY(!read.surfacePosition());
+    QVERIFY(read.shapeVisible && read.surfaceVisible && read.antiAlias && read.backgroundBorder);
+    QVERIFY(!read.transparent && !read.livePreview && !read.maximized);
+    QVERIFY(read.saveType == ExportFormat::Bmp);
+    QVERIFY(read.dataFolder.empty() && read.textureFolder.empty());
 }
 
 QUORIX_QTEST_MAIN(TestSettings)

@@ -1,8 +1,8 @@
 #pragma once
 
 // Helpers shared by the window tests: scripted answers for the modal dialogs, a settings store
-// in memory, a user interface that ignores everything (for a second, reference editor), and
-// pixel comparisons that name the first difference.
+// in memory, the user of a second, reference editor, and pixel comparisons that name the first
+// difference.
 
 #include <QDir>
 #include <QFileDialog>
@@ -14,6 +14,7 @@
 #include <QTest>
 #include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -21,18 +22,22 @@
 #include <vector>
 
 #include <QAction>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QMimeData>
 #include <QUrl>
 
 #include "app/editor.h"
 #include "codecs/bmp.h"
+#include "support/fake_user_interface.h"
 #include "ui/app_windows.h"
 #include "ui/application.h"
+#include "ui/canvas.h"
 #include "ui/dialog_runner.h"
-#include "ui/main_form.h"
+#include "ui/main_window.h"
 #include "ui/settings_store.h"
 #include "ui/shape_form.h"
 #include "ui/surface_form.h"
@@ -125,7 +130,7 @@ class ScriptedDialogs : public DialogRunner {
         return answer;
     }
 
-    void runAboutBox(TAboutBox&) override { ++aboutRuns; }
+    void runAboutBox(AboutBox&) override { ++aboutRuns; }
 };
 
 // Settings held in memory: strings and byte values by name.
@@ -166,21 +171,60 @@ class MemoryStore : public SettingsStore {
     }
 };
 
-// A user interface that answers nothing and shows nothing: drives a reference editor.
-class SilentInterface : public UserInterface {
+// The user of a reference editor: answers No to the save prompt, so that every command goes on.
+inline FakeUserInterface referenceUser() {
+    FakeUserInterface user;
+    user.unansweredSave = SaveAnswer::No;
+    return user;
+}
+
+// The program's windows over a settings store in memory and scripted dialogs, with the main
+// window shown: where most window tests start. A test object derives from it and calls
+// QVERIFY(startWindows()) in its init() and stopWindows() in its cleanup().
+class WindowFixture {
   public:
-    SaveAnswer askSaveChanges() override { return SaveAnswer::No; }
-    std::optional<std::string> chooseOpenFile(const std::string&) override { return std::nullopt; }
-    std::optional<std::string> chooseSaveFile(const std::string&, const std::string&) override {
-        return std::nullopt;
+    // Creates the store, the dialogs and the windows; false when the main window was not shown.
+    bool startWindows() {
+        store = std::make_unique<MemoryStore>();
+        dialogs = std::make_unique<ScriptedDialogs>();
+        return rebuildWindows();
     }
-    void tell(Notice) override {}
-    void reportFailure(Failure, const Problem&) override {}
-    std::optional<Image> clipboardImage() override { return std::nullopt; }
-    Status setClipboardImage(const Image&) override { return Status::success(); }
-    void showDocumentName(const std::string&) override {}
-    void refreshView(const Rect&) override {}
-    void fitWindowAround(int, int) override {}
+    // New windows over the same store and dialogs, as the next run of the program would have.
+    bool rebuildWindows() {
+        windows.reset();
+        windows = std::make_unique<AppWindows>(*store, *dialogs);
+        form().show();
+        return QTest::qWaitForWindowExposed(&form());
+    }
+    // Lets go of any button a failed test left held, then destroys everything in the reverse
+    // order and empties the clipboard.
+    void stopWindows() {
+        if (windows) {
+            for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+                if (QGuiApplication::mouseButtons() & b)
+                    QTest::mouseRelease(canvas(), b);
+            }
+        }
+        windows.reset();
+        dialogs.reset();
+        store.reset();
+        QGuiApplication::clipboard()->clear();
+    }
+
+    MainWindow& form() { return windows->mainWindow(); }
+    Canvas* canvas() { return form().canvas(); }
+    QAction* action(const char* name) {
+        return form().findChild<QAction*>(QString::fromLatin1(name));
+    }
+    // A left-button drag on the canvas from (20, 20) to (80, 60): a shape in the picture.
+    void drawShape() {
+        QTest::mousePress(canvas(), Qt::LeftButton, {}, QPoint(20, 20));
+        QTest::mouseRelease(canvas(), Qt::LeftButton, {}, QPoint(80, 60));
+    }
+
+    std::unique_ptr<MemoryStore> store;
+    std::unique_ptr<ScriptedDialogs> dialogs;
+    std::unique_ptr<AppWindows> windows;
 };
 
 inline QString describe(QRgb c) {
@@ -233,12 +277,11 @@ inline bool writeBmp(const QString& path, const Image& image) {
 // The controls' positions as a render would capture them, read from the windows themselves.
 inline ShapeParameters positionsOf(AppWindows& windows) {
     ShapeParameters p;
-    p.set(ShapeParameter::Depth, windows.shapeForm().depthPosition());
-    p.set(ShapeParameter::Radius, windows.shapeForm().cornerRadiusPosition());
-    p.set(ShapeParameter::Contrast, windows.surfaceForm().contrastPosition());
-    p.set(ShapeParameter::Gloss, windows.surfaceForm().glossPosition());
-    p.set(ShapeParameter::Opacity, windows.surfaceForm().opacityPosition());
-    p.set(ShapeParameter::AntiAlias, (windows.mainForm().findChild<QAction*>(QStringLiteral("MAA"))->isChecked()) ? 1 : 0);
+    windows.shapeForm().shapeParametersInto(p);
+    windows.surfaceForm().shapeParametersInto(p);
+    const QAction* antiAlias =
+        windows.mainWindow().findChild<QAction*>(QStringLiteral("antiAliasAction"));
+    p.set(ShapeParameter::AntiAlias, antiAlias->isChecked() ? 1 : 0);
     return p;
 }
 

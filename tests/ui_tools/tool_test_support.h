@@ -23,29 +23,9 @@
 #include <vector>
 
 #include "app/editor.h"
+#include "support/fake_user_interface.h"
 
 namespace quorix::testing {
-
-// The editor's user, recording what it is shown; the tool windows need only the error report.
-class RecordingUi : public UserInterface {
-  public:
-    std::vector<std::string> errors;
-
-    SaveAnswer askSaveChanges() override { return SaveAnswer::Cancel; }
-    std::optional<std::string> chooseOpenFile(const std::string&) override { return {}; }
-    std::optional<std::string> chooseSaveFile(const std::string&, const std::string&) override {
-        return {};
-    }
-    void tell(Notice) override { errors.emplace_back("notice"); }
-    void reportFailure(Failure, const Problem& problem) override {
-        errors.push_back(englishText(problem));
-    }
-    std::optional<Image> clipboardImage() override { return {}; }
-    Status setClipboardImage(const Image&) override { return Status::success(); }
-    void showDocumentName(const std::string&) override {}
-    void refreshView(const Rect&) override {}
-    void fitWindowAround(int, int) override {}
-};
 
 // Runs `action` on the next modal dialog as soon as it is open, then closes the dialog if the
 // action (or a failed check in it) left it open, so that no test waits on a modal loop.

@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     if (!dir.isValid() || !linen().save(texture, "BMP"))
         return 1;
 
-    testing::RecordingUi ui;
+    testing::FakeUserInterface ui;
     Editor editor(ui);
     QWidget main;
     TTexDialog texDialog(&main);

@@ -44,7 +44,7 @@ class AboutBoxTest : public QObject {
     }
 
     std::unique_ptr<QWidget> main_;
-    std::unique_ptr<TAboutBox> box_;
+    std::unique_ptr<AboutBox> box_;
 };
 
 void AboutBoxTest::init() {
@@ -52,7 +52,7 @@ void AboutBoxTest::init() {
     main_->setGeometry(100, 120, 268, 320);
     main_->show();
     QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
-    box_ = std::make_unique<TAboutBox>(main_.get());
+    box_ = std::make_unique<AboutBox>(main_.get());
 }
 
 void AboutBoxTest::cleanup() {
@@ -68,7 +68,7 @@ void AboutBoxTest::windowAndLayout() {
     QVERIFY(box_->windowFlags().testFlag(Qt::WindowCloseButtonHint));
     QVERIFY(!box_->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     QCOMPARE(box_->findChild<QWidget*>("LogoPanel")->geometry(), QRect(-8, 0, 234, 91));
-    QCOMPARE(box_->findChild<QWidget*>("PaintBox1")->geometry(), QRect(38, 18, 125, 40));
+    QCOMPARE(box_->findChild<QWidget*>("logo")->geometry(), QRect(38, 18, 125, 40));
     auto* first = box_->findChild<QLabel*>("SubjectLine");
     auto* second = box_->findChild<QLabel*>("HintLine");
     QCOMPARE(first->parentWidget(), box_->findChild<QWidget*>("LogoPanel"));
@@ -98,7 +98,7 @@ void AboutBoxTest::logo() {
     }
     QVERIFY(drawn > 300);
     // The paint box shows it unscaled.
-    const QImage shown = box_->findChild<QWidget*>("PaintBox1")->grab().toImage();
+    const QImage shown = box_->findChild<QWidget*>("logo")->grab().toImage();
     const QString wrong = testing::firstDifference(shown, QRect(0, 0, 125, 40),
                                                    [&](int x, int y) { return logo.pixel(x, y); });
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));

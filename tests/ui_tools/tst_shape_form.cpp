@@ -76,7 +76,7 @@ class ShapeFormTest : public QObject {
     }
 
     std::unique_ptr<QWidget> main_;
-    quorix::testing::RecordingUi ui_;
+    quorix::testing::FakeUserInterface ui_;
     std::unique_ptr<Editor> editor_;
     std::unique_ptr<TShapeForm> form_;
 };

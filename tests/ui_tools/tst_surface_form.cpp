@@ -96,7 +96,7 @@ class SurfaceFormTest : public QObject {
     }
 
     std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<testing::RecordingUi> ui_;
+    std::unique_ptr<testing::FakeUserInterface> ui_;
     std::unique_ptr<Editor> editor_;
     std::unique_ptr<QWidget> main_;
     std::unique_ptr<TTexDialog> texDialog_;
@@ -106,7 +106,7 @@ class SurfaceFormTest : public QObject {
 void SurfaceFormTest::init() {
     dir_ = std::make_unique<QTemporaryDir>();
     QVERIFY(dir_->isValid());
-    ui_ = std::make_unique<testing::RecordingUi>();
+    ui_ = std::make_unique<testing::FakeUserInterface>();
     editor_ = std::make_unique<Editor>(*ui_);
     main_ = std::make_unique<QWidget>();
     texDialog_ = std::make_unique<TTexDialog>(main_.get());
@@ -378,7 +378,7 @@ void SurfaceFormTest::previewTiling_data() {
 void SurfaceFormTest::previewTiling() {
     QFETCH(QSize, size);
     chooseTexture(writeTexture("t.bmp", testing::patternImage(size.width(), size.height())));
-    QVERIFY(ui_->errors.empty());
+    QVERIFY(ui_->shownNothing());
     QCOMPARE(editor_->textures().TexWidth(), size.width());
     const QString wrong = previewShowsTiled(editor_->textures().TexColored());
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
@@ -411,7 +411,7 @@ void SurfaceFormTest::cancelledColourChangesNothing() {
     QTest::mouseClick(button("chooseTextureButton"), Qt::LeftButton);
     QVERIFY(!editor_->settings().UseTexture);
     QVERIFY(editor_->textureFolder().empty());
-    QVERIFY(ui_->errors.empty());
+    QVERIFY(ui_->shownNothing());
 }
 
 void SurfaceFormTest::colourWithoutTexture() {

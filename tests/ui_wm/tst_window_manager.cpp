@@ -26,15 +26,13 @@
 #include <QUrl>
 #include <memory>
 #include <optional>
-#include <span>
 
-#include "app/adjustments.h"
 #include "ui/about_box.h"
 #include "ui/app_windows.h"
 #include "ui/application.h"
 #include "ui/dialog_runner.h"
-#include "ui/main_form.h"
-#include "ui/paint_box.h"
+#include "ui/main_window.h"
+#include "ui/canvas.h"
 #include "ui/qsettings_store.h"
 #include "ui/shape_form.h"
 #include "ui/surface_form.h"
@@ -173,17 +171,14 @@ QStringList dragArguments(QPoint from, QPoint to) {
     return args;
 }
 
-Adjustments storedRecord(const QString& file) {
-    const QByteArray bytes =
-        QSettings(file, QSettings::IniFormat).value("Adjustments").toByteArray();
-    Adjustments record;
-    record.overlay(std::span<const std::uint8_t>(
-        reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())));
-    return record;
-}
-
-QRect windowRecord(const Adjustments& r) {
-    return QRect(r.WindowLeft, r.WindowTop, r.WindowWidth, r.WindowHeight);
+// The main window's outer bounds as the program stored them.
+QRect storedWindow(const QString& file) {
+    const QSettings settings(file, QSettings::IniFormat);
+    const auto number = [&settings](const char* name) {
+        return settings.value(QString::fromLatin1(name)).toString().toInt();
+    };
+    return QRect(number("MainWindow/Left"), number("MainWindow/Top"), number("MainWindow/Width"),
+                 number("MainWindow/Height"));
 }
 
 }  // namespace
@@ -207,7 +202,7 @@ class TestWindowManager : public QObject {
 
   private:
     void startWindows();
-    TMainForm& form() { return windows_->mainForm(); }
+    MainWindow& form() { return windows_->mainWindow(); }
     QAction* action(const char* name) {
         return form().findChild<QAction*>(QString::fromLatin1(name));
     }
@@ -303,7 +298,7 @@ void TestWindowManager::placementHoldsOverThreeStarts() {
         }
         QCOMPARE(program.state(), QProcess::NotRunning);
         QCOMPARE(program.exitCode(), 0);
-        QCOMPARE(windowRecord(storedRecord(file)), outer);
+        QCOMPARE(storedWindow(file), outer);
     }
 }
 
@@ -312,7 +307,7 @@ void TestWindowManager::toolWindowsStayAboveTheMainWindow() {
     const QRect outer = outerBounds(form().winId());
     const QRect client = clientArea(form().winId());
     // A click on the main window's tool bar panel, right of its buttons.
-    const QPoint inside(client.right() - 40, client.top() + form().paintBox()->y() - 10);
+    const QPoint inside(client.right() - 40, client.top() + form().canvas()->y() - 10);
     xdotool({QStringLiteral("mousemove"), QString::number(inside.x()), QString::number(inside.y()),
              QStringLiteral("click"), QStringLiteral("1")});
     QTRY_VERIFY(form().isActiveWindow());
@@ -332,7 +327,7 @@ void TestWindowManager::bigImportStaysWithinTheScreen() {
     QImage picture(4000, 3000, QImage::Format_RGB32);
     picture.fill(QColor(40, 90, 160));
     QGuiApplication::clipboard()->setImage(picture);
-    action("MPaste")->trigger();
+    action("pasteAction")->trigger();
     QVERIFY(form().editor().document().WorkBitmap.width() >= 4000);
     QTest::qWait(500);
     const QRect area = workArea();
@@ -387,7 +382,7 @@ void TestWindowManager::typedTexturePathLeavesTheNextDragAlone() {
     // The next drag on the canvas paints a shape.
     const Rect before = form().editor().document().UsedRect;
     const QRect client = clientArea(form().winId());
-    const QPoint canvas = client.topLeft() + form().paintBox()->mapTo(&form(), QPoint(0, 0));
+    const QPoint canvas = client.topLeft() + form().canvas()->mapTo(&form(), QPoint(0, 0));
     xdotool(dragArguments(canvas + QPoint(20, 20), canvas + QPoint(120, 90)));
     QTRY_VERIFY(form().editor().document().UsedRect.Right > before.Right);
 }
@@ -411,7 +406,7 @@ void TestWindowManager::dropProposingMoveIsTakenAsCopy() {
     QVERIFY(sourceWindow != 0);
     const QRect from = clientArea(sourceWindow);
     const QRect client = clientArea(form().winId());
-    const QPoint canvas = client.topLeft() + form().paintBox()->mapTo(&form(), QPoint(0, 0));
+    const QPoint canvas = client.topLeft() + form().canvas()->mapTo(&form(), QPoint(0, 0));
     xdotool(dragArguments(from.center(), canvas + QPoint(60, 60)));
     QElapsedTimer clock;
     clock.start();
@@ -430,7 +425,7 @@ void TestWindowManager::toolWindowsOfferOnlyCloseAndGoWithTheMainWindow() {
     startWindows();
     TShapeForm& shape = windows_->shapeForm();
     TSurfaceForm& surface = windows_->surfaceForm();
-    QAction* item = action("ShapeSettings1");
+    QAction* item = action("shapeWindowAction");
     // The tool windows offer a close box alone: the window manager allows them neither
     // minimise nor maximise, while the main window keeps both.
     for (const WId tool : {shape.winId(), surface.winId()}) {
@@ -479,14 +474,14 @@ void TestWindowManager::aboutBoxIsCentredOnItsFirstShowing() {
     QRect box;
     // The box runs modally; it is measured from inside its own event loop, then closed.
     QTimer::singleShot(0, this, [this, &box] {
-        TAboutBox& about = windows_->aboutBox();
+        AboutBox& about = windows_->aboutBox();
         if (QTest::qWaitForWindowExposed(&about)) {
             QTest::qWait(500);
             box = outerBounds(about.winId());
         }
         about.accept();
     });
-    form().AboutClick();
+    form().showAbout();
     QVERIFY(!box.isEmpty());
     QCOMPARE(box.topLeft(), QPoint(main.left() + (main.width() - box.width()) / 2,
                                    main.top() + (main.height() - box.height()) / 2));

@@ -7,11 +7,12 @@
 #include <QTimer>
 
 #include "ui/busy_cursor.h"
+#include "ui/canvas.h"
+#include "ui/canvas_drag.h"
 #include "ui/dialog_runner.h"
 #include "ui/document_files.h"
 #include "ui/image_convert.h"
-#include "ui/main_form_parts.h"
-#include "ui/paint_box.h"
+#include "ui/main_window_parts.h"
 #include "ui/plain_text.h"
 #include "ui/problem_words.h"
 #include "ui/window_placement.h"
@@ -50,7 +51,7 @@ std::unique_ptr<QFileDialog> documentDialog(QWidget* parent, QFileDialog::Accept
 
 }  // namespace
 
-SaveAnswer TMainForm::askSaveChanges() {
+SaveAnswer MainWindow::askSaveChanges() {
     PlainMessageBox box(QMessageBox::Question, QStringLiteral("Quorix"), tr("保存更改吗？ "),
                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
     box.setDefaultButton(QMessageBox::Yes);
@@ -65,24 +66,24 @@ SaveAnswer TMainForm::askSaveChanges() {
     }
 }
 
-std::unique_ptr<QFileDialog> TMainForm::makeOpenDialog(const QString& initialFolder) {
+std::unique_ptr<QFileDialog> MainWindow::makeOpenDialog(const QString& initialFolder) {
     return documentDialog(this, QFileDialog::AcceptOpen, initialFolder);
 }
 
-std::unique_ptr<QFileDialog> TMainForm::makeSaveDialog(const QString& fileName,
-                                                       const QString& initialFolder) {
+std::unique_ptr<QFileDialog> MainWindow::makeSaveDialog(const QString& fileName,
+                                                        const QString& initialFolder) {
     auto dialog = documentDialog(this, QFileDialog::AcceptSave, initialFolder);
-    DocumentFiles::offerSaveTypes(*dialog, fileName, saveType_);
+    DocumentFiles::offerSaveTypes(*dialog, fileName, session_.saveType);
     return dialog;
 }
 
-std::optional<std::string> TMainForm::chooseOpenFile(const std::string& initialFolder) {
+std::optional<std::string> MainWindow::chooseOpenFile(const std::string& initialFolder) {
     const std::unique_ptr<QFileDialog> dialog = makeOpenDialog(fromUtf8(initialFolder));
     return chosenPath(dialogs_.runFileDialog(*dialog));
 }
 
-std::unique_ptr<QFileDialog> TMainForm::makeRecipeDialog(const QString& fileName,
-                                                         const QString& initialFolder) {
+std::unique_ptr<QFileDialog> MainWindow::makeRecipeDialog(const QString& fileName,
+                                                          const QString& initialFolder) {
     auto dialog = std::make_unique<QFileDialog>(this);
     dialog->setModal(true);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
@@ -99,33 +100,33 @@ std::unique_ptr<QFileDialog> TMainForm::makeRecipeDialog(const QString& fileName
     return dialog;
 }
 
-std::optional<std::string> TMainForm::chooseRecipeFile(const std::string& fileName,
-                                                       const std::string& initialFolder) {
+std::optional<std::string> MainWindow::chooseRecipeFile(const std::string& fileName,
+                                                        const std::string& initialFolder) {
     const std::unique_ptr<QFileDialog> dialog =
         makeRecipeDialog(fromUtf8(fileName), fromUtf8(initialFolder));
     return chosenPath(dialogs_.runFileDialog(*dialog));
 }
 
-std::optional<std::string> TMainForm::chooseSaveFile(const std::string& fileName,
-                                                     const std::string& initialFolder) {
+std::optional<std::string> MainWindow::chooseSaveFile(const std::string& fileName,
+                                                      const std::string& initialFolder) {
     const std::unique_ptr<QFileDialog> dialog =
         makeSaveDialog(fromUtf8(fileName), fromUtf8(initialFolder));
     std::optional<std::string> path = chosenPath(dialogs_.runFileDialog(*dialog));
     // The type of a name the editor will write is offered first next time.
     if (path) {
         if (const std::optional<ExportFormat> format = exportFormatForName(*path))
-            saveType_ = *format;
+            session_.saveType = *format;
     }
     return path;
 }
 
-void TMainForm::showMessageBox(const QString& text, const QString& caption) {
+void MainWindow::showMessageBox(const QString& text, const QString& caption) {
     PlainMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, this);
     const ScopedOverrideCursor arrow(Qt::ArrowCursor);
     dialogs_.runMessageBox(box);
 }
 
-void TMainForm::tell(Notice notice) {
+void MainWindow::tell(Notice notice) {
     switch (notice) {
         case Notice::NotAValidImage:
             showMessageBox(tr("Bitmap image is not valid."), tr("Wrong File Format"));
@@ -148,7 +149,7 @@ void TMainForm::tell(Notice notice) {
     }
 }
 
-void TMainForm::reportFailure(Failure failure, const Problem& problem) {
+void MainWindow::reportFailure(Failure failure, const Problem& problem) {
     // The recipe's failures and a refused name have their own sentences; every other failure is
     // worded from its problem.
     QString text = ProblemWords::text(problem);
@@ -179,11 +180,11 @@ void TMainForm::reportFailure(Failure failure, const Problem& problem) {
     showMessageBox(text, applicationTitle_);
 }
 
-void TMainForm::showError(const std::string& text) {
+void MainWindow::showError(const std::string& text) {
     showMessageBox(QString::fromStdString(text), applicationTitle_);
 }
 
-std::optional<Image> TMainForm::clipboardImage() {
+std::optional<Image> MainWindow::clipboardImage() {
     const QClipboard* clipboard = QGuiApplication::clipboard();
     const QMimeData* mime = clipboard->mimeData();
     if (mime == nullptr || !mime->hasImage())
@@ -194,36 +195,33 @@ std::optional<Image> TMainForm::clipboardImage() {
     return fromQImage(image);
 }
 
-Status TMainForm::setClipboardImage(const Image& image) {
+Status MainWindow::setClipboardImage(const Image& image) {
     QGuiApplication::clipboard()->setImage(toQImage(image));
     return Status::success();
 }
 
-std::optional<std::pair<Image, CoveragePlane>> TMainForm::clipboardPicture() {
+std::optional<std::pair<Image, CoveragePlane>> MainWindow::clipboardPicture() {
     return DocumentFiles::fromClipboard();
 }
 
-Status TMainForm::setClipboardPicture(const Image& opaque, const std::vector<std::uint8_t>& png) {
+Status MainWindow::setClipboardPicture(const Image& opaque, const std::vector<std::uint8_t>& png) {
     DocumentFiles::putOnClipboard(opaque, png);
     return Status::success();
 }
 
-void TMainForm::showDocumentName(const std::string& displayName) {
+void MainWindow::showDocumentName(const std::string& displayName) {
     applicationTitle_ = tr("%1 - Quorix").arg(shownName(displayName));
     setWindowTitle(applicationTitle_);
 }
 
-void TMainForm::refreshView(const Rect& changed) {
+void MainWindow::refreshView(const Rect& changed) {
     const Document& document = editor_->document();
-    PaintBox1->RefreshView(document.WorkBitmap, document.BackColor, changed);
+    canvas_->refreshView(document.WorkBitmap, document.BackColor, changed);
     // A command during a previewing drag changed the document: the preview is shaded again.
-    if (previewing_ && previewEnd_) {
-        previewEnd_.reset();
-        previewTimer_->start();
-    }
+    drag_->documentChanged();
 }
 
-void TMainForm::fitWindowAround(int imageWidth, int imageHeight) {
+void MainWindow::fitWindowAround(int imageWidth, int imageHeight) {
     if (isMaximized())
         return;
     pendingOuterSize_.reset();
@@ -233,8 +231,8 @@ void TMainForm::fitWindowAround(int imageWidth, int imageHeight) {
     if (QLayout* inner = centralWidget()->layout())
         inner->activate();
     // Outer minus canvas equals client minus canvas plus the frame, so client sizes serve.
-    const int clientWidth = imageWidth + (width() - PaintBox1->width()) + 2 * kCanvasOffset;
-    const int clientHeight = imageHeight + (height() - PaintBox1->height()) + 2 * kCanvasOffset;
+    const int clientWidth = imageWidth + (width() - canvas_->width()) + 2 * kCanvasOffset;
+    const int clientHeight = imageHeight + (height() - canvas_->height()) + 2 * kCanvasOffset;
     // Never past the available area of the window's screen: the frame stays on it.
     const QRect frame = frameGeometry();
     const QSize extras = frameExtras(*this);

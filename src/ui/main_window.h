@@ -9,80 +9,76 @@
 #include <utility>
 #include <vector>
 
-#include "app/adjustments.h"
 #include "app/editor.h"
+#include "ui/window_session.h"
 
-class QAction;
 class QFileDialog;
 class QFrame;
 class QLabel;
 class QKeyEvent;
-class QMenu;
-class QTimer;
-class QToolBar;
 
 namespace quorix {
 
+class AboutBox;
+class Canvas;
+class CanvasDrag;
 class DialogRunner;
+class MainActions;
 class SettingsStore;
-class TAboutBox;
-class TPaintBox;
 class TShapeForm;
 class TSurfaceForm;
 class TTexDialog;
 class ToolWindow;
 
-// The main window: the document on the canvas, the rubber band and read-out of a drag, the
-// menus and tool bars of every command, and the persisted settings of the whole application.
-// It is the Editor's user interface: every modal dialog and message box goes through the
-// DialogRunner.
-class TMainForm : public QMainWindow, public UserInterface {
+// The main window: the document on the canvas, the menus and tool bars of every command
+// (MainActions), the drag on the canvas (CanvasDrag), and the persisted session of the whole
+// application. It is the Editor's user interface: every modal dialog and message box goes
+// through the DialogRunner.
+class MainWindow : public QMainWindow, public UserInterface {
     Q_OBJECT
   public:
-    // Runs FormCreate: builds the window, creates the editor and a new grey document, and reads
-    // the settings from `store`, which must outlive the window.
-    TMainForm(SettingsStore& store, DialogRunner& dialogs);
-    ~TMainForm() override;
+    // Builds the window, creates the editor and a new grey document, and reads the session from
+    // `store`, which must outlive the window.
+    MainWindow(SettingsStore& store, DialogRunner& dialogs);
+    ~MainWindow() override;
 
     // The windows created after this one, which the first show, the close, the menu and a render
-    // use. They must outlive every use of this window before its FormDestroy.
-    void attachWindows(TTexDialog& texDialog, TAboutBox& aboutBox, TShapeForm& shapeForm,
+    // use. They must outlive every use of this window before its writeSession.
+    void attachWindows(TTexDialog& texDialog, AboutBox& aboutBox, TShapeForm& shapeForm,
                        TSurfaceForm& surfaceForm);
 
     Editor& editor() { return *editor_; }
-    const Adjustments& adjustments() const { return Adjustments_; }
-    TPaintBox* paintBox() const { return PaintBox1; }
-    QLabel* readOut() const { return xy; }
+    const WindowSession& session() const { return session_; }
+    Canvas* canvas() const { return canvas_; }
+    QLabel* sizeReadout() const { return sizeReadout_; }
+    const MainActions& actions() const { return *actions_; }
     // The title that the application shows for itself; follows the caption.
     const QString& applicationTitle() const { return applicationTitle_; }
 
     // Records the placement and the options and writes the settings store; runs once, at the
     // latest from the destructor. A store that cannot be written is reported in a message box.
-    void FormDestroy();
+    void writeSession();
 
     // The commands.
-    void NewClick(NewBackground which);
-    void OpenClick();
-    void SaveClick();
-    void SaveAsClick();
+    void newPicture(NewBackground which);
+    void openDocument();
+    void save();
+    void saveAs();
     // Writes what was done since the last new picture, open or paste as a recipe.
-    void ExportRecipeClick();
-    void CopyClick();
-    void PasteClick();
-    void UndoClick();
-    void RedoClick();
-    void AboutClick();
+    void exportRecipe();
+    void copy();
+    void paste();
+    void undo();
+    void redo();
+    void showAbout();
     // Opens the user guide (F1).
-    void HelpClick();
-    void ShapeSettings1Click();
-    void SurfaceSettings1Click();
+    void showUserGuide();
+    void toggleShapeWindow();
+    void toggleSurfaceWindow();
     // Switches the language of the windows between Chinese and English from the next start.
-    void EnglishClick();
+    void switchLanguage();
     // Opens the first of the dropped files, as a drop onto the window does.
     void dropFiles(const std::vector<std::string>& paths);
-
-    // Sets the enabled state of every action from the command states.
-    void updateActions(const CommandStates& states);
 
     // UserInterface.
     SaveAnswer askSaveChanges() override;
@@ -124,28 +120,19 @@ class TMainForm : public QMainWindow, public UserInterface {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
-    void FormCreate();
+    void buildWindow();
+    void connectActions();
     void showMessageBox(const QString& text, const QString& caption);
     // Hides a tool window the user sees, or brings back one that is hidden or minimised; its
     // menu item's check mark follows.
     void toggleToolWindow(ToolWindow* window, QAction* item);
-    void FormShow();
-    bool FormCloseQuery();
-    void FormClose();
-    void FormResize();
-    void readSettings();
-    void createMenus();
-    void createToolBars();
-    void PaintBox1MouseDown(QPoint point);
-    void PaintBox1MouseMove(QPoint point);
-    void PaintBox1MouseUp(QPoint point);
-    // The live preview: the timer that coalesces the moves of a drag, one render per turn of
-    // the event loop at most; the render of the latest rectangle; the end of the preview, back
-    // to the band when `toBand` (Escape, a failure) or to nothing.
-    void setUpPreview();
-    void showPreviewFrame();
-    void endPreview(bool toBand);
-    ShapeParameters controlPositions() const;
+    // The first show: the texture dialog's folder, the stored options and tool window places.
+    void applySessionOnFirstShow();
+    // Records where the tool windows are and whether they are shown, as the window closes.
+    void recordToolWindows();
+    // Keeps the read-out at the tool panel's right edge.
+    void layOutToolPanel();
+    void readSession();
 
     // Outer bounds (frame included) for the window, applied as soon as the frame is known.
     void setOuterBounds(QPoint position, QSize size);
@@ -159,20 +146,10 @@ class TMainForm : public QMainWindow, public UserInterface {
     DialogRunner& dialogs_;
     std::unique_ptr<Editor> editor_;
 
-    Adjustments Adjustments_;
-    bool FirstShow = false;
-    bool destroyed_ = false;
+    WindowSession session_;
+    bool firstShowPending_ = false;
+    bool sessionWritten_ = false;
     QString applicationTitle_;
-
-    QPoint DragStart;
-    QPoint DragEnd;
-    bool RubberBandVisible = false;
-    // The drag shows the live preview instead of the band; the end point of the rectangle it
-    // shows, once one is shown; whether the drag has moved since its press.
-    bool previewing_ = false;
-    std::optional<QPoint> previewEnd_;
-    bool dragMoved_ = false;
-    QTimer* previewTimer_ = nullptr;
 
     // The frame's extra width and height as last seen, and an outer size still to be applied.
     QSize frameExtras_;
@@ -182,41 +159,16 @@ class TMainForm : public QMainWindow, public UserInterface {
     std::optional<std::pair<bool, bool>> toolWindowsToShow_;
 
     TTexDialog* texDialog_ = nullptr;
-    TAboutBox* aboutBox_ = nullptr;
+    AboutBox* aboutBox_ = nullptr;
     TShapeForm* shapeForm_ = nullptr;
     TSurfaceForm* surfaceForm_ = nullptr;
 
-    QWidget* toolPanel = nullptr;
-    QFrame* toolPanelBevel = nullptr;
-    QToolBar* fileBar = nullptr;
-    QToolBar* editBar = nullptr;
-    QToolBar* redoBar = nullptr;
-    QLabel* xy = nullptr;
-    TPaintBox* PaintBox1 = nullptr;
-
-    QAction* NewGray = nullptr;
-    QAction* NewBlack = nullptr;
-    QAction* NewWhite = nullptr;
-    QAction* NewSurface = nullptr;
-    QAction* MOpen = nullptr;
-    QAction* MSave = nullptr;
-    QAction* MSaveAs = nullptr;
-    QAction* MExportRecipe = nullptr;
-    QAction* BackSave = nullptr;
-    QAction* Transparent = nullptr;              // PNG and WebP saves and copies with alpha
-    ExportFormat saveType_ = ExportFormat::Bmp;  // offered first by Save As; the last one used
-    QAction* MCopy = nullptr;
-    QAction* MPaste = nullptr;
-    QAction* MUndo = nullptr;
-    QAction* MRedo = nullptr;
-    QAction* ShapeSettings1 = nullptr;
-    QAction* SurfaceSettings1 = nullptr;
-    QAction* MAA = nullptr;
-    QAction* MLivePreview = nullptr;  // the live preview while dragging; persisted
-    QAction* MEnglish = nullptr;
-    QAction* Contents1 = nullptr;
-    QAction* AboutQuorix1 = nullptr;
-    QAction* New = nullptr;  // the tool button's own action: grey background
+    QWidget* toolPanel_ = nullptr;
+    QFrame* toolPanelBevel_ = nullptr;
+    QLabel* sizeReadout_ = nullptr;
+    Canvas* canvas_ = nullptr;
+    MainActions* actions_ = nullptr;
+    CanvasDrag* drag_ = nullptr;
 };
 
 }  // namespace quorix

@@ -1,4 +1,4 @@
-#include "ui/paint_box.h"
+#include "ui/canvas.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -20,26 +20,26 @@ QRect normalisedBand(QPoint a, QPoint b) {
 
 }  // namespace
 
-TPaintBox::TPaintBox(QWidget* parent)
-    : QWidget(parent), Probe24Bitmap(1, 1, QImage::Format_BGR888), ProbeDeviceBitmap(1, 1) {
-    setObjectName(QStringLiteral("PaintBox1"));
+Canvas::Canvas(QWidget* parent)
+    : QWidget(parent), probe24_(1, 1, QImage::Format_BGR888), probeDevice_(1, 1) {
+    setObjectName(QStringLiteral("canvas"));
     // Every pixel is covered by the paint, so nothing is erased first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     fill_ = displayColor(backColor_);
 }
 
-QRgb TPaintBox::displayColor(ColorWord color) {
-    Probe24Bitmap.setPixel(0, 0, qRgb(redOf(color), greenOf(color), blueOf(color)));
+QRgb Canvas::displayColor(ColorWord color) {
+    probe24_.setPixel(0, 0, qRgb(redOf(color), greenOf(color), blueOf(color)));
     {
-        QPainter probe(&ProbeDeviceBitmap);
+        QPainter probe(&probeDevice_);
         probe.setCompositionMode(QPainter::CompositionMode_Source);
-        probe.drawImage(0, 0, Probe24Bitmap);
+        probe.drawImage(0, 0, probe24_);
     }
-    return ProbeDeviceBitmap.toImage().pixel(0, 0) | 0xff000000u;
+    return probeDevice_.toImage().pixel(0, 0) | 0xff000000u;
 }
 
-void TPaintBox::RefreshView(const Image& work, ColorWord backColor, const Rect& changed) {
+void Canvas::refreshView(const Image& work, ColorWord backColor, const Rect& changed) {
     if (display_.width() != work.width() || display_.height() != work.height()) {
         display_ = QImage(work.width(), work.height(), QImage::Format_RGB32);
         convertArea(work, Rect{0, 0, work.width(), work.height()}, display_);
@@ -53,7 +53,7 @@ void TPaintBox::RefreshView(const Image& work, ColorWord backColor, const Rect& 
     repaint();
 }
 
-QRegion TPaintBox::bandOutline(const QRect& band) {
+QRegion Canvas::bandOutline(const QRect& band) {
     const int l = band.left();
     const int t = band.top();
     const int r = band.right();
@@ -69,7 +69,7 @@ QRegion TPaintBox::bandOutline(const QRect& band) {
     return outline;
 }
 
-void TPaintBox::DrawRubberBand(QPoint a, QPoint b) {
+void Canvas::drawRubberBand(QPoint a, QPoint b) {
     const QRect band = normalisedBand(a, b);
     QRegion dirty = bandOutline(band);
     if (band_)
@@ -78,7 +78,7 @@ void TPaintBox::DrawRubberBand(QPoint a, QPoint b) {
     repaint(dirty);
 }
 
-void TPaintBox::RemoveRubberBand() {
+void Canvas::removeRubberBand() {
     if (!band_)
         return;
     const QRegion dirty = bandOutline(*band_);
@@ -86,7 +86,7 @@ void TPaintBox::RemoveRubberBand() {
     repaint(dirty);
 }
 
-void TPaintBox::ShowPreview(const Image& pixels, QPoint topLeft) {
+void Canvas::showPreview(const Image& pixels, QPoint topLeft) {
     const QPoint origin = topLeft + QPoint(kCanvasOffset, kCanvasOffset);
     const QRect inside(kCanvasOffset, kCanvasOffset, width() - 2 * kCanvasOffset,
                        height() - 2 * kCanvasOffset);
@@ -114,7 +114,7 @@ void TPaintBox::ShowPreview(const Image& pixels, QPoint topLeft) {
     repaint(dirty);
 }
 
-void TPaintBox::RemovePreview() {
+void Canvas::removePreview() {
     if (!previewArea_)
         return;
     const QRect dirty = *previewArea_;
@@ -122,18 +122,18 @@ void TPaintBox::RemovePreview() {
     repaint(dirty);
 }
 
-void TPaintBox::forgetPreview() {
+void Canvas::forgetPreview() {
     previewArea_.reset();
     previewImage_ = QImage();
     previewPixels_ = std::vector<std::uint32_t>();
 }
 
-void TPaintBox::paintEvent(QPaintEvent* event) {
+void Canvas::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    PaintBox1Paint(painter, event->rect());
+    paintCanvas(painter, event->rect());
 }
 
-void TPaintBox::PaintBox1Paint(QPainter& painter, const QRect& exposed) {
+void Canvas::paintCanvas(QPainter& painter, const QRect& exposed) {
     const int w = display_.width();
     const int h = display_.height();
     const int cw = width();
@@ -203,17 +203,17 @@ void TPaintBox::PaintBox1Paint(QPainter& painter, const QRect& exposed) {
     }
 }
 
-void TPaintBox::mousePressEvent(QMouseEvent* event) {
+void Canvas::mousePressEvent(QMouseEvent* event) {
     pressedButton_ = event->button();
-    emit mouseDown(event->position().toPoint());
+    emit pressed(event->position().toPoint());
 }
 
-void TPaintBox::mouseMoveEvent(QMouseEvent* event) {
-    emit mouseMove(event->position().toPoint());
+void Canvas::mouseMoveEvent(QMouseEvent* event) {
+    emit moved(event->position().toPoint());
 }
 
-void TPaintBox::mouseReleaseEvent(QMouseEvent* event) {
-    emit mouseUp(event->position().toPoint());
+void Canvas::mouseReleaseEvent(QMouseEvent* event) {
+    emit released(event->position().toPoint());
 }
 
 }  // namespace quorix

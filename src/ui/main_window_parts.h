@@ -1,7 +1,7 @@
 #pragma once
 
 // What the files of the main window share: its fixed measures, the conversions between its
-// strings and the core's, and the guard every command runs in. Included only by main_form*.cpp.
+// strings and the core's, and the guard every command runs in. Included only by main_window*.cpp.
 
 #include <QPoint>
 #include <QSize>
@@ -9,12 +9,10 @@
 #include <exception>
 #include <string>
 
-#include "ui/main_form.h"
+#include "ui/main_actions.h"
+#include "ui/main_window.h"
 
 namespace quorix {
-
-// No drag in progress while DragStart.x() is negative.
-constexpr int kNoDrag = -9999;
 
 // The smallest outer size of the main window.
 constexpr QSize kMinimumOuterSize(240, 240);
@@ -26,7 +24,7 @@ inline QString fromUtf8(const std::string& text) {
 }
 
 template <class Command>
-void TMainForm::guarded(Command&& command) {
+void MainWindow::guarded(Command&& command) {
     try {
         command();
     } catch (const std::exception& error) {
@@ -36,7 +34,7 @@ void TMainForm::guarded(Command&& command) {
     } catch (...) {
         reportFailure(Failure::Unexpected, Problem());
     }
-    updateActions(editor_->commandStates());
+    actions_->updateActions(editor_->commandStates());
 }
 
 }  // namespace quorix

@@ -20,37 +20,36 @@ namespace quorix {
 // two-pixel sunken frame.
 constexpr int kCanvasOffset = 2;
 
-// The canvas `PaintBox1`: shows the document 1:1 with its top-left pixel at canvas (2, 2),
-// fills the rest inside a sunken two-pixel frame with the background colour, and draws the
-// rubber band in XOR. It keeps a display copy of the document so that a paint only copies
-// pixels; RefreshView converts just the rectangle that changed. Mouse input is passed on as
-// signals in canvas coordinates, which lie outside the canvas while a pressed button is dragged
-// beyond its edges.
-class TPaintBox : public QWidget {
+// The canvas: shows the document 1:1 with its top-left pixel at canvas (2, 2), fills the rest
+// inside a sunken two-pixel frame with the background colour, and draws the rubber band in XOR.
+// It keeps a display copy of the document so that a paint only copies pixels; refreshView
+// converts just the rectangle that changed. Mouse input is passed on as signals in canvas
+// coordinates, which lie outside the canvas while a pressed button is dragged beyond its edges.
+class Canvas : public QWidget {
     Q_OBJECT
   public:
-    explicit TPaintBox(QWidget* parent);
+    explicit Canvas(QWidget* parent);
 
     // Takes `changed` (document coordinates, half-open; clipped) of `work` into the display copy
     // (all of it when the document's size changed), then repaints the whole canvas at once.
-    void RefreshView(const Image& work, ColorWord backColor, const Rect& changed);
+    void refreshView(const Image& work, ColorWord backColor, const Rect& changed);
 
     // Moves the XOR band to the outline through the columns and rows of corners a and b (canvas
     // coordinates, both included), repainting only the old and the new outline.
-    void DrawRubberBand(QPoint a, QPoint b);
+    void drawRubberBand(QPoint a, QPoint b);
     // Forgets the band without repainting; the next paint leaves it out.
     void forgetRubberBand() { band_.reset(); }
     // Takes the band off the canvas, repainting only its outline.
-    void RemoveRubberBand();
+    void removeRubberBand();
     bool rubberBandShown() const { return band_.has_value(); }
 
     // Shows `pixels`, a block of the document with its top-left pixel at document pixel
     // `topLeft`, over the document (the live preview of a drag): converts only the part inside
     // the canvas's frame and repaints the old and the new block. The display memory is kept
     // from one call to the next.
-    void ShowPreview(const Image& pixels, QPoint topLeft);
+    void showPreview(const Image& pixels, QPoint topLeft);
     // Takes the preview off, repainting its block, and gives its memory back.
-    void RemovePreview();
+    void removePreview();
     // Forgets the preview without repainting; the next paint leaves it out.
     void forgetPreview();
     bool previewShown() const { return previewArea_.has_value(); }
@@ -69,9 +68,9 @@ class TPaintBox : public QWidget {
     static QRegion bandOutline(const QRect& band);
 
   signals:
-    void mouseDown(QPoint point);
-    void mouseMove(QPoint point);
-    void mouseUp(QPoint point);
+    void pressed(QPoint point);
+    void moved(QPoint point);
+    void released(QPoint point);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -80,7 +79,7 @@ class TPaintBox : public QWidget {
     void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
-    void PaintBox1Paint(QPainter& painter, const QRect& exposed);
+    void paintCanvas(QPainter& painter, const QRect& exposed);
     QRgb displayColor(ColorWord color);
 
     QImage display_;
@@ -97,8 +96,8 @@ class TPaintBox : public QWidget {
     std::optional<QRect> previewArea_;
     Qt::MouseButton pressedButton_ = Qt::NoButton;
 
-    QImage Probe24Bitmap;       // 1 x 1, 24-bit
-    QPixmap ProbeDeviceBitmap;  // 1 x 1, in the display's format
+    QImage probe24_;       // 1 x 1, 24-bit
+    QPixmap probeDevice_;  // 1 x 1, in the display's format
 };
 
 }  // namespace quorix

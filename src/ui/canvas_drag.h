@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <functional>
+#include <optional>
+
+#include "app/editor.h"
+
+class QAction;
+class QLabel;
+class QTimer;
+
+namespace quorix {
+
+class Canvas;
+class TShapeForm;
+class TSurfaceForm;
+
+// The drag on the canvas, from a press to its release: the XOR rubber band, or with the live
+// preview on the shape as the release will render it; the size read-out while a button is held
+// and the pointer's place in the drawing while none is; and the render of the finished drag with
+// the controls' positions of that moment. Points are canvas coordinates, which lie outside the
+// canvas while a pressed button is dragged beyond its edges.
+class CanvasDrag : public QObject {
+    Q_OBJECT
+  public:
+    // How the release runs its render: as one of the window's commands, which reports a failure
+    // that escapes it and applies the command states afterwards.
+    using CommandRunner = std::function<void(const std::function<void()>&)>;
+
+    // `antiAlias` and `livePreview` are the options' actions, read at each press and render.
+    CanvasDrag(Editor& editor, Canvas& canvas, QLabel& sizeReadout, const QAction& antiAlias,
+               const QAction& livePreview, CommandRunner runCommand, QObject* parent);
+
+    // The windows whose controls a render reads; either may be absent.
+    void setToolWindows(const TShapeForm* shapeForm, const TSurfaceForm* surfaceForm);
+
+    void press(QPoint point);
+    void move(QPoint point);
+    void release(QPoint point);
+    // Goes back from the live preview to the rubber band (Escape); false when there was no
+    // preview to leave.
+    bool cancel();
+
+    // The document changed under a previewing drag: the preview is shaded again.
+    void documentChanged();
+
+    bool dragging() const { return start_.x() >= 0; }
+    bool previewing() const { return previewing_; }
+
+  private:
+    void showSize(QPoint point);
+    // The render of the latest rectangle, at most once per turn of the event loop.
+    void showPreviewFrame();
+    // Ends the preview, back to the band when `toBand` (Escape, a failure) or to nothing.
+    void endPreview(bool toBand);
+    ShapeParameters controlPositions() const;
+
+    Editor& editor_;
+    Canvas& canvas_;
+    QLabel& sizeReadout_;
+    const QAction& antiAlias_;
+    const QAction& livePreview_;
+    CommandRunner runCommand_;
+    const TShapeForm* shapeForm_ = nullptr;
+    const TSurfaceForm* surfaceForm_ = nullptr;
+
+    // The press's point, with a negative x while no drag is in progress; the latest point.
+    QPoint start_;
+    QPoint end_;
+    bool bandShown_ = false;
+    // The drag shows the live preview instead of the band; the end point of the rectangle it
+    // shows, once one is shown; whether the drag has moved since its press.
+    bool previewing_ = false;
+    std::optional<QPoint> previewEnd_;
+    bool moved_ = false;
+    // Coalesces the moves of a previewing drag.
+    QTimer* previewTimer_ = nullptr;
+};
+
+}  // namespace quorix

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QObject>
+
+#include "app/editor.h"
+
+class QAction;
+class QMainWindow;
+class QWidget;
+
+namespace quorix {
+
+// Every action of the main window, each serving its menu item and, where it has one, its tool
+// button; the menus, the tool bars and the enabled states derived from the command states. The
+// actions belong to the window; the window connects them to its commands.
+class MainActions : public QObject {
+    Q_OBJECT
+  public:
+    // Builds every action and the menus of `window`'s menu bar.
+    explicit MainActions(QMainWindow& window);
+
+    // Builds the file, edit and redo tool bars on `panel`, at their fixed places.
+    void addToolBars(QWidget& panel);
+
+    // Sets the enabled state of every action from the command states.
+    void updateActions(const CommandStates& states);
+
+    // File menu.
+    QAction* newGrayAction = nullptr;
+    QAction* newBlackAction = nullptr;
+    QAction* newWhiteAction = nullptr;
+    QAction* newSurfaceColorAction = nullptr;
+    QAction* openAction = nullptr;
+    QAction* saveAction = nullptr;
+    QAction* saveAsAction = nullptr;
+    QAction* exportRecipeAction = nullptr;
+    QAction* backgroundBorderAction = nullptr;  // checked: the export keeps the background border
+    QAction* transparentAction = nullptr;       // PNG and WebP saves and copies with alpha
+    // Edit menu.
+    QAction* copyAction = nullptr;
+    QAction* pasteAction = nullptr;
+    QAction* undoAction = nullptr;
+    QAction* redoAction = nullptr;
+    // Settings menu.
+    QAction* shapeWindowAction = nullptr;    // checked while the shape window is shown
+    QAction* surfaceWindowAction = nullptr;  // checked while the surface window is shown
+    QAction* antiAliasAction = nullptr;
+    QAction* livePreviewAction = nullptr;  // the live preview while dragging
+    QAction* englishAction = nullptr;
+    // Help menu.
+    QAction* userGuideAction = nullptr;
+    QAction* aboutAction = nullptr;
+    // The tool button's own action: a new picture on grey.
+    QAction* newButtonAction = nullptr;
+};
+
+}  // namespace quorix

@@ -1,0 +1,328 @@
+#include "ui/main_window.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "ui/about_box.h"
+#include "ui/canvas.h"
+#include "ui/canvas_drag.h"
+#include "ui/dialog_runner.h"
+#include "ui/language.h"
+#include "ui/main_actions.h"
+#include "ui/main_window_parts.h"
+#include "ui/plain_text.h"
+#include "ui/settings_store.h"
+#include "ui/shape_form.h"
+#include "ui/surface_form.h"
+#include "ui/tex_dialog.h"
+#include "ui/user_guide.h"
+#include "ui/window_placement.h"
+
+// The main window's construction, its window events and its commands. The actions, the
+// placement and session, the canvas drag and the UserInterface adaptor have files of their own.
+
+namespace quorix {
+
+MainWindow::MainWindow(SettingsStore& store, DialogRunner& dialogs)
+    : QMainWindow(nullptr), store_(store), dialogs_(dialogs) {
+    buildWindow();
+}
+
+MainWindow::~MainWindow() {
+    writeSession();
+}
+
+void MainWindow::buildWindow() {
+    setObjectName(QStringLiteral("mainWindow"));
+    // The editor computes the light vectors, creates the document, undo and texture images and
+    // starts a new grey document.
+    editor_ = std::make_unique<Editor>(*this);
+
+    auto* client = new QWidget(this);
+    auto* column = new QVBoxLayout(client);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    toolPanel_ = new QWidget(client);
+    toolPanel_->setObjectName(QStringLiteral("toolPanel"));
+    toolPanel_->setFixedHeight(30);
+    toolPanelBevel_ = new QFrame(toolPanel_);
+    toolPanelBevel_->setObjectName(QStringLiteral("toolPanelBevel"));
+    toolPanelBevel_->setFrameShape(QFrame::HLine);
+    toolPanelBevel_->setFrameShadow(QFrame::Sunken);
+    toolPanelBevel_->setGeometry(0, 0, kLayoutClientSize.width(), 2);
+    sizeReadout_ = plainLabel(QString(), toolPanel_);
+    sizeReadout_->setObjectName(QStringLiteral("sizeReadout"));
+    sizeReadout_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    sizeReadout_->setGeometry(kLayoutClientSize.width() - 64 - 8, 8, 64, 16);
+
+    canvas_ = new Canvas(client);
+    column->addWidget(toolPanel_);
+    column->addWidget(canvas_, 1);
+    setCentralWidget(client);
+
+    actions_ = new MainActions(*this);
+    actions_->addToolBars(*toolPanel_);
+    sizeReadout_->raise();
+    connectActions();
+
+    drag_ = new CanvasDrag(
+        *editor_, *canvas_, *sizeReadout_, *actions_->antiAliasAction, *actions_->livePreviewAction,
+        [this](const std::function<void()>& command) { guarded(command); }, this);
+    connect(canvas_, &Canvas::pressed, drag_, &CanvasDrag::press);
+    connect(canvas_, &Canvas::moved, drag_, &CanvasDrag::move);
+    connect(canvas_, &Canvas::released, drag_, &CanvasDrag::release);
+
+    setMinimumSize(kMinimumOuterSize);
+    // The window system's default placement, with the layout's client size.
+    resize(kLayoutClientSize.width(), kLayoutClientSize.height() + menuBar()->sizeHint().height());
+
+    showDocumentName(editor_->document().DisplayName);
+    actions_->updateActions(editor_->commandStates());
+    refreshView(Rect{0, 0, editor_->document().WorkBitmap.width(),
+                     editor_->document().WorkBitmap.height()});
+
+    // Files dropped from the desktop. The settings are read before the native window exists:
+    // a position given then is the frame's, which the window manager honours when it maps the
+    // window.
+    setAcceptDrops(true);
+    readSession();
+    (void)winId();
+    // The frame is known once the window manager has framed and mapped the window.
+    callWhenExposed(*this, [this] { followFrame(); });
+
+    firstShowPending_ = true;
+}
+
+void MainWindow::attachWindows(TTexDialog& texDialog, AboutBox& aboutBox, TShapeForm& shapeForm,
+                               TSurfaceForm& surfaceForm) {
+    texDialog_ = &texDialog;
+    aboutBox_ = &aboutBox;
+    shapeForm_ = &shapeForm;
+    surfaceForm_ = &surfaceForm;
+    drag_->setToolWindows(shapeForm_, surfaceForm_);
+    // The check marks follow the windows, also when their own close box hides them or the
+    // window system minimises them.
+    connect(shapeForm_, &TShapeForm::visibilityChanged, actions_->shapeWindowAction,
+            &QAction::setChecked);
+    connect(surfaceForm_, &TSurfaceForm::visibilityChanged, actions_->surfaceWindowAction,
+            &QAction::setChecked);
+}
+
+void MainWindow::connectActions() {
+    const MainActions& a = *actions_;
+    connect(a.newButtonAction, &QAction::triggered, this,
+            [this] { newPicture(NewBackground::Gray); });
+    connect(a.newGrayAction, &QAction::triggered, this,
+            [this] { newPicture(NewBackground::Gray); });
+    connect(a.newBlackAction, &QAction::triggered, this,
+            [this] { newPicture(NewBackground::Black); });
+    connect(a.newWhiteAction, &QAction::triggered, this,
+            [this] { newPicture(NewBackground::White); });
+    connect(a.newSurfaceColorAction, &QAction::triggered, this,
+            [this] { newPicture(NewBackground::Surface); });
+    connect(a.openAction, &QAction::triggered, this, &MainWindow::openDocument);
+    connect(a.saveAction, &QAction::triggered, this, &MainWindow::save);
+    connect(a.saveAsAction, &QAction::triggered, this, &MainWindow::saveAs);
+    connect(a.exportRecipeAction, &QAction::triggered, this, &MainWindow::exportRecipe);
+    // The check mark is the option: the editor follows it however it changes.
+    connect(a.backgroundBorderAction, &QAction::toggled, this,
+            [this](bool on) { editor_->setBackgroundBorder(on); });
+    editor_->setBackgroundBorder(a.backgroundBorderAction->isChecked());
+    connect(a.transparentAction, &QAction::toggled, this,
+            [this](bool on) { editor_->setTransparent(on); });
+    connect(a.copyAction, &QAction::triggered, this, &MainWindow::copy);
+    connect(a.pasteAction, &QAction::triggered, this, &MainWindow::paste);
+    connect(a.undoAction, &QAction::triggered, this, &MainWindow::undo);
+    connect(a.redoAction, &QAction::triggered, this, &MainWindow::redo);
+    connect(a.shapeWindowAction, &QAction::triggered, this, &MainWindow::toggleShapeWindow);
+    connect(a.surfaceWindowAction, &QAction::triggered, this, &MainWindow::toggleSurfaceWindow);
+    connect(a.userGuideAction, &QAction::triggered, this, &MainWindow::showUserGuide);
+    connect(a.aboutAction, &QAction::triggered, this, &MainWindow::showAbout);
+    connect(a.englishAction, &QAction::triggered, this, &MainWindow::switchLanguage);
+}
+
+// ---- Window events --------------------------------------------------------------------------
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    followFrame();
+    if (firstShowPending_)
+        guarded([this] { applySessionOnFirstShow(); });
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    bool mayClose = false;
+    guarded([this, &mayClose] { mayClose = editor_->mayClose(); });
+    if (!mayClose) {
+        event->ignore();
+        return;
+    }
+    recordToolWindows();
+    QMainWindow::closeEvent(event);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    // A size chosen by someone else (the user, the window system) wins over a pending one.
+    if (pendingOuterSize_ && size() != requestedClientSize_ && isVisible()) {
+        pendingOuterSize_.reset();
+    }
+    followFrame();
+    layOutToolPanel();
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    followFrame();
+}
+
+void MainWindow::layOutToolPanel() {
+    // The read-out's right edge stays 8 pixels from the client's right edge.
+    sizeReadout_->move(width() - sizeReadout_->width() - 8, 8);
+    toolPanelBevel_->setGeometry(0, 0, width(), 2);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && drag_->cancel()) {
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    const QMimeData* mime = event->mimeData();
+    if (mime->hasUrls() && !mime->urls().isEmpty() && mime->urls().first().isLocalFile()) {
+        // A drop only reads the file: whatever the source proposes, it is a copy.
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const QMimeData* mime = event->mimeData();
+    if (!mime->hasUrls() || mime->urls().isEmpty() || !mime->urls().first().isLocalFile()) {
+        event->ignore();
+        return;
+    }
+    const std::string path = mime->urls().first().toLocalFile().toStdString();
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    // The save prompt must not keep the drag's source waiting: open after the drop has ended.
+    QTimer::singleShot(0, this, [this, path] { dropFiles({path}); });
+}
+
+// ---- Commands -------------------------------------------------------------------------------
+
+void MainWindow::newPicture(NewBackground which) {
+    guarded([this, which] { editor_->newPicture(which); });
+}
+
+void MainWindow::openDocument() {
+    guarded([this] { editor_->open(); });
+}
+
+void MainWindow::save() {
+    guarded([this] { editor_->save(); });
+}
+
+void MainWindow::saveAs() {
+    guarded([this] { editor_->saveAs(); });
+}
+
+void MainWindow::exportRecipe() {
+    guarded([this] { editor_->exportRecipe(); });
+}
+
+void MainWindow::copy() {
+    guarded([this] { editor_->copy(); });
+}
+
+void MainWindow::paste() {
+    guarded([this] { editor_->paste(); });
+}
+
+void MainWindow::undo() {
+    guarded([this] { editor_->undo(); });
+}
+
+void MainWindow::redo() {
+    guarded([this] { editor_->redo(); });
+}
+
+void MainWindow::dropFiles(const std::vector<std::string>& paths) {
+    guarded([this, &paths] {
+        if (!paths.empty())
+            editor_->open(paths.front());
+    });
+}
+
+void MainWindow::showAbout() {
+    if (aboutBox_)
+        dialogs_.runAboutBox(*aboutBox_);
+}
+
+void MainWindow::showUserGuide() {
+    // The HTML guide in the desktop's browser; where that cannot be, where the guide is.
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    const QString guide = findUserGuide(programFolder);
+    if (!guide.isEmpty() && QDesktopServices::openUrl(QUrl::fromLocalFile(guide)))
+        return;
+    const QString text = guide.isEmpty()
+                             ? tr("找不到使用指南。安装后它在 %1；在源代码中它是 docs/guide.md。")
+                                   .arg(userGuideCandidates(programFolder).constFirst())
+                             : tr("无法在浏览器中打开使用指南。请用浏览器打开 %1。").arg(guide);
+    showMessageBox(text, applicationTitle_);
+}
+
+void MainWindow::switchLanguage() {
+    guarded([this] {
+        storeLanguage(store_, actions_->englishAction->isChecked() ? UiLanguage::English
+                                                                   : UiLanguage::Chinese);
+        // The windows are built in one language; the new one is used from the next start.
+        PlainMessageBox box(QMessageBox::Information, QStringLiteral("Quorix"),
+                            actions_->englishAction->isChecked()
+                                ? tr("英文将在下次启动 Quorix 时使用。")
+                                : tr("中文将在下次启动 Quorix 时使用。"),
+                            QMessageBox::Ok, this);
+        dialogs_.runMessageBox(box);
+    });
+}
+
+void MainWindow::toggleShapeWindow() {
+    toggleToolWindow(shapeForm_, actions_->shapeWindowAction);
+}
+
+void MainWindow::toggleSurfaceWindow() {
+    toggleToolWindow(surfaceForm_, actions_->surfaceWindowAction);
+}
+
+void MainWindow::toggleToolWindow(ToolWindow* window, QAction* item) {
+    if (!window)
+        return;
+    // A window the user cannot see, hidden or minimised on its own, comes back at once.
+    if (window->shownToUser())
+        window->hide();
+    else
+        window->bringBack();
+    item->setChecked(window->shownToUser());
+}
+
+}  // namespace quorix
