@@ -119,8 +119,8 @@ void TestCanvasDrag::releaseRendersOnceThroughTheCommandRunner() {
 
     FakeUserInterface referenceUi = referenceUser();
     Editor reference(referenceUi);
-    ControlPositions controls;
-    controls.antiAlias = smooth;
+    ShapeParameters controls;
+    controls.set(ShapeParameter::AntiAlias, smooth ? 1 : 0);
     QVERIFY(reference.renderDrag(controls, from.x(), from.y(), to.x(), to.y()).ok());
     const QString difference =
         firstDifference(reference.document().WorkBitmap, editor->document().WorkBitmap);

@@ -152,7 +152,7 @@ void TestFailureWords::messageNamesTheFileAndNumbers() {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
 
-    const QString path = act(windows->mainForm().editor(), folder);
+    const QString path = act(windows->mainWindow().editor(), folder);
 
     QCOMPARE(dialogs.boxes.size(), std::size_t{1});
     const QString text = dialogs.boxes[0].text;
