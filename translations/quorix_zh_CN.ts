@@ -283,379 +283,6 @@
     </message>
 </context>
 <context>
-    <name>quorix::QSettingsStore</name>
-    <message>
-        <source>The settings could not be written to %1.</source>
-        <translation>The settings could not be written to %1.</translation>
-    </message>
-</context>
-<context>
-    <name>quorix::QuorixApplication</name>
-    <message>
-        <source>An unexpected error occurred.</source>
-        <translation>An unexpected error occurred.</translation>
-    </message>
-</context>
-<context>
-    <name>quorix::TAboutBox</name>
-    <message>
-        <source>立体按钮、边框与凹槽</source>
-        <translation>立体按钮、边框与凹槽</translation>
-    </message>
-    <message>
-        <source>拖出矩形，按钮即成</source>
-        <translation>拖出矩形，按钮即成</translation>
-    </message>
-</context>
-<context>
-    <name>quorix::TMainForm</name>
-    <message>
-        <source>文件[&amp;F]</source>
-        <translation>文件[&amp;F]</translation>
-    </message>
-    <message>
-        <source>新建[&amp;N]</source>
-        <translation>新建[&amp;N]</translation>
-    </message>
-    <message>
-        <source>灰色背景[&amp;G]</source>
-        <translation>灰色背景[&amp;G]</translation>
-    </message>
-    <message>
-        <source>黑色背景[&amp;B]</source>
-        <translation>黑色背景[&amp;B]</translation>
-    </message>
-    <message>
-        <source>白色背景[&amp;W]</source>
-        <translation>白色背景[&amp;W]</translation>
-    </message>
-    <message>
-        <source>当前表面颜色背景[&amp;C]</source>
-        <translation>当前表面颜色背景[&amp;C]</translation>
-    </message>
-    <message>
-        <source>打开[&amp;O]...</source>
-        <translation>打开[&amp;O]...</translation>
-    </message>
-    <message>
-        <source>保存[&amp;S]</source>
-        <translation>保存[&amp;S]</translation>
-    </message>
-    <message>
-        <source>另存为[&amp;A]...</source>
-        <translation>另存为[&amp;A]...</translation>
-    </message>
-    <message>
-        <source>背景边框[&amp;B]</source>
-        <translation>背景边框[&amp;B]</translation>
-    </message>
-    <message>
-        <source>编辑[&amp;E]</source>
-        <translation>编辑[&amp;E]</translation>
-    </message>
-    <message>
-        <source>复制[&amp;C]</source>
-        <translation>复制[&amp;C]</translation>
-    </message>
-    <message>
-        <source>粘贴[&amp;P]</source>
-        <translation>粘贴[&amp;P]</translation>
-    </message>
-    <message>
-        <source>撤消[&amp;U]</source>
-        <translation>撤消[&amp;U]</translation>
-    </message>
-    <message>
-        <source>重做[&amp;R]</source>
-        <translation>重做[&amp;R]</translation>
-    </message>
-    <message>
-        <source>设置[&amp;S]</source>
-        <translation>设置[&amp;S]</translation>
-    </message>
-    <message>
-        <source>外形设置窗口[&amp;H]</source>
-        <translation>外形设置窗口[&amp;H]</translation>
-    </message>
-    <message>
-        <source>表面设置窗口[&amp;U]</source>
-        <translation>表面设置窗口[&amp;U]</translation>
-    </message>
-    <message>
-        <source>平滑处理[&amp;A]</source>
-        <translation>平滑处理[&amp;A]</translation>
-    </message>
-    <message>
-        <source>实时预览</source>
-        <translation>实时预览</translation>
-    </message>
-    <message>
-        <source>English / 英文</source>
-        <translation>English / 英文</translation>
-    </message>
-    <message>
-        <source>帮助[&amp;H]</source>
-        <translation>帮助[&amp;H]</translation>
-    </message>
-    <message>
-        <source>关于...</source>
-        <translation>关于...</translation>
-    </message>
-    <message>
-        <source>新建</source>
-        <translation>新建</translation>
-    </message>
-    <message>
-        <source>打开文件</source>
-        <translation>打开文件</translation>
-    </message>
-    <message>
-        <source>保存</source>
-        <translation>保存</translation>
-    </message>
-    <message>
-        <source>复制</source>
-        <translation>复制</translation>
-    </message>
-    <message>
-        <source>粘贴</source>
-        <translation>粘贴</translation>
-    </message>
-    <message>
-        <source>撤消</source>
-        <translation>撤消</translation>
-    </message>
-    <message>
-        <source>重做</source>
-        <translation>重做</translation>
-    </message>
-    <message>
-        <source>英文将在下次启动 Quorix 时使用。</source>
-        <translation>英文将在下次启动 Quorix 时使用。</translation>
-    </message>
-    <message>
-        <source>中文将在下次启动 Quorix 时使用。</source>
-        <translation>中文将在下次启动 Quorix 时使用。</translation>
-    </message>
-    <message>
-        <source>保存更改吗？ </source>
-        <translation>保存更改吗？ </translation>
-    </message>
-    <message>
-        <source>Bitmap image is not valid.</source>
-        <translation>Bitmap image is not valid.</translation>
-    </message>
-    <message>
-        <source>Wrong File Format</source>
-        <translation>Wrong File Format</translation>
-    </message>
-    <message>
-        <source>Clipboard contains no image.</source>
-        <translation>Clipboard contains no image.</translation>
-    </message>
-    <message>
-        <source>Paste</source>
-        <translation>Paste</translation>
-    </message>
-    <message>
-        <source>The picture is empty: there is nothing to save.</source>
-        <translation>The picture is empty: there is nothing to save.</translation>
-    </message>
-    <message>
-        <source>Save</source>
-        <translation>Save</translation>
-    </message>
-    <message>
-        <source>The picture is empty: there is nothing to copy.</source>
-        <translation>The picture is empty: there is nothing to copy.</translation>
-    </message>
-    <message>
-        <source>Copy</source>
-        <translation>Copy</translation>
-    </message>
-    <message>
-        <source>There is not enough memory for this picture.</source>
-        <translation>There is not enough memory for this picture.</translation>
-    </message>
-    <message>
-        <source>An unexpected error occurred.</source>
-        <translation>An unexpected error occurred.</translation>
-    </message>
-    <message>
-        <source>%1 - Quorix</source>
-        <translation>%1 - Quorix</translation>
-    </message>
-    <message>
-        <source>找不到使用指南。安装后它在 %1；在源代码中它是 docs/guide.md。</source>
-        <translation>找不到使用指南。安装后它在 %1；在源代码中它是 docs/guide.md。</translation>
-    </message>
-    <message>
-        <source>无法在浏览器中打开使用指南。请用浏览器打开 %1。</source>
-        <translation>无法在浏览器中打开使用指南。请用浏览器打开 %1。</translation>
-    </message>
-    <message>
-        <source>透明背景</source>
-        <translation>透明背景</translation>
-    </message>
-    <message>
-        <source>使用指南</source>
-        <translation>使用指南</translation>
-    </message>
-    <message>
-        <source>PNG image is not valid.</source>
-        <translation>PNG image is not valid.</translation>
-    </message>
-    <message>
-        <source>JPEG image is not valid.</source>
-        <translation>JPEG image is not valid.</translation>
-    </message>
-    <message>
-        <source>Cannot save %1: the name must end in one of %2.</source>
-        <translation>Cannot save %1: the name must end in one of %2.</translation>
-    </message>
-    <message>
-        <source>导出配方…</source>
-        <translation>导出配方…</translation>
-    </message>
-    <message>
-        <source>导出配方</source>
-        <translation>导出配方</translation>
-    </message>
-    <message>
-        <source>配方 (*.json)</source>
-        <translation>配方 (*.json)</translation>
-    </message>
-    <message>
-        <source>无法导出配方：所用的纹理不是从文件读取的，配方无法记录它。请从文件选择纹理。</source>
-        <translation>无法导出配方：所用的纹理不是从文件读取的，配方无法记录它。请从文件选择纹理。</translation>
-    </message>
-    <message>
-        <source>无法导出配方：文件名 %1 不是 UTF-8 文本，配方无法记录它。</source>
-        <translation>无法导出配方：文件名 %1 不是 UTF-8 文本，配方无法记录它。</translation>
-    </message>
-    <message>
-        <source>无法导出配方：有形状超出了配方能记录的坐标范围（±1000000）。</source>
-        <translation>无法导出配方：有形状超出了配方能记录的坐标范围（±1000000）。</translation>
-    </message>
-    <message>
-        <source>无法导出配方 %1：文件名必须以 .json 结尾。</source>
-        <translation>无法导出配方 %1：文件名必须以 .json 结尾。</translation>
-    </message>
-    <message>
-        <source>无法导出配方：它将超过 16 MiB，超出 quorix-render 能读取的大小。</source>
-        <translation>无法导出配方：它将超过 16 MiB，超出 quorix-render 能读取的大小。</translation>
-    </message>
-    <message>
-        <source>无法导出配方：有一步未能记录（%1）。</source>
-        <translation>无法导出配方：有一步未能记录（%1）。</translation>
-    </message>
-</context>
-<context>
-    <name>quorix::TShapeForm</name>
-    <message>
-        <source>外形</source>
-        <translation>外形</translation>
-    </message>
-    <message>
-        <source>框架</source>
-        <translation>框架</translation>
-    </message>
-    <message>
-        <source>内部区域</source>
-        <translation>内部区域</translation>
-    </message>
-    <message>
-        <source>外部区域</source>
-        <translation>外部区域</translation>
-    </message>
-    <message>
-        <source>内部及外部区域</source>
-        <translation>内部及外部区域</translation>
-    </message>
-    <message>
-        <source>凸起</source>
-        <translation>凸起</translation>
-    </message>
-    <message>
-        <source>凹陷</source>
-        <translation>凹陷</translation>
-    </message>
-    <message>
-        <source>斜面</source>
-        <translation>斜面</translation>
-    </message>
-    <message>
-        <source>拱形</source>
-        <translation>拱形</translation>
-    </message>
-    <message>
-        <source>深度</source>
-        <translation>深度</translation>
-    </message>
-    <message>
-        <source>角半径</source>
-        <translation>角半径</translation>
-    </message>
-</context>
-<context>
-    <name>quorix::TSurfaceForm</name>
-    <message>
-        <source>表面</source>
-        <translation>表面</translation>
-    </message>
-    <message>
-        <source>选择颜色</source>
-        <translation>选择颜色</translation>
-    </message>
-    <message>
-        <source>选择纹理</source>
-        <translation>选择纹理</translation>
-    </message>
-    <message>
-        <source>纹理着色</source>
-        <translation>纹理着色</translation>
-    </message>
-    <message>
-        <source>3D 对比度：%1</source>
-        <translation>3D 对比度：%1</translation>
-    </message>
-    <message>
-        <source>不透明度：%1%</source>
-        <translation>不透明度：%1%</translation>
-    </message>
-    <message>
-        <source>光泽度：%1</source>
-        <translation>光泽度：%1</translation>
-    </message>
-    <message>
-        <source>%1：%2</source>
-        <translation>%1：%2</translation>
-    </message>
-    <message>
-        <source>3D 对比度</source>
-        <translation>3D 对比度</translation>
-    </message>
-    <message>
-        <source>不透明度</source>
-        <translation>不透明度</translation>
-    </message>
-    <message>
-        <source>光泽度</source>
-        <translation>光泽度</translation>
-    </message>
-</context>
-<context>
-    <name>quorix::TTexDialog</name>
-    <message>
-        <source>选择纹理      </source>
-        <translation>选择纹理      </translation>
-    </message>
-    <message>
-        <source>纹理文件      (*.bmp, *.jpg, *.jpeg, *.png)</source>
-        <translation>纹理文件      (*.bmp, *.jpg, *.jpeg, *.png)</translation>
-    </message>
-</context>
-<context>
     <name>quorix::AboutBox</name>
     <message>
         <source>立体按钮、边框与凹槽</source>
@@ -910,6 +537,73 @@
     <message>
         <source>无法导出配方：有一步未能记录（%1）。</source>
         <translation>无法导出配方：有一步未能记录（%1）。</translation>
+    </message>
+</context>
+<context>
+    <name>quorix::QSettingsStore</name>
+    <message>
+        <source>The settings could not be written to %1.</source>
+        <translation>The settings could not be written to %1.</translation>
+    </message>
+</context>
+<context>
+    <name>quorix::QuorixApplication</name>
+    <message>
+        <source>An unexpected error occurred.</source>
+        <translation>An unexpected error occurred.</translation>
+    </message>
+</context>
+<context>
+    <name>quorix::TShapeForm</name>
+    <message>
+        <source>外形</source>
+        <translation>外形</translation>
+    </message>
+</context>
+<context>
+    <name>quorix::TSurfaceForm</name>
+    <message>
+        <source>表面</source>
+        <translation>表面</translation>
+    </message>
+    <message>
+        <source>选择颜色</source>
+        <translation>选择颜色</translation>
+    </message>
+    <message>
+        <source>选择纹理</source>
+        <translation>选择纹理</translation>
+    </message>
+    <message>
+        <source>纹理着色</source>
+        <translation>纹理着色</translation>
+    </message>
+    <message>
+        <source>3D 对比度：%1</source>
+        <translation>3D 对比度：%1</translation>
+    </message>
+    <message>
+        <source>不透明度：%1%</source>
+        <translation>不透明度：%1%</translation>
+    </message>
+    <message>
+        <source>光泽度：%1</source>
+        <translation>光泽度：%1</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1：%2</translation>
+    </message>
+</context>
+<context>
+    <name>quorix::TTexDialog</name>
+    <message>
+        <source>选择纹理      </source>
+        <translation>选择纹理      </translation>
+    </message>
+    <message>
+        <source>纹理文件      (*.bmp, *.jpg, *.jpeg, *.png)</source>
+        <translation>纹理文件      (*.bmp, *.jpg, *.jpeg, *.png)</translation>
     </message>
 </context>
 </TS>
