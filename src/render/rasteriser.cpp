@@ -1,6 +1,7 @@
 #include "render/rasteriser.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -60,6 +61,8 @@ void referenceScan(Image& work, CoveragePlane& coverage, const RenderSettings& s
         if (shading >= 0.0f)
             cover[x] = coverOver(cover[x], paintCoverage(shading, outside, s.Opacity));
     };
+    // The top-right and bottom-left corners take their angles from the mirror image.
+    const RenderSettings mirrored = withLightsMirrored(s);
     auto shadeSample = [&](int x, const PixelShading& p) {
         shade(x, p.Shading, p.Highlight, p.OutsideWeight);
     };
@@ -76,19 +79,20 @@ void referenceScan(Image& work, CoveragePlane& coverage, const RenderSettings& s
             if (D >= 1 && dl < R && dt < R) {
                 shadeSample(x, cornerSample(s, R, R - dl - 0.5, R - dt - 0.5, 0.0));
             } else if (D >= 1 && dl < R && db < R) {
-                shadeSample(x, cornerSample(s, R, R - dl - 0.5, R - db - 0.5, -kPi / 2));
+                shadeSample(x, cornerSample(mirrored, R, R - dl - 0.5, R - db - 0.5, -kPi / 2));
             } else if (D >= 1 && dr < R && dt < R) {
-                shadeSample(x, cornerSample(s, R, R - dr - 0.5, R - dt - 0.5, kPi / 2));
+                shadeSample(x, cornerSample(mirrored, R, R - dr - 0.5, R - dt - 0.5, kPi / 2));
             } else if (D >= 1 && dr < R && db < R) {
                 shadeSample(x, cornerSample(s, R, R - dr - 0.5, R - db - 0.5, kPi));
             } else if (dl < D && dl < dr && dl < db && dl < dt) {
-                shade(x, t.topLeftShade[D + dl], t.topLeftHighlight[D + dl], 0.0f);
+                shade(x, t.shadeAt(Side::Left, D + dl), t.highlightAt(Side::Left, D + dl), 0.0f);
             } else if (dt < D && dt < db && dt < dr) {
-                shade(x, t.topLeftShade[D + dt], t.topLeftHighlight[D + dt], 0.0f);
+                shade(x, t.shadeAt(Side::Top, D + dt), t.highlightAt(Side::Top, D + dt), 0.0f);
             } else if (db < D && db < dr) {
-                shade(x, t.bottomRightShade[D + db], t.bottomRightHighlight[D + db], 0.0f);
+                shade(x, t.shadeAt(Side::Bottom, D + db), t.highlightAt(Side::Bottom, D + db),
+                      0.0f);
             } else if (dr < D) {
-                shade(x, t.bottomRightShade[D + dr], t.bottomRightHighlight[D + dr], 0.0f);
+                shade(x, t.shadeAt(Side::Right, D + dr), t.highlightAt(Side::Right, D + dr), 0.0f);
             } else if (s.InnerArea) {
                 shade(x, 1.0f, flat, 0.0f);
             }
@@ -107,7 +111,13 @@ class FastScan {
   public:
     FastScan(Image& work, CoveragePlane& coverage, const RenderSettings& s, const Image* texture,
              const ShapeGeometry& g, const EdgeTables& tables)
-        : work_(work), coverage_(coverage), s_(s), texture_(texture), g_(g), t_(tables) {
+        : work_(work),
+          coverage_(coverage),
+          s_(s),
+          mirrored_(withLightsMirrored(s)),
+          texture_(texture),
+          g_(g),
+          t_(tables) {
         ctx_.settings = &s;
         ctx_.textureWidth = texture != nullptr ? texture->width() : 0;
         prepareFlat();
@@ -173,9 +183,9 @@ class FastScan {
         for (int x = leftEnd; x < bandLeftEnd; ++x)
             straightPixel(x, dt, db);
         if (dt < D && dt < db) {
-            edgeRun(bandLeftEnd, middleEnd, true, D + dt);
+            edgeRun(bandLeftEnd, middleEnd, Side::Top, D + dt);
         } else if (db < D) {
-            edgeRun(bandLeftEnd, middleEnd, false, D + db);
+            edgeRun(bandLeftEnd, middleEnd, Side::Bottom, D + db);
         } else if (s_.InnerArea) {
             fillFlat(bandLeftEnd, middleEnd);
         }
@@ -189,32 +199,28 @@ class FastScan {
         const int dl = x - g_.x0;
         const int dr = g_.w - dl;
         if (dl < D && dl < dr && dl < db && dl < dt) {
-            edgePixel(x, true, D + dl);
+            edgePixel(x, Side::Left, D + dl);
         } else if (dt < D && dt < db && dt < dr) {
-            edgePixel(x, true, D + dt);
+            edgePixel(x, Side::Top, D + dt);
         } else if (db < D && db < dr) {
-            edgePixel(x, false, D + db);
+            edgePixel(x, Side::Bottom, D + db);
         } else if (dr < D) {
-            edgePixel(x, false, D + dr);
+            edgePixel(x, Side::Right, D + dr);
         } else if (s_.InnerArea) {
             fillFlat(x, x + 1);
         }
     }
 
-    void edgePixel(int x, bool topLeft, int k) {
+    void edgePixel(int x, Side side, int k) {
         if (fixedEdges_) {
-            const Fixed& f = (topLeft ? topLeftFixed_ : bottomRightFixed_)[k];
+            const Fixed& f = fixed_[static_cast<std::size_t>(side)][static_cast<std::size_t>(k)];
             if (f.paint) {
                 std::memcpy(pixel(x), f.bgr, 3);
                 coverRow_[x] = 255;
             }
             return;
         }
-        if (topLeft) {
-            shade(x, t_.topLeftShade[k], t_.topLeftHighlight[k], 0.0f);
-        } else {
-            shade(x, t_.bottomRightShade[k], t_.bottomRightHighlight[k], 0.0f);
-        }
+        shade(x, t_.shadeAt(side, k), t_.highlightAt(side, k), 0.0f);
     }
 
     // ShadePixel and the coverage of its paint.
@@ -224,11 +230,11 @@ class FastScan {
             coverRow_[x] = coverOver(coverRow_[x], paintCoverage(shading, outside, s_.Opacity));
     }
 
-    void edgeRun(int a, int b, bool topLeft, int k) {
+    void edgeRun(int a, int b, Side side, int k) {
         if (a >= b)
             return;
         if (fixedEdges_) {
-            const Fixed& f = (topLeft ? topLeftFixed_ : bottomRightFixed_)[k];
+            const Fixed& f = fixed_[static_cast<std::size_t>(side)][static_cast<std::size_t>(k)];
             if (f.paint) {
                 fillColour(a, b, f.bgr);
                 std::memset(coverRow_ + a, 255, static_cast<std::size_t>(b - a));
@@ -236,12 +242,19 @@ class FastScan {
             return;
         }
         for (int x = a; x < b; ++x)
-            edgePixel(x, topLeft, k);
+            edgePixel(x, side, k);
     }
 
     // Columns [a, b) of a corner's row; `row` is the row's side distance from the corner's top or
     // bottom side. `left`: the corner joins the left side, where the distance from the arc falls
     // as x grows; on the right side it rises.
+    // The top-right and bottom-left corners take their angles from the mirror image in the
+    // diagonal, and so their light from mirrored_.
+    const RenderSettings& cornerLight(bool left, double angleOffset) const {
+        const bool top = angleOffset == 0.0 || angleOffset == kPi / 2;
+        return left == top ? s_ : mirrored_;
+    }
+
     void cornerColumns(int a, int b, bool left, int row, double angleOffset) {
         if (a >= b)
             return;
@@ -271,7 +284,8 @@ class FastScan {
             zone(lowZone_, a, p);
         }
         for (int x = p; x < q; ++x) {
-            const PixelShading sample = cornerSample(s_, R, px(x), py, angleOffset);
+            const PixelShading sample =
+                cornerSample(cornerLight(left, angleOffset), R, px(x), py, angleOffset);
             shade(x, sample.Shading, sample.Highlight, sample.OutsideWeight);
         }
         zone(left ? lowZone_ : highZone_, q, b);
@@ -292,11 +306,12 @@ class FastScan {
             q = std::clamp(g_.x0 + g_.w - r.first + 1, p, b);
         }
         zone(left ? highZone_ : lowZone_, a, p);
+        const RenderSettings& lit = cornerLight(left, angleOffset);
         for (int x = p; x < q; ++x) {
             const int side = left ? x - g_.x0 : g_.w - (x - g_.x0);
             const ArcPoint& point = arcPoints_[r.offset + static_cast<std::size_t>(side - r.first)];
             const PixelShading sample =
-                EdgeSample(s_, toSingle(point.angle + angleOffset), point.distance);
+                EdgeSample(lit, toSingle(point.angle + angleOffset), point.distance);
             shade(x, sample.Shading, sample.Highlight, sample.OutsideWeight);
         }
         zone(left ? lowZone_ : highZone_, q, b);
@@ -418,12 +433,11 @@ class FastScan {
         fixedEdges_ = texture_ == nullptr && s_.Opacity == 1.0f;
         if (!fixedEdges_)
             return;
-        const auto n = t_.topLeftShade.size();
-        topLeftFixed_.resize(n);
-        bottomRightFixed_.resize(n);
-        for (std::size_t k = 0; k < n; ++k) {
-            fix(topLeftFixed_[k], t_.topLeftShade[k], t_.topLeftHighlight[k]);
-            fix(bottomRightFixed_[k], t_.bottomRightShade[k], t_.bottomRightHighlight[k]);
+        for (std::size_t side = 0; side < 4; ++side) {
+            const auto n = t_.shade[side].size();
+            fixed_[side].resize(n);
+            for (std::size_t k = 0; k < n; ++k)
+                fix(fixed_[side][k], t_.shade[side][k], t_.highlight[side][k]);
         }
     }
 
@@ -513,6 +527,7 @@ class FastScan {
     CoveragePlane& coverage_;
     std::uint8_t* coverRow_ = nullptr;
     const RenderSettings& s_;
+    const RenderSettings mirrored_;  // s_ with its lights mirrored in the diagonal
     const Image* texture_;
     const ShapeGeometry& g_;
     const EdgeTables& t_;
@@ -525,8 +540,7 @@ class FastScan {
     std::int32_t flatCoverage_ = 0;
 
     bool fixedEdges_ = false;
-    std::vector<Fixed> topLeftFixed_;
-    std::vector<Fixed> bottomRightFixed_;
+    std::array<std::vector<Fixed>, 4> fixed_;  // indexed by Side
 
     float lowLimit_ = 0.0f;
     float highLimit_ = 0.0f;

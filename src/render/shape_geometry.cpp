@@ -1,5 +1,7 @@
 #include "render/shape_geometry.h"
 
+#include <utility>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -31,20 +33,38 @@ ShapeGeometry shapeGeometry(const RenderSettings& s, int x1, int y1, int x2, int
     return g;
 }
 
+RenderSettings withLightsMirrored(const RenderSettings& s) {
+    RenderSettings mirrored = s;
+    for (Vec3* light : {&mirrored.DiffuseLight, &mirrored.HighlightLight})
+        std::swap(light->x, light->y);
+    return mirrored;
+}
+
 EdgeTables::EdgeTables(const RenderSettings& s, int D) {
     const auto n = static_cast<std::size_t>(2 * D);
-    topLeftShade.resize(n);
-    topLeftHighlight.resize(n);
-    bottomRightShade.resize(n);
-    bottomRightHighlight.resize(n);
-    for (int k = 0; k < 2 * D; ++k) {
-        const float d = static_cast<float>(D - k) - 0.5f;
-        const PixelShading top = EdgeLight(s, 0.0f, d);
-        const PixelShading bottom = EdgeLight(s, kSinglePi, d);
-        topLeftShade[k] = top.Shading;
-        topLeftHighlight[k] = top.Highlight;
-        bottomRightShade[k] = bottom.Shading;
-        bottomRightHighlight[k] = bottom.Highlight;
+    for (std::size_t side = 0; side < 4; ++side) {
+        shade[side].resize(n);
+        highlight[side].resize(n);
+    }
+    // The left side's normal is the top's with x and y exchanged, and so is the right side's of
+    // the bottom's: lit by the light with x and y exchanged, the top and bottom give them.
+    const RenderSettings mirrored = withLightsMirrored(s);
+    const struct {
+        Side side;
+        const RenderSettings* settings;
+        float angle;
+    } sides[] = {{Side::Top, &s, 0.0f},
+                 {Side::Bottom, &s, kSinglePi},
+                 {Side::Left, &mirrored, 0.0f},
+                 {Side::Right, &mirrored, kSinglePi}};
+    for (const auto& [side, settings, angle] : sides) {
+        const auto i = static_cast<std::size_t>(side);
+        for (int k = 0; k < 2 * D; ++k) {
+            const float d = static_cast<float>(D - k) - 0.5f;
+            const PixelShading p = EdgeLight(*settings, angle, d);
+            shade[i][static_cast<std::size_t>(k)] = p.Shading;
+            highlight[i][static_cast<std::size_t>(k)] = p.Highlight;
+        }
     }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 #include "base/exact.h"
@@ -22,11 +24,28 @@ struct ShapeGeometry {
 
 ShapeGeometry shapeGeometry(const RenderSettings& s, int x1, int y1, int x2, int y2);
 
-// The four straight-edge profile tables, 2 * D entries each. Entry k belongs to the pixel whose
-// centre lies D - k - 0.5 pixels outside the outline; a pixel with side distance s takes D + s.
+// The settings with both lights mirrored in the diagonal (x and y exchanged). A side or corner
+// whose angles are those of its mirror image in the diagonal (the left and right sides, the
+// top-right and bottom-left corners) is lit by these as it is by the real lights, to the last
+// bit; with the light from the upper left they are the settings themselves.
+RenderSettings withLightsMirrored(const RenderSettings& s);
+
+// The straight sides of the outline.
+enum class Side { Top, Left, Bottom, Right };
+
+// The straight-edge profile tables of the four sides, 2 * D entries each. Entry k belongs to the
+// pixel whose centre lies D - k - 0.5 pixels outside the outline; a pixel with side distance s
+// takes D + s. The left and right sides are lit as the top and bottom are by the light mirrored
+// in the diagonal, so that with the light from the upper left (equal x and y) the left side's
+// table is the top's and the right side's the bottom's, to the last bit.
 struct EdgeTables {
-    std::vector<float> topLeftShade, topLeftHighlight, bottomRightShade, bottomRightHighlight;
+    std::array<std::vector<float>, 4> shade, highlight;  // indexed by Side
     EdgeTables(const RenderSettings& s, int D);
+
+    float shadeAt(Side side, int k) const { return shade[static_cast<std::size_t>(side)][k]; }
+    float highlightAt(Side side, int k) const {
+        return highlight[static_cast<std::size_t>(side)][k];
+    }
 };
 
 // Distance from the outline of a corner pixel whose centre lies (px, py) from the arc's centre.
