@@ -281,6 +281,10 @@
         <source>不透明度</source>
         <translation>Opacity</translation>
     </message>
+    <message>
+        <source>光源方向</source>
+        <translation>Light direction</translation>
+    </message>
 </context>
 <context>
     <name>quorix::AboutBox</name>

@@ -281,6 +281,10 @@
         <source>不透明度</source>
         <translation>不透明度</translation>
     </message>
+    <message>
+        <source>光源方向</source>
+        <translation>光源方向</translation>
+    </message>
 </context>
 <context>
     <name>quorix::AboutBox</name>

@@ -8,18 +8,38 @@ namespace quorix {
 
 namespace {
 
-Vec3 lightAt(double angleFromViewAxis) {
-    const double horizontal = -std::sin(angleFromViewAxis) / std::sqrt(2.0);
-    return {toSingle(horizontal), toSingle(horizontal), toSingle(std::cos(angleFromViewAxis))};
+// The horizontal part of a light `angleFromViewAxis` from the viewing axis, toward `azimuth`.
+// The diagonals and the axes are worked out exactly, so that lights mirrored across an axis
+// give mirrored vectors to the last bit.
+Vec3 lightAt(double angleFromViewAxis, int azimuth) {
+    const double sine = std::sin(angleFromViewAxis);
+    const int degrees = ((azimuth % 360) + 360) % 360;
+    double x;
+    double y;
+    if (degrees % 90 == 45) {
+        const double diagonal = sine / std::sqrt(2.0);
+        x = degrees < 90 || degrees > 270 ? diagonal : -diagonal;
+        y = degrees < 180 ? -diagonal : diagonal;
+    } else if (degrees % 90 == 0) {
+        const double cosines[4] = {1.0, 0.0, -1.0, 0.0};
+        const double sines[4] = {0.0, 1.0, 0.0, -1.0};
+        x = sine * cosines[degrees / 90];
+        y = -sine * sines[degrees / 90];
+    } else {
+        const double radians = degrees * kPi / 180.0;
+        x = sine * std::cos(radians);
+        y = -sine * std::sin(radians);
+    }
+    return {toSingle(x), toSingle(y), toSingle(std::cos(angleFromViewAxis))};
 }
 
 }  // namespace
 
-Vec3 diffuseLightVector() {
-    return lightAt(0.28 * kPi);
+Vec3 diffuseLightVector(int azimuth) {
+    return lightAt(0.28 * kPi, azimuth);
 }
-Vec3 highlightLightVector() {
-    return lightAt(0.14 * kPi);
+Vec3 highlightLightVector(int azimuth) {
+    return lightAt(0.14 * kPi, azimuth);
 }
 
 float contrastFactorAt(int position) {
@@ -42,6 +62,8 @@ void captureRenderSettings(RenderSettings& settings, const ShapeParameters& para
     settings.ShadeNorm = shadeNormFor(settings.ContrastFactor);
     settings.Opacity = toSingle(static_cast<double>(parameters.opacity()) / 100.0);
     settings.AntiAlias = parameters.antiAlias();
+    settings.DiffuseLight = diffuseLightVector(parameters.light());
+    settings.HighlightLight = highlightLightVector(parameters.light());
 }
 
 }  // namespace quorix

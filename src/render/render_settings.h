@@ -11,10 +11,11 @@ struct Vec3 {
     float z = 0;
 };
 
-// Unit vectors toward the two lights, from the upper left; x and y components are equal, so the
-// light on a surface depends only on nx + ny of its normal.
-Vec3 diffuseLightVector();    // 0.28 pi from the viewing axis
-Vec3 highlightLightVector();  // 0.14 pi from the viewing axis
+// Unit vectors toward the two lights, coming from `azimuth` degrees counterclockwise from the
+// right (x grows to the right, y downward): from the upper left (135) by default, where the x
+// and y components are equal.
+Vec3 diffuseLightVector(int azimuth = 135);    // 0.28 pi from the viewing axis
+Vec3 highlightLightVector(int azimuth = 135);  // 0.14 pi from the viewing axis
 
 // ContrastFactor for a position p of the contrast control: e^(p/10) / 50 as a single.
 float contrastFactorAt(int position);

@@ -31,6 +31,7 @@ constexpr std::array<ShapeParameterRow, kShapeParameterCount> kTable = {{
     {Opacity, "opacity", Integer, 0, 100, {}, 100, false, TrackBar, "不透明度", 20},
     {AntiAlias, "antialias", Switch, 0, 1, {}, 1, false, MenuSwitch, "平滑处理[&A]"},
     {Anchor, "anchor", Word, 0, 1, kAnchorWords, 0, false, None, ""},
+    {Light, "light", Integer, 0, 359, {}, 135, false, Spinner, "光源方向"},
 }};
 
 constexpr bool tableInOrder() {

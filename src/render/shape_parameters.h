@@ -23,8 +23,9 @@ enum class ShapeParameter {
     Opacity,
     AntiAlias,
     Anchor,
+    Light,
 };
-inline constexpr std::size_t kShapeParameterCount = 10;
+inline constexpr std::size_t kShapeParameterCount = 11;
 
 // How a parameter is written in a recipe: an integer within a range, one of a few words (its
 // value is the word's index), a switch (true or false: 1 or 0), or a colour "#rrggbb" (its
@@ -108,6 +109,9 @@ class ShapeParameters {
     TextureAnchor anchor() const {
         return static_cast<TextureAnchor>((*this)[ShapeParameter::Anchor]);
     }
+    // The direction the light comes from, in degrees counterclockwise from the right: 135 is
+    // the upper left.
+    int light() const { return (*this)[ShapeParameter::Light]; }
 
     void setArea(ShapeArea area) { set(ShapeParameter::Area, static_cast<int>(area)); }
     void setArea(bool inner, bool outer);

@@ -216,6 +216,7 @@ constexpr const char* kToolWindowCaptions[] = {
     QT_TRANSLATE_NOOP("ShapeParameter", "3D 对比度"),
     QT_TRANSLATE_NOOP("ShapeParameter", "光泽度"),
     QT_TRANSLATE_NOOP("ShapeParameter", "不透明度"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "光源方向"),
 };
 
 }  // namespace

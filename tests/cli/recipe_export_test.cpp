@@ -299,7 +299,7 @@ TEST_F(RecipeExportTest, EveryShapeWritesAllItsSettings) {
     EXPECT_NE(fileText(path).find(
                   R"({"op": "shape", "from": [20, 30], "to": [80, 60], "depth": 7, "radius": 9, )"
                   R"("area": "outer", "relief": "sunken", "profile": "bevel", "contrast": 30, )"
-                  R"("gloss": 99, "opacity": 40, "antialias": false})"),
+                  R"("gloss": 99, "opacity": 40, "antialias": false, "light": 135})"),
               std::string::npos)
         << fileText(path);
 }

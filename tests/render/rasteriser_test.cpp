@@ -395,3 +395,75 @@ INSTANTIATE_TEST_SUITE_P(RenderShape, FastScanOnThreads, ::testing::Values(1, 2,
 
 }  // namespace
 }  // namespace quorix
+
+namespace quorix {
+namespace {
+
+// A shape lit from `light` degrees, symmetric about x = 60 and y = 45.
+Image litShape(int light, bool arched) {
+    Scene scene;
+    ShapeParameters p = ShapeParameters::with({{ShapeParameter::Depth, 9},
+                                               {ShapeParameter::Radius, 14},
+                                               {ShapeParameter::Gloss, 120},
+                                               {ShapeParameter::Light, light}});
+    p.setProfile(arched ? Profile::Arched : Profile::Bevel);
+    captureRenderSettings(scene.settings, p);
+    EXPECT_TRUE(scene.render(20, 20, 100, 70).ok());
+    return scene.doc.WorkBitmap;
+}
+
+// Lights mirrored across an axis light a symmetric shape as its exact mirror image, and the flat
+// middle keeps the surface colour from every direction.
+TEST(RenderShape, MirroredLightsGiveMirroredShapes) {
+    for (bool arched : {true, false}) {
+        const Image upperLeft = litShape(135, arched);
+        const Image upperRight = litShape(45, arched);
+        const Image lowerLeft = litShape(225, arched);
+        const Image lowerRight = litShape(315, arched);
+        for (int y = 10; y <= 80; ++y) {
+            for (int x = 10; x <= 110; ++x) {
+                const ColorWord c = upperLeft.pixel(x, y);
+                ASSERT_EQ(upperRight.pixel(120 - x, y), c) << x << "," << y;
+                ASSERT_EQ(lowerLeft.pixel(x, 90 - y), c) << x << "," << y;
+                ASSERT_EQ(lowerRight.pixel(120 - x, 90 - y), c) << x << "," << y;
+            }
+        }
+    }
+    for (int light : {0, 45, 90, 135, 200, 359}) {
+        EXPECT_EQ(litShape(light, true).pixel(60, 45), RenderSettings().SurfaceColor) << light;
+    }
+}
+
+// From any direction the fast scan gives the bytes of the plain one.
+TEST(RenderShape, FastScanMatchesThePlainScanFromAnyDirection) {
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        auto pick = [&rng](int lo, int hi) {
+            return std::uniform_int_distribution<int>(lo, hi)(rng);
+        };
+        ShapeParameters p;
+        p.setArea(pick(0, 1) == 1, pick(0, 1) == 1);
+        p.setRelief(pick(0, 1) == 1 ? Relief::Raised : Relief::Sunken);
+        p.setProfile(pick(0, 1) == 1 ? Profile::Arched : Profile::Bevel);
+        p.set(ShapeParameter::Depth, pick(1, 20));
+        p.set(ShapeParameter::Radius, pick(0, 2) == 0 ? 0 : pick(0, 40));
+        p.set(ShapeParameter::Gloss, pick(0, 255));
+        p.set(ShapeParameter::Light, pick(0, 359));
+        RenderSettings settings;
+        captureRenderSettings(settings, p);
+        const int x1 = pick(-20, 200);
+        const int y1 = pick(-20, 200);
+        const int x2 = pick(-20, 200);
+        const int y2 = pick(-20, 200);
+        Scene fast;
+        Scene plain;
+        ASSERT_TRUE(RenderShape(fast.doc, fast.history, settings, nullptr, x1, y1, x2, y2).ok());
+        ASSERT_TRUE(
+            RenderShapeReference(plain.doc, plain.history, settings, nullptr, x1, y1, x2, y2).ok());
+        ASSERT_TRUE(sameImage(fast.doc.WorkBitmap, plain.doc.WorkBitmap));
+    }
+}
+
+}  // namespace
+}  // namespace quorix

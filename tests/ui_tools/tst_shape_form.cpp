@@ -142,7 +142,8 @@ void ShapeFormTest::windowAndLayout() {
     for (QLabel* label : form_->findChildren<QLabel*>())
         labels << label->text();
     labels.sort();
-    QCOMPARE(labels, (QStringList{QStringLiteral("深度"), QStringLiteral("角半径")}));
+    QCOMPARE(labels, (QStringList{QStringLiteral("光源方向"), QStringLiteral("深度"),
+                                  QStringLiteral("角半径")}));
 }
 
 // In either language every caption fits its label, no two controls overlap and the window is
