@@ -14,12 +14,14 @@
 #include <vector>
 
 #include "base/image.h"
+#include "support/pattern_image.h"
 #include "base/status.h"
 #include "support/image_compare.h"
 #include "support/temp_dir.h"
 
 namespace quorix::test {
 
+using quorix::testing::patternImage;
 using quorix::testing::sameImage;
 using quorix::testing::TempDir;
 
@@ -50,19 +52,6 @@ inline std::string colorText(ColorWord c) {
     return text.str();
 }
 
-// An image whose pixels all differ from their neighbours, from a simple seeded formula.
-inline Image patternImage(int width, int height, unsigned seed = 1) {
-    Image image(width, height, 0);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const unsigned v =
-                (static_cast<unsigned>(x) * 73u + static_cast<unsigned>(y) * 151u + seed * 29u) *
-                2654435761u;
-            image.setPixel(x, y, v >> 8);
-        }
-    }
-    return image;
-}
 
 // What a failed decode must leave in its out-parameter: the caller's image, untouched.
 inline Image sentinelImage() {

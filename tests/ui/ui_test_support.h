@@ -33,6 +33,7 @@
 #include "app/editor.h"
 #include "codecs/bmp.h"
 #include "support/fake_user_interface.h"
+#include "support/pattern_image.h"
 #include "ui/app_windows.h"
 #include "ui/application.h"
 #include "ui/canvas.h"
@@ -258,16 +259,6 @@ inline QString firstDifference(const Image& expected, const Image& actual) {
     return QString();
 }
 
-// A small image with four distinct corner colours and a gradient inside.
-inline Image patternImage(int width, int height) {
-    Image image(width, height, 0);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            image.setPixel(x, y, makeColor((x * 7) & 0xff, (y * 11) & 0xff, (x + y) & 0xff));
-        }
-    }
-    return image;
-}
 
 // Writes `image` as a BMP file; fails the test on error.
 inline bool writeBmp(const QString& path, const Image& image) {

@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/pattern_image.h"
+#include "ui/image_convert.h"
 #include "app/editor.h"
 #include "support/fake_user_interface.h"
 
@@ -50,16 +52,10 @@ inline void whenModalOpens(std::function<void(QWidget*)> action) {
     poll->start(10);
 }
 
-// A picture whose every pixel differs from its neighbours: red from the column, green from the
-// row, blue fixed, so a misplaced tile shows in any pixel.
-inline QImage patternImage(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            image.setPixel(x, y, qRgb((x * 7 + 3) % 256, (y * 5 + 11) % 256, 90));
-        }
-    }
-    return image;
+// The test pattern as a QImage: every pixel differs from its neighbours, so a misplaced tile
+// shows in any pixel.
+inline QImage patternQImage(int width, int height) {
+    return toQImage(patternImage(width, height));
 }
 
 inline QString describe(QRgb c) {

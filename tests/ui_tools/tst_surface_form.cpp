@@ -377,14 +377,14 @@ void SurfaceFormTest::previewTiling_data() {
 
 void SurfaceFormTest::previewTiling() {
     QFETCH(QSize, size);
-    chooseTexture(writeTexture("t.bmp", testing::patternImage(size.width(), size.height())));
+    chooseTexture(writeTexture("t.bmp", testing::patternQImage(size.width(), size.height())));
     QVERIFY(ui_->shownNothing());
     QCOMPARE(editor_->textures().TexWidth(), size.width());
     const QString wrong = previewShowsTiled(editor_->textures().TexColored());
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     // The tiles start at the preview's corner: its first inner pixel is the texture's first.
     QCOMPARE(testing::describe(preview().pixel(2, 2)),
-             testing::describe(testing::patternImage(1, 1).pixel(0, 0)));
+             testing::describe(testing::patternQImage(1, 1).pixel(0, 0)));
     // The frame lies over the tiles that reach beyond the inner area.
     QWidget* box = form_->findChild<QWidget*>("surfacePreview");
     const QImage shown = preview();
@@ -425,7 +425,7 @@ void SurfaceFormTest::colourWithoutTexture() {
 // The colorize box through its states: disabled and unchecked, enabled by a texture, checked
 // and unchecked by the user, and back to disabled when a colour is chosen while unchecked.
 void SurfaceFormTest::colorizeStates() {
-    const QImage pattern = testing::patternImage(20, 12);
+    const QImage pattern = testing::patternQImage(20, 12);
     const QString path = writeTexture("pattern.bmp", pattern);
     const RenderSettings& settings = editor_->settings();
     const TextureStore& store = editor_->textures();
@@ -486,7 +486,7 @@ void SurfaceFormTest::colorizeStates() {
 }
 
 void SurfaceFormTest::loadingWhileColorizingTakesTheNewMeanColour() {
-    chooseTexture(writeTexture("first.bmp", testing::patternImage(9, 9)));
+    chooseTexture(writeTexture("first.bmp", testing::patternQImage(9, 9)));
     colorize()->click();
     chooseColour(QColor(30, 60, 200));
     QImage plainRed(4, 4, QImage::Format_RGB32);
@@ -500,7 +500,7 @@ void SurfaceFormTest::loadingWhileColorizingTakesTheNewMeanColour() {
 }
 
 void SurfaceFormTest::unreadableTextureChangesNothingButTheFolder() {
-    chooseTexture(writeTexture("good.bmp", testing::patternImage(8, 8)));
+    chooseTexture(writeTexture("good.bmp", testing::patternQImage(8, 8)));
     colorize()->click();
     const RenderSettings before = editor_->settings();
     const Image colored = editor_->textures().TexColored();
@@ -553,7 +553,7 @@ void SurfaceFormTest::colourDialogIsPresetWithTheSurfaceColour() {
 }
 
 void SurfaceFormTest::textureComesFromTheTextureDialog() {
-    writeTexture("dialog.bmp", testing::patternImage(5, 3));
+    writeTexture("dialog.bmp", testing::patternQImage(5, 3));
     texDialog_->setStartingFolder(dir_->path());
     whenModalOpens([&](QWidget* modal) {
         QCOMPARE(modal, static_cast<QWidget*>(texDialog_.get()));

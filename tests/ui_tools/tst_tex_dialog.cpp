@@ -156,14 +156,14 @@ class TexDialogTest : public QObject {
 
 void TexDialogTest::initTestCase() {
     QVERIFY(dir_.isValid());
-    QVERIFY(testing::patternImage(3, 2).save(path("a.bmp"), "BMP"));
+    QVERIFY(testing::patternQImage(3, 2).save(path("a.bmp"), "BMP"));
     QVERIFY(solid(16, 16, qRgb(200, 40, 90)).save(path("b.jpg"), "JPG", 100));
     QVERIFY(solid(16, 8, qRgb(30, 160, 60)).save(path("C.JPG"), "JPG", 100));
     QVERIFY(solid(8, 8, qRgb(90, 90, 220)).save(path("d.jpeg"), "JPG", 100));
     QVERIFY(solid(8, 8, qRgb(90, 90, 220)).save(path("f.bmp"), "JPG", 100));
     QVERIFY(solid(5, 3, qRgb(12, 200, 130)).save(path("p.png"), "PNG"));
-    QVERIFY(testing::patternImage(150, 200).save(path("E.BMP"), "BMP"));
-    QVERIFY(testing::patternImage(1200, 900).save(path("large.jpg"), "JPG", 100));
+    QVERIFY(testing::patternQImage(150, 200).save(path("E.BMP"), "BMP"));
+    QVERIFY(testing::patternQImage(1200, 900).save(path("large.jpg"), "JPG", 100));
     QVERIFY(QDir(dir_.path()).mkdir("sub"));
     QFile bad(path("bad.bmp"));
     QVERIFY(bad.open(QIODevice::WriteOnly));
@@ -245,8 +245,8 @@ void TexDialogTest::preview_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QImage>("expected");  // null: no preview
     QTest::addColumn<int>("tolerance");
-    QTest::newRow("BMP, tiled") << "a.bmp" << testing::patternImage(3, 2) << 0;
-    QTest::newRow("BMP larger than the area") << "E.BMP" << testing::patternImage(150, 200) << 0;
+    QTest::newRow("BMP, tiled") << "a.bmp" << testing::patternQImage(3, 2) << 0;
+    QTest::newRow("BMP larger than the area") << "E.BMP" << testing::patternQImage(150, 200) << 0;
     QTest::newRow("lower-case .jpg") << "b.jpg" << solid(16, 16, qRgb(200, 40, 90)) << 3;
     QTest::newRow("upper-case .JPG") << "C.JPG" << solid(16, 8, qRgb(30, 160, 60)) << 3;
     QTest::newRow(".jpeg is a JPEG too") << "d.jpeg" << solid(8, 8, qRgb(90, 90, 220)) << 3;
@@ -302,7 +302,7 @@ void TexDialogTest::previewSurvivesReopeningUntilTheSelectionChanges() {
     QString seen;
     whenModalOpens([&](QWidget*) {
         QTRY_VERIFY(select("a.bmp"));
-        seen = previewShowsTiled(testing::patternImage(3, 2));
+        seen = previewShowsTiled(testing::patternQImage(3, 2));
         dialog_->reject();
     });
     QVERIFY(!dialog_->Execute());
@@ -312,7 +312,7 @@ void TexDialogTest::previewSurvivesReopeningUntilTheSelectionChanges() {
     QString afterChange = QStringLiteral("not run");
     whenModalOpens([&](QWidget*) {
         validOnOpening = dialog_->previewValid();
-        seen = previewShowsTiled(testing::patternImage(3, 2));
+        seen = previewShowsTiled(testing::patternQImage(3, 2));
         QTRY_VERIFY(select("sub"));
         afterChange = previewShowsNothing();
         dialog_->reject();
@@ -360,7 +360,7 @@ void TexDialogTest::paintOnlyStartsTheDecode() {
     QVERIFY(dialog_->previewPending());
     // The picture is shown once its decode is done.
     QTRY_VERIFY(dialog_->previewValid());
-    const QString wrong = previewShowsTiled(testing::patternImage(150, 200));
+    const QString wrong = previewShowsTiled(testing::patternQImage(150, 200));
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
@@ -377,22 +377,23 @@ void TexDialogTest::decodeForAnEarlierSelectionIsDropped() {
     QVERIFY(select("a.bmp"));
     const QString empty = previewShowsNothingYet();
     QVERIFY2(empty.isEmpty(), qPrintable(empty));
-    const QString wrong = previewShowsTiled(testing::patternImage(3, 2));
+    const QString wrong = previewShowsTiled(testing::patternQImage(3, 2));
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     QCOMPARE(shown, QList<QSize>{QSize(3, 2)});
 }
 
 void TexDialogTest::largePngIsDecodedOnlyAsFarAsShown() {
     // 3000 x 3000 pixels: 27 MB decoded whole, more than the budget leaves below. Written row
-    // by row, in the pattern of testing::patternImage.
+    // by row (blue, green, red), in the pattern of testing::patternImage.
     constexpr int kSide = 3000;
     const QString file = path("large.png");
     const Status written = writePngFile(
         QFile::encodeName(file).toStdString(), kSide, kSide, [](int y, std::uint8_t* out) {
             for (int x = 0; x < kSide; ++x) {
-                out[3 * x] = 90;
-                out[3 * x + 1] = static_cast<std::uint8_t>((y * 5 + 11) % 256);
-                out[3 * x + 2] = static_cast<std::uint8_t>((x * 7 + 3) % 256);
+                const ColorWord c = testing::patternColor(x, y);
+                out[3 * x] = static_cast<std::uint8_t>(blueOf(c));
+                out[3 * x + 1] = static_cast<std::uint8_t>(greenOf(c));
+                out[3 * x + 2] = static_cast<std::uint8_t>(redOf(c));
             }
         });
     QVERIFY2(written.ok(), written.message().c_str());
@@ -402,7 +403,7 @@ void TexDialogTest::largePngIsDecodedOnlyAsFarAsShown() {
         const testing::ScopedMemoryLimit limit(memoryInUse() + (std::int64_t{12} << 20));
         QTRY_VERIFY(select("large.png"));
         const QSize box = panel()->size();
-        const QString wrong = previewShowsTiled(testing::patternImage(box.width(), box.height()));
+        const QString wrong = previewShowsTiled(testing::patternQImage(box.width(), box.height()));
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
         QVERIFY(dialog_->previewValid());
     }
