@@ -7,19 +7,13 @@
 #include <system_error>
 #include <utility>
 
+#include "base/overloaded.h"
 #include "recipe/recipe_writer.h"
 #include "recipe/steps.h"
 
 namespace quorix {
 
 namespace {
-
-template <class... Fs>
-struct Overloaded : Fs... {
-    using Fs::operator()...;
-};
-template <class... Fs>
-Overloaded(Fs...) -> Overloaded<Fs...>;
 
 const ColorWord kStartingBackground = makeColor(128, 128, 128);
 

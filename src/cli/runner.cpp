@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "base/memory_budget.h"
+#include "base/overloaded.h"
 #include "base/shown_text.h"
 #include "codecs/bmp.h"
 #include "codecs/file_io.h"
@@ -23,13 +24,6 @@ namespace {
 
 const char* const kEmptyPicture = "The picture is empty: there is nothing to save.";
 const char* const kNoMemory = "There is not enough memory for this picture.";
-
-template <class... Fs>
-struct Overloaded : Fs... {
-    using Fs::operator()...;
-};
-template <class... Fs>
-Overloaded(Fs...) -> Overloaded<Fs...>;
 
 // A failure about `file`, named once: the readers and writers name the file in most of their
 // reasons, the fixed texts of the commands do not.

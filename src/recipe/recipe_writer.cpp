@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/overloaded.h"
 #include "recipe/color_text.h"
 #include "recipe/limits.h"
 
@@ -15,13 +16,6 @@ namespace {
 
 // Keeps the keys in the order they were set, so that a step reads "op" first.
 using Json = nlohmann::ordered_json;
-
-template <class... Fs>
-struct Overloaded : Fs... {
-    using Fs::operator()...;
-};
-template <class... Fs>
-Overloaded(Fs...) -> Overloaded<Fs...>;
 
 constexpr std::string_view kOpening = "{\"steps\": [\n";
 constexpr std::string_view kStepSeparator = ",\n";

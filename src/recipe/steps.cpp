@@ -1,17 +1,8 @@
 #include "recipe/steps.h"
 
+#include "base/overloaded.h"
+
 namespace quorix {
-
-namespace {
-
-template <class... Fs>
-struct Overloaded : Fs... {
-    using Fs::operator()...;
-};
-template <class... Fs>
-Overloaded(Fs...) -> Overloaded<Fs...>;
-
-}  // namespace
 
 Step stepInState(const Recipe& recipe, std::size_t index, std::size_t shapeIndex,
                  const RecipeState* state) {

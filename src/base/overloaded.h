@@ -1,0 +1,13 @@
+#pragma once
+
+namespace quorix {
+
+// A visitor made of lambdas, one per alternative of a std::variant.
+template <class... Fs>
+struct Overloaded : Fs... {
+    using Fs::operator()...;
+};
+template <class... Fs>
+Overloaded(Fs...) -> Overloaded<Fs...>;
+
+}  // namespace quorix
