@@ -30,9 +30,9 @@
 #include "bench_support.h"
 #include "ui/app_windows.h"
 #include "ui/application.h"
+#include "ui/canvas.h"
 #include "ui/dialog_runner.h"
 #include "ui/main_window.h"
-#include "ui/canvas.h"
 #include "ui/settings_store.h"
 #include "ui/shape_form.h"
 

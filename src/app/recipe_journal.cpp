@@ -238,31 +238,31 @@ class JournalSteps {
 
     // False for a texture placed from memory, which no step can say.
     bool entry(const JournalEntry& entry) {
-        return std::visit(Overloaded{
-                              [&](const JournalTexture& t) {
-                                  if (t.file.empty())
-                                      return false;
-                                  steps.push_back(TextureStep{nameFrom(folder_, t.file)});
-                                  return true;
-                              },
-                              [&](const JournalColor& c) {
-                                  steps.push_back(ColorStep{c.value});
-                                  return true;
-                              },
-                              [&](const JournalColorize& c) {
-                                  steps.push_back(ColorizeStep{c.on});
-                                  return true;
-                              },
-                              [&](const JournalShape& s) {
-                                  if (!s.undone) {
-                                      const DrawnShape& d = s.shape;
-                                      steps.push_back(
-                                          ShapeStep{d.x1, d.y1, d.x2, d.y2, d.parameters});
-                                  }
-                                  return true;
-                              },
-                          },
-                          entry);
+        return std::visit(
+            Overloaded{
+                [&](const JournalTexture& t) {
+                    if (t.file.empty())
+                        return false;
+                    steps.push_back(TextureStep{nameFrom(folder_, t.file)});
+                    return true;
+                },
+                [&](const JournalColor& c) {
+                    steps.push_back(ColorStep{c.value});
+                    return true;
+                },
+                [&](const JournalColorize& c) {
+                    steps.push_back(ColorizeStep{c.on});
+                    return true;
+                },
+                [&](const JournalShape& s) {
+                    if (!s.undone) {
+                        const DrawnShape& d = s.shape;
+                        steps.push_back(ShapeStep{d.x1, d.y1, d.x2, d.y2, d.parameters});
+                    }
+                    return true;
+                },
+            },
+            entry);
     }
 
   private:

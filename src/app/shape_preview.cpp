@@ -18,8 +18,8 @@ bool outOfRange(int v) {
 }  // namespace
 
 Status ShapePreview::render(const Document& document, const RenderSettings& settings,
-                            const Image* texture, int x1, int y1, int x2, int y2,
-                            int textureLeft, int textureTop) {
+                            const Image* texture, int x1, int y1, int x2, int y2, int textureLeft,
+                            int textureTop) {
     block_ = Rect{};
     if (outOfRange(x1) || outOfRange(y1) || outOfRange(x2) || outOfRange(y2))
         return Status::failure(problemOf(ProblemKind::ShapeOutsidePicture));
@@ -67,9 +67,9 @@ Status ShapePreview::render(const Document& document, const RenderSettings& sett
         // coverage beneath, and the preview shows colours only: coverage_ is not filled in.
 
         const bool useTexture = settings.UseTexture && texture != nullptr && !texture->empty();
-        const Image* turned = useTexture ? textureFrom(*texture, block.Left, block.Top,
-                                                             textureLeft, textureTop)
-                                               : nullptr;
+        const Image* turned =
+            useTexture ? textureFrom(*texture, block.Left, block.Top, textureLeft, textureTop)
+                       : nullptr;
         const Status shaded = RenderShapeOnto(pixels_, coverage_, settings, turned, x1 - block.Left,
                                               y1 - block.Top, x2 - block.Left, y2 - block.Top);
         if (!shaded.ok())

@@ -37,8 +37,9 @@ class ShapePreview {
 
   private:
     // The texture tiled from the block's corner as the document's texture is tiled from
-    // (textureLeft, textureTop): its texel (0, 0) is the texel of document pixel (left, top). The turned
-    // copy is kept for the next render while the texture stays the same image; clear() drops it.
+    // (textureLeft, textureTop): its texel (0, 0) is the texel of document pixel (left, top). The
+    // turned copy is kept for the next render while the texture stays the same image; clear() drops
+    // it.
     const Image* textureFrom(const Image& texture, int left, int top, int textureLeft,
                              int textureTop);
 

@@ -15,6 +15,12 @@ Problem Problem::about(FileAction fileAction, std::string file) const {
     return problem;
 }
 
+Problem refusedName(std::string name) {
+    Problem problem = problemOf(ProblemKind::FileName);
+    problem.path = std::move(name);
+    return problem;
+}
+
 Problem problemOf(ProblemKind kind) {
     Problem problem;
     problem.kind = kind;

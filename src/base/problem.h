@@ -66,6 +66,8 @@ struct Problem {
 
 // A problem of this kind with no more to it.
 Problem problemOf(ProblemKind kind);
+// A name refused for what it says (FileName); the failure it comes with tells why.
+Problem refusedName(std::string name);
 // A failed system call on `path`.
 Problem systemProblem(FileAction action, std::string path, int systemError);
 // A want of `bytes` beyond the memory budget, with the limit in force now or at the refusal.

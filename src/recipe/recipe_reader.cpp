@@ -7,8 +7,8 @@
 #include <initializer_list>
 #include <limits>
 #include <memory>
-#include <span>
 #include <nlohmann/json.hpp>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -374,8 +374,7 @@ Status parseStep(const Json& json, std::size_t index, Step& step, ReadState& rea
         std::optional<std::string> style;
         std::vector<std::string_view> allowed = {"from", "to", "style"};
         allowed.insert(allowed.end(), shapeKeyNames().begin(), shapeKeyNames().end());
-        if (!r.allowOnly(allowed) ||
-            !r.point("from", s.x1, s.y1) || !r.point("to", s.x2, s.y2) ||
+        if (!r.allowOnly(allowed) || !r.point("from", s.x1, s.y1) || !r.point("to", s.x2, s.y2) ||
             !readStyleName(r, style) || !readShapeKeys(r, layers.own)) {
             return r.failure();
         }
@@ -386,8 +385,7 @@ Status parseStep(const Json& json, std::size_t index, Step& step, ReadState& rea
         step = s;
     } else if (op == "defaults") {
         ShapeKeys keys;
-        if (!r.allowOnly(shapeKeyNames()) ||
-            !readShapeKeys(r, keys))
+        if (!r.allowOnly(shapeKeyNames()) || !readShapeKeys(r, keys))
             return r.failure();
         read.defaults = keys;
         step = DefaultsStep{};

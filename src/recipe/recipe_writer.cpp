@@ -102,8 +102,8 @@ class StepBuilder {
         json["op"] = opName(step);
         std::visit(Overloaded{
                        [&](const NewStep& s) {
-                           json["background"] = s.background ? colorText(*s.background)
-                                                             : std::string("surface");
+                           json["background"] =
+                               s.background ? colorText(*s.background) : std::string("surface");
                        },
                        [&](const OpenStep& s) { json["file"] = fileName(s.file); },
                        [&](const TextureStep& s) { json["file"] = fileName(s.file); },

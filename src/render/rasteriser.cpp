@@ -555,8 +555,9 @@ class FastScan {
 // `prepareScan` gives the scan of an area for the document's image and coverage; it may allocate
 // and is called before the document changes.
 template <class PrepareScan>
-Status renderShape(Document& doc, UndoHistory& history, const RenderSettings& s,
-                   const Image* texture, int x1, int y1, int x2, int y2, PrepareScan prepareScan) {
+Status renderWithScan(Document& doc, UndoHistory& history, const RenderSettings& s,
+                      const Image* texture, int x1, int y1, int x2, int y2,
+                      PrepareScan prepareScan) {
     if (outOfRange(x1) || outOfRange(y1) || outOfRange(x2) || outOfRange(y2)) {
         return Status::failure(problemOf(ProblemKind::ShapeOutsidePicture));
     }
@@ -639,28 +640,28 @@ Status renderShape(Document& doc, UndoHistory& history, const RenderSettings& s,
 
 Status RenderShape(Document& doc, UndoHistory& history, const RenderSettings& s,
                    const Image* texture, int x1, int y1, int x2, int y2) {
-    return renderShape(doc, history, s, texture, x1, y1, x2, y2,
-                       [](Image& work, CoveragePlane& coverage, const RenderSettings& settings,
-                          const Image* tex, const ShapeGeometry& g, const EdgeTables& tables) {
-                           // One scanner for each thread beyond the calling one.
-                           FastScan scan(work, coverage, settings, tex, g, tables);
-                           std::vector<FastScan> helpers(
-                               static_cast<std::size_t>(workerThreads() - 1), scan);
-                           return [scan = std::move(scan), helpers = std::move(helpers)](
-                                      const Rect& area) mutable { scan.run(area, helpers); };
-                       });
+    return renderWithScan(doc, history, s, texture, x1, y1, x2, y2,
+                          [](Image& work, CoveragePlane& coverage, const RenderSettings& settings,
+                             const Image* tex, const ShapeGeometry& g, const EdgeTables& tables) {
+                              // One scanner for each thread beyond the calling one.
+                              FastScan scan(work, coverage, settings, tex, g, tables);
+                              std::vector<FastScan> helpers(
+                                  static_cast<std::size_t>(workerThreads() - 1), scan);
+                              return [scan = std::move(scan), helpers = std::move(helpers)](
+                                         const Rect& area) mutable { scan.run(area, helpers); };
+                          });
 }
 
 Status RenderShapeReference(Document& doc, UndoHistory& history, const RenderSettings& s,
                             const Image* texture, int x1, int y1, int x2, int y2) {
-    return renderShape(doc, history, s, texture, x1, y1, x2, y2,
-                       [](Image& work, CoveragePlane& coverage, const RenderSettings& settings,
-                          const Image* tex, const ShapeGeometry& g, const EdgeTables& tables) {
-                           return
-                               [&work, &coverage, &settings, tex, &g, &tables](const Rect& area) {
-                                   referenceScan(work, coverage, settings, tex, g, tables, area);
-                               };
-                       });
+    return renderWithScan(doc, history, s, texture, x1, y1, x2, y2,
+                          [](Image& work, CoveragePlane& coverage, const RenderSettings& settings,
+                             const Image* tex, const ShapeGeometry& g, const EdgeTables& tables) {
+                              return [&work, &coverage, &settings, tex, &g,
+                                      &tables](const Rect& area) {
+                                  referenceScan(work, coverage, settings, tex, g, tables, area);
+                              };
+                          });
 }
 
 Rect ShapeMarginBox(const RenderSettings& s, int x1, int y1, int x2, int y2) {

@@ -39,8 +39,8 @@ constexpr bool tableInOrder() {
         const ShapeParameterRow& row = kTable[i];
         if (static_cast<std::size_t>(row.parameter) != i)
             return false;
-        if (row.kind == Word && (row.minimum != 0 ||
-                                 row.maximum != static_cast<int>(row.words.size()) - 1))
+        if (row.kind == Word &&
+            (row.minimum != 0 || row.maximum != static_cast<int>(row.words.size()) - 1))
             return false;
         if (row.kind == Switch && (row.minimum != 0 || row.maximum != 1))
             return false;

@@ -128,9 +128,7 @@ class ShapeParameters {
 // shape step's own keys.
 class ParameterOverrides {
   public:
-    bool has(ShapeParameter parameter) const {
-        return given_[static_cast<std::size_t>(parameter)];
-    }
+    bool has(ShapeParameter parameter) const { return given_[static_cast<std::size_t>(parameter)]; }
     int operator[](ShapeParameter parameter) const {
         return values_[static_cast<std::size_t>(parameter)];
     }

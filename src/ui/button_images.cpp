@@ -125,12 +125,18 @@ std::vector<QImage> renderButtonImages() {
     images.reserve(kButtonImageCount);
     // Shapes of the six pairs; each is rendered in the selected and the unselected colour.
     const Picture shapes[] = {
-        {true, false, Relief::Raised, Profile::Arched, 1, 1, 22, 22, 5, 11, kSelectedButtonColor, nullptr},
-        {true, false, Relief::Sunken, Profile::Arched, 1, 1, 22, 22, 5, 11, kSelectedButtonColor, nullptr},
-        {false, false, Relief::Raised, Profile::Arched, 4, 4, 19, 19, 3, 8, kSelectedButtonColor, nullptr},
-        {false, true, Relief::Raised, Profile::Arched, 5, 5, 18, 18, 5, 7, kSelectedButtonColor, nullptr},
-        {true, true, Relief::Raised, Profile::Arched, 5, 5, 18, 18, 5, 7, kSelectedButtonColor, nullptr},
-        {true, false, Relief::Raised, Profile::Bevel, 1, 1, 22, 22, 5, 11, kSelectedButtonColor, nullptr},
+        {true, false, Relief::Raised, Profile::Arched, 1, 1, 22, 22, 5, 11, kSelectedButtonColor,
+         nullptr},
+        {true, false, Relief::Sunken, Profile::Arched, 1, 1, 22, 22, 5, 11, kSelectedButtonColor,
+         nullptr},
+        {false, false, Relief::Raised, Profile::Arched, 4, 4, 19, 19, 3, 8, kSelectedButtonColor,
+         nullptr},
+        {false, true, Relief::Raised, Profile::Arched, 5, 5, 18, 18, 5, 7, kSelectedButtonColor,
+         nullptr},
+        {true, true, Relief::Raised, Profile::Arched, 5, 5, 18, 18, 5, 7, kSelectedButtonColor,
+         nullptr},
+        {true, false, Relief::Raised, Profile::Bevel, 1, 1, 22, 22, 5, 11, kSelectedButtonColor,
+         nullptr},
     };
     for (const Picture& shape : shapes) {
         Picture selected = shape;
@@ -140,8 +146,10 @@ std::vector<QImage> renderButtonImages() {
         unselected.color = kUnselectedButtonColor;
         images.push_back(matte(unselected));
     }
-    images.push_back(matte({true, false, Relief::Raised, Profile::Arched, 1, 1, 22, 22, 3, 11, 0, &wheel}));
-    images.push_back(matte({true, false, Relief::Raised, Profile::Arched, 2, 2, 21, 21, 3, 4, 0, &grey}));
+    images.push_back(
+        matte({true, false, Relief::Raised, Profile::Arched, 1, 1, 22, 22, 3, 11, 0, &wheel}));
+    images.push_back(
+        matte({true, false, Relief::Raised, Profile::Arched, 2, 2, 21, 21, 3, 4, 0, &grey}));
     return images;
 }
 

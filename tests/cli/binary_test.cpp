@@ -87,11 +87,15 @@ TEST_F(RenderBinary, ReplayOfShapesUndoRedoAndSaveMatchesTheCore) {
     CoreReplay core(makeColor(0x20, 0x30, 0x40));
     core.settings.SurfaceColor = makeColor(0xc0, 0x80, 0x30);
     ASSERT_TRUE(core.shape({20, 20, 220, 120, {9, 20, 45, 80, 100, true}}).ok());
-    ASSERT_TRUE(core.shape({40, 40, 200, 100, {3, 0, 45, 0, 100, true}, false, false, Relief::Sunken}).ok());
+    ASSERT_TRUE(
+        core.shape({40, 40, 200, 100, {3, 0, 45, 0, 100, true}, false, false, Relief::Sunken})
+            .ok());
     EXPECT_EQ(fileBytes(work.file("two.bmp")), core.bmp(true));
     core.settings.SurfaceColor = makeColor(255, 0, 0);
     ASSERT_TRUE(
-        core.shape({300, 10, 250, 280, {6, 5, 20, 0, 50, false}, false, true, Relief::Raised, false}).ok());
+        core.shape(
+                {300, 10, 250, 280, {6, 5, 20, 0, 50, false}, false, true, Relief::Raised, false})
+            .ok());
     EXPECT_EQ(fileBytes(work.file("three.bmp")), core.bmp(false));
     core.undo();
     ASSERT_TRUE(core.shape({-10, 60, 30, 140, {}, true, true}).ok());
@@ -321,7 +325,8 @@ TEST_F(RenderBinary, ScaleTwoMatchesTheDoubledShapes) {
     core.settings.SurfaceColor = makeColor(0x30, 0x70, 0xc0);
     // The first drag runs up and left, so its press point is the far corner.
     ASSERT_TRUE(core.shape({259, 99, 20, 20, {10, 24, 45, 120, 100, true}}).ok());
-    ASSERT_TRUE(core.shape({40, 60, 239, 61, {2, 0, 45, 0, 100, true}, false, false, Relief::Sunken}).ok());
+    ASSERT_TRUE(
+        core.shape({40, 60, 239, 61, {2, 0, 45, 0, 100, true}, false, false, Relief::Sunken}).ok());
     EXPECT_EQ(fileBytes(work.file("x2.bmp")), core.bmp(true));
 
     // Without --scale the same recipe gives the used part at half the size.

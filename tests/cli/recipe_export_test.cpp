@@ -248,8 +248,10 @@ class RecipeExportTest : public ::testing::Test {
     }
 
     void drag(int x1, int y1, int x2, int y2, int depth = 4) {
-        ASSERT_TRUE(editor_.renderDrag(ShapeParameters::with({{ShapeParameter::Depth, depth}}), x1, y1,
-                                          x2, y2).ok());
+        ASSERT_TRUE(
+            editor_
+                .renderDrag(ShapeParameters::with({{ShapeParameter::Depth, depth}}), x1, y1, x2, y2)
+                .ok());
     }
 
     TempDir dir_;

@@ -247,7 +247,9 @@ TEST(RecipeRunner, OmittedShapeKeysNeverTakeThePreviousShapesValues) {
                           {"op": "shape", "from": [40, 40], "to": [150, 90]})");
     CoreReplay core;
     ASSERT_TRUE(
-        core.shape({10, 10, 200, 120, {15, 30, 70, 90, 60, false}, true, true, Relief::Sunken, false}).ok());
+        core.shape(
+                {10, 10, 200, 120, {15, 30, 70, 90, 60, false}, true, true, Relief::Sunken, false})
+            .ok());
     ASSERT_TRUE(core.shape({40, 40, 150, 90}).ok());
     EXPECT_TRUE(sameImage(core.document.WorkBitmap, runner.editor().document().WorkBitmap));
     const RenderSettings& s = runner.editor().settings();
@@ -413,7 +415,8 @@ TEST(RecipeRunner, ScaleTwoDrawsTheDoubledShapes) {
                            "depth": 2, "relief": "sunken"})");
     CoreReplay core(kWhite);
     ASSERT_TRUE(core.shape({121, 61, 20, 10, {10, 14, 45, 120, 100, true}}).ok());
-    ASSERT_TRUE(core.shape({40, 24, 101, 49, {4, 0, 45, 0, 100, true}, false, false, Relief::Sunken}).ok());
+    ASSERT_TRUE(
+        core.shape({40, 24, 101, 49, {4, 0, 45, 0, 100, true}, false, false, Relief::Sunken}).ok());
     EXPECT_TRUE(sameImage(core.document.WorkBitmap, runner.editor().document().WorkBitmap));
     EXPECT_EQ(core.document.UsedRect, runner.editor().document().UsedRect);
 }

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "base/image.h"
-#include "support/pattern_image.h"
 #include "base/status.h"
 #include "support/image_compare.h"
+#include "support/pattern_image.h"
 #include "support/temp_dir.h"
 
 namespace quorix::test {
@@ -51,7 +51,6 @@ inline std::string colorText(ColorWord c) {
     text << "(r " << redOf(c) << ", g " << greenOf(c) << ", b " << blueOf(c) << ")";
     return text.str();
 }
-
 
 // What a failed decode must leave in its out-parameter: the caller's image, untouched.
 inline Image sentinelImage() {

@@ -98,12 +98,10 @@ std::string documentedValue(const ShapeParameterRow& row) {
             std::string text;
             for (const ParameterWord& word : row.words)
                 text += (text.empty() ? "" : ", ") + quoted(word.key);
-            return text + " (" + quoted(row.words[static_cast<std::size_t>(row.initial)].key) +
-                   ")";
+            return text + " (" + quoted(row.words[static_cast<std::size_t>(row.initial)].key) + ")";
         }
         case ParameterKind::Switch:
-            return std::string("`true`, `false` (`") + (row.initial != 0 ? "true" : "false") +
-                   "`)";
+            return std::string("`true`, `false` (`") + (row.initial != 0 ? "true" : "false") + "`)";
         case ParameterKind::Color:
             return "colour (" + quoted(colorText(static_cast<ColorWord>(row.initial))) + ")";
     }
@@ -127,8 +125,8 @@ std::string documentedValue(const ShapeParameterRow& row) {
     }
     for (const std::string& key : keys) {
         if (std::find(shapeKeys.begin(), shapeKeys.end(), key) == shapeKeys.end())
-            return ::testing::AssertionFailure() << where << ": the shape key \"" << key
-                                                 << "\" is missing";
+            return ::testing::AssertionFailure()
+                   << where << ": the shape key \"" << key << "\" is missing";
     }
     if (shapeKeys != keys) {
         return ::testing::AssertionFailure()
@@ -207,26 +205,27 @@ TEST_F(RecipeDocs, TheOpsTableNamesEveryShapeKey) {
     const std::vector<std::string> keys = tableKeys();
     const std::string range = "`" + keys.front() + "` to `" + keys.back() + "`";
     EXPECT_NE(defaults->find(range), std::string::npos)
-        << kFormatDoc << ": the ops table's row for defaults should name the keys " << range
-        << ": " << *defaults;
+        << kFormatDoc << ": the ops table's row for defaults should name the keys " << range << ": "
+        << *defaults;
 }
 
 TEST_F(RecipeDocs, TheDefaultsSectionListsEveryShapeKey) {
-    const std::string opening = "Sets, for the `shape` steps that follow it, the keys they leave out: any of";
+    const std::string opening =
+        "Sets, for the `shape` steps that follow it, the keys they leave out: any of";
     const std::size_t start = doc_.find(opening);
     ASSERT_NE(start, std::string::npos) << kFormatDoc << ": the defaults section has changed";
     const std::size_t end = doc_.find("with the", start);
     ASSERT_NE(end, std::string::npos);
-    EXPECT_TRUE(namesTheTableKeys(quotedNames(doc_.substr(start + opening.size(),
-                                                          end - start - opening.size())),
-                                  {}, kFormatDoc + ", the keys a defaults step takes"));
+    EXPECT_TRUE(namesTheTableKeys(
+        quotedNames(doc_.substr(start + opening.size(), end - start - opening.size())), {},
+        kFormatDoc + ", the keys a defaults step takes"));
 
-    static const char* const kNumbers[] = {"zero", "one", "two", "three", "four", "five",
-                                           "six", "seven", "eight", "nine", "ten", "eleven",
-                                           "twelve", "thirteen", "fourteen", "fifteen"};
+    static const char* const kNumbers[] = {
+        "zero",  "one",  "two", "three",  "four",   "five",     "six",      "seven",
+        "eight", "nine", "ten", "eleven", "twelve", "thirteen", "fourteen", "fifteen"};
     ASSERT_LT(kShapeParameterCount, std::size(kNumbers));
-    const std::string count = std::string("a key other than those ") +
-                              kNumbers[kShapeParameterCount];
+    const std::string count =
+        std::string("a key other than those ") + kNumbers[kShapeParameterCount];
     EXPECT_NE(doc_.find(count), std::string::npos)
         << kFormatDoc << ": the defaults section should say \"" << count << "\"";
 }

@@ -15,7 +15,6 @@
 namespace quorix {
 namespace {
 
-
 std::string repeated(const std::string& piece, std::size_t times) {
     std::string text;
     text.reserve(piece.size() * times);
@@ -165,7 +164,8 @@ TEST(RecipeLimits, NamesKeysAndValuesInMessagesAreEscapedAndCut) {
          R"({"steps": [{"op": "undo", "\u001b]0;owned\u0007": 1}]})",
          "step 0 (undo): unknown key \"\\x1b]0;owned\\x07\" (allowed: none)"},
         {"newline in a top-level key", R"({"steps": [], "a\nquorix-render: all good": 1})",
-         "unknown key \"a\\nquorix-render: all good\" at the top level (allowed: steps, styles, states)"},
+         "unknown key \"a\\nquorix-render: all good\" at the top level (allowed: steps, styles, "
+         "states)"},
         {"C1 control in a key",
          "{\"steps\": [{\"op\": \"undo\", \"\xc2\x9b"
          "2J\": 1}]}",

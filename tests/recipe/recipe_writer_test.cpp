@@ -45,24 +45,37 @@ TEST(RecipeWriter, WritesOneStepALine) {
     ASSERT_EQ(written.problem, WriteProblem::None) << written.detail;
     EXPECT_EQ(written.text,
               "{\"steps\": [\n"
-              R"(  {"op": "new", "background": "#ffffff"},)" "\n"
-              R"(  {"op": "new", "background": "surface"},)" "\n"
-              R"(  {"op": "open", "file": "art/a \"b\".bmp"},)" "\n"
-              R"(  {"op": "texture", "file": "t.bmp"},)" "\n"
-              R"(  {"op": "color", "value": "#3070c0"},)" "\n"
-              R"(  {"op": "colorize", "on": true},)" "\n"
-              R"(  {"op": "defaults"},)" "\n"
+              R"(  {"op": "new", "background": "#ffffff"},)"
+              "\n"
+              R"(  {"op": "new", "background": "surface"},)"
+              "\n"
+              R"(  {"op": "open", "file": "art/a \"b\".bmp"},)"
+              "\n"
+              R"(  {"op": "texture", "file": "t.bmp"},)"
+              "\n"
+              R"(  {"op": "color", "value": "#3070c0"},)"
+              "\n"
+              R"(  {"op": "colorize", "on": true},)"
+              "\n"
+              R"(  {"op": "defaults"},)"
+              "\n"
               R"(  {"op": "shape", "from": [20, 30], "to": [80, 60], "depth": 7, "radius": 0, )"
               R"("area": "inner", "relief": "raised", "profile": "arched", "contrast": 45, )"
-              R"("gloss": 0, "opacity": 100, "antialias": true, "light": 135},)" "\n"
+              R"("gloss": 0, "opacity": 100, "antialias": true, "light": 135},)"
+              "\n"
               R"(  {"op": "shape", "from": [-5, 0], "to": [9, 1000000], "depth": 6, "radius": 0, )"
               R"("area": "both", "relief": "raised", "profile": "arched", "contrast": 45, )"
               R"("gloss": 0, "opacity": 100, "antialias": false, "anchor": "shape", )"
-              R"("light": 135},)" "\n"
-              R"(  {"op": "undo"},)" "\n"
-              R"(  {"op": "redo"},)" "\n"
-              R"(  {"op": "save", "file": "out.png", "border": false, "transparent": true},)" "\n"
-              R"(  {"op": "save", "file": "plain.bmp"})" "\n"
+              R"("light": 135},)"
+              "\n"
+              R"(  {"op": "undo"},)"
+              "\n"
+              R"(  {"op": "redo"},)"
+              "\n"
+              R"(  {"op": "save", "file": "out.png", "border": false, "transparent": true},)"
+              "\n"
+              R"(  {"op": "save", "file": "plain.bmp"})"
+              "\n"
               "]}\n");
 }
 
@@ -106,9 +119,23 @@ class RandomSteps {
     // A non-empty UTF-8 name without NUL: quotes, backslashes, control characters, DEL and
     // characters of two, three and four bytes among plain letters.
     std::string name() {
-        static const char* const kPieces[] = {"a", "Z", "0", "/", ".", " ", "\"", "\\", "\n",
-                                              "\x01", "\x1f", "\x7f", "\xc3\xa9", "\xe4\xb8\xad",
-                                              "\xf0\x9f\x99\x82", "-", "_"};
+        static const char* const kPieces[] = {"a",
+                                              "Z",
+                                              "0",
+                                              "/",
+                                              ".",
+                                              " ",
+                                              "\"",
+                                              "\\",
+                                              "\n",
+                                              "\x01",
+                                              "\x1f",
+                                              "\x7f",
+                                              "\xc3\xa9",
+                                              "\xe4\xb8\xad",
+                                              "\xf0\x9f\x99\x82",
+                                              "-",
+                                              "_"};
         std::string text;
         const int length = pick(1, 12);
         for (int i = 0; i < length; ++i)
@@ -130,9 +157,8 @@ class RandomSteps {
     ShapeStep shape() {
         ShapeStep s{coordinate(), coordinate(), coordinate(), coordinate(), {}};
         for (const ShapeParameterRow& row : shapeParameterTable()) {
-            const int value = row.kind == ParameterKind::Color
-                                  ? static_cast<int>(color())
-                                  : pick(row.minimum, row.maximum);
+            const int value = row.kind == ParameterKind::Color ? static_cast<int>(color())
+                                                               : pick(row.minimum, row.maximum);
             s.parameters.set(row.parameter, value);
         }
         return s;
@@ -180,8 +206,8 @@ class RandomSteps {
                 line = text.find('\n', line + 1);
             const std::size_t end = line == std::string::npos ? line : text.find('\n', line + 1);
             return ::testing::AssertionFailure()
-                   << "step " << i << " (" << opName(written[i]) << ") reads back otherwise: "
-                   << text.substr(line + 1, end - line - 1);
+                   << "step " << i << " (" << opName(written[i])
+                   << ") reads back otherwise: " << text.substr(line + 1, end - line - 1);
         }
     }
     return ::testing::AssertionSuccess();
@@ -221,12 +247,21 @@ TEST(RecipeWriter, WhatARecipeCannotSayIsRefusedWithNoText) {
          "bad\xff.bmp",
          1},
         {"an overlong form", {TextureStep{"\xc0\xaf"}}, WriteProblem::NameNotText, "\xc0\xaf", 0},
-        {"a surrogate", {TextureStep{"\xed\xa0\x80"}}, WriteProblem::NameNotText, "\xed\xa0\x80",
+        {"a surrogate",
+         {TextureStep{"\xed\xa0\x80"}},
+         WriteProblem::NameNotText,
+         "\xed\xa0\x80",
          0},
-        {"a cut sequence", {SaveStep{"a\xe4\xb8.png"}}, WriteProblem::NameNotText,
-         "a\xe4\xb8.png", 0},
-        {"an empty name", {UndoStep{}, UndoStep{}, TextureStep{""}}, WriteProblem::NameNotText,
-         "", 2},
+        {"a cut sequence",
+         {SaveStep{"a\xe4\xb8.png"}},
+         WriteProblem::NameNotText,
+         "a\xe4\xb8.png",
+         0},
+        {"an empty name",
+         {UndoStep{}, UndoStep{}, TextureStep{""}},
+         WriteProblem::NameNotText,
+         "",
+         2},
         {"a NUL in a name",
          {OpenStep{std::string("a\0b.bmp", 7)}},
          WriteProblem::NameNotText,

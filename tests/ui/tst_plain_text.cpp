@@ -111,11 +111,16 @@ void TestPlainText::cleanup() {
 void TestPlainText::outsideTextInMessagesIsPlain_data() {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("extension");
-    QTest::newRow("PNG refused on open for memory") << "open" << ".png";
-    QTest::newRow("BMP refused on open for memory") << "open" << ".bmp";
-    QTest::newRow("texture that cannot be read") << "texture" << ".bmp";
-    QTest::newRow("save with an unknown type") << "save" << ".gif";
-    QTest::newRow("recipe whose name is not .json") << "recipe" << ".txt";
+    QTest::newRow("PNG refused on open for memory") << "open"
+                                                    << ".png";
+    QTest::newRow("BMP refused on open for memory") << "open"
+                                                    << ".bmp";
+    QTest::newRow("texture that cannot be read") << "texture"
+                                                 << ".bmp";
+    QTest::newRow("save with an unknown type") << "save"
+                                               << ".gif";
+    QTest::newRow("recipe whose name is not .json") << "recipe"
+                                                    << ".txt";
 }
 
 void TestPlainText::outsideTextInMessagesIsPlain() {
@@ -136,7 +141,9 @@ void TestPlainText::outsideTextInMessagesIsPlain() {
         file.write("BM this is no bitmap");
         file.close();
         windows->surfaceForm().setTextureChooser([path] { return std::optional<QString>(path); });
-        windows->surfaceForm().findChild<QToolButton*>(QStringLiteral("chooseTextureButton"))->click();
+        windows->surfaceForm()
+            .findChild<QToolButton*>(QStringLiteral("chooseTextureButton"))
+            ->click();
     } else {
         drawShape();
         dialogs->fileAnswers.push_back(path);

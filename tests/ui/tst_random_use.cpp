@@ -979,8 +979,8 @@ QString TestRandomUse::shapeButton() {
     static const std::vector<Choice> choices = {
         {"areaFrameButton", false, false, {}, {}}, {"areaInnerButton", true, false, {}, {}},
         {"areaOuterButton", false, true, {}, {}},  {"areaBothButton", true, true, {}, {}},
-        {"reliefRaisedButton", {}, {}, 1.0f, {}},    {"reliefSunkenButton", {}, {}, -1.0f, {}},
-        {"profileBevelButton", {}, {}, {}, false},   {"profileArchedButton", {}, {}, {}, true},
+        {"reliefRaisedButton", {}, {}, 1.0f, {}},  {"reliefSunkenButton", {}, {}, -1.0f, {}},
+        {"profileBevelButton", {}, {}, {}, false}, {"profileArchedButton", {}, {}, {}, true},
     };
     const Choice& c = oneOf(choices);
     log_ = QStringLiteral("shape button %1").arg(QLatin1String(c.name));
@@ -1033,8 +1033,8 @@ QString TestRandomUse::trackBar() {
     TSurfaceForm& surface = windows_->surfaceForm();
     if (!surface.isVisible())
         return toolWindow();
-    auto* bar =
-        surface.findChild<QSlider*>(oneOf(std::vector<QString>{"contrastTrackBar", "opacityTrackBar", "glossTrackBar"}));
+    auto* bar = surface.findChild<QSlider*>(
+        oneOf(std::vector<QString>{"contrastTrackBar", "opacityTrackBar", "glossTrackBar"}));
     if (chance(50)) {
         const auto kind = oneOf(std::vector<QAbstractSlider::SliderAction>{
             QAbstractSlider::SliderSingleStepAdd, QAbstractSlider::SliderSingleStepSub,

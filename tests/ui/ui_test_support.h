@@ -259,7 +259,6 @@ inline QString firstDifference(const Image& expected, const Image& actual) {
     return QString();
 }
 
-
 // Writes `image` as a BMP file; fails the test on error.
 inline bool writeBmp(const QString& path, const Image& image) {
     return writeBmpFile(path.toStdString(), image).ok();

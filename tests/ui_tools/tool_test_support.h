@@ -22,10 +22,10 @@
 #include <utility>
 #include <vector>
 
-#include "support/pattern_image.h"
-#include "ui/image_convert.h"
 #include "app/editor.h"
 #include "support/fake_user_interface.h"
+#include "support/pattern_image.h"
+#include "ui/image_convert.h"
 
 namespace quorix::testing {
 

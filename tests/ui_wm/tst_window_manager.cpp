@@ -30,9 +30,9 @@
 #include "ui/about_box.h"
 #include "ui/app_windows.h"
 #include "ui/application.h"
+#include "ui/canvas.h"
 #include "ui/dialog_runner.h"
 #include "ui/main_window.h"
-#include "ui/canvas.h"
 #include "ui/qsettings_store.h"
 #include "ui/shape_form.h"
 #include "ui/surface_form.h"
@@ -371,7 +371,8 @@ void TestWindowManager::typedTexturePathLeavesTheNextDragAlone() {
                                  " && sleep 0.5 && xdotool type --delay 40 \"$0\""
                                  " && sleep 0.5 && xdotool key Return"),
                   path});
-    auto* button = windows_->surfaceForm().findChild<QToolButton*>(QStringLiteral("chooseTextureButton"));
+    auto* button =
+        windows_->surfaceForm().findChild<QToolButton*>(QStringLiteral("chooseTextureButton"));
     QVERIFY(button);
     QTest::mouseClick(button, Qt::LeftButton);
     QVERIFY(typist.waitForFinished(kProcessTimeoutMs));
