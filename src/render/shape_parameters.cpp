@@ -1,7 +1,5 @@
 #include "render/shape_parameters.h"
 
-#include <algorithm>
-
 namespace quorix {
 
 namespace {
@@ -61,22 +59,6 @@ const ShapeParameterRow& parameterRow(ShapeParameter parameter) {
     return kTable[static_cast<std::size_t>(parameter)];
 }
 
-const ShapeParameterRow* findParameter(std::string_view key) {
-    for (const ShapeParameterRow& row : kTable) {
-        if (row.key == key)
-            return &row;
-    }
-    return nullptr;
-}
-
-int wordIndex(const ShapeParameterRow& row, std::string_view word) {
-    for (std::size_t i = 0; i < row.words.size(); ++i) {
-        if (row.words[i].key == word)
-            return static_cast<int>(i);
-    }
-    return -1;
-}
-
 ShapeParameters::ShapeParameters() {
     for (std::size_t i = 0; i < kTable.size(); ++i)
         values_[i] = kTable[i].initial;
@@ -93,10 +75,6 @@ ShapeParameters ShapeParameters::with(
 void ShapeParameters::setArea(bool inner, bool outer) {
     setArea(inner ? (outer ? ShapeArea::Both : ShapeArea::Inner)
                   : (outer ? ShapeArea::Outer : ShapeArea::Frame));
-}
-
-bool ParameterOverrides::empty() const {
-    return std::none_of(given_.begin(), given_.end(), [](bool given) { return given; });
 }
 
 void ParameterOverrides::override(const ParameterOverrides& over) {

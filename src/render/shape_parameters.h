@@ -68,10 +68,6 @@ struct ShapeParameterRow {
 // The rows in the order of ShapeParameter.
 std::span<const ShapeParameterRow, kShapeParameterCount> shapeParameterTable();
 const ShapeParameterRow& parameterRow(ShapeParameter parameter);
-// The row whose recipe key is `key`, or nullptr.
-const ShapeParameterRow* findParameter(std::string_view key);
-// The index of `word` among a word row's words, or -1.
-int wordIndex(const ShapeParameterRow& row, std::string_view word);
 
 enum class ShapeArea { Frame, Inner, Outer, Both };
 enum class Relief { Raised, Sunken };
@@ -136,7 +132,6 @@ class ParameterOverrides {
         given_[static_cast<std::size_t>(parameter)] = true;
         values_[static_cast<std::size_t>(parameter)] = value;
     }
-    bool empty() const;
 
     // Sets every parameter given in `over` over this one's.
     void override(const ParameterOverrides& over);

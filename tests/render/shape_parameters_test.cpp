@@ -8,16 +8,12 @@
 namespace quorix {
 namespace {
 
-TEST(ShapeParameters, EveryRowHasOneKeyAndItsWordsAreFound) {
+TEST(ShapeParameters, EveryRowHasOneKeyAndCaptionsForItsControl) {
     std::set<std::string> keys;
     for (const ShapeParameterRow& row : shapeParameterTable()) {
         SCOPED_TRACE(std::string(row.key));
         EXPECT_TRUE(keys.insert(std::string(row.key)).second);
-        EXPECT_EQ(findParameter(row.key), &row);
         EXPECT_EQ(&parameterRow(row.parameter), &row);
-        for (std::size_t i = 0; i < row.words.size(); ++i)
-            EXPECT_EQ(wordIndex(row, row.words[i].key), static_cast<int>(i));
-        EXPECT_EQ(wordIndex(row, "no such word"), -1);
         // A control has a caption, or (a bar of picture buttons) captions on its words.
         if (row.control == ParameterControl::PictureButtons) {
             for (const ParameterWord& word : row.words)
@@ -26,7 +22,6 @@ TEST(ShapeParameters, EveryRowHasOneKeyAndItsWordsAreFound) {
             EXPECT_EQ(row.caption.empty(), row.control == ParameterControl::None);
         }
     }
-    EXPECT_EQ(findParameter("Depth"), nullptr);
 }
 
 TEST(ShapeParameters, StartAtTheControlsInitialPositions) {
@@ -70,8 +65,6 @@ TEST(ParameterOverrides, LayersOverrideOnlyWhatTheyGive) {
     ParameterOverrides own;
     own.set(ShapeParameter::Gloss, 0);
     own.set(ShapeParameter::Relief, static_cast<int>(Relief::Sunken));
-    EXPECT_TRUE(ParameterOverrides().empty());
-    EXPECT_FALSE(own.empty());
 
     ParameterOverrides keys = defaults;
     keys.override(own);
