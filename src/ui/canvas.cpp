@@ -40,7 +40,8 @@ QRgb Canvas::displayColor(ColorWord color) {
 }
 
 void Canvas::refreshView(const Image& work, ColorWord backColor, const Rect& changed) {
-    if (display_.width() != work.width() || display_.height() != work.height()) {
+    const bool resized = display_.width() != work.width() || display_.height() != work.height();
+    if (resized) {
         display_ = QImage(work.width(), work.height(), QImage::Format_RGB32);
         convertArea(work, Rect{0, 0, work.width(), work.height()}, display_);
     } else {
@@ -50,7 +51,38 @@ void Canvas::refreshView(const Image& work, ColorWord backColor, const Rect& cha
         backColor_ = backColor;
         fill_ = displayColor(backColor);
     }
+    if (resized)
+        emit contentSizeChanged();
     repaint();
+}
+
+void Canvas::setZoom(CanvasZoom zoom) {
+    if (zoom == zoom_)
+        return;
+    zoom_ = zoom;
+    if (previewArea_)
+        previewArea_ = previewAreaAtZoom();
+    emit contentSizeChanged();
+    update();
+}
+
+void Canvas::setPixelGrid(bool shown) {
+    if (shown == pixelGrid_)
+        return;
+    pixelGrid_ = shown;
+    update();
+}
+
+QSize Canvas::contentSize() const {
+    return zoom_.toView(display_.size()) + QSize(2 * kCanvasOffset, 2 * kCanvasOffset);
+}
+
+QPoint Canvas::pictureAt(QPoint point) const {
+    return zoom_.toPicture(point - QPoint(kCanvasOffset, kCanvasOffset));
+}
+
+QRect Canvas::canvasRectOf(const QRect& pictureRect) const {
+    return zoom_.toView(pictureRect).translated(kCanvasOffset, kCanvasOffset);
 }
 
 QRegion Canvas::bandOutline(const QRect& band) {
@@ -69,11 +101,20 @@ QRegion Canvas::bandOutline(const QRect& band) {
     return outline;
 }
 
+QRegion Canvas::bandOnCanvas(const QRect& band) const {
+    // Shrunk, neighbouring spans may share canvas pixels; the union holds each once, so that
+    // the XOR never takes a pixel back.
+    QRegion onCanvas;
+    for (const QRect& part : bandOutline(band))
+        onCanvas += canvasRectOf(part);
+    return onCanvas;
+}
+
 void Canvas::drawRubberBand(QPoint a, QPoint b) {
     const QRect band = normalisedBand(a, b);
-    QRegion dirty = bandOutline(band);
+    QRegion dirty = bandOnCanvas(band);
     if (band_)
-        dirty += bandOutline(*band_);
+        dirty += bandOnCanvas(*band_);
     band_ = band;
     repaint(dirty);
 }
@@ -81,37 +122,44 @@ void Canvas::drawRubberBand(QPoint a, QPoint b) {
 void Canvas::removeRubberBand() {
     if (!band_)
         return;
-    const QRegion dirty = bandOutline(*band_);
+    const QRegion dirty = bandOnCanvas(*band_);
     band_.reset();
     repaint(dirty);
 }
 
 void Canvas::showPreview(const Image& pixels, QPoint topLeft) {
-    const QPoint origin = topLeft + QPoint(kCanvasOffset, kCanvasOffset);
-    const QRect inside(kCanvasOffset, kCanvasOffset, width() - 2 * kCanvasOffset,
-                       height() - 2 * kCanvasOffset);
-    const QRect area = QRect(origin, QSize(pixels.width(), pixels.height())).intersected(inside);
     QRegion dirty;
     if (previewArea_)
         dirty += *previewArea_;
-    if (area.isEmpty()) {
-        previewArea_.reset();
-        repaint(dirty);
-        return;
-    }
+    previewOrigin_ = topLeft;
+    previewImage_ = QImage();
+    previewArea_.reset();
     const std::size_t count =
         static_cast<std::size_t>(pixels.width()) * static_cast<std::size_t>(pixels.height());
-    if (previewPixels_.size() < count)
-        previewPixels_.resize(count);
-    previewImage_ = QImage(reinterpret_cast<uchar*>(previewPixels_.data()), pixels.width(),
-                           pixels.height(), pixels.width() * 4, QImage::Format_RGB32);
-    const QRect block = area.translated(-origin);
-    convertArea(pixels, Rect{block.left(), block.top(), block.right() + 1, block.bottom() + 1},
-                previewImage_);
-    previewOrigin_ = origin;
-    previewArea_ = area;
-    dirty += area;
+    if (count > 0) {
+        if (previewPixels_.size() < count)
+            previewPixels_.resize(count);
+        previewImage_ = QImage(reinterpret_cast<uchar*>(previewPixels_.data()), pixels.width(),
+                               pixels.height(), pixels.width() * 4, QImage::Format_RGB32);
+        previewArea_ = previewAreaAtZoom();
+    }
+    if (previewArea_) {
+        convertArea(pixels, Rect{0, 0, pixels.width(), pixels.height()}, previewImage_);
+        dirty += *previewArea_;
+    }
     repaint(dirty);
+}
+
+std::optional<QRect> Canvas::previewAreaAtZoom() const {
+    if (previewImage_.isNull())
+        return std::nullopt;
+    const QRect inside(kCanvasOffset, kCanvasOffset, width() - 2 * kCanvasOffset,
+                       height() - 2 * kCanvasOffset);
+    const QRect area =
+        canvasRectOf(QRect(previewOrigin_, previewImage_.size())).intersected(inside);
+    if (area.isEmpty())
+        return std::nullopt;
+    return area;
 }
 
 void Canvas::removePreview() {
@@ -134,25 +182,23 @@ void Canvas::paintEvent(QPaintEvent* event) {
 }
 
 void Canvas::paintCanvas(QPainter& painter, const QRect& exposed) {
-    const int w = display_.width();
-    const int h = display_.height();
+    const QSize shown = zoom_.toView(display_.size());
+    const int w = shown.width();
+    const int h = shown.height();
     const int cw = width();
     const int ch = height();
 
-    // The document, 1:1, clipped only by the canvas's own edges; under a preview only what the
-    // preview leaves uncovered.
+    // The document's pixels under the exposed part, each a square of the zoom (nearest
+    // neighbour: no smoothing), clipped by the paint's own region.
     const QRect source =
-        exposed.translated(-kCanvasOffset, -kCanvasOffset).intersected(display_.rect());
-    if (!source.isEmpty() && !previewArea_) {
-        painter.drawImage(source.topLeft() + QPoint(kCanvasOffset, kCanvasOffset), display_,
-                          source);
-    } else if (!source.isEmpty()) {
-        QRegion uncovered(source.translated(kCanvasOffset, kCanvasOffset));
-        uncovered -= *previewArea_;
-        for (const QRect& part : uncovered) {
-            painter.drawImage(part.topLeft(), display_,
-                              part.translated(-kCanvasOffset, -kCanvasOffset));
-        }
+        QRect(pictureAt(exposed.topLeft()), pictureAt(exposed.bottomRight()))
+            .intersected(display_.rect());
+    if (!source.isEmpty()) {
+        if (zoom_ == CanvasZoom{})
+            painter.drawImage(source.topLeft() + QPoint(kCanvasOffset, kCanvasOffset), display_,
+                              source);
+        else
+            painter.drawImage(canvasRectOf(source), display_, source);
     }
 
     // Right of the document as high as it, then below it across the inner width.
@@ -171,8 +217,27 @@ void Canvas::paintCanvas(QPainter& painter, const QRect& exposed) {
     // The preview over document and fills, inside the frame.
     if (previewArea_) {
         const QRect target = previewArea_->intersected(exposed);
-        if (!target.isEmpty())
-            painter.drawImage(target.topLeft(), previewImage_, target.translated(-previewOrigin_));
+        if (!target.isEmpty()) {
+            painter.save();
+            painter.setClipRect(target, Qt::IntersectClip);
+            painter.drawImage(canvasRectOf(QRect(previewOrigin_, previewImage_.size())),
+                              previewImage_);
+            painter.restore();
+        }
+    }
+
+    // The pixel grid: a line along the left and top edge of every magnified pixel.
+    if (pixelGrid_ && zoom_.magnify >= kPixelGridFromMagnify && !source.isEmpty()) {
+        const QColor line(0x80, 0x80, 0x80, 0x60);
+        const QRect picture = canvasRectOf(source);
+        for (int x = source.left(); x <= source.right(); ++x)
+            painter.fillRect(QRect(canvasRectOf(QRect(x, 0, 1, 1)).left(), picture.top(), 1,
+                                   picture.height()),
+                             line);
+        for (int y = source.top(); y <= source.bottom(); ++y)
+            painter.fillRect(QRect(picture.left(), canvasRectOf(QRect(0, y, 1, 1)).top(),
+                                   picture.width(), 1),
+                             line);
     }
 
     // The sunken two-pixel frame: shadow and black above and to the left, highlight and face
@@ -197,7 +262,7 @@ void Canvas::paintCanvas(QPainter& painter, const QRect& exposed) {
     if (band_) {
         // XOR with 0x808080: drawing the same band twice restores every pixel.
         painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-        for (const QRect& part : bandOutline(*band_))
+        for (const QRect& part : bandOnCanvas(*band_))
             painter.fillRect(part, kBandColor);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
@@ -205,15 +270,21 @@ void Canvas::paintCanvas(QPainter& painter, const QRect& exposed) {
 
 void Canvas::mousePressEvent(QMouseEvent* event) {
     pressedButton_ = event->button();
-    emit pressed(event->position().toPoint());
+    const QPoint point = event->position().toPoint();
+    emit pressed(pictureAt(point), point.x() >= 0);
 }
 
 void Canvas::mouseMoveEvent(QMouseEvent* event) {
-    emit moved(event->position().toPoint());
+    emit moved(pictureAt(event->position().toPoint()));
 }
 
 void Canvas::mouseReleaseEvent(QMouseEvent* event) {
-    emit released(event->position().toPoint());
+    emit released(pictureAt(event->position().toPoint()));
+}
+
+void Canvas::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    emit pointerLeft();
 }
 
 }  // namespace quorix

@@ -13,6 +13,7 @@
 #include "base/color.h"
 #include "base/image.h"
 #include "base/rect.h"
+#include "ui/canvas_zoom.h"
 
 namespace quorix {
 
@@ -20,11 +21,12 @@ namespace quorix {
 // two-pixel sunken frame.
 constexpr int kCanvasOffset = 2;
 
-// The canvas: shows the document 1:1 with its top-left pixel at canvas (2, 2), fills the rest
-// inside a sunken two-pixel frame with the background colour, and draws the rubber band in XOR.
-// It keeps a display copy of the document so that a paint only copies pixels; refreshView
-// converts just the rectangle that changed. Mouse input is passed on as signals in canvas
-// coordinates, which lie outside the canvas while a pressed button is dragged beyond its edges.
+// The canvas: shows the document at its zoom (nearest neighbour) with its top-left pixel at
+// canvas (2, 2), fills the rest inside a sunken two-pixel frame with the background colour, and
+// draws the rubber band in XOR. It keeps a display copy of the document so that a paint only
+// copies pixels; refreshView converts just the rectangle that changed. Mouse input is passed on
+// as signals in picture coordinates (the picture pixel under the pointer at any zoom), which lie
+// outside the picture while a pressed button is dragged beyond the canvas's edges.
 class Canvas : public QWidget {
     Q_OBJECT
   public:
@@ -34,8 +36,21 @@ class Canvas : public QWidget {
     // (all of it when the document's size changed), then repaints the whole canvas at once.
     void refreshView(const Image& work, ColorWord backColor, const Rect& changed);
 
-    // Moves the XOR band to the outline through the columns and rows of corners a and b (canvas
-    // coordinates, both included), repainting only the old and the new outline.
+    // The zoom; the canvas asks for its new content size (contentSizeChanged).
+    void setZoom(CanvasZoom zoom);
+    CanvasZoom zoom() const { return zoom_; }
+    // Lines between the picture's pixels from kPixelGridFromMagnify times on.
+    void setPixelGrid(bool shown);
+    bool pixelGrid() const { return pixelGrid_; }
+    // The size the picture needs at the zoom, frame included.
+    QSize contentSize() const;
+    // The picture pixel under canvas point `point` (floor, also beyond the picture).
+    QPoint pictureAt(QPoint point) const;
+    // The canvas pixels that show the picture pixels in `pictureRect`.
+    QRect canvasRectOf(const QRect& pictureRect) const;
+
+    // Moves the XOR band to the outline through the columns and rows of picture pixels a and b
+    // (both included), repainting only the old and the new outline.
     void drawRubberBand(QPoint a, QPoint b);
     // Forgets the band without repainting; the next paint leaves it out.
     void forgetRubberBand() { band_.reset(); }
@@ -44,9 +59,8 @@ class Canvas : public QWidget {
     bool rubberBandShown() const { return band_.has_value(); }
 
     // Shows `pixels`, a block of the document with its top-left pixel at document pixel
-    // `topLeft`, over the document (the live preview of a drag): converts only the part inside
-    // the canvas's frame and repaints the old and the new block. The display memory is kept
-    // from one call to the next.
+    // `topLeft`, over the document (the live preview of a drag), and repaints the old and the
+    // new block. The display memory is kept from one call to the next.
     void showPreview(const Image& pixels, QPoint topLeft);
     // Takes the preview off, repainting its block, and gives its memory back.
     void removePreview();
@@ -68,28 +82,41 @@ class Canvas : public QWidget {
     static QRegion bandOutline(const QRect& band);
 
   signals:
-    void pressed(QPoint point);
+    // `onCanvas` is false for a press left of the canvas, which a second button makes while
+    // the first drags beyond the left edge.
+    void pressed(QPoint point, bool onCanvas);
     void moved(QPoint point);
     void released(QPoint point);
+    // The pointer left the canvas with no button held.
+    void pointerLeft();
+    // The zoom or the picture's size changed the size the canvas asks for.
+    void contentSizeChanged();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
   private:
     void paintCanvas(QPainter& painter, const QRect& exposed);
     QRgb displayColor(ColorWord color);
+    // The canvas pixels of the band's outline, each once.
+    QRegion bandOnCanvas(const QRect& band) const;
+    // The part of the canvas inside the frame that the preview's block covers.
+    std::optional<QRect> previewAreaAtZoom() const;
 
     QImage display_;
     ColorWord backColor_ = 0;
     QRgb fill_ = 0;
-    std::optional<QRect> band_;  // left, top, right, bottom included
+    CanvasZoom zoom_;
+    bool pixelGrid_ = false;
+    std::optional<QRect> band_;  // picture pixels: left, top, right, bottom included
 
     // The preview: its block as Format_RGB32 over previewPixels_ (the memory kept between
-    // frames), the canvas position of the block's top-left pixel, and the part of the canvas
-    // inside the frame that it covers (converted and painted).
+    // frames), the picture position of the block's top-left pixel, and the part of the canvas
+    // inside the frame that it covers.
     std::vector<std::uint32_t> previewPixels_;
     QImage previewImage_;
     QPoint previewOrigin_;

@@ -1,6 +1,8 @@
 #include "ui/canvas_drag.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
 #include <cstdlib>
@@ -14,13 +16,6 @@
 
 namespace quorix {
 
-namespace {
-
-// The x of start_ while no drag is in progress.
-constexpr int kNoDrag = -9999;
-
-}  // namespace
-
 CanvasDrag::CanvasDrag(Editor& editor, Canvas& canvas, QLabel& sizeReadout,
                        const QAction& antiAlias, const QAction& livePreview,
                        CommandRunner runCommand, QObject* parent)
@@ -30,8 +25,7 @@ CanvasDrag::CanvasDrag(Editor& editor, Canvas& canvas, QLabel& sizeReadout,
       sizeReadout_(sizeReadout),
       antiAlias_(antiAlias),
       livePreview_(livePreview),
-      runCommand_(std::move(runCommand)),
-      start_(kNoDrag, 0) {
+      runCommand_(std::move(runCommand)) {
     previewTimer_ = new QTimer(this);
     previewTimer_->setSingleShot(true);
     previewTimer_->setInterval(0);
@@ -43,13 +37,15 @@ void CanvasDrag::setToolWindows(const TShapeForm* shapeForm, const TSurfaceForm*
     surfaceForm_ = surfaceForm;
 }
 
-void CanvasDrag::press(QPoint point) {
+void CanvasDrag::press(QPoint point, bool onCanvas) {
     // A press during a drag starts it again from its own point; the preview of the old
     // rectangle goes.
     if (previewing_)
         endPreview(false);
     start_ = point;
+    dragging_ = onCanvas;
     moved_ = false;
+    listenForEscape(dragging_);
     previewing_ =
         dragging() && livePreview_.isChecked() && canvas_.pressedButton() == Qt::LeftButton;
     // A second button pressed while the first drags beyond the left edge arrives at a negative
@@ -77,13 +73,43 @@ void CanvasDrag::move(QPoint point) {
         showSize(point);
         return;
     }
-    const Rect& used = editor_.document().UsedRect;
-    if (used.Right < 0) {
-        sizeReadout_.setText(QString());
+    // The pointer's picture pixel while it is over the picture.
+    const Image& picture = editor_.document().WorkBitmap;
+    if (point.x() >= 0 && point.y() >= 0 && point.x() < picture.width() &&
+        point.y() < picture.height()) {
+        sizeReadout_.setText(QString::asprintf("(%d, %d)", point.x(), point.y()));
     } else {
-        sizeReadout_.setText(QString::asprintf("(%d, %d)", point.x() - kCanvasOffset - used.Left,
-                                               point.y() - kCanvasOffset - used.Top));
+        sizeReadout_.setText(QString());
     }
+}
+
+void CanvasDrag::pointerLeft() {
+    if (!dragging())
+        sizeReadout_.setText(QString());
+}
+
+void CanvasDrag::listenForEscape(bool listen) {
+    // Escape reaches the drag wherever the keyboard focus is (a menu bar left active by a
+    // mnemonic, a tool window): the application's filter sees every key first.
+    if (listen == listeningForEscape_)
+        return;
+    listeningForEscape_ = listen;
+    if (listen)
+        QCoreApplication::instance()->installEventFilter(this);
+    else
+        QCoreApplication::instance()->removeEventFilter(this);
+}
+
+bool CanvasDrag::eventFilter(QObject* watched, QEvent* event) {
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && previewing_) {
+        // The override is taken so that no shortcut on Escape claims the key first.
+        event->accept();
+        if (event->type() == QEvent::KeyPress)
+            cancel();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void CanvasDrag::showSize(QPoint point) {
@@ -102,18 +128,19 @@ void CanvasDrag::release(QPoint point) {
     previewEnd_.reset();
     previewTimer_->stop();
     editor_.endPreview();
-    start_.setX(kNoDrag);
+    dragging_ = false;
+    listenForEscape(false);
     bandShown_ = false;
     canvas_.forgetRubberBand();
     canvas_.forgetPreview();
+    // The size belongs to the drag; nothing is dragged any more.
+    sizeReadout_.setText(QString());
     bool rendered = false;
     runCommand_([&] {
         const ScopedOverrideCursor busy(Qt::WaitCursor);
-        rendered = editor_
-                       .renderDrag(controlPositions(), start.x() - kCanvasOffset,
-                                   start.y() - kCanvasOffset, point.x() - kCanvasOffset,
-                                   point.y() - kCanvasOffset)
-                       .ok();
+        rendered =
+            editor_.renderDrag(controlPositions(), start.x(), start.y(), point.x(), point.y())
+                .ok();
     });
     if (!rendered)
         canvas_.repaint();
@@ -141,10 +168,7 @@ void CanvasDrag::showPreviewFrame() {
         return;
     bool shown = false;
     try {
-        shown = editor_
-                    .previewDrag(controlPositions(), start_.x() - kCanvasOffset,
-                                 start_.y() - kCanvasOffset, end_.x() - kCanvasOffset,
-                                 end_.y() - kCanvasOffset)
+        shown = editor_.previewDrag(controlPositions(), start_.x(), start_.y(), end_.x(), end_.y())
                     .ok();
     } catch (const std::exception&) {
         shown = false;

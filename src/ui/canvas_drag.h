@@ -20,8 +20,8 @@ class TSurfaceForm;
 // The drag on the canvas, from a press to its release: the XOR rubber band, or with the live
 // preview on the shape as the release will render it; the size read-out while a button is held
 // and the pointer's place in the drawing while none is; and the render of the finished drag with
-// the controls' positions of that moment. Points are canvas coordinates, which lie outside the
-// canvas while a pressed button is dragged beyond its edges.
+// the controls' positions of that moment. Points are picture coordinates, which lie outside the
+// picture while a pressed button is dragged beyond the canvas's edges.
 class CanvasDrag : public QObject {
     Q_OBJECT
   public:
@@ -36,9 +36,13 @@ class CanvasDrag : public QObject {
     // The windows whose controls a render reads; either may be absent.
     void setToolWindows(const TShapeForm* shapeForm, const TSurfaceForm* surfaceForm);
 
-    void press(QPoint point);
+    // `onCanvas` false: a press left of the canvas (a second button while the first drags beyond
+    // the left edge), which ends the drag instead of starting one.
+    void press(QPoint point, bool onCanvas = true);
     void move(QPoint point);
     void release(QPoint point);
+    // The pointer left the canvas: the pointer's place goes from the read-out.
+    void pointerLeft();
     // Goes back from the live preview to the rubber band (Escape); false when there was no
     // preview to leave.
     bool cancel();
@@ -46,10 +50,15 @@ class CanvasDrag : public QObject {
     // The document changed under a previewing drag: the preview is shaded again.
     void documentChanged();
 
-    bool dragging() const { return start_.x() >= 0; }
+    bool dragging() const { return dragging_; }
     bool previewing() const { return previewing_; }
 
+  protected:
+    // Escape during a drag, wherever the keyboard focus is.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
+    void listenForEscape(bool listen);
     void showSize(QPoint point);
     // The render of the latest rectangle, at most once per turn of the event loop.
     void showPreviewFrame();
@@ -66,9 +75,11 @@ class CanvasDrag : public QObject {
     const TShapeForm* shapeForm_ = nullptr;
     const TSurfaceForm* surfaceForm_ = nullptr;
 
-    // The press's point, with a negative x while no drag is in progress; the latest point.
+    // Whether a drag is in progress, from the press's point; the latest point.
+    bool dragging_ = false;
     QPoint start_;
     QPoint end_;
+    bool listeningForEscape_ = false;
     bool bandShown_ = false;
     // The drag shows the live preview instead of the band; the end point of the rectangle it
     // shows, once one is shown; whether the drag has moved since its press.

@@ -58,6 +58,20 @@ MainActions::MainActions(QMainWindow& window) : QObject(&window) {
     redoAction->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
 
+    QMenu* viewMenu = window.menuBar()->addMenu(tr("视图(&V)"));
+    viewMenu->setObjectName(QStringLiteral("viewMenu"));
+    zoomInAction = item(viewMenu, "zoomInAction", tr("放大(&I)"), QKeySequence::ZoomIn);
+    // Ctrl+= as well: on many keyboards + is = with Shift.
+    zoomInAction->setShortcuts(
+        {QKeySequence(QKeySequence::ZoomIn), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    zoomOutAction = item(viewMenu, "zoomOutAction", tr("缩小(&O)"), QKeySequence::ZoomOut);
+    actualSizeAction =
+        item(viewMenu, "actualSizeAction", tr("实际大小(&A)"), Qt::CTRL | Qt::Key_0);
+    fitToWindowAction = item(viewMenu, "fitToWindowAction", tr("适合窗口(&F)"));
+    separator(viewMenu, "viewSeparator");
+    pixelGridAction = item(viewMenu, "pixelGridAction", tr("像素网格(&G)"));
+    pixelGridAction->setCheckable(true);
+
     QMenu* settingsMenu = window.menuBar()->addMenu(tr("设置[&S]"));
     settingsMenu->setObjectName(QStringLiteral("settingsMenu"));
     shapeWindowAction = item(settingsMenu, "shapeWindowAction", tr("外形设置窗口[&H]"));
@@ -134,6 +148,12 @@ void MainActions::updateActions(const CommandStates& states) {
     copyAction->setEnabled(states.copy);
     undoAction->setEnabled(states.undo);
     redoAction->setEnabled(states.redo);
+}
+
+void MainActions::updateZoomActions(CanvasZoom zoom) {
+    zoomInAction->setEnabled(zoom != kZoomSteps.back());
+    zoomOutAction->setEnabled(zoom != kZoomSteps.front());
+    actualSizeAction->setEnabled(zoom != CanvasZoom{});
 }
 
 }  // namespace quorix

@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include "app/editor.h"
+#include "ui/canvas_zoom.h"
 
 class QAction;
 class QMainWindow;
@@ -24,6 +25,8 @@ class MainActions : public QObject {
 
     // Sets the enabled state of every action from the command states.
     void updateActions(const CommandStates& states);
+    // Zooming in stops at the last step, out at the first; actual size is there at 100 %.
+    void updateZoomActions(CanvasZoom zoom);
 
     // File menu.
     QAction* newGrayAction = nullptr;
@@ -41,6 +44,12 @@ class MainActions : public QObject {
     QAction* pasteAction = nullptr;
     QAction* undoAction = nullptr;
     QAction* redoAction = nullptr;
+    // View menu.
+    QAction* zoomInAction = nullptr;
+    QAction* zoomOutAction = nullptr;
+    QAction* actualSizeAction = nullptr;
+    QAction* fitToWindowAction = nullptr;
+    QAction* pixelGridAction = nullptr;  // checked: lines between magnified pixels
     // Settings menu.
     QAction* shapeWindowAction = nullptr;    // checked while the shape window is shown
     QAction* surfaceWindowAction = nullptr;  // checked while the surface window is shown

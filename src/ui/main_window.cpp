@@ -8,7 +8,6 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QFrame>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -20,6 +19,7 @@
 #include "ui/about_box.h"
 #include "ui/canvas.h"
 #include "ui/canvas_drag.h"
+#include "ui/canvas_view.h"
 #include "ui/dialog_runner.h"
 #include "ui/language.h"
 #include "ui/main_actions.h"
@@ -70,9 +70,10 @@ void MainWindow::buildWindow() {
     sizeReadout_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     sizeReadout_->setGeometry(kLayoutClientSize.width() - 64 - 8, 8, 64, 16);
 
-    canvas_ = new Canvas(client);
+    canvasView_ = new CanvasView(client);
+    canvas_ = canvasView_->canvas();
     column->addWidget(toolPanel_);
-    column->addWidget(canvas_, 1);
+    column->addWidget(canvasView_, 1);
     setCentralWidget(client);
 
     actions_ = new MainActions(*this);
@@ -86,6 +87,9 @@ void MainWindow::buildWindow() {
     connect(canvas_, &Canvas::pressed, drag_, &CanvasDrag::press);
     connect(canvas_, &Canvas::moved, drag_, &CanvasDrag::move);
     connect(canvas_, &Canvas::released, drag_, &CanvasDrag::release);
+    connect(canvas_, &Canvas::pointerLeft, drag_, &CanvasDrag::pointerLeft);
+    connect(canvasView_, &CanvasView::zoomChanged, actions_, &MainActions::updateZoomActions);
+    actions_->updateZoomActions(canvasView_->zoom());
 
     setMinimumSize(kMinimumOuterSize);
     // The window system's default placement, with the layout's client size.
@@ -154,6 +158,12 @@ void MainWindow::connectActions() {
     connect(a.userGuideAction, &QAction::triggered, this, &MainWindow::showUserGuide);
     connect(a.aboutAction, &QAction::triggered, this, &MainWindow::showAbout);
     connect(a.englishAction, &QAction::triggered, this, &MainWindow::switchLanguage);
+    connect(a.zoomInAction, &QAction::triggered, this, [this] { canvasView_->zoomIn(); });
+    connect(a.zoomOutAction, &QAction::triggered, this, [this] { canvasView_->zoomOut(); });
+    connect(a.actualSizeAction, &QAction::triggered, this,
+            [this] { canvasView_->setZoom(CanvasZoom{}); });
+    connect(a.fitToWindowAction, &QAction::triggered, this, [this] { canvasView_->zoomToFit(); });
+    connect(a.pixelGridAction, &QAction::toggled, canvas_, &Canvas::setPixelGrid);
 }
 
 // ---- Window events --------------------------------------------------------------------------
@@ -195,14 +205,6 @@ void MainWindow::layOutToolPanel() {
     // The read-out's right edge stays 8 pixels from the client's right edge.
     sizeReadout_->move(width() - sizeReadout_->width() - 8, 8);
     toolPanelBevel_->setGeometry(0, 0, width(), 2);
-}
-
-void MainWindow::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && drag_->cancel()) {
-        event->accept();
-        return;
-    }
-    QMainWindow::keyPressEvent(event);
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {

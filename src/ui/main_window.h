@@ -22,6 +22,7 @@ namespace quorix {
 class AboutBox;
 class Canvas;
 class CanvasDrag;
+class CanvasView;
 class DialogRunner;
 class MainActions;
 class SettingsStore;
@@ -50,6 +51,7 @@ class MainWindow : public QMainWindow, public UserInterface {
     Editor& editor() { return *editor_; }
     const WindowSession& session() const { return session_; }
     Canvas* canvas() const { return canvas_; }
+    CanvasView* canvasView() const { return canvasView_; }
     QLabel* sizeReadout() const { return sizeReadout_; }
     const MainActions& actions() const { return *actions_; }
     // The title that the application shows for itself; follows the caption.
@@ -116,8 +118,6 @@ class MainWindow : public QMainWindow, public UserInterface {
     void moveEvent(QMoveEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    // Escape during a drag with the live preview goes back to the rubber band.
-    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void buildWindow();
@@ -132,6 +132,10 @@ class MainWindow : public QMainWindow, public UserInterface {
     void recordToolWindows();
     // Keeps the read-out at the tool panel's right edge.
     void layOutToolPanel();
+    // The title's unsaved-changes marker follows the document.
+    void showModified();
+    // The client size that shows the whole picture of `imageWidth` x `imageHeight` at the zoom.
+    QSize clientSizeAround(int imageWidth, int imageHeight);
     void readSession();
 
     // Outer bounds (frame included) for the window, applied as soon as the frame is known.
@@ -166,6 +170,7 @@ class MainWindow : public QMainWindow, public UserInterface {
     QWidget* toolPanel_ = nullptr;
     QFrame* toolPanelBevel_ = nullptr;
     QLabel* sizeReadout_ = nullptr;
+    CanvasView* canvasView_ = nullptr;
     Canvas* canvas_ = nullptr;
     MainActions* actions_ = nullptr;
     CanvasDrag* drag_ = nullptr;

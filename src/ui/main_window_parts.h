@@ -35,6 +35,7 @@ void MainWindow::guarded(Command&& command) {
         reportFailure(Failure::Unexpected, Problem());
     }
     actions_->updateActions(editor_->commandStates());
+    showModified();
 }
 
 }  // namespace quorix

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "ui/canvas_view.h"
 #include "ui/main_window_parts.h"
 #include "ui/settings_store.h"
 #include "ui/shape_form.h"
@@ -19,9 +20,8 @@ namespace quorix {
 
 namespace {
 
-// Outer bounds (frame included) of a first run.
+// The outer position (frame included) of a first run; its size shows the whole picture.
 constexpr QPoint kDefaultPosition(96, 112);
-constexpr QSize kDefaultOuterSize(268, 320);
 
 // Stored positions are applied as they are; only values beyond any screen coordinate are
 // brought back to this bound, so that no rectangle arithmetic can overflow.
@@ -35,6 +35,9 @@ void MainWindow::readSession() {
     editor_->setTextureFolder(session_.textureFolder);
     actions_->transparentAction->setChecked(session_.transparent);
     actions_->livePreviewAction->setChecked(session_.livePreview);
+    if (const std::optional<CanvasZoom> zoom = zoomOfPermille(session_.zoomPermille.value_or(0)))
+        canvasView_->setZoom(*zoom);
+    actions_->pixelGridAction->setChecked(session_.pixelGrid);
     if (const std::optional<WindowSession::Bounds> bounds = session_.windowBounds()) {
         if (session_.maximized) {
             setWindowState(windowState() | Qt::WindowMaximized);
@@ -42,7 +45,15 @@ void MainWindow::readSession() {
             setOuterBounds(bounds->position, bounds->size);
         }
     } else {
-        setOuterBounds(kDefaultPosition, kDefaultOuterSize);
+        // The frame is not known yet: the client is sized around the picture, and the window
+        // manager adds its frame to that.
+        const Image& picture = editor_->document().WorkBitmap;
+        const QSize client =
+            clientSizeAround(picture.width(), picture.height()).expandedTo(kMinimumOuterSize);
+        const QRect placed = QRect(kDefaultPosition, client);
+        const QRect bounded = boundedBy(placed, availableAreaFor(placed));
+        move(bounded.topLeft());
+        resize(bounded.size());
     }
 }
 
@@ -91,6 +102,8 @@ void MainWindow::writeSession() {
     session_.backgroundBorder = actions_->backgroundBorderAction->isChecked();
     session_.transparent = actions_->transparentAction->isChecked();
     session_.livePreview = actions_->livePreviewAction->isChecked();
+    session_.zoomPermille = canvasView_->zoom().permille();
+    session_.pixelGrid = actions_->pixelGridAction->isChecked();
     session_.dataFolder = editor_->dataFolder();
     session_.textureFolder = editor_->textureFolder();
 

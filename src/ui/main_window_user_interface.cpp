@@ -9,6 +9,7 @@
 #include "ui/busy_cursor.h"
 #include "ui/canvas.h"
 #include "ui/canvas_drag.h"
+#include "ui/canvas_view.h"
 #include "ui/dialog_runner.h"
 #include "ui/document_files.h"
 #include "ui/image_convert.h"
@@ -211,7 +212,17 @@ Status MainWindow::setClipboardPicture(const Image& opaque, const std::vector<st
 
 void MainWindow::showDocumentName(const std::string& displayName) {
     applicationTitle_ = tr("%1 - Quorix").arg(shownName(displayName));
-    setWindowTitle(applicationTitle_);
+    // "[*]" is where the window shows its unsaved-changes marker; one in the name itself is
+    // doubled, which the window shows as it stands.
+    QString name = shownName(displayName);
+    name.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    setWindowTitle(tr("%1 - Quorix").arg(name + QStringLiteral("[*]")));
+    showModified();
+}
+
+void MainWindow::showModified() {
+    if (editor_)
+        setWindowModified(editor_->document().Modified);
 }
 
 void MainWindow::refreshView(const Rect& changed) {
@@ -225,22 +236,28 @@ void MainWindow::fitWindowAround(int imageWidth, int imageHeight) {
     if (isMaximized())
         return;
     pendingOuterSize_.reset();
-    // The canvas's size as the layout gives it for the window's current size.
+    // Never past the available area of the window's screen: the frame stays on it; beyond
+    // that the view scrolls.
+    const QRect frame = frameGeometry();
+    const QSize extras = frameExtras(*this);
+    const QRect outer =
+        boundedBy(QRect(frame.topLeft(), clientSizeAround(imageWidth, imageHeight) + extras),
+                  availableAreaFor(frame));
+    if (outer.topLeft() != frame.topLeft())
+        move(outer.topLeft());
+    resize(outer.size() - extras);
+}
+
+QSize MainWindow::clientSizeAround(int imageWidth, int imageHeight) {
+    // The view's size as the layout gives it for the window's current size.
     if (QLayout* outer = layout())
         outer->activate();
     if (QLayout* inner = centralWidget()->layout())
         inner->activate();
-    // Outer minus canvas equals client minus canvas plus the frame, so client sizes serve.
-    const int clientWidth = imageWidth + (width() - canvas_->width()) + 2 * kCanvasOffset;
-    const int clientHeight = imageHeight + (height() - canvas_->height()) + 2 * kCanvasOffset;
-    // Never past the available area of the window's screen: the frame stays on it.
-    const QRect frame = frameGeometry();
-    const QSize extras = frameExtras(*this);
-    const QRect outer = boundedBy(QRect(frame.topLeft(), QSize(clientWidth, clientHeight) + extras),
-                                  availableAreaFor(frame));
-    if (outer.topLeft() != frame.topLeft())
-        move(outer.topLeft());
-    resize(outer.size() - extras);
+    // Outer minus view equals client minus view plus the frame, so client sizes serve.
+    const QSize shown = canvasView_->zoom().toView(QSize(imageWidth, imageHeight)) +
+                        QSize(2 * kCanvasOffset, 2 * kCanvasOffset);
+    return shown + (size() - canvasView_->size());
 }
 
 }  // namespace quorix

@@ -45,6 +45,8 @@ const std::array kSessionKeys{
     SessionKey{"SurfaceWindow/Visible", &WindowSession::surfaceVisible},
     SessionKey{"Options/AntiAlias", &WindowSession::antiAlias},
     SessionKey{"Options/BackgroundBorder", &WindowSession::backgroundBorder},
+    SessionKey{"View/Zoom", &WindowSession::zoomPermille},
+    SessionKey{"View/PixelGrid", &WindowSession::pixelGrid},
 };
 
 // The value of the settings written before the session had keys of its own.

@@ -37,6 +37,11 @@ struct WindowSession {
     bool antiAlias = true;
     bool backgroundBorder = true;
 
+    // The canvas's zoom in thousandths (1000: actual size), one of the zoom steps; the pixel
+    // grid shown at high zoom.
+    std::optional<int> zoomPermille;
+    bool pixelGrid = false;
+
     // The main window's stored bounds: all four values, with a width that is not negative. Kept
     // as a position and a size, as stored values may lie where no QRect can end.
     struct Bounds {

@@ -73,7 +73,7 @@ class TestCanvas : public QObject, public WindowFixture {
     void dragDrawsTheBandAndRendersLikeTheCore();
     void movingTheBandRepaintsOnlyBothOutlines();
     void backingStoreHoldsOnlyTheLatestBand();
-    void pointerReadOutIsRelativeToTheDrawing();
+    void pointerReadOutIsInPicturePixels();
     void releaseWithoutPressDoesNothing();
     void pressBeyondTheLeftEdgeEndsTheDragAndItsBand();
     void renderRunsUnderTheBusyCursor();
@@ -245,9 +245,9 @@ void TestCanvas::dragDrawsTheBandAndRendersLikeTheCore() {
     const QString rendered = firstDifference(reference.document().WorkBitmap, doc.WorkBitmap);
     QVERIFY2(rendered.isEmpty(), qPrintable(rendered));
     QVERIFY(doc.Modified);
-    // The band is gone, the read-out keeps its last text, and the view shows the document.
+    // The band and the size are gone with the drag, and the view shows the document.
     QVERIFY(!canvas()->rubberBandShown());
-    QCOMPARE(form().sizeReadout()->text(), sizeReadout);
+    QCOMPARE(form().sizeReadout()->text(), QString());
     const QString shown = compareCanvas(canvas()->grab().toImage(), expectedCanvas());
     QVERIFY2(shown.isEmpty(), qPrintable(shown));
 }
@@ -295,22 +295,28 @@ void TestCanvas::backingStoreHoldsOnlyTheLatestBand() {
     QTest::mouseRelease(canvas(), Qt::LeftButton, {}, QPoint(60, 110));
 }
 
-void TestCanvas::pointerReadOutIsRelativeToTheDrawing() {
+void TestCanvas::pointerReadOutIsInPicturePixels() {
     const auto hover = [this](QPoint p) {
         QMouseEvent move(QEvent::MouseMove, QPointF(p), canvas()->mapToGlobal(QPointF(p)),
                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(canvas(), &move);
         return form().sizeReadout()->text();
     };
-    QCOMPARE(hover(QPoint(50, 60)), QString());
+    // The picture's own pixel, before and after a drawing moved its content: canvas (2, 2) is
+    // pixel (0, 0).
+    QCOMPARE(hover(QPoint(50, 60)), QStringLiteral("(48, 58)"));
     QTest::mousePress(canvas(), Qt::LeftButton, {}, QPoint(40, 50));
     QTest::mouseRelease(canvas(), Qt::LeftButton, {}, QPoint(80, 90));
-    const Rect used = form().editor().document().UsedRect;
-    QVERIFY(used.hasContent());
-    QCOMPARE(hover(QPoint(50, 60)),
-             QStringLiteral("(%1, %2)").arg(50 - 2 - used.Left).arg(60 - 2 - used.Top));
-    QCOMPARE(hover(QPoint(0, 0)),
-             QStringLiteral("(%1, %2)").arg(-2 - used.Left).arg(-2 - used.Top));
+    QVERIFY(form().editor().document().UsedRect.hasContent());
+    QCOMPARE(hover(QPoint(50, 60)), QStringLiteral("(48, 58)"));
+    QCOMPARE(hover(QPoint(2, 2)), QStringLiteral("(0, 0)"));
+    // Off the picture (its frame, the background beyond it) and out of the canvas: nothing.
+    QCOMPARE(hover(QPoint(0, 0)), QString());
+    QCOMPARE(hover(QPoint(2 + 256, 40)), QString());
+    hover(QPoint(50, 60));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(canvas(), &leave);
+    QCOMPARE(form().sizeReadout()->text(), QString());
 }
 
 void TestCanvas::releaseWithoutPressDoesNothing() {

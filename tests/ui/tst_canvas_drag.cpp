@@ -31,7 +31,8 @@ class TestCanvasDrag : public QObject {
     void documentChangeShadesThePreviewAgain();
 
   private:
-    // The canvas point of document pixel (x, y).
+    // The canvas point of document pixel (x, y) at actual size; the drag itself takes document
+    // pixels.
     static QPoint at(int x, int y) { return QPoint(x + kCanvasOffset, y + kCanvasOffset); }
 
     FakeUserInterface ui;
@@ -82,14 +83,14 @@ void TestCanvasDrag::cleanup() {
 
 void TestCanvasDrag::bandAndReadOutFollowTheDrag() {
     QVERIFY(!drag->dragging());
-    drag->press(at(10, 12));
+    drag->press(QPoint(10, 12));
     QVERIFY(drag->dragging());
     QVERIFY(!canvas->rubberBandShown());
-    drag->move(at(40, 5));
+    drag->move(QPoint(40, 5));
     QVERIFY(canvas->rubberBandShown());
     // Both corners are inside the rectangle: 31 columns, 8 rows.
     QCOMPARE(readOut->text(), QStringLiteral("31 x 8"));
-    drag->move(at(10, 12));
+    drag->move(QPoint(10, 12));
     QCOMPARE(readOut->text(), QStringLiteral("1 x 1"));
     QCOMPARE(commandsRun, 0);
     QCOMPARE(editor->undoHistory().UndoCount(), 0);
@@ -109,9 +110,9 @@ void TestCanvasDrag::releaseRendersOnceThroughTheCommandRunner() {
     QFETCH(QPoint, from);
     QFETCH(QPoint, to);
     antiAlias->setChecked(smooth);
-    drag->press(at(from.x(), from.y()));
-    drag->move(at(to.x(), to.y()));
-    drag->release(at(to.x(), to.y()));
+    drag->press(from);
+    drag->move(to);
+    drag->release(to);
     QCOMPARE(commandsRun, 1);
     QVERIFY(!drag->dragging());
     QVERIFY(!canvas->rubberBandShown());
@@ -130,10 +131,10 @@ void TestCanvasDrag::releaseRendersOnceThroughTheCommandRunner() {
 }
 
 void TestCanvasDrag::releaseWithoutAPressRunsNothing() {
-    drag->release(at(50, 50));
+    drag->release(QPoint(50, 50));
     // A press beyond the left edge (a second button during a drag) is no drag either.
-    drag->press(QPoint(-3, 20));
-    drag->release(at(50, 50));
+    drag->press(QPoint(-3, 20), false);
+    drag->release(QPoint(50, 50));
     QCOMPARE(commandsRun, 0);
     QCOMPARE(editor->undoHistory().UndoCount(), 0);
 }

@@ -126,7 +126,7 @@ void TestCommandLine::namedPictureOpensAtStartUp() {
     openStartFile(form(), options);
     QVERIFY(QDir::setCurrent(saved));
     QVERIFY(dialogs->boxes.empty());
-    QCOMPARE(form().windowTitle(), QStringLiteral("按钮 1.bmp - Quorix"));
+    QCOMPARE(form().applicationTitle(), QStringLiteral("按钮 1.bmp - Quorix"));
     const Document& document = form().editor().document();
     QCOMPARE(QString::fromStdString(document.FileName), path);
     QCOMPARE(document.WorkBitmap.width(), 256);
@@ -163,7 +163,7 @@ void TestCommandLine::pictureThatCannotBeOpenedLeavesANewOne() {
     QCOMPARE(dialogs->boxes.size(), std::size_t{1});
     QCOMPARE(dialogs->boxes[0].text, QStringLiteral("Bitmap image is not valid."));
     QCOMPARE(dialogs->boxes[0].icon, QMessageBox::Critical);
-    QCOMPARE(form().windowTitle(), QStringLiteral("New.bmp - Quorix"));
+    QCOMPARE(form().applicationTitle(), QStringLiteral("New.bmp - Quorix"));
     QVERIFY(form().editor().document().FileName.empty());
     QVERIFY(form().isVisible());
 }
@@ -172,7 +172,7 @@ void TestCommandLine::withoutAFileTheNewPictureStays() {
     const StartOptions options = parseStartOptions({QStringLiteral("quorix")}, true);
     openStartFile(form(), options);
     QVERIFY(dialogs->boxes.empty());
-    QCOMPARE(form().windowTitle(), QStringLiteral("New.bmp - Quorix"));
+    QCOMPARE(form().applicationTitle(), QStringLiteral("New.bmp - Quorix"));
 }
 
 QUORIX_QTEST_MAIN(TestCommandLine)

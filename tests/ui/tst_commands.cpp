@@ -152,7 +152,7 @@ void TestCommands::savePromptAnswers() {
         QCOMPARE(doc().BackColor, makeColor(255, 255, 255));
         QVERIFY(!doc().UsedRect.hasContent());
         QCOMPARE(form().editor().undoHistory().UndoCount(), 0);
-        QCOMPARE(form().windowTitle(), QStringLiteral("New.bmp - Quorix"));
+        QCOMPARE(form().applicationTitle(), QStringLiteral("New.bmp - Quorix"));
     } else {
         QVERIFY(doc().WorkBitmap == drawn);
         QVERIFY(doc().Modified);
@@ -197,7 +197,7 @@ void TestCommands::saveAsDialogIsSetUpForDocuments() {
     QCOMPARE(d.selectedFiles, QStringList{folder->filePath(QStringLiteral("New.bmp"))});
     // Cancelled: nothing changed.
     QVERIFY(doc().Modified);
-    QCOMPARE(form().windowTitle(), QStringLiteral("New.bmp - Quorix"));
+    QCOMPARE(form().applicationTitle(), QStringLiteral("New.bmp - Quorix"));
 }
 
 void TestCommands::saveAsOffersTheLastUsedTypeFirst() {
@@ -308,7 +308,7 @@ void TestCommands::openReadsTheChosenFile() {
     QVERIFY(writeBmp(path, picture));
     dialogs->fileAnswers.push_back(path);
     action("openAction")->trigger();
-    QCOMPARE(form().windowTitle(), QStringLiteral("三 色.bmp - Quorix"));
+    QCOMPARE(form().applicationTitle(), QStringLiteral("三 色.bmp - Quorix"));
     QCOMPARE(doc().UsedRect, (Rect{78, 78, 178, 178}));
     Image placed(100, 100, 0);
     placed.copyFrom(doc().WorkBitmap, 78, 78, 0, 0, 100, 100);
@@ -332,7 +332,7 @@ void TestCommands::openOfAnInvalidFileSaysSo() {
     QCOMPARE(dialogs->boxes[0].title, QStringLiteral("Wrong File Format"));
     QCOMPARE(dialogs->boxes[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QVERIFY(doc().WorkBitmap == before);
-    QCOMPARE(form().windowTitle(), QStringLiteral("New.bmp - Quorix"));
+    QCOMPARE(form().applicationTitle(), QStringLiteral("New.bmp - Quorix"));
 }
 
 void TestCommands::cancelledOpenChangesNothing() {
@@ -351,7 +351,7 @@ void TestCommands::saveWritesTheExportWithoutADialog() {
     dialogs->fileAnswers.push_back(target);
     action("saveAction")->trigger();  // no file name yet: Save As
     QCOMPARE(dialogs->fileDialogs.size(), std::size_t{1});
-    QCOMPARE(form().windowTitle(), QStringLiteral("first.bmp - Quorix"));
+    QCOMPARE(form().applicationTitle(), QStringLiteral("first.bmp - Quorix"));
     QVERIFY(!doc().Modified);
     // A second shape, then Save from the tool bar's shared action: no dialog.
     QTest::mousePress(form().canvas(), Qt::LeftButton, {}, QPoint(100, 100));
@@ -381,7 +381,7 @@ void TestCommands::dropOpensTheFirstLocalFile() {
     }
     const std::string dataFolder = form().editor().dataFolder();
     QVERIFY(dropUrls(urls));
-    QTRY_COMPARE(form().windowTitle(), names[0] + QStringLiteral(" - Quorix"));
+    QTRY_COMPARE(form().applicationTitle(), names[0] + QStringLiteral(" - Quorix"));
     QCOMPARE(doc().FileName, tempFile(names[0]).toStdString());
     QCOMPARE(doc().UsedRect.width(), 10);
     QCOMPARE(doc().BackColor, makeColor(0, 200, 30));
@@ -392,7 +392,7 @@ void TestCommands::dropOpensTheFirstLocalFile() {
 void TestCommands::dropOfAWebAddressIsRefused() {
     QVERIFY(!dropUrls({QUrl(QStringLiteral("http://example.invalid/a.bmp"))}));
     QCoreApplication::processEvents();
-    QCOMPARE(form().windowTitle(), QStringLiteral("New.bmp - Quorix"));
+    QCOMPARE(form().applicationTitle(), QStringLiteral("New.bmp - Quorix"));
     QVERIFY(dialogs->boxes.empty());
 }
 
@@ -422,7 +422,7 @@ void TestCommands::pasteTakesAnyImageFormat() {
     action("pasteAction")->trigger();
 
     QCOMPARE(dialogs->boxes.size(), std::size_t{1});  // the save prompt only
-    QCOMPARE(form().windowTitle(), QStringLiteral("New.bmp - Quorix"));
+    QCOMPARE(form().applicationTitle(), QStringLiteral("New.bmp - Quorix"));
     QVERIFY(doc().FileName.empty());
     QVERIFY(!doc().Modified);
     const Rect used = doc().UsedRect;

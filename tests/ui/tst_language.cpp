@@ -236,7 +236,7 @@ void TestLanguage::chineseWindowsShowTheirOwnCaptions() {
         {TTexDialog::filterLabel(), "纹理文件      (*.bmp, *.jpg, *.jpeg, *.png)"},
         {qobject_cast<QLabel*>(widget(windows->aboutBox(), "HintLine"))->text(),
          "拖出矩形，按钮即成"},
-        {windows->mainWindow().windowTitle(), "New.bmp - Quorix"},
+        {windows->mainWindow().applicationTitle(), "New.bmp - Quorix"},
         {windows->mainWindow().menuBar()->actions().value(2)->text(), "设置[&S]"},
     };
     for (const Caption& c : captions)

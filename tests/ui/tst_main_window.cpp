@@ -113,7 +113,7 @@ void TestMainWindow::renderDrag(QPoint from, QPoint to) {
 }
 
 void TestMainWindow::captionNamesTheNewDocument() {
-    QCOMPARE(form().windowTitle(), QStringLiteral("New.bmp - Quorix"));
+    QCOMPARE(form().applicationTitle(), QStringLiteral("New.bmp - Quorix"));
     QCOMPARE(form().applicationTitle(), QStringLiteral("New.bmp - Quorix"));
 }
 

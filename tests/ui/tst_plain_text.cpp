@@ -11,6 +11,7 @@
 #include <QTextDocumentFragment>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <functional>
 #include <memory>
 
@@ -161,8 +162,8 @@ void TestPlainText::captionEscapesTheDocumentName() {
     dialogs->fileAnswers.push_back(tempFile(name));
     action("openAction")->trigger();
     QVERIFY(dialogs->boxes.empty());
-    QCOMPARE(form().windowTitle(), QStringLiteral("<b>two\\tparts.bmp - Quorix"));
-    QCOMPARE(form().applicationTitle(), form().windowTitle());
+    QCOMPARE(form().applicationTitle(), QStringLiteral("<b>two\\tparts.bmp - Quorix"));
+    QCOMPARE(form().windowHandle()->title(), form().applicationTitle());
 }
 
 void TestPlainText::labelsArePlainText() {

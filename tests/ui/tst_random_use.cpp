@@ -249,6 +249,9 @@ class TestRandomUse : public QObject {
     QString drag();
     QString commandDuringDrag();
     QString hover();
+    // What the read-out shows with no button held over canvas point `p` at actual size: the
+    // picture pixel under it, or nothing off the picture.
+    QString pointerReadOut(QPoint p);
     QString releaseAlone();
     QString shapeButton();
     QString spinner();
@@ -641,7 +644,7 @@ Snapshot TestRandomUse::snapshot() {
             editor().undoHistory().UndoCount(),
             editor().commandStates(),
             d.FileName,
-            form().windowTitle()};
+            form().applicationTitle()};
 }
 
 QString TestRandomUse::unchanged(const Snapshot& before, const QString& why) {
@@ -652,8 +655,8 @@ QString TestRandomUse::unchanged(const Snapshot& before, const QString& why) {
         return why + QStringLiteral(": the background or the undo history changed");
     if (!(editor().commandStates() == before.states))
         return why + QStringLiteral(": the command states changed");
-    if (form().windowTitle() != before.title)
-        return why + QStringLiteral(": the caption changed to ") + form().windowTitle();
+    if (form().applicationTitle() != before.title)
+        return why + QStringLiteral(": the caption changed to ") + form().applicationTitle();
     return QString();
 }
 
@@ -796,10 +799,8 @@ QString TestRandomUse::drag() {
                 expected = QStringLiteral("%1 x %2")
                                .arg(std::abs(p.x() - dragStart_.x()) + 1)
                                .arg(std::abs(p.y() - dragStart_.y()) + 1);
-            } else if (doc().UsedRect.Right >= 0) {
-                expected = QStringLiteral("(%1, %2)")
-                               .arg(p.x() - kCanvasOffset - doc().UsedRect.Left)
-                               .arg(p.y() - kCanvasOffset - doc().UsedRect.Top);
+            } else {
+                expected = pointerReadOut(p);
             }
             if (form().sizeReadout()->text() != expected) {
                 return QStringLiteral("the read-out shows \"%1\", expected \"%2\"")
@@ -936,16 +937,20 @@ QString TestRandomUse::commandDuringDrag() {
     return QString();
 }
 
+QString TestRandomUse::pointerReadOut(QPoint p) {
+    const int x = p.x() - kCanvasOffset;
+    const int y = p.y() - kCanvasOffset;
+    if (x < 0 || y < 0 || x >= doc().WorkBitmap.width() || y >= doc().WorkBitmap.height())
+        return QString();
+    return QStringLiteral("(%1, %2)").arg(x).arg(y);
+}
+
 QString TestRandomUse::hover() {
     viaQTest_ = false;
     const QPoint p = anyPoint();
     log_ = QStringLiteral("hover %1").arg(describe(p));
     sendMouse(QEvent::MouseMove, p, Qt::NoButton);
-    const Rect& used = doc().UsedRect;
-    const QString expected = used.Right < 0 ? QString()
-                                            : QStringLiteral("(%1, %2)")
-                                                  .arg(p.x() - kCanvasOffset - used.Left)
-                                                  .arg(p.y() - kCanvasOffset - used.Top);
+    const QString expected = pointerReadOut(p);
     if (form().sizeReadout()->text() != expected) {
         return QStringLiteral("the read-out shows \"%1\", expected \"%2\"")
             .arg(form().sizeReadout()->text(), expected);
@@ -1066,7 +1071,7 @@ QString TestRandomUse::surfaceColor() {
     const ColorWord expected = nextColor_ ? toColorWord(*nextColor_) : previous;
     if (editor().settings().SurfaceColor != expected)
         return QStringLiteral("the surface colour is not the chosen one");
-    return messagesAre({}, form().windowTitle());
+    return messagesAre({}, form().applicationTitle());
 }
 
 QString TestRandomUse::texture() {
@@ -1080,7 +1085,7 @@ QString TestRandomUse::texture() {
         nextTexture_ = file(name);
     log_ = QStringLiteral("texture %1").arg(name.isEmpty() ? QStringLiteral("cancelled") : name);
     const bool usedBefore = editor().settings().UseTexture;
-    const QString title = form().windowTitle();
+    const QString title = form().applicationTitle();
     QTest::mouseClick(surface.findChild<QToolButton*>("chooseTextureButton"), Qt::LeftButton);
     if (name.isEmpty())
         return messagesAre({}, title);
@@ -1201,8 +1206,8 @@ QString TestRandomUse::checkSaved(const QString& path) {
         return QStringLiteral("still modified after saving to ") + path;
     if (doc().FileName != path.toStdString())
         return QStringLiteral("the document's file is not ") + path;
-    if (form().windowTitle() != QFileInfo(path).fileName() + QStringLiteral(" - Quorix"))
-        return QStringLiteral("caption \"%1\" after saving to %2").arg(form().windowTitle(), path);
+    if (form().applicationTitle() != QFileInfo(path).fileName() + QStringLiteral(" - Quorix"))
+        return QStringLiteral("caption \"%1\" after saving to %2").arg(form().applicationTitle(), path);
     Image written;
     if (!readBmpFile(path.toStdString(), written).ok())
         return QStringLiteral("the saved file cannot be read back");
@@ -1234,8 +1239,8 @@ QString TestRandomUse::checkImported(const Snapshot& before, const Image& pictur
     if (d.Modified || editor().undoHistory().UndoCount() != 0 ||
         !(editor().commandStates() == CommandStates{false, true, true}))
         return QStringLiteral("an import left the document modified or the commands wrong");
-    if (form().windowTitle() != QString::fromStdString(name) + QStringLiteral(" - Quorix"))
-        return QStringLiteral("caption \"%1\" after an import").arg(form().windowTitle());
+    if (form().applicationTitle() != QString::fromStdString(name) + QStringLiteral(" - Quorix"))
+        return QStringLiteral("caption \"%1\" after an import").arg(form().applicationTitle());
     model_.replaced();
     ++tally_[QStringLiteral("imports")];
     return QString();
@@ -1317,7 +1322,7 @@ QString TestRandomUse::newDocument() {
     if (d.BackColor != color || d.UsedRect != kEmptyUsedRect || d.Modified ||
         editor().undoHistory().UndoCount() != 0 ||
         !(editor().commandStates() == CommandStates{false, false, false}) ||
-        form().windowTitle() != QStringLiteral("New.bmp - Quorix") || d.WorkBitmap.width() != 256)
+        form().applicationTitle() != QStringLiteral("New.bmp - Quorix") || d.WorkBitmap.width() != 256)
         return QStringLiteral("the new document is not empty on its background");
     model_.replaced();
     ++tally_[QStringLiteral("new documents")];
@@ -1550,7 +1555,7 @@ QString TestRandomUse::save(bool saveAs) {
         return problem;
     if (!saved) {
         ++tally_[QStringLiteral("failed saves")];
-        if (doc().Modified != before.modified || form().windowTitle() != before.title)
+        if (doc().Modified != before.modified || form().applicationTitle() != before.title)
             return QStringLiteral("a failed save changed the modified flag or the caption");
         return QString();
     }
