@@ -431,6 +431,30 @@
         <source>重做</source>
         <translation>Redo</translation>
     </message>
+    <message>
+        <source>视图(&amp;V)</source>
+        <translation>&amp;View</translation>
+    </message>
+    <message>
+        <source>放大(&amp;I)</source>
+        <translation>Zoom &amp;In</translation>
+    </message>
+    <message>
+        <source>缩小(&amp;O)</source>
+        <translation>Zoom &amp;Out</translation>
+    </message>
+    <message>
+        <source>实际大小(&amp;A)</source>
+        <translation>&amp;Actual Size</translation>
+    </message>
+    <message>
+        <source>适合窗口(&amp;F)</source>
+        <translation>&amp;Fit to Window</translation>
+    </message>
+    <message>
+        <source>像素网格(&amp;G)</source>
+        <translation>Pixel &amp;Grid</translation>
+    </message>
 </context>
 <context>
     <name>quorix::MainWindow</name>

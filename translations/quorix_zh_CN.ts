@@ -431,6 +431,30 @@
         <source>重做</source>
         <translation>重做</translation>
     </message>
+    <message>
+        <source>视图(&amp;V)</source>
+        <translation>视图(&amp;V)</translation>
+    </message>
+    <message>
+        <source>放大(&amp;I)</source>
+        <translation>放大(&amp;I)</translation>
+    </message>
+    <message>
+        <source>缩小(&amp;O)</source>
+        <translation>缩小(&amp;O)</translation>
+    </message>
+    <message>
+        <source>实际大小(&amp;A)</source>
+        <translation>实际大小(&amp;A)</translation>
+    </message>
+    <message>
+        <source>适合窗口(&amp;F)</source>
+        <translation>适合窗口(&amp;F)</translation>
+    </message>
+    <message>
+        <source>像素网格(&amp;G)</source>
+        <translation>像素网格(&amp;G)</translation>
+    </message>
 </context>
 <context>
     <name>quorix::MainWindow</name>

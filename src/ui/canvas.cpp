@@ -190,9 +190,13 @@ void Canvas::paintCanvas(QPainter& painter, const QRect& exposed) {
 
     // The document's pixels under the exposed part, each a square of the zoom (nearest
     // neighbour: no smoothing), clipped by the paint's own region.
-    const QRect source =
-        QRect(pictureAt(exposed.topLeft()), pictureAt(exposed.bottomRight()))
-            .intersected(display_.rect());
+    // Whole picture pixels: shrunk, all those a view pixel stands for, so that the scaled
+    // drawing covers every exposed view pixel.
+    const QPoint first = pictureAt(exposed.topLeft());
+    const QRect source = QRect(first, QPoint(zoom_.toPictureEnd(exposed.right() - kCanvasOffset),
+                                             zoom_.toPictureEnd(exposed.bottom() - kCanvasOffset)) -
+                                          QPoint(1, 1))
+                             .intersected(display_.rect());
     if (!source.isEmpty()) {
         if (zoom_ == CanvasZoom{})
             painter.drawImage(source.topLeft() + QPoint(kCanvasOffset, kCanvasOffset), display_,

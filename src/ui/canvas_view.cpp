@@ -104,7 +104,7 @@ bool CanvasView::eventFilter(QObject* watched, QEvent* event) {
         // A drag beyond the view's edge scrolls it after the pointer.
         if (move->buttons() != Qt::NoButton) {
             const QPoint p = move->position().toPoint();
-            ensureVisible(p.x(), p.y(), 0, 0);
+            ensureVisible(p.x(), p.y(), 1, 1);
         }
     }
     return QScrollArea::eventFilter(watched, event);

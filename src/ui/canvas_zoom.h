@@ -32,6 +32,13 @@ struct CanvasZoom {
         const long long scaled = static_cast<long long>(v) * shrink;
         return static_cast<int>(floorDivide(scaled, magnify));
     }
+    // The first picture pixel right of or below the one whose square holds view offset `v`,
+    // when `v` ends that square (ceiling): picture pixels [toPicture(a), toPictureEnd(b)) cover
+    // view offsets a to b whole.
+    int toPictureEnd(int v) const {
+        const long long scaled = static_cast<long long>(v + 1) * shrink;
+        return static_cast<int>(-floorDivide(-scaled, magnify));
+    }
     QPoint toView(QPoint p) const { return QPoint(toView(p.x()), toView(p.y())); }
     QPoint toPicture(QPoint v) const { return QPoint(toPicture(v.x()), toPicture(v.y())); }
     // The view pixels of the picture pixels in `r`; at least one pixel each way when shrunk,

@@ -237,7 +237,7 @@ void TestLanguage::chineseWindowsShowTheirOwnCaptions() {
         {qobject_cast<QLabel*>(widget(windows->aboutBox(), "HintLine"))->text(),
          "拖出矩形，按钮即成"},
         {windows->mainWindow().applicationTitle(), "New.bmp - Quorix"},
-        {windows->mainWindow().menuBar()->actions().value(2)->text(), "设置[&S]"},
+        {windows->mainWindow().menuBar()->actions().value(3)->text(), "设置[&S]"},
     };
     for (const Caption& c : captions)
         QCOMPARE(c.seen, QString::fromUtf8(c.expected));

@@ -165,6 +165,13 @@ void TestMainWindow::menuBarHasEveryItemInItsInitialState() {
         "编辑[&E] > -",
         "编辑[&E] > 撤消[&U] | undoAction | Ctrl+Z | disabled",
         "编辑[&E] > 重做[&R] | redoAction | Ctrl+Y | disabled",
+        "视图(&V)",
+        "视图(&V) > 放大(&I) | zoomInAction | Ctrl++ | enabled",
+        "视图(&V) > 缩小(&O) | zoomOutAction | Ctrl+- | enabled",
+        "视图(&V) > 实际大小(&A) | actualSizeAction | Ctrl+0 | disabled",
+        "视图(&V) > 适合窗口(&F) | fitToWindowAction |  | enabled",
+        "视图(&V) > -",
+        "视图(&V) > 像素网格(&G) | pixelGridAction |  | enabled unchecked",
         "设置[&S]",
         "设置[&S] > 外形设置窗口[&H] | shapeWindowAction |  | enabled unchecked",
         "设置[&S] > 表面设置窗口[&U] | surfaceWindowAction |  | enabled unchecked",
@@ -270,7 +277,12 @@ void TestMainWindow::panelAndCanvasFillTheClientArea() {
     QVERIFY(panel);
     QWidget* client = form().centralWidget();
     QCOMPARE(panel->geometry(), QRect(0, 0, client->width(), 30));
-    QCOMPARE(form().canvas()->geometry(), QRect(0, 30, client->width(), client->height() - 30));
+    // The canvas's view fills the rest, and the canvas fills the view where the picture is
+    // smaller.
+    QWidget* view = form().findChild<QWidget*>(QStringLiteral("canvasView"));
+    QVERIFY(view);
+    QCOMPARE(view->geometry(), QRect(0, 30, client->width(), client->height() - 30));
+    QCOMPARE(form().canvas()->geometry(), QRect(0, 0, client->width(), client->height() - 30));
     QCOMPARE(client->geometry().bottom(), form().height() - 1);
     // Nothing is erased beneath the canvas: its paint covers every pixel.
     QVERIFY(form().canvas()->testAttribute(Qt::WA_OpaquePaintEvent));

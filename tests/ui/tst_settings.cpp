@@ -108,6 +108,10 @@ class TestSettings : public QObject {
     // The main window's stored outer bounds.
     QRect storedWindow();
     void checkDefaultsApplied(Run& run);
+    // The first run's outer bounds: at (96, 112), with the client around the whole new picture
+    // (256 x 256 in its two-pixel frame, below the menu bar and the tool panel), as the last
+    // checkDefaultsApplied saw them.
+    QRect firstRunBounds;
 
     std::unique_ptr<QTemporaryDir> folder;
     QString file;
@@ -159,7 +163,10 @@ QRect TestSettings::storedWindow() {
 }
 
 void TestSettings::checkDefaultsApplied(Run& run) {
-    QCOMPARE(run.form().frameGeometry(), QRect(96, 112, 268, 320));
+    const QSize frame = run.form().frameGeometry().size() - run.form().geometry().size();
+    firstRunBounds = QRect(QPoint(96, 112),
+                           QSize(260, run.form().menuBar()->sizeHint().height() + 30 + 260) + frame);
+    QCOMPARE(run.form().frameGeometry(), firstRunBounds);
     QVERIFY(!run.form().isMaximized());
     QVERIFY(run.windows->shapeForm().isVisible());
     QVERIFY(run.windows->surfaceForm().isVisible());
@@ -182,7 +189,7 @@ void TestSettings::firstRunUsesTheDefaultsAndWritesAllValues() {
 
     QCOMPARE(stored(QStringLiteral("DataFolder")), QVariant(QString()));
     QCOMPARE(stored(QStringLiteral("TexFolder")), QVariant(QString()));
-    QCOMPARE(storedWindow(), QRect(96, 112, 268, 320));
+    QCOMPARE(storedWindow(), firstRunBounds);
     QCOMPARE(QPoint(*storedNumber(QStringLiteral("ShapeWindow/Left")),
                     *storedNumber(QStringLiteral("ShapeWindow/Top"))),
              shapeAt);
@@ -196,7 +203,9 @@ void TestSettings::firstRunUsesTheDefaultsAndWritesAllValues() {
                                                          {"Options/BackgroundBorder", "1"},
                                                          {"Transparent", "0"},
                                                          {"LivePreview", "0"},
-                                                         {"SaveType", "bmp"}};
+                                                         {"SaveType", "bmp"},
+                                                         {"View/Zoom", "1000"},
+                                                         {"View/PixelGrid", "0"}};
     for (const auto& [name, value] : flags)
         QCOMPARE(stored(QString::fromLatin1(name)).toString(), QString::fromLatin1(value));
     // The value of earlier versions is not written.
@@ -491,7 +500,7 @@ void TestSettings::unusableValuesCountAsMissing() {
     QVERIFY(run->form().editor().dataFolder().empty());
     QVERIFY(run->form().editor().textureFolder().empty());
     finish(run);
-    QCOMPARE(storedWindow(), QRect(96, 112, 268, 320));
+    QCOMPARE(storedWindow(), firstRunBounds);
     QCOMPARE(stored(QStringLiteral("TexFolder")), QVariant(QString()));
 }
 
@@ -626,6 +635,8 @@ void TestSettings::sessionRoundTripsEveryValue() {
     session.surfaceVisible = false;
     session.antiAlias = false;
     session.backgroundBorder = false;
+    session.zoomPermille = 16000;
+    session.pixelGrid = true;
     MemoryStore store;
     writeWindowSession(store, session);
     QVERIFY(store.binaries.empty());
@@ -645,6 +656,8 @@ void TestSettings::sessionRoundTripsEveryValue() {
     QCOMPARE(read.surfaceVisible, false);
     QCOMPARE(read.antiAlias, false);
     QCOMPARE(read.backgroundBorder, false);
+    QCOMPARE(read.zoomPermille, std::optional<int>(16000));
+    QCOMPARE(read.pixelGrid, true);
 }
 
 void TestSettings::sessionOfAnEmptyStoreIsTheDefaults() {

@@ -4,6 +4,7 @@
 // _NET_WORKAREA, WM_STATE, WM_NORMAL_HINTS).
 
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QImage>
+#include <QMenuBar>
 #include <QMargins>
 #include <QProcess>
 #include <QRegularExpression>
@@ -199,6 +201,9 @@ class TestWindowManager : public QObject {
     void toolWindowsOfferOnlyCloseAndGoWithTheMainWindow();
     void aboutBoxIsCentredOnItsFirstShowing();
     void fileListShowsSizesAndDatesWhole();
+    void firstStartShowsTheWholePicture();
+    void escapeCancelsThePreviewAfterAMenuMnemonic();
+    void resizedEnglishWindowSurvivesDrags();
 
   private:
     void startWindows();
@@ -254,7 +259,7 @@ void TestWindowManager::placementHoldsOverThreeStarts() {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
 
-    QRect expected(96, 112, 268, 320);  // the first run's outer bounds
+    QRect expected;  // the bounds of the run before
     for (int start = 1; start <= 3; ++start) {
         QProcess program;
         program.setProcessEnvironment(environment);
@@ -266,7 +271,18 @@ void TestWindowManager::placementHoldsOverThreeStarts() {
         const WId window = found.split('\n').first().toULongLong();
         QVERIFY2(window != 0, "the main window did not appear");
         QRect outer = outerBounds(window);
-        QCOMPARE(outer, expected);
+        if (start == 1) {
+            // The first run's frame is at (96, 112), around a client that shows the whole new
+            // picture (256 x 256 in its frame) below the menu bar and the tool panel.
+            QCOMPARE(outer.topLeft(), QPoint(96, 112));
+            const QRect client = clientArea(window);
+            QVERIFY2(client.width() >= 260 && client.height() >= 30 + 260 + 16,
+                     qPrintable(QStringLiteral("client %1 x %2")
+                                    .arg(client.width())
+                                    .arg(client.height())));
+        } else {
+            QCOMPARE(outer, expected);
+        }
 
         // The smallest outer size is 240 x 240 from the start, frame included.
         const QMargins frame = *frameExtents(window);
@@ -417,7 +433,7 @@ void TestWindowManager::dropProposingMoveIsTakenAsCopy() {
              QStringLiteral("dropped: copy"));
     QVERIFY(QFile::exists(path));
     // The dropped file is opened.
-    QTRY_COMPARE(form().windowTitle(), QStringLiteral("dropped picture.bmp - Quorix"));
+    QTRY_COMPARE(form().applicationTitle(), QStringLiteral("dropped picture.bmp - Quorix"));
     const Rect used = form().editor().document().UsedRect;
     QCOMPARE(QSize(used.Right - used.Left, used.Bottom - used.Top), QSize(64, 48));
 }
@@ -516,6 +532,125 @@ void TestWindowManager::fileListShowsSizesAndDatesWhole() {
                  qPrintable(shown));
     }
     dialog.hide();
+}
+
+void TestWindowManager::firstStartShowsTheWholePicture() {
+    startWindows();
+    const auto* view = form().findChild<QAbstractScrollArea*>(QStringLiteral("canvasView"));
+    QVERIFY(view != nullptr);
+    QTRY_VERIFY(form().canvas()->size() == form().canvas()->contentSize());
+    QVERIFY2(view->viewport()->width() >= 260 && view->viewport()->height() >= 260,
+             qPrintable(QStringLiteral("view %1 x %2")
+                            .arg(view->viewport()->width())
+                            .arg(view->viewport()->height())));
+    QCOMPARE(form().canvas()->contentSize(), QSize(260, 260));
+}
+
+void TestWindowManager::escapeCancelsThePreviewAfterAMenuMnemonic() {
+    startWindows();
+    action("livePreviewAction")->setChecked(true);
+    const WId window = form().winId();
+    // The file menu opened from the keyboard and closed again with Escape, then a menu opened
+    // and closed with the mouse: the keyboard focus is wherever that leaves it.
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), id(window),
+             QStringLiteral("sleep"), QStringLiteral("0.3"), QStringLiteral("key"),
+             QStringLiteral("alt+f"), QStringLiteral("sleep"), QStringLiteral("0.5"),
+             QStringLiteral("key"), QStringLiteral("Escape"), QStringLiteral("sleep"),
+             QStringLiteral("0.3"), QStringLiteral("key"), QStringLiteral("Escape")});
+    QTest::qWait(300);
+    const QRect client = clientArea(window);
+    const QPoint menuTitle = client.topLeft() + QPoint(15, form().menuBar()->height() / 2);
+    xdotool({QStringLiteral("mousemove"), QString::number(menuTitle.x()),
+             QString::number(menuTitle.y()), QStringLiteral("click"), QStringLiteral("1"),
+             QStringLiteral("sleep"), QStringLiteral("0.4"), QStringLiteral("click"),
+             QStringLiteral("1")});
+    QTest::qWait(300);
+
+    for (int round = 1; round <= 2; ++round) {
+        const qsizetype undoBefore = form().editor().undoHistory().UndoCount();
+        const QPoint canvas = client.topLeft() + form().canvas()->mapTo(&form(), QPoint(0, 0));
+        const QPoint from = canvas + QPoint(30, 30);
+        const QPoint to = canvas + QPoint(150, 120);
+        QStringList press{QStringLiteral("mousemove"), QString::number(from.x()),
+                          QString::number(from.y()), QStringLiteral("sleep"), QStringLiteral("0.2"),
+                          QStringLiteral("mousedown"), QStringLiteral("1")};
+        for (int i = 1; i <= 6; ++i) {
+            const QPoint at = from + (to - from) * i / 6;
+            press << QStringLiteral("sleep") << QStringLiteral("0.05") << QStringLiteral("mousemove")
+                  << QString::number(at.x()) << QString::number(at.y());
+        }
+        xdotool(press);
+        QTRY_VERIFY(form().canvas()->previewShown());
+        // A real Escape key while the button is held.
+        xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+        QTRY_VERIFY2(!form().canvas()->previewShown(),
+                     qPrintable(QStringLiteral("round %1: the preview stayed").arg(round)));
+        QVERIFY(form().canvas()->rubberBandShown());
+        xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+        // The release draws the shape from the band.
+        QTRY_COMPARE(form().editor().undoHistory().UndoCount(), undoBefore + 1);
+        QVERIFY(!form().canvas()->rubberBandShown());
+        // The second round after one more menu opened with its mnemonic.
+        xdotool({QStringLiteral("key"), QStringLiteral("alt+e"), QStringLiteral("sleep"),
+                 QStringLiteral("0.4"), QStringLiteral("key"), QStringLiteral("Escape")});
+        QTest::qWait(300);
+    }
+}
+
+void TestWindowManager::resizedEnglishWindowSurvivesDrags() {
+    // The real program in English on a fresh settings folder, resized to 600 x 500 and drawn on
+    // at once, a few times over; it must stay up and write its settings when closed.
+    for (int start = 1; start <= 3; ++start) {
+        const QString config = folder_->filePath(QStringLiteral("config-%1").arg(start));
+        QVERIFY(QDir().mkpath(config));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(QUORIX_BINARY), {QStringLiteral("--lang"), QStringLiteral("en")});
+        QVERIFY(program.waitForStarted());
+        const WId window = xdotool({QStringLiteral("search"), QStringLiteral("--sync"),
+                                    QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                    QStringLiteral("^New.bmp - Quorix$")})
+                               .split('\n')
+                               .first()
+                               .toULongLong();
+        QVERIFY2(window != 0, "the main window did not appear");
+        xdotool({QStringLiteral("windowsize"), QStringLiteral("--sync"), id(window),
+                 QStringLiteral("600"), QStringLiteral("500")});
+        QTRY_COMPARE(clientArea(window).size(), QSize(600, 500));
+        const QRect client = clientArea(window);
+        // Below the menu bar and the tool panel, in the view.
+        const QPoint canvas = client.topLeft() + QPoint(0, 60);
+        const QList<std::pair<QPoint, QPoint>> drags{{{20, 20}, {300, 200}},
+                                                     {{500, 380}, {60, 40}},
+                                                     {{100, 300}, {640, 470}},
+                                                     {{250, 100}, {250, 420}}};
+        for (const auto& [from, to] : drags) {
+            xdotool(dragArguments(canvas + from, canvas + to));
+            QVERIFY2(program.state() == QProcess::Running,
+                     qPrintable(QStringLiteral("start %1: the program ended during a drag (%2)")
+                                    .arg(start)
+                                    .arg(program.exitCode())));
+            QVERIFY(!clientArea(window).isEmpty());
+        }
+        // Closed with the window manager's key; the save prompt is answered No.
+        for (int attempt = 0; attempt < 5 && program.state() != QProcess::NotRunning; ++attempt) {
+            xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), id(window),
+                     QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("key"),
+                     QStringLiteral("--clearmodifiers"), QStringLiteral("alt+F4"),
+                     QStringLiteral("sleep"), QStringLiteral("0.8"), QStringLiteral("key"),
+                     QStringLiteral("--clearmodifiers"), QStringLiteral("alt+n")});
+            program.waitForFinished(3000);
+        }
+        QCOMPARE(program.state(), QProcess::NotRunning);
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        const QString file = config + QStringLiteral("/Vendrake/Quorix.conf");
+        QVERIFY2(QFile::exists(file), "no settings were written");
+        // The stored bounds are those of the resized window, frame included.
+        QVERIFY(storedWindow(file).width() >= 600 && storedWindow(file).height() >= 500);
+    }
 }
 
 int main(int argc, char** argv) {
