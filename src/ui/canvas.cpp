@@ -141,12 +141,12 @@ void Canvas::showPreview(const Image& pixels, QPoint topLeft) {
             previewPixels_.resize(count);
         previewImage_ = QImage(reinterpret_cast<uchar*>(previewPixels_.data()), pixels.width(),
                                pixels.height(), pixels.width() * 4, QImage::Format_RGB32);
+        // All of the block: a zoom or a larger canvas may show more of it before the next one.
+        convertArea(pixels, Rect{0, 0, pixels.width(), pixels.height()}, previewImage_);
         previewArea_ = previewAreaAtZoom();
     }
-    if (previewArea_) {
-        convertArea(pixels, Rect{0, 0, pixels.width(), pixels.height()}, previewImage_);
+    if (previewArea_)
         dirty += *previewArea_;
-    }
     repaint(dirty);
 }
 
@@ -284,6 +284,13 @@ void Canvas::mouseMoveEvent(QMouseEvent* event) {
 
 void Canvas::mouseReleaseEvent(QMouseEvent* event) {
     emit released(pictureAt(event->position().toPoint()));
+}
+
+void Canvas::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The view sized the canvas anew: the preview covers what lies inside the new frame.
+    if (previewArea_)
+        previewArea_ = previewAreaAtZoom();
 }
 
 void Canvas::leaveEvent(QEvent* event) {

@@ -15,7 +15,6 @@
 class QFileDialog;
 class QFrame;
 class QLabel;
-class QKeyEvent;
 
 namespace quorix {
 

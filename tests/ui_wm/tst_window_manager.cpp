@@ -323,7 +323,8 @@ void TestWindowManager::toolWindowsStayAboveTheMainWindow() {
     const QRect outer = outerBounds(form().winId());
     const QRect client = clientArea(form().winId());
     // A click on the main window's tool bar panel, right of its buttons.
-    const QPoint inside(client.right() - 40, client.top() + form().canvas()->y() - 10);
+    const QPoint inside(client.right() - 40,
+                        client.top() + form().canvas()->mapTo(&form(), QPoint(0, 0)).y() - 10);
     xdotool({QStringLiteral("mousemove"), QString::number(inside.x()), QString::number(inside.y()),
              QStringLiteral("click"), QStringLiteral("1")});
     QTRY_VERIFY(form().isActiveWindow());
