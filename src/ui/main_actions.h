@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QObject>
+#include <vector>
 
 #include "app/editor.h"
 
 class QAction;
 class QMainWindow;
+class QMenu;
 class QWidget;
 
 namespace quorix {
@@ -25,6 +27,9 @@ class MainActions : public QObject {
     // Sets the enabled state of every action from the command states.
     void updateActions(const CommandStates& states);
 
+    // Gives every menu, menu item and tool tip its text in the language now installed.
+    void retranslateUi();
+
     // File menu.
     QAction* newGrayAction = nullptr;
     QAction* newBlackAction = nullptr;
@@ -36,6 +41,7 @@ class MainActions : public QObject {
     QAction* exportRecipeAction = nullptr;
     QAction* backgroundBorderAction = nullptr;  // checked: the export keeps the background border
     QAction* transparentAction = nullptr;       // PNG and WebP saves and copies with alpha
+    QAction* quitAction = nullptr;              // closes the main window, which ends the program
     // Edit menu.
     QAction* copyAction = nullptr;
     QAction* pasteAction = nullptr;
@@ -46,12 +52,26 @@ class MainActions : public QObject {
     QAction* surfaceWindowAction = nullptr;  // checked while the surface window is shown
     QAction* antiAliasAction = nullptr;
     QAction* livePreviewAction = nullptr;  // the live preview while dragging
-    QAction* englishAction = nullptr;
+    QAction* englishAction = nullptr;      // checked: the stored choice is English
     // Help menu.
     QAction* userGuideAction = nullptr;
     QAction* aboutAction = nullptr;
     // The tool button's own action: a new picture on grey.
     QAction* newButtonAction = nullptr;
+
+  private:
+    // An action or menu with the untranslated source of its text.
+    struct Caption {
+        QAction* action;
+        const char* source;
+    };
+    struct MenuCaption {
+        QMenu* menu;
+        const char* source;
+    };
+    std::vector<Caption> captions_;
+    std::vector<Caption> toolTips_;
+    std::vector<MenuCaption> menus_;
 };
 
 }  // namespace quorix
