@@ -80,6 +80,9 @@ AboutBox::AboutBox(QWidget* mainWindow)
     hintLine_ = makeLine(this, QStringLiteral("HintLine"));
     versionLine_ = makeLine(this, QStringLiteral("VersionLine"));
     retranslateUi();
+    // Window managers give a dialog a minimise button of their own accord; declared as the tool
+    // windows are, the box has its close box alone.
+    declareToolWindowType(*this);
 }
 
 void AboutBox::retranslateUi() {

@@ -5,7 +5,9 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -24,6 +26,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QUrl>
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -199,6 +202,9 @@ class TestWindowManager : public QObject {
     void toolWindowsOfferOnlyCloseAndGoWithTheMainWindow();
     void aboutBoxIsCentredOnItsFirstShowing();
     void fileListShowsSizesAndDatesWhole();
+    void aboutBoxOffersOnlyClose();
+    void dialogsOpenCentredOnTheMainWindow_data();
+    void dialogsOpenCentredOnTheMainWindow();
 
   private:
     void startWindows();
@@ -516,6 +522,110 @@ void TestWindowManager::fileListShowsSizesAndDatesWhole() {
                  qPrintable(shown));
     }
     dialog.hide();
+}
+
+// The about box has a close box alone: the window manager allows it neither minimise nor
+// maximise.
+void TestWindowManager::aboutBoxOffersOnlyClose() {
+    startWindows();
+    QString actions;
+    bool closedByEscape = false;
+    QTimer::singleShot(0, this, [this, &actions, &closedByEscape] {
+        AboutBox& about = windows_->aboutBox();
+        if (QTest::qWaitForWindowExposed(&about)) {
+            QTest::qWait(300);
+            actions = allowedActions(about.winId());
+            // It has the keyboard: a real Escape closes it.
+            xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+            for (int tries = 0; tries < 30 && about.isVisible(); ++tries)
+                QTest::qWait(100);
+            closedByEscape = !about.isVisible();
+        }
+        if (about.isVisible())
+            about.accept();
+    });
+    form().showAbout();
+    QVERIFY2(actions.contains(QStringLiteral("_NET_WM_ACTION_CLOSE")), qPrintable(actions));
+    QVERIFY2(!actions.contains(QStringLiteral("_NET_WM_ACTION_MINIMIZE")), qPrintable(actions));
+    QVERIFY2(!actions.contains(QStringLiteral("_NET_WM_ACTION_MAXIMIZE")), qPrintable(actions));
+    QVERIFY(closedByEscape);
+}
+
+void TestWindowManager::dialogsOpenCentredOnTheMainWindow_data() {
+    QTest::addColumn<QString>("command");
+    QTest::newRow("Open") << QStringLiteral("open");
+    QTest::newRow("Save As") << QStringLiteral("saveAs");
+    QTest::newRow("Export recipe") << QStringLiteral("exportRecipe");
+    QTest::newRow("texture") << QStringLiteral("texture");
+    QTest::newRow("colour") << QStringLiteral("colour");
+    QTest::newRow("message") << QStringLiteral("message");
+}
+
+// Each dialog opens with its frame centred on the main window's, as far as the screen's work
+// area allows, wherever the main window stands.
+void TestWindowManager::dialogsOpenCentredOnTheMainWindow() {
+    QFETCH(QString, command);
+    startWindows();
+    // Away from the corner where the window system would put a dialog on its own.
+    form().move(520, 330);
+    QTRY_COMPARE(outerBounds(form().winId()).topLeft(), QPoint(520, 330));
+    QVERIFY(form().editor().renderDrag(ShapeParameters(), 10, 10, 60, 50).ok());
+    const QRect main = outerBounds(form().winId());
+
+    QRect dialog;
+    QString title;
+    QTimer::singleShot(0, this, [&dialog, &title] {
+        QWidget* modal = nullptr;
+        for (int tries = 0; tries < 100 && modal == nullptr; ++tries) {
+            modal = QApplication::activeModalWidget();
+            if (modal == nullptr)
+                QTest::qWait(50);
+        }
+        if (modal != nullptr && QTest::qWaitForWindowExposed(modal)) {
+            QTest::qWait(500);
+            dialog = outerBounds(modal->winId());
+            title = modal->windowTitle();
+        }
+        if (auto* box = qobject_cast<QDialog*>(modal))
+            box->reject();
+    });
+    if (command == QLatin1String("open")) {
+        form().openDocument();
+    } else if (command == QLatin1String("saveAs")) {
+        form().saveAs();
+    } else if (command == QLatin1String("exportRecipe")) {
+        form().exportRecipe();
+    } else if (command == QLatin1String("texture")) {
+        windows_->surfaceForm()
+            .findChild<QToolButton*>(QStringLiteral("chooseTextureButton"))
+            ->click();
+    } else if (command == QLatin1String("colour")) {
+        windows_->surfaceForm()
+            .findChild<QToolButton*>(QStringLiteral("chooseColorButton"))
+            ->click();
+    } else {
+        // A paste with nothing on the clipboard is told in a message box.
+        QGuiApplication::clipboard()->clear();
+        action("pasteAction")->trigger();
+    }
+    QVERIFY2(!dialog.isEmpty(), qPrintable(command));
+    const QRect area = workArea();
+    QRect expected(QPoint(main.left() + (main.width() - dialog.width()) / 2,
+                          main.top() + (main.height() - dialog.height()) / 2),
+                   dialog.size());
+    expected.moveLeft(std::clamp(expected.left(), area.left(), area.right() + 1 - dialog.width()));
+    expected.moveTop(std::clamp(expected.top(), area.top(), area.bottom() + 1 - dialog.height()));
+    QVERIFY2(qAbs(dialog.left() - expected.left()) <= 1 && qAbs(dialog.top() - expected.top()) <= 1,
+             qPrintable(QStringLiteral("%1 at %2,%3, expected %4,%5; main window %6,%7 %8 x %9")
+                            .arg(title)
+                            .arg(dialog.left())
+                            .arg(dialog.top())
+                            .arg(expected.left())
+                            .arg(expected.top())
+                            .arg(main.left())
+                            .arg(main.top())
+                            .arg(main.width())
+                            .arg(main.height())));
 }
 
 int main(int argc, char** argv) {
