@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <algorithm>
@@ -98,6 +99,7 @@ class TestLanguage : public QObject {
     void markShowsTheStoredChoice();
     void everyMenuItemHasAMnemonicUniqueInItsMenu_data();
     void everyMenuItemHasAMnemonicUniqueInItsMenu();
+    void englishMenusAreInTitleCase();
     void everyWindowFitsItsTexts_data();
     void everyWindowFitsItsTexts();
 
@@ -376,6 +378,36 @@ void TestLanguage::everyMenuItemHasAMnemonicUniqueInItsMenu() {
         }
     }
     QVERIFY(menus.size() >= 5);
+}
+
+// The English menus follow one style, the desktop's: every word capitalised but the short
+// joining ones.
+void TestLanguage::englishMenusAreInTitleCase() {
+    build(UiLanguage::English);
+    const QStringList joining = {"a",  "an", "and", "as", "at",  "by", "for",
+                                 "in", "of", "on",  "or", "the", "to"};
+    std::vector<QList<QAction*>> menus{windows->mainWindow().menuBar()->actions()};
+    int words = 0;
+    for (std::size_t m = 0; m < menus.size(); ++m) {
+        for (QAction* item : menus[m]) {
+            if (item->menu() != nullptr)
+                menus.push_back(item->menu()->actions());
+            QString text = item->text();
+            text.remove(QLatin1Char('&'));
+            static const QRegularExpression separators(QStringLiteral("[ /.-]+"));
+            const QStringList parts = text.split(separators, Qt::SkipEmptyParts);
+            for (qsizetype i = 0; i < parts.size(); ++i) {
+                const QString& word = parts[i];
+                if (!word.front().isLetter() || hasChinese(word))
+                    continue;
+                ++words;
+                if (i > 0 && joining.contains(word))
+                    continue;
+                QVERIFY2(word.front().isUpper(), qPrintable(item->text()));
+            }
+        }
+    }
+    QVERIFY(words > 30);
 }
 
 // Every window shows its texts whole in either language: titles beside the close box, labels,
