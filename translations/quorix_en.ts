@@ -283,7 +283,7 @@
     </message>
     <message>
         <source>光源方向</source>
-        <translation>Light direction</translation>
+        <translation>Light Direction</translation>
     </message>
 </context>
 <context>
@@ -295,6 +295,14 @@
     <message>
         <source>拖出矩形，按钮即成</source>
         <translation>Drag a rectangle, get a button</translation>
+    </message>
+    <message>
+        <source>关于 Quorix</source>
+        <translation>About Quorix</translation>
+    </message>
+    <message>
+        <source>版本 %1</source>
+        <translation>Version %1</translation>
     </message>
 </context>
 <context>
@@ -309,7 +317,7 @@
     </message>
     <message>
         <source>灰色背景[&amp;G]</source>
-        <translation>&amp;Grey Background</translation>
+        <translation>&amp;Gray Background</translation>
     </message>
     <message>
         <source>黑色背景[&amp;B]</source>
@@ -321,7 +329,7 @@
     </message>
     <message>
         <source>当前表面颜色背景[&amp;C]</source>
-        <translation>Surface &amp;Colour Background</translation>
+        <translation>Surface &amp;Color Background</translation>
     </message>
     <message>
         <source>打开[&amp;O]...</source>
@@ -336,16 +344,8 @@
         <translation>Save &amp;As...</translation>
     </message>
     <message>
-        <source>导出配方…</source>
-        <translation>Export recipe…</translation>
-    </message>
-    <message>
         <source>背景边框[&amp;B]</source>
         <translation>&amp;Background Border</translation>
-    </message>
-    <message>
-        <source>透明背景</source>
-        <translation>Transparent Background</translation>
     </message>
     <message>
         <source>编辑[&amp;E]</source>
@@ -381,27 +381,11 @@
     </message>
     <message>
         <source>平滑处理[&amp;A]</source>
-        <translation>&amp;Anti-aliasing</translation>
-    </message>
-    <message>
-        <source>实时预览</source>
-        <translation>Live preview</translation>
-    </message>
-    <message>
-        <source>English / 英文</source>
-        <translation>English / 英文</translation>
+        <translation>&amp;Anti-Aliasing</translation>
     </message>
     <message>
         <source>帮助[&amp;H]</source>
         <translation>&amp;Help</translation>
-    </message>
-    <message>
-        <source>使用指南</source>
-        <translation>User Guide</translation>
-    </message>
-    <message>
-        <source>关于...</source>
-        <translation>About...</translation>
     </message>
     <message>
         <source>新建</source>
@@ -432,40 +416,60 @@
         <translation>Redo</translation>
     </message>
     <message>
-        <source>视图(&amp;V)</source>
+        <source>导出配方[&amp;E]…</source>
+        <translation>&amp;Export Recipe...</translation>
+    </message>
+    <message>
+        <source>透明背景[&amp;T]</source>
+        <translation>&amp;Transparent Background</translation>
+    </message>
+    <message>
+        <source>退出[&amp;Q]</source>
+        <translation>&amp;Quit</translation>
+    </message>
+    <message>
+        <source>实时预览[&amp;L]</source>
+        <translation>&amp;Live Preview</translation>
+    </message>
+    <message>
+        <source>&amp;English / 英文</source>
+        <translation>&amp;English / 英文</translation>
+    </message>
+    <message>
+        <source>使用指南[&amp;U]</source>
+        <translation>&amp;User Guide</translation>
+    </message>
+    <message>
+        <source>关于[&amp;A]...</source>
+        <translation>&amp;About Quorix...</translation>
+    </message>
+    <message>
+        <source>视图[&amp;V]</source>
         <translation>&amp;View</translation>
     </message>
     <message>
-        <source>放大(&amp;I)</source>
+        <source>放大[&amp;I]</source>
         <translation>Zoom &amp;In</translation>
     </message>
     <message>
-        <source>缩小(&amp;O)</source>
+        <source>缩小[&amp;O]</source>
         <translation>Zoom &amp;Out</translation>
     </message>
     <message>
-        <source>实际大小(&amp;A)</source>
+        <source>实际大小[&amp;A]</source>
         <translation>&amp;Actual Size</translation>
     </message>
     <message>
-        <source>适合窗口(&amp;F)</source>
+        <source>适合窗口[&amp;F]</source>
         <translation>&amp;Fit to Window</translation>
     </message>
     <message>
-        <source>像素网格(&amp;G)</source>
+        <source>像素网格[&amp;G]</source>
         <translation>Pixel &amp;Grid</translation>
     </message>
 </context>
 <context>
     <name>quorix::MainWindow</name>
-    <message>
-        <source>英文将在下次启动 Quorix 时使用。</source>
-        <translation>English will be used from the next start of Quorix.</translation>
-    </message>
-    <message>
-        <source>中文将在下次启动 Quorix 时使用。</source>
-        <translation>Chinese will be used from the next start of Quorix.</translation>
-    </message>
     <message>
         <source>保存更改吗？ </source>
         <translation>Save changes?</translation>
@@ -566,6 +570,10 @@
         <source>无法导出配方：有一步未能记录（%1）。</source>
         <translation>Cannot export the recipe: a step could not be recorded (%1).</translation>
     </message>
+    <message>
+        <source>使用指南</source>
+        <translation>User Guide</translation>
+    </message>
 </context>
 <context>
     <name>quorix::QSettingsStore</name>
@@ -596,7 +604,7 @@
     </message>
     <message>
         <source>选择颜色</source>
-        <translation>Choose Colour</translation>
+        <translation>Choose Color</translation>
     </message>
     <message>
         <source>选择纹理</source>
@@ -604,7 +612,7 @@
     </message>
     <message>
         <source>纹理着色</source>
-        <translation>Colourise Texture</translation>
+        <translation>Colorize Texture</translation>
     </message>
     <message>
         <source>3D 对比度：%1</source>
@@ -627,11 +635,11 @@
     <name>quorix::TTexDialog</name>
     <message>
         <source>选择纹理      </source>
-        <translation>Choose Texture      </translation>
+        <translation>Choose Texture</translation>
     </message>
     <message>
         <source>纹理文件      (*.bmp, *.jpg, *.jpeg, *.png)</source>
-        <translation>Texture files      (*.bmp, *.jpg, *.jpeg, *.png)</translation>
+        <translation>Texture files (*.bmp *.jpg *.jpeg *.png)</translation>
     </message>
 </context>
 </TS>

@@ -296,6 +296,14 @@
         <source>拖出矩形，按钮即成</source>
         <translation>拖出矩形，按钮即成</translation>
     </message>
+    <message>
+        <source>关于 Quorix</source>
+        <translation>关于 Quorix</translation>
+    </message>
+    <message>
+        <source>版本 %1</source>
+        <translation>版本 %1</translation>
+    </message>
 </context>
 <context>
     <name>quorix::MainActions</name>
@@ -336,16 +344,8 @@
         <translation>另存为[&amp;A]...</translation>
     </message>
     <message>
-        <source>导出配方…</source>
-        <translation>导出配方…</translation>
-    </message>
-    <message>
         <source>背景边框[&amp;B]</source>
         <translation>背景边框[&amp;B]</translation>
-    </message>
-    <message>
-        <source>透明背景</source>
-        <translation>透明背景</translation>
     </message>
     <message>
         <source>编辑[&amp;E]</source>
@@ -384,24 +384,8 @@
         <translation>平滑处理[&amp;A]</translation>
     </message>
     <message>
-        <source>实时预览</source>
-        <translation>实时预览</translation>
-    </message>
-    <message>
-        <source>English / 英文</source>
-        <translation>English / 英文</translation>
-    </message>
-    <message>
         <source>帮助[&amp;H]</source>
         <translation>帮助[&amp;H]</translation>
-    </message>
-    <message>
-        <source>使用指南</source>
-        <translation>使用指南</translation>
-    </message>
-    <message>
-        <source>关于...</source>
-        <translation>关于...</translation>
     </message>
     <message>
         <source>新建</source>
@@ -432,40 +416,60 @@
         <translation>重做</translation>
     </message>
     <message>
-        <source>视图(&amp;V)</source>
-        <translation>视图(&amp;V)</translation>
+        <source>导出配方[&amp;E]…</source>
+        <translation>导出配方[&amp;E]…</translation>
     </message>
     <message>
-        <source>放大(&amp;I)</source>
-        <translation>放大(&amp;I)</translation>
+        <source>透明背景[&amp;T]</source>
+        <translation>透明背景[&amp;T]</translation>
     </message>
     <message>
-        <source>缩小(&amp;O)</source>
-        <translation>缩小(&amp;O)</translation>
+        <source>退出[&amp;Q]</source>
+        <translation>退出[&amp;Q]</translation>
     </message>
     <message>
-        <source>实际大小(&amp;A)</source>
-        <translation>实际大小(&amp;A)</translation>
+        <source>实时预览[&amp;L]</source>
+        <translation>实时预览[&amp;L]</translation>
     </message>
     <message>
-        <source>适合窗口(&amp;F)</source>
-        <translation>适合窗口(&amp;F)</translation>
+        <source>&amp;English / 英文</source>
+        <translation>&amp;English / 英文</translation>
     </message>
     <message>
-        <source>像素网格(&amp;G)</source>
-        <translation>像素网格(&amp;G)</translation>
+        <source>使用指南[&amp;U]</source>
+        <translation>使用指南[&amp;U]</translation>
+    </message>
+    <message>
+        <source>关于[&amp;A]...</source>
+        <translation>关于[&amp;A]...</translation>
+    </message>
+    <message>
+        <source>视图[&amp;V]</source>
+        <translation>视图[&amp;V]</translation>
+    </message>
+    <message>
+        <source>放大[&amp;I]</source>
+        <translation>放大[&amp;I]</translation>
+    </message>
+    <message>
+        <source>缩小[&amp;O]</source>
+        <translation>缩小[&amp;O]</translation>
+    </message>
+    <message>
+        <source>实际大小[&amp;A]</source>
+        <translation>实际大小[&amp;A]</translation>
+    </message>
+    <message>
+        <source>适合窗口[&amp;F]</source>
+        <translation>适合窗口[&amp;F]</translation>
+    </message>
+    <message>
+        <source>像素网格[&amp;G]</source>
+        <translation>像素网格[&amp;G]</translation>
     </message>
 </context>
 <context>
     <name>quorix::MainWindow</name>
-    <message>
-        <source>英文将在下次启动 Quorix 时使用。</source>
-        <translation>英文将在下次启动 Quorix 时使用。</translation>
-    </message>
-    <message>
-        <source>中文将在下次启动 Quorix 时使用。</source>
-        <translation>中文将在下次启动 Quorix 时使用。</translation>
-    </message>
     <message>
         <source>保存更改吗？ </source>
         <translation>保存更改吗？ </translation>
@@ -565,6 +569,10 @@
     <message>
         <source>无法导出配方：有一步未能记录（%1）。</source>
         <translation>无法导出配方：有一步未能记录（%1）。</translation>
+    </message>
+    <message>
+        <source>使用指南</source>
+        <translation>使用指南</translation>
     </message>
 </context>
 <context>

@@ -6,6 +6,7 @@
 #include <QShowEvent>
 #include <algorithm>
 
+#include "base/version.h"
 #include "ui/application.h"
 #include "ui/plain_text.h"
 #include "ui/tool_window_parts.h"
@@ -26,7 +27,6 @@ class LogoBox : public QWidget {
   public:
     LogoBox(QWidget* parent, const QImage& logo) : QWidget(parent), logo_(logo) {
         setObjectName(QStringLiteral("logo"));
-        setGeometry(38, 18, 125, 40);
     }
 
   protected:
@@ -39,15 +39,25 @@ class LogoBox : public QWidget {
     const QImage& logo_;
 };
 
-QLabel* makeLine(QWidget* parent, const QString& name, const QString& text, const QRect& geometry) {
-    QLabel* label = plainLabel(text, parent);
+QLabel* makeLine(QWidget* parent, const QString& name) {
+    QLabel* label = plainLabel(QString(), parent);
     label->setObjectName(name);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    // A translation longer than the line widens it about the same centre.
-    const int extra = std::max(0, label->sizeHint().width() - geometry.width());
-    label->setGeometry(geometry.adjusted(-extra / 2, 0, extra - extra / 2, 0));
     return label;
 }
+
+// The box's measures at its narrowest, which the Chinese texts fit; a longer translation widens
+// the box and everything is centred again.
+constexpr int kNarrowestWidth = 193;
+constexpr int kLineMargin = 8;  // between a line and the box's edges
+constexpr int kLineHeight = 16;
+constexpr int kPanelHeight = 91;
+constexpr int kLogoTop = 18;
+constexpr QSize kLogoSize(125, 40);
+constexpr int kSubjectTop = 62;  // in the panel, under the logo
+constexpr int kHintTop = 96;     // below the panel
+constexpr int kVersionTop = 112;
+constexpr int kBottomMargin = 5;
 
 }  // namespace
 
@@ -56,9 +66,7 @@ AboutBox::AboutBox(QWidget* mainWindow)
                               Qt::WindowCloseButtonHint) {
     initAboutBoxResources();
     setObjectName(QStringLiteral("AboutBox"));
-    setWindowTitle(QStringLiteral("Vexilo 3.2"));
     setFont(quorixFont());
-    setFixedSize(193, 117);
     setSizeGripEnabled(false);
 
     LogoBitmap = QImage(QStringLiteral(":/about/L"));
@@ -66,11 +74,45 @@ AboutBox::AboutBox(QWidget* mainWindow)
     callWhenExposed(*this, [this] { centreOnMainWindow(); });
 
     // The panel reaches beyond both sides of the box, so only its top and bottom bevels show.
-    auto* panel = new BevelPanel(this, QStringLiteral("LogoPanel"), QRect(-8, 0, 234, 91));
-    new LogoBox(panel, LogoBitmap);
-    makeLine(panel, QStringLiteral("SubjectLine"), tr("立体按钮、边框与凹槽"),
-             QRect(24, 62, 180, 16));
-    makeLine(this, QStringLiteral("HintLine"), tr("拖出矩形，按钮即成"), QRect(16, 96, 180, 16));
+    panel_ = new BevelPanel(this, QStringLiteral("LogoPanel"));
+    logoBox_ = new LogoBox(panel_, LogoBitmap);
+    subjectLine_ = makeLine(panel_, QStringLiteral("SubjectLine"));
+    hintLine_ = makeLine(this, QStringLiteral("HintLine"));
+    versionLine_ = makeLine(this, QStringLiteral("VersionLine"));
+    retranslateUi();
+    // Window managers give a dialog a minimise button of their own accord; declared as the tool
+    // windows are, the box has its close box alone.
+    declareToolWindowType(*this);
+}
+
+void AboutBox::retranslateUi() {
+    setWindowTitle(tr("关于 Quorix"));
+    subjectLine_->setText(tr("立体按钮、边框与凹槽"));
+    hintLine_->setText(tr("拖出矩形，按钮即成"));
+    versionLine_->setText(tr("版本 %1").arg(QString::fromLatin1(kVersion)));
+    layOut();
+}
+
+void AboutBox::layOut() {
+    int widest = 0;
+    for (const QLabel* line : {subjectLine_, hintLine_, versionLine_})
+        widest = std::max(widest, line->sizeHint().width());
+    const int width = std::max(kNarrowestWidth, widest + 2 * kLineMargin);
+    const int lineWidth = width - 2 * kLineMargin;
+    setFixedSize(width, kVersionTop + kLineHeight + kBottomMargin);
+    panel_->setGeometry(-8, 0, width + 16, kPanelHeight);
+    // The panel's children are placed in its coordinates, 8 pixels right of the box's.
+    logoBox_->setGeometry(8 + (width - kLogoSize.width()) / 2, kLogoTop, kLogoSize.width(),
+                          kLogoSize.height());
+    subjectLine_->setGeometry(8 + kLineMargin, kSubjectTop, lineWidth, kLineHeight);
+    hintLine_->setGeometry(kLineMargin, kHintTop, lineWidth, kLineHeight);
+    versionLine_->setGeometry(kLineMargin, kVersionTop, lineWidth, kLineHeight);
+}
+
+void AboutBox::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QDialog::changeEvent(event);
 }
 
 void AboutBox::showCentred() {

@@ -15,6 +15,8 @@
 #include <QTreeView>
 #include <algorithm>
 
+#include "ui/window_placement.h"
+
 namespace quorix {
 
 namespace {
@@ -24,7 +26,40 @@ namespace {
 constexpr int kTitleBarButtonsWidth = 120;
 constexpr int kColumnPadding = 28;
 
+// Set on a dialog once it re-centres itself at each showing.
+const char* const kCentredProperty = "quorixCentredOnMainWindow";
+
+void placeCentred(QWidget& dialog) {
+    const QWidget* parent = dialog.parentWidget();
+    if (parent == nullptr)
+        return;
+    const QWidget& main = *parent->window();
+    const QRect mainOuter = main.frameGeometry();
+    // Before the window manager has framed the dialog, its frame is taken to be the main
+    // window's.
+    QSize outer = dialog.frameGeometry().size();
+    if (outer == dialog.size())
+        outer += frameExtras(main);
+    // Integer division truncates toward zero, also for a dialog larger than the main window.
+    const QRect centred(QPoint(mainOuter.left() + (mainOuter.width() - outer.width()) / 2,
+                               mainOuter.top() + (mainOuter.height() - outer.height()) / 2),
+                        outer);
+    dialog.move(boundedBy(centred, availableAreaFor(mainOuter)).topLeft());
+}
+
 }  // namespace
+
+void centreOnMainWindow(QWidget& dialog) {
+    dialog.ensurePolished();
+    // The size Qt would give it at its showing.
+    if (!dialog.testAttribute(Qt::WA_Resized))
+        dialog.adjustSize();
+    placeCentred(dialog);
+    if (!dialog.property(kCentredProperty).toBool()) {
+        dialog.setProperty(kCentredProperty, true);
+        callWhenExposed(dialog, [&dialog] { placeCentred(dialog); });
+    }
+}
 
 void closeCompletionPopups(QWidget& dialog) {
     for (QCompleter* completer : dialog.findChildren<QCompleter*>()) {

@@ -9,11 +9,13 @@ namespace quorix {
 
 QMessageBox::StandardButton ModalDialogRunner::runMessageBox(QMessageBox& box) {
     makeRoomForTitle(box);
+    centreOnMainWindow(box);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
 QString ModalDialogRunner::runFileDialog(QFileDialog& dialog) {
     widenDetailColumns(dialog);
+    centreOnMainWindow(dialog);
     const int result = dialog.exec();
     closeCompletionPopups(dialog);
     if (result != QDialog::Accepted)

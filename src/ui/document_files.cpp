@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QMimeData>
 #include <span>
 
@@ -32,6 +33,13 @@ QStringList DocumentFiles::saveFilters(ExportFormat first) {
 }
 
 ExportFormat DocumentFiles::formatOfFilter(const QString& filter) {
+    // The dialog names a chosen type by its whole filter, or, when it hides the patterns, by the
+    // label it shows.
+    for (const ExportFormat format : {ExportFormat::Bmp, ExportFormat::Png, ExportFormat::Webp}) {
+        const QString whole = saveFilters(format).constFirst();
+        if (filter == whole || whole.startsWith(filter + QStringLiteral(" (")))
+            return format;
+    }
     if (filter.endsWith(QStringLiteral("(*.png)")))
         return ExportFormat::Png;
     if (filter.endsWith(QStringLiteral("(*.webp)")))
@@ -51,18 +59,37 @@ QString DocumentFiles::suffix(ExportFormat format) {
     return QStringLiteral("bmp");
 }
 
+QString DocumentFiles::withSuffix(const QString& name, ExportFormat format) {
+    const QString wanted = suffix(format);
+    // Only a picture's extension is replaced: "v1.2" keeps its ".2" and gets one added.
+    const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot > slash + 1) {
+        const QString current = name.mid(dot + 1).toLower();
+        static const QStringList kPictureSuffixes = {QStringLiteral("bmp"), QStringLiteral("png"),
+                                                     QStringLiteral("webp"), QStringLiteral("jpg"),
+                                                     QStringLiteral("jpeg")};
+        if (kPictureSuffixes.contains(current))
+            return name.left(dot + 1) + wanted;
+    }
+    return name + QLatin1Char('.') + wanted;
+}
+
 void DocumentFiles::offerSaveTypes(QFileDialog& dialog, const QString& fileName,
                                    ExportFormat first) {
     dialog.setNameFilters(saveFilters(first));
     dialog.setDefaultSuffix(suffix(first));
-    const QString stem = QFileInfo(fileName).completeBaseName();
-    dialog.selectFile(stem + QLatin1Char('.') + suffix(first));
-    // The chosen type sets the suffix of a name typed without one and of the preset name.
+    dialog.selectFile(withSuffix(QFileInfo(fileName).completeBaseName(), first));
+    // The chosen type sets the extension of the name in the name field, as typed so far, and
+    // the suffix of a name typed later without one.
     QFileDialog* d = &dialog;
-    QObject::connect(d, &QFileDialog::filterSelected, d, [d, stem](const QString& filter) {
-        const QString chosen = suffix(formatOfFilter(filter));
-        d->setDefaultSuffix(chosen);
-        d->selectFile(stem + QLatin1Char('.') + chosen);
+    QObject::connect(d, &QFileDialog::filterSelected, d, [d](const QString& filter) {
+        const ExportFormat chosen = formatOfFilter(filter);
+        d->setDefaultSuffix(suffix(chosen));
+        auto* nameField = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (nameField == nullptr || nameField->text().isEmpty())
+            return;
+        nameField->setText(withSuffix(nameField->text(), chosen));
     });
 }
 

@@ -26,13 +26,18 @@ class DocumentFiles {
 
     // The save dialog's filters, one per format, `first` first.
     static QStringList saveFilters(ExportFormat first);
-    // The format of a save filter as saveFilters gives it.
+    // The format of a save filter as saveFilters gives it, or of its label alone (the text
+    // before the patterns), as a dialog that hides the patterns reports the chosen type.
     static ExportFormat formatOfFilter(const QString& filter);
     // "bmp", "png" or "webp".
     static QString suffix(ExportFormat format);
 
-    // Sets up a save dialog with saveFilters(first): the default suffix follows the chosen type,
-    // and `fileName`'s extension becomes that type's.
+    // `name` with the extension of `format`: a picture's extension (.bmp, .png, .webp, .jpg,
+    // .jpeg, in any case) is replaced, any other name gets it added.
+    static QString withSuffix(const QString& name, ExportFormat format);
+    // Sets up a save dialog with saveFilters(first): `fileName`'s extension becomes that type's,
+    // and a type chosen later changes the extension of the name in the dialog's name field and
+    // the default suffix.
     static void offerSaveTypes(QFileDialog& dialog, const QString& fileName, ExportFormat first);
 
     // The settings word of a format and back; unknown words give nullopt.

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QObject>
+#include <vector>
 
 #include "app/editor.h"
 #include "ui/canvas_zoom.h"
 
 class QAction;
 class QMainWindow;
+class QMenu;
 class QWidget;
 
 namespace quorix {
@@ -28,6 +30,9 @@ class MainActions : public QObject {
     // Zooming in stops at the last step, out at the first; actual size is there at 100 %.
     void updateZoomActions(CanvasZoom zoom);
 
+    // Gives every menu, menu item and tool tip its text in the language now installed.
+    void retranslateUi();
+
     // File menu.
     QAction* newGrayAction = nullptr;
     QAction* newBlackAction = nullptr;
@@ -39,6 +44,7 @@ class MainActions : public QObject {
     QAction* exportRecipeAction = nullptr;
     QAction* backgroundBorderAction = nullptr;  // checked: the export keeps the background border
     QAction* transparentAction = nullptr;       // PNG and WebP saves and copies with alpha
+    QAction* quitAction = nullptr;              // closes the main window, which ends the program
     // Edit menu.
     QAction* copyAction = nullptr;
     QAction* pasteAction = nullptr;
@@ -55,12 +61,26 @@ class MainActions : public QObject {
     QAction* surfaceWindowAction = nullptr;  // checked while the surface window is shown
     QAction* antiAliasAction = nullptr;
     QAction* livePreviewAction = nullptr;  // the live preview while dragging
-    QAction* englishAction = nullptr;
+    QAction* englishAction = nullptr;      // checked: the stored choice is English
     // Help menu.
     QAction* userGuideAction = nullptr;
     QAction* aboutAction = nullptr;
     // The tool button's own action: a new picture on grey.
     QAction* newButtonAction = nullptr;
+
+  private:
+    // An action or menu with the untranslated source of its text.
+    struct Caption {
+        QAction* action;
+        const char* source;
+    };
+    struct MenuCaption {
+        QMenu* menu;
+        const char* source;
+    };
+    std::vector<Caption> captions_;
+    std::vector<Caption> toolTips_;
+    std::vector<MenuCaption> menus_;
 };
 
 }  // namespace quorix

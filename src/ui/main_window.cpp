@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -12,6 +11,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -78,6 +78,10 @@ void MainWindow::buildWindow() {
 
     actions_ = new MainActions(*this);
     actions_->addToolBars(*toolPanel_);
+    // The mark shows the stored choice, also when the command line asked for another language
+    // for this start.
+    actions_->englishAction->setChecked(storedLanguage(store_) == UiLanguage::English);
+    guideOpener_ = new UserGuideOpener(this);
     sizeReadout_->raise();
     connectActions();
 
@@ -92,8 +96,10 @@ void MainWindow::buildWindow() {
     actions_->updateZoomActions(canvasView_->zoom());
 
     setMinimumSize(kMinimumOuterSize);
-    // The window system's default placement, with the layout's client size.
-    resize(kLayoutClientSize.width(), kLayoutClientSize.height() + menuBar()->sizeHint().height());
+    // The window system's default placement, with the layout's client size, as wide as every
+    // menu's title needs.
+    resize(std::max(kLayoutClientSize.width(), menuBar()->sizeHint().width()),
+           kLayoutClientSize.height() + menuBar()->sizeHint().height());
 
     showDocumentName(editor_->document().DisplayName);
     actions_->updateActions(editor_->commandStates());
@@ -143,6 +149,8 @@ void MainWindow::connectActions() {
     connect(a.saveAction, &QAction::triggered, this, &MainWindow::save);
     connect(a.saveAsAction, &QAction::triggered, this, &MainWindow::saveAs);
     connect(a.exportRecipeAction, &QAction::triggered, this, &MainWindow::exportRecipe);
+    // Closing the main window ends the program, after the save prompt.
+    connect(a.quitAction, &QAction::triggered, this, &QWidget::close);
     // The check mark is the option: the editor follows it however it changes.
     connect(a.backgroundBorderAction, &QAction::toggled, this,
             [this](bool on) { editor_->setBackgroundBorder(on); });
@@ -199,6 +207,19 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 void MainWindow::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
     followFrame();
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QMainWindow::changeEvent(event);
+}
+
+void MainWindow::retranslateUi() {
+    if (actions_ == nullptr)
+        return;
+    actions_->retranslateUi();
+    showDocumentName(editor_->document().DisplayName);
 }
 
 void MainWindow::layOutToolPanel() {
@@ -285,26 +306,36 @@ void MainWindow::showUserGuide() {
     // The HTML guide in the desktop's browser; where that cannot be, where the guide is.
     const QString programFolder = QCoreApplication::applicationDirPath();
     const QString guide = findUserGuide(programFolder);
-    if (!guide.isEmpty() && QDesktopServices::openUrl(QUrl::fromLocalFile(guide)))
+    if (guide.isEmpty()) {
+        tellWhereTheGuideIs(
+            tr("找不到使用指南。安装后它在 %1；在源代码中它是 docs/guide.md。")
+                .arg(shownName(userGuideCandidates(programFolder).constFirst().toStdString())));
         return;
-    const QString text = guide.isEmpty()
-                             ? tr("找不到使用指南。安装后它在 %1；在源代码中它是 docs/guide.md。")
-                                   .arg(userGuideCandidates(programFolder).constFirst())
-                             : tr("无法在浏览器中打开使用指南。请用浏览器打开 %1。").arg(guide);
-    showMessageBox(text, applicationTitle_);
+    }
+    // The opener may answer after this window is gone.
+    const QPointer<MainWindow> self(this);
+    guideOpener_->open(guide, [self, guide] {
+        if (self) {
+            self->tellWhereTheGuideIs(tr("无法在浏览器中打开使用指南。请用浏览器打开 %1。")
+                                          .arg(shownName(guide.toStdString())));
+        }
+    });
+}
+
+void MainWindow::tellWhereTheGuideIs(const QString& text) {
+    guarded([this, &text] {
+        PlainMessageBox box(QMessageBox::Information, tr("使用指南"), text, QMessageBox::Ok, this);
+        dialogs_.runMessageBox(box);
+    });
 }
 
 void MainWindow::switchLanguage() {
     guarded([this] {
-        storeLanguage(store_, actions_->englishAction->isChecked() ? UiLanguage::English
-                                                                   : UiLanguage::Chinese);
-        // The windows are built in one language; the new one is used from the next start.
-        PlainMessageBox box(QMessageBox::Information, QStringLiteral("Quorix"),
-                            actions_->englishAction->isChecked()
-                                ? tr("英文将在下次启动 Quorix 时使用。")
-                                : tr("中文将在下次启动 Quorix 时使用。"),
-                            QMessageBox::Ok, this);
-        dialogs_.runMessageBox(box);
+        const UiLanguage chosen =
+            actions_->englishAction->isChecked() ? UiLanguage::English : UiLanguage::Chinese;
+        storeLanguage(store_, chosen);
+        // The new translators send every window a LanguageChange, and each retranslates itself.
+        useLanguage(chosen);
     });
 }
 

@@ -29,6 +29,7 @@ class TShapeForm;
 class TSurfaceForm;
 class TTexDialog;
 class ToolWindow;
+class UserGuideOpener;
 
 // The main window: the document on the canvas, the menus and tool bars of every command
 // (MainActions), the drag on the canvas (CanvasDrag), and the persisted session of the whole
@@ -72,11 +73,14 @@ class MainWindow : public QMainWindow, public UserInterface {
     void undo();
     void redo();
     void showAbout();
-    // Opens the user guide (F1).
+    // Opens the user guide (F1); where it cannot be shown, a message says where it is.
     void showUserGuide();
+    // Hands the guide to the browser; a test replaces its program.
+    UserGuideOpener& guideOpener() { return *guideOpener_; }
     void toggleShapeWindow();
     void toggleSurfaceWindow();
-    // Switches the language of the windows between Chinese and English from the next start.
+    // Switches every window between Chinese and English at once and stores the choice for the
+    // next starts.
     void switchLanguage();
     // Opens the first of the dropped files, as a drop onto the window does.
     void dropFiles(const std::vector<std::string>& paths);
@@ -115,6 +119,8 @@ class MainWindow : public QMainWindow, public UserInterface {
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    // A new language: every text of the window, its menus and tool tips again.
+    void changeEvent(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -122,6 +128,9 @@ class MainWindow : public QMainWindow, public UserInterface {
     void buildWindow();
     void connectActions();
     void showMessageBox(const QString& text, const QString& caption);
+    // Where the guide is, when it cannot be shown.
+    void tellWhereTheGuideIs(const QString& text);
+    void retranslateUi();
     // Hides a tool window the user sees, or brings back one that is hidden or minimised; its
     // menu item's check mark follows.
     void toggleToolWindow(ToolWindow* window, QAction* item);
@@ -173,6 +182,7 @@ class MainWindow : public QMainWindow, public UserInterface {
     Canvas* canvas_ = nullptr;
     MainActions* actions_ = nullptr;
     CanvasDrag* drag_ = nullptr;
+    UserGuideOpener* guideOpener_ = nullptr;
 };
 
 }  // namespace quorix

@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QGuiApplication>
+#include <QMenuBar>
 #include <QScreen>
 #include <algorithm>
 #include <utility>
@@ -48,8 +49,9 @@ void MainWindow::readSession() {
         // The frame is not known yet: the client is sized around the picture, and the window
         // manager adds its frame to that.
         const Image& picture = editor_->document().WorkBitmap;
-        const QSize client =
-            clientSizeAround(picture.width(), picture.height()).expandedTo(kMinimumOuterSize);
+        const QSize client = clientSizeAround(picture.width(), picture.height())
+                                 .expandedTo(kMinimumOuterSize)
+                                 .expandedTo(QSize(menuBar()->sizeHint().width(), 0));
         const QRect placed = QRect(kDefaultPosition, client);
         const QRect bounded = boundedBy(placed, availableAreaFor(placed));
         move(bounded.topLeft());

@@ -60,7 +60,7 @@ QSpinBox* makeSpinner(QWidget* parent, const ShapeParameterRow& row) {
 
 TShapeForm::TShapeForm(QWidget* mainWindow, Editor& editor)
     : ToolWindow(mainWindow), editor_(editor) {
-    QVBoxLayout* column = setUp(QStringLiteral("ShapeForm"), tr("外形"), QPoint(145, 12));
+    QVBoxLayout* column = setUp(QStringLiteral("ShapeForm"), QPoint(145, 12));
 
     for (const QImage& image : ImageList1())
         pictures_.emplace_back(QPixmap::fromImage(image));
@@ -105,7 +105,8 @@ void TShapeForm::addButtonBar(QHBoxLayout& panelRow, const ShapeParameterRow& ro
                                              parameterCaption(parameterWord.caption), word);
         const std::size_t rank = buttonRank(row.parameter, parameterWord.key);
         const bool pictured = rank < std::size(kWordPictures);
-        wordButtons_.push_back({button, pictured ? kWordPictures[rank].chosen : -1,
+        wordButtons_.push_back({button, parameterWord.caption,
+                                pictured ? kWordPictures[rank].chosen : -1,
                                 pictured ? kWordPictures[rank].other : -1});
     }
     if (QAbstractButton* initial = bar->group().button(row.initial))
@@ -126,7 +127,15 @@ void TShapeForm::addSpinner(QHBoxLayout& line, const ShapeParameterRow& row) {
     label->setBuddy(spinner);
     line.addWidget(label);
     line.addWidget(spinner);
-    spinners_.push_back({row.parameter, spinner});
+    spinners_.push_back({row.parameter, spinner, label, row.caption});
+}
+
+void TShapeForm::retranslateUi() {
+    setWindowTitle(tr("外形"));
+    for (const WordButton& word : wordButtons_)
+        word.button->setToolTip(plainToolTip(parameterCaption(word.caption)));
+    for (const ParameterSpinner& spinner : spinners_)
+        spinner.label->setText(parameterCaption(spinner.caption));
 }
 
 int TShapeForm::spinnerPosition(ShapeParameter parameter) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <string_view>
 #include <vector>
 
 #include "app/editor.h"
@@ -8,6 +9,7 @@
 
 class QButtonGroup;
 class QHBoxLayout;
+class QLabel;
 class QSpinBox;
 
 namespace quorix {
@@ -32,10 +34,14 @@ class TShapeForm : public ToolWindow {
     // chosen one. A button's picture index is also kept in its property "imageIndex".
     void updateButtonPictures();
 
+  protected:
+    void retranslateUi() override;
+
   private:
     struct WordButton {
         QToolButton* button;
-        int chosenPicture;  // index into ImageList1, or -1 for none
+        std::string_view caption;  // the word's caption in the table, untranslated
+        int chosenPicture;         // index into ImageList1, or -1 for none
         int otherPicture;
     };
     struct WordGroup {
@@ -45,6 +51,8 @@ class TShapeForm : public ToolWindow {
     struct ParameterSpinner {
         ShapeParameter parameter;
         QSpinBox* spinner;
+        QLabel* label;
+        std::string_view caption;  // the row's caption in the table, untranslated
     };
 
     void addButtonBar(QHBoxLayout& panelRow, const ShapeParameterRow& row);

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QPainter>
@@ -19,6 +20,7 @@
 #include "document/document.h"
 #include "ui/application.h"
 #include "ui/button_images.h"
+#include "ui/dialog_looks.h"
 #include "ui/image_convert.h"
 #include "ui/plain_text.h"
 #include "ui/tex_dialog.h"
@@ -48,6 +50,13 @@ const TrackBarPlace kTrackBarPlaces[] = {
     {ShapeParameter::Gloss, QSlider::TicksBelow, false,
      QT_TRANSLATE_NOOP("quorix::TSurfaceForm", "光泽度：%1")},
 };
+
+// The tool tip of a track bar that kTrackBarPlaces does not list: its caption and value.
+const char* const kUnplacedReadout = QT_TRANSLATE_NOOP("quorix::TSurfaceForm", "%1：%2");
+
+QString surfaceText(const char* source) {
+    return QCoreApplication::translate("quorix::TSurfaceForm", source);
+}
 
 std::size_t placeRank(ShapeParameter parameter) {
     const auto found =
@@ -104,9 +113,8 @@ void showValueOf(QSlider* slider, const std::function<QString(int)>& describe) {
 // The rectangle outline that frames the colorize box; one black pixel wide, not filled.
 class OutlineShape : public QWidget {
   public:
-    OutlineShape(QWidget* parent, const QRect& geometry) : QWidget(parent) {
+    explicit OutlineShape(QWidget* parent) : QWidget(parent) {
         setObjectName(QStringLiteral("colorizeOutline"));
-        setGeometry(geometry);
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
@@ -172,14 +180,15 @@ TSurfaceForm::TSurfaceForm(QWidget* mainWindow, Editor& editor, TTexDialog& texD
       editor_(editor),
       texDialog_(texDialog),
       trackBarStyle_(new TrackBarStyle) {
-    QVBoxLayout* column = setUp(QStringLiteral("SurfaceForm"), tr("表面"), QPoint(10, 119));
+    QVBoxLayout* column = setUp(QStringLiteral("SurfaceForm"), QPoint(10, 119));
 
     chooseColor_ = [this](const QColor& current) -> std::optional<QColor> {
-        const QColor chosen =
-            QColorDialog::getColor(current, this, QString(), QColorDialog::DontUseNativeDialog);
-        if (!chosen.isValid())
+        QColorDialog dialog(current, parentWidget());
+        dialog.setOption(QColorDialog::DontUseNativeDialog);
+        centreOnMainWindow(dialog);
+        if (dialog.exec() != QDialog::Accepted || !dialog.selectedColor().isValid())
             return std::nullopt;
-        return chosen;
+        return dialog.selectedColor();
     };
     chooseTexture_ = [this]() -> std::optional<QString> {
         if (!texDialog_.Execute())
@@ -225,27 +234,30 @@ TSurfaceForm::TSurfaceForm(QWidget* mainWindow, Editor& editor, TTexDialog& texD
 void TSurfaceForm::addTrackBar(QVBoxLayout& column, const ShapeParameterRow& row, int spaceAbove) {
     const std::size_t rank = placeRank(row.parameter);
     const bool placed = rank < std::size(kTrackBarPlaces);
-    const QString caption = parameterCaption(row.caption);
 
-    QLabel* label = plainLabel(caption, this);
+    QLabel* label = plainLabel(QString(), this);
     label->setObjectName(controlName(row.key, "Label"));
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     QSlider* trackBar =
         makeTrackBar(this, row, placed ? kTrackBarPlaces[rank].ticks : QSlider::TicksBelow);
     trackBar->setStyle(trackBarStyle_);
+    // Translated at each call, so that a change of language reaches the tool tip too.
+    std::function<QString(int)> describe;
     if (placed) {
-        const QString readout = tr(kTrackBarPlaces[rank].readout);
-        showValueOf(trackBar, [readout](int value) { return readout.arg(value); });
+        describe = [readout = kTrackBarPlaces[rank].readout](int value) {
+            return surfaceText(readout).arg(value);
+        };
     } else {
-        const QString readout = tr("%1：%2");
-        showValueOf(trackBar,
-                    [readout, caption](int value) { return readout.arg(caption).arg(value); });
+        describe = [caption = row.caption](int value) {
+            return surfaceText(kUnplacedReadout).arg(parameterCaption(caption)).arg(value);
+        };
     }
+    showValueOf(trackBar, describe);
 
     column.addSpacing(spaceAbove);
     column.addWidget(label);
     column.addWidget(trackBar);
-    trackBars_.push_back({row.parameter, trackBar});
+    trackBars_.push_back({row.parameter, trackBar, label, row.caption, describe});
 }
 
 QWidget* TSurfaceForm::makePreviewPanel() {
@@ -260,23 +272,51 @@ QWidget* TSurfaceForm::makePreviewPanel() {
     surfacePreview_->setFixedSize(kPreviewSide, kPreviewSide);
     inside->addWidget(surfacePreview_, 0, Qt::AlignHCenter);
 
-    auto* choosers = new QWidget(panel);
-    choosers->setObjectName(QStringLiteral("surfaceChoosers"));
-    new OutlineShape(choosers, QRect(11, 18, 41, 25));
-    auto* bar = new PictureButtonBar(choosers, QStringLiteral("chooserBar"), /*exclusive=*/false);
-    chooseColorButton_ = bar->addButton(QStringLiteral("chooseColorButton"), tr("选择颜色"), 0);
-    chooseTextureButton_ = bar->addButton(QStringLiteral("chooseTextureButton"), tr("选择纹理"), 1);
+    choosers_ = new QWidget(panel);
+    choosers_->setObjectName(QStringLiteral("surfaceChoosers"));
+    colorizeOutline_ = new OutlineShape(choosers_);
+    auto* bar = new PictureButtonBar(choosers_, QStringLiteral("chooserBar"), /*exclusive=*/false);
+    chooserBar_ = bar;
+    chooseColorButton_ = bar->addButton(QStringLiteral("chooseColorButton"), QString(), 0);
+    chooseTextureButton_ = bar->addButton(QStringLiteral("chooseTextureButton"), QString(), 1);
     chooseColorButton_->setIcon(QIcon(QPixmap::fromImage(ImageList1()[12])));
     chooseTextureButton_->setIcon(QIcon(QPixmap::fromImage(ImageList1()[13])));
-    bar->move(0, 0);
-    colorizeTextureBox_ = new QCheckBox(choosers);
+    colorizeTextureBox_ = new QCheckBox(choosers_);
     colorizeTextureBox_->setObjectName(QStringLiteral("colorizeTextureBox"));
-    colorizeTextureBox_->setToolTip(plainToolTip(tr("纹理着色")));
     colorizeTextureBox_->setFocusPolicy(Qt::NoFocus);
-    colorizeTextureBox_->setGeometry(25, 34, 13, 17);
-    choosers->setFixedSize(bar->sizeHint().width(), 51);
-    inside->addWidget(choosers, 0, Qt::AlignHCenter);
+    inside->addWidget(choosers_, 0, Qt::AlignHCenter);
     return panel;
+}
+
+void TSurfaceForm::layOutChoosers() {
+    // The outline's top edge lies under the buttons' bar; the box sits 4 pixels inside it.
+    constexpr int kOutlineTop = 18;
+    constexpr int kBoxTop = 34;
+    constexpr int kBoxHeight = 17;
+    constexpr int kBoxInset = 4;
+    const QSize barSize = chooserBar_->sizeHint();
+    const int boxWidth = colorizeTextureBox_->sizeHint().width();
+    const int outlineWidth = boxWidth + 2 * kBoxInset;
+    const int width = std::max(barSize.width(), outlineWidth);
+    chooserBar_->setGeometry((width - barSize.width()) / 2, 0, barSize.width(), barSize.height());
+    const int outlineLeft = (width - outlineWidth) / 2;
+    colorizeOutline_->setGeometry(outlineLeft, kOutlineTop, outlineWidth,
+                                  kBoxTop + kBoxHeight + kBoxInset - kOutlineTop);
+    colorizeTextureBox_->setGeometry(outlineLeft + kBoxInset, kBoxTop, boxWidth, kBoxHeight);
+    choosers_->setFixedSize(width, colorizeOutline_->geometry().bottom() + 1);
+}
+
+void TSurfaceForm::retranslateUi() {
+    setWindowTitle(tr("表面"));
+    for (const ParameterTrackBar& trackBar : trackBars_) {
+        trackBar.label->setText(parameterCaption(trackBar.caption));
+        trackBar.trackBar->setToolTip(plainToolTip(trackBar.describe(trackBar.trackBar->value())));
+    }
+    chooseColorButton_->setToolTip(plainToolTip(tr("选择颜色")));
+    chooseTextureButton_->setToolTip(plainToolTip(tr("选择纹理")));
+    colorizeTextureBox_->setText(tr("纹理着色"));
+    colorizeTextureBox_->setToolTip(plainToolTip(tr("纹理着色")));
+    layOutChoosers();
 }
 
 int TSurfaceForm::trackBarPosition(ShapeParameter parameter) const {

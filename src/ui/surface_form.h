@@ -5,12 +5,14 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "app/editor.h"
 #include "ui/tool_window_parts.h"
 
 class QCheckBox;
+class QLabel;
 class QSlider;
 class QStyle;
 class QToolButton;
@@ -35,7 +37,7 @@ class SurfacePreview : public QWidget {
 
 // The surface settings window "表面": a captioned track bar for each track bar parameter of the
 // table (contrast, opacity, gloss), the surface colour or texture with its preview, and the
-// colorize switch. A tool window on top of the main window; its close box hides it.
+// labelled colorize switch. A tool window on top of the main window; its close box hides it.
 class TSurfaceForm : public ToolWindow {
     Q_OBJECT
   public:
@@ -58,14 +60,24 @@ class TSurfaceForm : public ToolWindow {
     void setColorChooser(ColorChooser chooser);
     void setTextureChooser(TextureChooser chooser);
 
+  protected:
+    void retranslateUi() override;
+
   private:
     struct ParameterTrackBar {
         ShapeParameter parameter;
         QSlider* trackBar;
+        QLabel* label;
+        std::string_view caption;  // the row's caption in the table, untranslated
+        // The tool tip for a value, in the language installed when it is called.
+        std::function<QString(int)> describe;
     };
 
     void addTrackBar(QVBoxLayout& column, const ShapeParameterRow& row, int spaceAbove);
     QWidget* makePreviewPanel();
+    // Centres the chooser buttons and the colorize box, with its outline, in a row as wide as
+    // the wider of the two.
+    void layOutChoosers();
     int trackBarPosition(ShapeParameter parameter) const;
 
     void chooseColor();
@@ -82,6 +94,9 @@ class TSurfaceForm : public ToolWindow {
     QStyle* trackBarStyle_;
     std::vector<ParameterTrackBar> trackBars_;
     SurfacePreview* surfacePreview_ = nullptr;
+    QWidget* choosers_ = nullptr;
+    QWidget* chooserBar_ = nullptr;
+    QWidget* colorizeOutline_ = nullptr;
     QToolButton* chooseColorButton_ = nullptr;
     QToolButton* chooseTextureButton_ = nullptr;
     QCheckBox* colorizeTextureBox_ = nullptr;

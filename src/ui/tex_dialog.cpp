@@ -94,16 +94,9 @@ QString TTexDialog::filterLabel() {
 
 TTexDialog::TTexDialog(QWidget* parent) : QFileDialog(parent) {
     setObjectName(QStringLiteral("TexDialog"));
-    setWindowTitle(tr("选择纹理      "));
-    // Qt reads the patterns from the last parenthesised group, blank-separated, and shows only the
-    // text before it. The label with its blanks and comma is set on the type box afterwards,
-    // since Qt folds runs of blanks in a filter.
     setOption(QFileDialog::DontUseNativeDialog);
     setOption(QFileDialog::HideNameFilterDetails);
-    setNameFilter(filterLabel() + QStringLiteral(" (*.bmp *.jpg *.jpeg *.png)"));
-    if (auto* types = findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
-        types->setItemText(0, filterLabel());
-    }
+    retranslateUi();
     setFileMode(QFileDialog::ExistingFile);
     setAcceptMode(QFileDialog::AcceptOpen);
     setSizeGripEnabled(false);
@@ -134,7 +127,26 @@ TTexDialog::TTexDialog(QWidget* parent) : QFileDialog(parent) {
     connect(this, &QFileDialog::currentChanged, this, &TTexDialog::selectionChanged);
 }
 
+void TTexDialog::retranslateUi() {
+    setWindowTitle(tr("选择纹理      "));
+    // Qt reads the patterns from the last parenthesised group, blank-separated, and shows only the
+    // text before it. The label with its blanks and comma is set on the type box afterwards,
+    // since Qt folds runs of blanks in a filter.
+    setNameFilter(filterLabel() + QStringLiteral(" (*.bmp *.jpg *.jpeg *.png)"));
+    if (auto* types = findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
+        types->setItemText(0, filterLabel());
+    }
+}
+
+void TTexDialog::changeEvent(QEvent* event) {
+    // Qt's own labels first, then ours over them.
+    QFileDialog::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+}
+
 bool TTexDialog::Execute() {
+    centreOnMainWindow(*this);
     if (exec() != QDialog::Accepted)
         return false;
     const QStringList files = selectedFiles();

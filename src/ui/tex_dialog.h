@@ -56,10 +56,13 @@ class TTexDialog : public QFileDialog {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     friend class TexPreviewBox;
 
+    // The title and the type's label in the language now installed.
+    void retranslateUi();
     // The selection changed since the preview was last loaded.
     void selectionChanged(const QString& path);
     // Starts the decode of the current selection when it changed since the last one started and

@@ -3,10 +3,12 @@
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPalette>
+#include <QSpacerItem>
 #include <QStringList>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
@@ -42,9 +44,16 @@ ToolWindow::ToolWindow(QWidget* mainWindow) : QWidget(mainWindow, toolWindowFlag
         mainWindow->installEventFilter(this);
 }
 
-QVBoxLayout* ToolWindow::setUp(const QString& name, const QString& title, const QPoint& place) {
+int titleBarWidth(const QString& title, const QFont& font) {
+    // The icon, the close box and the frame's padding around the title.
+    constexpr int kIconAndCloseBoxWidth = 56;
+    QFont bold = font;
+    bold.setBold(true);
+    return QFontMetrics(bold).horizontalAdvance(title) + kIconAndCloseBoxWidth;
+}
+
+QVBoxLayout* ToolWindow::setUp(const QString& name, const QPoint& place) {
     setObjectName(name);
-    setWindowTitle(title);
     setFont(quorixFont());
     move(place);
     auto* column = new QVBoxLayout(this);
@@ -54,8 +63,28 @@ QVBoxLayout* ToolWindow::setUp(const QString& name, const QString& title, const 
     return column;
 }
 
+void ToolWindow::makeRoomForTitle() {
+    auto* column = qobject_cast<QVBoxLayout*>(layout());
+    if (column == nullptr)
+        return;
+    if (titleRoom_ == nullptr) {
+        titleRoom_ = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+        column->addItem(titleRoom_);
+    }
+    titleRoom_->changeSize(titleBarWidth(windowTitle(), font()), 0, QSizePolicy::Fixed,
+                           QSizePolicy::Fixed);
+    column->invalidate();
+}
+
 void ToolWindow::finishSetUp() {
-    // Places every part now rather than on the first show, so that the window's size and its
+    retranslateUi();
+    makeRoomForTitle();
+    settleLayout();
+    declareToolWindowType(*this);
+}
+
+void ToolWindow::settleLayout() {
+    // Places every part now rather than on the next show, so that the window's size and its
     // parts' places are known at once. findChildren lists a widget before its descendants, so
     // each inner layout lays out a widget whose size is already settled.
     if (layout() != nullptr)
@@ -64,7 +93,6 @@ void ToolWindow::finishSetUp() {
         if (part->layout() != nullptr)
             part->layout()->activate();
     }
-    declareToolWindowType(*this);
 }
 
 void ToolWindow::bringBack() {
@@ -89,6 +117,12 @@ void ToolWindow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange)
         followState();
+    if (event->type() == QEvent::LanguageChange) {
+        retranslateUi();
+        makeRoomForTitle();
+        // The new texts' sizes settle at once, as at construction.
+        settleLayout();
+    }
 }
 
 bool ToolWindow::eventFilter(QObject* watched, QEvent* event) {

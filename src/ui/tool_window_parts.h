@@ -16,6 +16,7 @@ class QButtonGroup;
 class QHBoxLayout;
 class QPainter;
 class QPalette;
+class QSpacerItem;
 class QVBoxLayout;
 
 namespace quorix {
@@ -48,12 +49,15 @@ class ToolWindow : public QWidget {
     void visibilityChanged(bool shownToUser);
 
   protected:
-    // Names the window, gives it its title, the application's font and its place (the frame's
-    // top-left corner), and returns its column of parts: no margins, no spacing, the window
-    // sized to what the column holds, so that longer texts widen it.
-    QVBoxLayout* setUp(const QString& name, const QString& title, const QPoint& place);
-    // Sizes the window to its parts and declares its type to the window system; called once the
-    // parts are in place.
+    // Names the window, gives it the application's font and its place (the frame's top-left
+    // corner), and returns its column of parts: no margins, no spacing, the window sized to what
+    // the column holds, so that longer texts widen it.
+    QVBoxLayout* setUp(const QString& name, const QPoint& place);
+    // Gives every text its translation in the language now installed, the title included;
+    // called by finishSetUp and at each change of language.
+    virtual void retranslateUi() = 0;
+    // Gives the texts, sizes the window to its parts and its title and declares its type to the
+    // window system; called once the parts are in place.
     void finishSetUp();
 
     void showEvent(QShowEvent* event) override;
@@ -64,9 +68,17 @@ class ToolWindow : public QWidget {
 
   private:
     void followState();
+    void settleLayout();
+    // Widens the window so that the title bar shows the whole title beside its close box.
+    void makeRoomForTitle();
 
     bool shownToUser_ = false;
+    QSpacerItem* titleRoom_ = nullptr;
 };
+
+// The width a title bar needs for `title` beside a window icon and a close box, in the bold
+// face of `font` that window managers use for titles.
+int titleBarWidth(const QString& title, const QFont& font);
 
 // Asks an X11 window manager for a close box alone: the window is declared a tool bar torn off
 // the main window (besides a utility window), the type for which window managers offer neither

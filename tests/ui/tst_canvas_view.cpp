@@ -262,7 +262,7 @@ void TestCanvasView::viewMenuAndKeysZoom() {
         return a->menu() && a->menu()->objectName() == QStringLiteral("viewMenu");
     });
     QVERIFY(viewMenu != menus.end());
-    QCOMPARE((*viewMenu)->text(), QStringLiteral("视图(&V)"));
+    QCOMPARE((*viewMenu)->text(), QStringLiteral("视图[&V]"));
     for (const char* name :
          {"zoomInAction", "zoomOutAction", "actualSizeAction", "fitToWindowAction", "pixelGridAction"})
         QVERIFY2((*viewMenu)->menu()->actions().contains(action(name)), name);

@@ -10,18 +10,24 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <algorithm>
 #include <memory>
 
+#include "support/window_fit.h"
 #include "ui/about_box.h"
 #include "ui/language.h"
+#include "ui/shape_form.h"
+#include "ui/surface_form.h"
 #include "ui/tex_dialog.h"
 #include "ui_test_support.h"
 
 using namespace quorix;
 using namespace quorix::testing;
+
+Q_DECLARE_METATYPE(quorix::UiLanguage)
 
 namespace {
 
@@ -89,7 +95,13 @@ class TestLanguage : public QObject {
     void storedChoiceIsReadBackAndChineseByDefault();
     void englishWindowsShowNoChinese();
     void chineseWindowsShowTheirOwnCaptions();
-    void menuItemKeepsTheChoiceForTheNextStart();
+    void menuItemSwitchesAtOnceAndKeepsTheChoice();
+    void markShowsTheStoredChoice();
+    void everyMenuItemHasAMnemonicUniqueInItsMenu_data();
+    void everyMenuItemHasAMnemonicUniqueInItsMenu();
+    void englishMenusAreInTitleCase();
+    void everyWindowFitsItsTexts_data();
+    void everyWindowFitsItsTexts();
 
   private:
     // The application's windows built in `language`.
@@ -163,7 +175,12 @@ void TestLanguage::englishWindowsShowNoChinese() {
     QVERIFY(texts.contains(QStringLiteral("&Open...")));
     QVERIFY(texts.contains(QStringLiteral("&Redo")));
     QVERIFY(texts.contains(QStringLiteral("Shape")));
-    QVERIFY(texts.contains(QStringLiteral("Export recipe…")));
+    QVERIFY(texts.contains(QStringLiteral("&Export Recipe...")));
+    QVERIFY(texts.contains(QStringLiteral("&Live Preview")));
+    QVERIFY(texts.contains(QStringLiteral("Colorize Texture")));
+    QVERIFY(texts.contains(QStringLiteral("Choose Color")));
+    QVERIFY(texts.contains(QStringLiteral("About Quorix")));
+    QVERIFY(texts.contains(QStringLiteral("Choose Texture")));
     QVERIFY(texts.contains(QStringLiteral("3-D Contrast: 45")));
     QVERIFY(texts.contains(QStringLiteral("Opacity: 100%")));
 
@@ -222,7 +239,7 @@ void TestLanguage::chineseWindowsShowTheirOwnCaptions() {
         {text("undoAction"), "撤消[&U]"},
         {text("redoAction"), "重做[&R]"},
         {text("newSurfaceColorAction"), "当前表面颜色背景[&C]"},
-        {text("englishAction"), "English / 英文"},
+        {text("englishAction"), "&English / 英文"},
         {tip("openAction"), "打开文件"},
         {tip("redoAction"), "重做"},
         {windows->shapeForm().windowTitle(), "外形"},
@@ -254,19 +271,66 @@ void TestLanguage::chineseWindowsShowTheirOwnCaptions() {
     QVERIFY(open->nameFilters().contains(QStringLiteral("Windows 位图 (*.bmp)")));
 }
 
-void TestLanguage::menuItemKeepsTheChoiceForTheNextStart() {
+// The menu item switches every window at once, without building any anew: the document, the
+// tool windows' places and values stay; the choice is stored for the next start.
+void TestLanguage::menuItemSwitchesAtOnceAndKeepsTheChoice() {
     build(UiLanguage::Chinese);
+    MainWindow& form = windows->mainWindow();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(form.editor().renderDrag(ShapeParameters(), 10, 10, 60, 50).ok());
+    const Image picture = form.editor().document().WorkBitmap;
+    TShapeForm* shape = &windows->shapeForm();
+    TSurfaceForm* surface = &windows->surfaceForm();
+    shape->move(300, 40);
+    surface->move(20, 300);
+    shape->showParameters(ShapeParameters::with({{ShapeParameter::Depth, 7}}));
+    surface->showParameters(ShapeParameters::with({{ShapeParameter::Contrast, 30}}));
+    QWidget* depthSpinner = shape->findChild<QWidget*>(QStringLiteral("depthSpinner"));
+    const QPoint shapePlace = shape->pos();
+    const QPoint surfacePlace = surface->pos();
+
     QAction* english = action("englishAction");
     QVERIFY(english->isCheckable());
     QVERIFY(!english->isChecked());
     english->trigger();
     QCOMPARE(store.strings["Language"], std::string("en"));
-    QCOMPARE(dialogs.boxes.size(), std::size_t{1});
-    QVERIFY(hasChinese(dialogs.boxes[0].text));  // told in the language the window speaks
-    // The windows keep their language until the next start.
-    QCOMPARE(action("openAction")->text(), QStringLiteral("打开[&O]..."));
+    QVERIFY(dialogs.boxes.empty());
+    // The windows have their LanguageChange once the posted events are delivered.
+    QTRY_COMPARE(action("openAction")->text(), QStringLiteral("&Open..."));
+    QCOMPARE(form.menuBar()->actions().value(0)->text(), QStringLiteral("&File"));
+    QCOMPARE(action("openAction")->toolTip(), QStringLiteral("Open File"));
+    QCOMPARE(shape->windowTitle(), QStringLiteral("Shape"));
+    QCOMPARE(shape->findChild<QLabel*>(QStringLiteral("depthLabel"))->text(),
+             QStringLiteral("Depth"));
+    QCOMPARE(surface->windowTitle(), QStringLiteral("Surface"));
+    QCOMPARE(surface->findChild<QLabel*>(QStringLiteral("contrastLabel"))->text(),
+             QStringLiteral("3-D Contrast"));
+    QCOMPARE(surface->findChild<QWidget*>(QStringLiteral("contrastTrackBar"))->toolTip(),
+             QStringLiteral("3-D Contrast: 30"));
+    QCOMPARE(windows->aboutBox().windowTitle(), QStringLiteral("About Quorix"));
+    QCOMPARE(windows->texDialog().windowTitle(), QStringLiteral("Choose Texture"));
+    QCOMPARE(form.applicationTitle(), QStringLiteral("New.bmp - Quorix"));
+    QStringList texts = visibleTexts(form);
+    texts << visibleTexts(*shape) << visibleTexts(*surface) << visibleTexts(windows->aboutBox());
+    const QStringList chinese = chineseAmong(texts);
+    QVERIFY2(chinese.isEmpty(), qPrintable(chinese.join(QStringLiteral(" | "))));
+    // Nothing was built anew or lost.
+    QCOMPARE(&windows->shapeForm(), shape);
+    QCOMPARE(shape->findChild<QWidget*>(QStringLiteral("depthSpinner")), depthSpinner);
+    QCOMPARE(shape->depthPosition(), 7);
+    QCOMPARE(surface->contrastPosition(), 30);
+    QCOMPARE(shape->pos(), shapePlace);
+    QCOMPARE(surface->pos(), surfacePlace);
+    QVERIFY(form.editor().document().WorkBitmap == picture);
+    QVERIFY(english->isChecked());
+
+    // And back.
     english->trigger();
     QCOMPARE(store.strings["Language"], std::string("zh"));
+    QTRY_COMPARE(action("openAction")->text(), QStringLiteral("打开[&O]..."));
+    QCOMPARE(surface->windowTitle(), QStringLiteral("表面"));
+    QCOMPARE(windows->texDialog().windowTitle(), QStringLiteral("选择纹理      "));
 
     // The next start reads the choice.
     windows.reset();
@@ -274,6 +338,125 @@ void TestLanguage::menuItemKeepsTheChoiceForTheNextStart() {
     build(storedLanguage(store));
     QVERIFY(action("englishAction")->isChecked());
     QCOMPARE(action("openAction")->text(), QStringLiteral("&Open..."));
+}
+
+// "--lang zh" with English stored: the windows speak Chinese for this start, and the mark
+// shows the stored choice, which the next plain start uses.
+void TestLanguage::markShowsTheStoredChoice() {
+    store.strings["Language"] = "en";
+    build(UiLanguage::Chinese);
+    QCOMPARE(action("openAction")->text(), QStringLiteral("打开[&O]..."));
+    QVERIFY(action("englishAction")->isChecked());
+    QCOMPARE(store.strings["Language"], std::string("en"));
+    windows.reset();
+    store.strings["Language"] = "zh";
+    build(UiLanguage::English);
+    QVERIFY(!action("englishAction")->isChecked());
+}
+
+void TestLanguage::everyMenuItemHasAMnemonicUniqueInItsMenu_data() {
+    QTest::addColumn<UiLanguage>("language");
+    QTest::newRow("Chinese") << UiLanguage::Chinese;
+    QTest::newRow("English") << UiLanguage::English;
+}
+
+void TestLanguage::everyMenuItemHasAMnemonicUniqueInItsMenu() {
+    QFETCH(UiLanguage, language);
+    build(language);
+    std::vector<QList<QAction*>> menus{windows->mainWindow().menuBar()->actions()};
+    for (std::size_t m = 0; m < menus.size(); ++m) {
+        QStringList letters;
+        for (QAction* item : menus[m]) {
+            if (item->isSeparator())
+                continue;
+            if (item->menu() != nullptr)
+                menus.push_back(item->menu()->actions());
+            const QString letter = QKeySequence::mnemonic(item->text()).toString();
+            QVERIFY2(!letter.isEmpty(), qPrintable(item->text() + " has no mnemonic"));
+            QVERIFY2(!letters.contains(letter), qPrintable(item->text() + " repeats " + letter));
+            letters << letter;
+        }
+    }
+    QVERIFY(menus.size() >= 5);
+}
+
+// The English menus follow one style, the desktop's: every word capitalised but the short
+// joining ones.
+void TestLanguage::englishMenusAreInTitleCase() {
+    build(UiLanguage::English);
+    const QStringList joining = {"a",  "an", "and", "as", "at",  "by", "for",
+                                 "in", "of", "on",  "or", "the", "to"};
+    std::vector<QList<QAction*>> menus{windows->mainWindow().menuBar()->actions()};
+    int words = 0;
+    for (std::size_t m = 0; m < menus.size(); ++m) {
+        for (QAction* item : menus[m]) {
+            if (item->menu() != nullptr)
+                menus.push_back(item->menu()->actions());
+            QString text = item->text();
+            text.remove(QLatin1Char('&'));
+            static const QRegularExpression separators(QStringLiteral("[ /.-]+"));
+            const QStringList parts = text.split(separators, Qt::SkipEmptyParts);
+            for (qsizetype i = 0; i < parts.size(); ++i) {
+                const QString& word = parts[i];
+                if (!word.front().isLetter() || hasChinese(word))
+                    continue;
+                ++words;
+                if (i > 0 && joining.contains(word))
+                    continue;
+                QVERIFY2(word.front().isUpper(), qPrintable(item->text()));
+            }
+        }
+    }
+    QVERIFY(words > 30);
+}
+
+// Every window shows its texts whole in either language: titles beside the close box, labels,
+// check boxes, menu titles and the texture dialog's type.
+void TestLanguage::everyWindowFitsItsTexts_data() {
+    QTest::addColumn<UiLanguage>("language");
+    QTest::newRow("Chinese") << UiLanguage::Chinese;
+    QTest::newRow("English") << UiLanguage::English;
+}
+
+void TestLanguage::everyWindowFitsItsTexts() {
+    QFETCH(UiLanguage, language);
+    build(language);
+    MainWindow& form = windows->mainWindow();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    for (QWidget* tool : {static_cast<QWidget*>(&windows->shapeForm()),
+                          static_cast<QWidget*>(&windows->surfaceForm())}) {
+        tool->show();
+        QVERIFY(QTest::qWaitForWindowExposed(tool));
+        const QString fault = layoutFault(*tool, {QStringLiteral("surfacePreview")});
+        QVERIFY2(fault.isEmpty(), qPrintable(tool->objectName() + ": " + fault));
+    }
+    const QString aboutFault = layoutFault(windows->aboutBox());
+    QVERIFY2(aboutFault.isEmpty(), qPrintable(aboutFault));
+    const QString mainFault = titleFault(form);
+    QVERIFY2(mainFault.isEmpty(), qPrintable(mainFault));
+    // Every menu's title on the menu bar, none behind an extension arrow.
+    for (QAction* menu : form.menuBar()->actions()) {
+        const QRect placed = form.menuBar()->actionGeometry(menu);
+        QVERIFY2(!placed.isEmpty() && placed.right() < form.menuBar()->width(),
+                 qPrintable(menu->text()));
+    }
+    TTexDialog& texDialog = windows->texDialog();
+    // Laid out as it is shown.
+    texDialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&texDialog));
+    const QString texFault = titleFault(texDialog);
+    QVERIFY2(texFault.isEmpty(), qPrintable(texFault));
+    auto* types = texDialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    QVERIFY(types != nullptr);
+    // The text beside the drop-down arrow.
+    QVERIFY2(types->width() >= types->fontMetrics().horizontalAdvance(types->currentText()) + 24,
+             qPrintable(types->currentText()));
+    if (language == UiLanguage::English) {
+        QCOMPARE(texDialog.windowTitle(), QStringLiteral("Choose Texture"));
+        QCOMPARE(types->currentText(), QStringLiteral("Texture files (*.bmp *.jpg *.jpeg *.png)"));
+    }
+    texDialog.hide();
 }
 
 QUORIX_QTEST_MAIN(TestLanguage)

@@ -351,8 +351,8 @@ void TestLivePreview::otherButtonsDragTheBand() {
 void TestLivePreview::itemSpeaksBothLanguages_data() {
     QTest::addColumn<bool>("english");
     QTest::addColumn<QString>("text");
-    QTest::newRow("Chinese") << false << QStringLiteral("实时预览");
-    QTest::newRow("English") << true << QStringLiteral("Live preview");
+    QTest::newRow("Chinese") << false << QStringLiteral("实时预览[&L]");
+    QTest::newRow("English") << true << QStringLiteral("&Live Preview");
 }
 
 void TestLivePreview::itemSpeaksBothLanguages() {

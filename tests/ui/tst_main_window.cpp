@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -11,10 +12,14 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -22,6 +27,7 @@
 #include <QUrl>
 #include <QWindow>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "ui/app_windows.h"
@@ -68,6 +74,12 @@ class TestMainWindow : public QObject {
     void guideIsLookedForInstalledFirst();
     void f1OpensTheGuideInTheBrowser();
     void guideThatCannotBeShownSaysWhereItIs();
+    void guideTheOpenerFailsToShowSaysWhereItIs_data();
+    void guideTheOpenerFailsToShowSaysWhereItIs();
+    void guideTheOpenerShowsNeedsNoMessage();
+    void standardKeysReachSaveAsAndQuit();
+    void guideListsEveryShortcut();
+    void choosingASaveTypeChangesTheNamesExtension();
     void scalingIsOffUnlessTheUserAsks();
 
   private:
@@ -155,34 +167,36 @@ void TestMainWindow::menuBarHasEveryItemInItsInitialState() {
         "文件[&F] > 打开[&O]... | openAction | Ctrl+O | enabled",
         "文件[&F] > -",
         "文件[&F] > 保存[&S] | saveAction | Ctrl+S | disabled",
-        "文件[&F] > 另存为[&A]... | saveAsAction |  | disabled",
-        "文件[&F] > 导出配方… | exportRecipeAction |  | disabled",
+        "文件[&F] > 另存为[&A]... | saveAsAction | Ctrl+Shift+S | disabled",
+        "文件[&F] > 导出配方[&E]… | exportRecipeAction |  | disabled",
         "文件[&F] > 背景边框[&B] | backgroundBorderAction |  | enabled checked",
-        "文件[&F] > 透明背景 | transparentAction |  | enabled unchecked",
+        "文件[&F] > 透明背景[&T] | transparentAction |  | enabled unchecked",
+        "文件[&F] > -",
+        "文件[&F] > 退出[&Q] | quitAction | Ctrl+Q | enabled",
         "编辑[&E]",
         "编辑[&E] > 复制[&C] | copyAction | Ctrl+C | disabled",
         "编辑[&E] > 粘贴[&P] | pasteAction | Ctrl+V | enabled",
         "编辑[&E] > -",
         "编辑[&E] > 撤消[&U] | undoAction | Ctrl+Z | disabled",
         "编辑[&E] > 重做[&R] | redoAction | Ctrl+Y | disabled",
-        "视图(&V)",
-        "视图(&V) > 放大(&I) | zoomInAction | Ctrl++ | enabled",
-        "视图(&V) > 缩小(&O) | zoomOutAction | Ctrl+- | enabled",
-        "视图(&V) > 实际大小(&A) | actualSizeAction | Ctrl+0 | disabled",
-        "视图(&V) > 适合窗口(&F) | fitToWindowAction |  | enabled",
-        "视图(&V) > -",
-        "视图(&V) > 像素网格(&G) | pixelGridAction |  | enabled unchecked",
+        "视图[&V]",
+        "视图[&V] > 放大[&I] | zoomInAction | Ctrl++ | enabled",
+        "视图[&V] > 缩小[&O] | zoomOutAction | Ctrl+- | enabled",
+        "视图[&V] > 实际大小[&A] | actualSizeAction | Ctrl+0 | disabled",
+        "视图[&V] > 适合窗口[&F] | fitToWindowAction |  | enabled",
+        "视图[&V] > -",
+        "视图[&V] > 像素网格[&G] | pixelGridAction |  | enabled unchecked",
         "设置[&S]",
         "设置[&S] > 外形设置窗口[&H] | shapeWindowAction |  | enabled unchecked",
         "设置[&S] > 表面设置窗口[&U] | surfaceWindowAction |  | enabled unchecked",
         "设置[&S] > -",
         "设置[&S] > 平滑处理[&A] | antiAliasAction |  | enabled checked",
-        "设置[&S] > 实时预览 | livePreviewAction |  | enabled unchecked",
+        "设置[&S] > 实时预览[&L] | livePreviewAction |  | enabled unchecked",
         "设置[&S] > -",
-        "设置[&S] > English / 英文 | englishAction |  | enabled unchecked",
+        "设置[&S] > &English / 英文 | englishAction |  | enabled unchecked",
         "帮助[&H]",
-        "帮助[&H] > 使用指南 | userGuideAction | F1 | enabled",
-        "帮助[&H] > 关于... | aboutAction |  | enabled",
+        "帮助[&H] > 使用指南[&U] | userGuideAction | F1 | enabled",
+        "帮助[&H] > 关于[&A]... | aboutAction |  | enabled",
     };
     QCOMPARE(actual, expected);
 }
@@ -590,7 +604,147 @@ void TestMainWindow::guideThatCannotBeShownSaysWhereItIs() {
     form().showUserGuide();
     QCOMPARE(dialogs->boxes.size(), std::size_t{1});
     QVERIFY2(dialogs->boxes[0].text.contains(guide), qPrintable(dialogs->boxes[0].text));
-    QCOMPARE(dialogs->boxes[0].title, form().applicationTitle());
+    // Told as information, under the guide's name rather than the document's.
+    QCOMPARE(dialogs->boxes[0].icon, QMessageBox::Information);
+    QCOMPARE(dialogs->boxes[0].title, QStringLiteral("使用指南"));
+}
+
+void TestMainWindow::guideTheOpenerFailsToShowSaysWhereItIs_data() {
+    QTest::addColumn<QString>("opener");
+    QTest::newRow("exits with status 1") << QStandardPaths::findExecutable(QStringLiteral("false"));
+    QTest::newRow("cannot start") << QStringLiteral("/nonexistent/quorix-opener");
+}
+
+void TestMainWindow::guideTheOpenerFailsToShowSaysWhereItIs() {
+    QFETCH(QString, opener);
+    QVERIFY(!opener.isEmpty());
+    const QString guide = findUserGuide(QCoreApplication::applicationDirPath());
+    QVERIFY(!guide.isEmpty());
+    form().guideOpener().setOpenerProgram(opener);
+    form().showUserGuide();
+    // The opener answers after it has run.
+    QTRY_COMPARE(dialogs->boxes.size(), std::size_t{1});
+    QVERIFY2(dialogs->boxes[0].text.contains(guide), qPrintable(dialogs->boxes[0].text));
+    QCOMPARE(dialogs->boxes[0].icon, QMessageBox::Information);
+    QCOMPARE(dialogs->boxes[0].title, QStringLiteral("使用指南"));
+}
+
+void TestMainWindow::guideTheOpenerShowsNeedsNoMessage() {
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("true"));
+    QVERIFY(!opener.isEmpty());
+    form().guideOpener().setOpenerProgram(opener);
+    form().showUserGuide();
+    QVERIFY(!form().guideOpener().findChildren<QProcess*>().isEmpty());
+    // The finished opener's process is deleted once its answer has been read.
+    QTRY_VERIFY(form().guideOpener().findChildren<QProcess*>().isEmpty());
+    QCoreApplication::processEvents();
+    QVERIFY(dialogs->boxes.empty());
+}
+
+void TestMainWindow::standardKeysReachSaveAsAndQuit() {
+    showMain();
+    renderDrag(QPoint(20, 20), QPoint(80, 60));
+    QTest::keyClick(&form(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(dialogs->fileDialogs.size(), std::size_t{1});
+    QCOMPARE(dialogs->fileDialogs[0].acceptMode, QFileDialog::AcceptSave);
+    // Quit asks about the unsaved shape first; Cancel keeps the window, No closes it.
+    dialogs->boxAnswers = {QMessageBox::Cancel, QMessageBox::No};
+    QTest::keyClick(&form(), Qt::Key_Q, Qt::ControlModifier);
+    QCOMPARE(dialogs->boxes.size(), std::size_t{1});
+    QVERIFY(form().isVisible());
+    QTest::keyClick(&form(), Qt::Key_Q, Qt::ControlModifier);
+    QCOMPARE(dialogs->boxes.size(), std::size_t{2});
+    QVERIFY(!form().isVisible());
+}
+
+// The guide's table of the menus names each item's keys as the window has them, and no keys
+// the window does not have.
+void TestMainWindow::guideListsEveryShortcut() {
+    QFile file(QStringLiteral(QUORIX_GUIDE_SOURCE));
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString text = QString::fromUtf8(file.readAll());
+    // An item as the guide and the menu both name it: its Chinese words alone.
+    const auto plainItem = [](QString item) {
+        item = item.section(QStringLiteral(" ▸ "), -1);
+        item = item.section(QStringLiteral(" ("), 0, 0);
+        item.remove(QRegularExpression(QStringLiteral("\\[&.\\]|&|\\.\\.\\.|…")));
+        return item.trimmed();
+    };
+    std::map<QString, QString> guideKeys;  // item -> keys, for rows that list keys
+    QStringList guideItems;
+    const QString table = text.section(QStringLiteral("| Menu | Item | Key |"), 1)
+                              .section(QStringLiteral("\n\n"), 0, 0);
+    for (const QString& line : table.split(QLatin1Char('\n'))) {
+        const QStringList cells = line.split(QLatin1Char('|'));
+        if (cells.size() < 5 || cells[2].trimmed().startsWith(QLatin1Char('-')))
+            continue;
+        const QString item = plainItem(cells[2]);
+        guideItems << item;
+        if (!cells[3].trimmed().isEmpty())
+            guideKeys[item] = cells[3].trimmed();
+    }
+    QVERIFY(guideItems.size() > 15);
+    std::map<QString, QString> windowKeys;
+    for (QAction* top : form().menuBar()->actions()) {
+        QList<QAction*> items = top->menu()->actions();
+        for (int i = 0; i < items.size(); ++i) {
+            if (items[i]->menu() != nullptr)
+                items << items[i]->menu()->actions();
+            if (items[i]->isSeparator() || items[i]->menu() != nullptr)
+                continue;
+            const QString item = plainItem(items[i]->text());
+            QVERIFY2(guideItems.contains(item), qPrintable(item + " is not in the guide"));
+            QStringList keys;
+            for (const QKeySequence& key : items[i]->shortcuts())
+                keys << key.toString(QKeySequence::PortableText);
+            if (!keys.isEmpty())
+                windowKeys[item] = keys.join(QStringLiteral(", "));
+        }
+    }
+    QVERIFY(windowKeys.size() > 10);
+    for (const auto& [item, keys] : windowKeys)
+        QCOMPARE(guideKeys[item] + QStringLiteral(" for ") + item,
+                 keys + QStringLiteral(" for ") + item);
+    for (const auto& [item, keys] : guideKeys)
+        QVERIFY2(windowKeys.count(item) == 1, qPrintable(item + " has keys only in the guide"));
+}
+
+// Choosing a type in the save dialog gives the name in its name field that type's extension;
+// the picture written is of the type its name says.
+void TestMainWindow::choosingASaveTypeChangesTheNamesExtension() {
+    QTemporaryDir folder;
+    const std::unique_ptr<QFileDialog> dialog = form().makeSaveDialog("New.bmp", folder.path());
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(types != nullptr && name != nullptr);
+    QCOMPARE(name->text(), QStringLiteral("New.bmp"));
+    const auto choose = [types](const char* start) {
+        const int index = types->findText(QString::fromLatin1(start), Qt::MatchStartsWith);
+        QVERIFY(index >= 0);
+        // As the keyboard chooses: one step at a time, each one a choice of the user's.
+        while (types->currentIndex() != index)
+            QTest::keyClick(types, types->currentIndex() < index ? Qt::Key_Down : Qt::Key_Up);
+    };
+    choose("PNG");
+    QCOMPARE(name->text(), QStringLiteral("New.png"));
+    QCOMPARE(dialog->defaultSuffix(), QStringLiteral("png"));
+    name->setText(QStringLiteral("logo.v2.png"));
+    choose("Windows");
+    QCOMPARE(name->text(), QStringLiteral("logo.v2.bmp"));
+    name->setText(QStringLiteral("button"));
+    choose("WebP");
+    QCOMPARE(name->text(), QStringLiteral("button.webp"));
+    dialog->hide();
+
+    renderDrag(QPoint(20, 20), QPoint(80, 60));
+    const QString png = folder.filePath(QStringLiteral("picture.png"));
+    dialogs->fileAnswers = {png};
+    form().saveAs();
+    QFile written(png);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.read(8), QByteArray("\x89PNG\r\n\x1a\n", 8));
 }
 
 void TestMainWindow::scalingIsOffUnlessTheUserAsks() {

@@ -4,6 +4,8 @@
 // files of earlier versions keep the placement in one 40-byte value, "Adjustments", which is
 // still read and left as it was.
 
+#include <algorithm>
+
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -164,8 +166,10 @@ QRect TestSettings::storedWindow() {
 
 void TestSettings::checkDefaultsApplied(Run& run) {
     const QSize frame = run.form().frameGeometry().size() - run.form().geometry().size();
-    firstRunBounds = QRect(QPoint(96, 112),
-                           QSize(260, run.form().menuBar()->sizeHint().height() + 30 + 260) + frame);
+    firstRunBounds =
+        QRect(QPoint(96, 112), QSize(std::max(260, run.form().menuBar()->sizeHint().width()),
+                                     run.form().menuBar()->sizeHint().height() + 30 + 260) +
+                                   frame);
     QCOMPARE(run.form().frameGeometry(), firstRunBounds);
     QVERIFY(!run.form().isMaximized());
     QVERIFY(run.windows->shapeForm().isVisible());
@@ -404,7 +408,8 @@ void TestSettings::maximisedRunStartsMaximised() {
     auto next = start();
     QTRY_VERIFY(next->form().isMaximized());
     QCOMPARE(next->form().normalGeometry().size(),
-             QSize(260, 268 + next->form().menuBar()->sizeHint().height()));
+             QSize(std::max(260, next->form().menuBar()->sizeHint().width()),
+                   268 + next->form().menuBar()->sizeHint().height()));
     finish(next);
 }
 

@@ -9,10 +9,14 @@
 #include <functional>
 #include <memory>
 
+#include "base/version.h"
 #include "tool_test_support.h"
 #include "ui/about_box.h"
+#include "ui/language.h"
 
 using namespace quorix;
+
+Q_DECLARE_METATYPE(quorix::UiLanguage)
 using testing::whenModalOpens;
 
 class AboutBoxTest : public QObject {
@@ -22,6 +26,8 @@ class AboutBoxTest : public QObject {
     void cleanup();
 
     void windowAndLayout();
+    void textsFitEachLanguage_data();
+    void textsFitEachLanguage();
     void logo();
     void centredOnTheMainWindow_data();
     void centredOnTheMainWindow();
@@ -56,29 +62,68 @@ void AboutBoxTest::init() {
 }
 
 void AboutBoxTest::cleanup() {
+    useLanguage(UiLanguage::Chinese);
     box_.reset();
     main_.reset();
 }
 
 void AboutBoxTest::windowAndLayout() {
-    QCOMPARE(box_->windowTitle(), QStringLiteral("Vexilo 3.2"));
-    QCOMPARE(box_->size(), QSize(193, 117));
+    QCOMPARE(box_->windowTitle(), QStringLiteral("关于 Quorix"));
+    QCOMPARE(box_->size(), QSize(193, 133));
     QCOMPARE(box_->minimumSize(), box_->maximumSize());
     QVERIFY(box_->isHidden());
-    QVERIFY(box_->windowFlags().testFlag(Qt::WindowCloseButtonHint));
-    QVERIFY(!box_->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
-    QCOMPARE(box_->findChild<QWidget*>("LogoPanel")->geometry(), QRect(-8, 0, 234, 91));
-    QCOMPARE(box_->findChild<QWidget*>("logo")->geometry(), QRect(38, 18, 125, 40));
+    // A dialog with a close box alone.
+    const Qt::WindowFlags flags = box_->windowFlags();
+    QCOMPARE(flags & Qt::WindowType_Mask, Qt::Dialog);
+    QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+    QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowContextHelpButtonHint));
+    QCOMPARE(box_->findChild<QWidget*>("LogoPanel")->geometry(), QRect(-8, 0, 209, 91));
+    QCOMPARE(box_->findChild<QWidget*>("logo")->geometry(), QRect(42, 18, 125, 40));
     auto* first = box_->findChild<QLabel*>("SubjectLine");
     auto* second = box_->findChild<QLabel*>("HintLine");
+    auto* version = box_->findChild<QLabel*>("VersionLine");
     QCOMPARE(first->parentWidget(), box_->findChild<QWidget*>("LogoPanel"));
-    QCOMPARE(first->geometry(), QRect(24, 62, 180, 16));
+    QCOMPARE(first->geometry(), QRect(16, 62, 177, 16));
     QCOMPARE(second->parentWidget(), static_cast<QWidget*>(box_.get()));
-    QCOMPARE(second->geometry(), QRect(16, 96, 180, 16));
-    for (QLabel* label : {first, second}) {
+    QCOMPARE(second->geometry(), QRect(8, 96, 177, 16));
+    QCOMPARE(version->geometry(), QRect(8, 112, 177, 16));
+    QCOMPARE(version->text(), QStringLiteral("版本 ") + QString::fromLatin1(kVersion));
+    for (QLabel* label : {first, second, version}) {
         QVERIFY(!label->text().isEmpty());
         QVERIFY(label->alignment().testFlag(Qt::AlignHCenter));
     }
+}
+
+// The texts of either language fit the box: each line whole within the box's edges, centred,
+// the title beside the close box.
+void AboutBoxTest::textsFitEachLanguage_data() {
+    QTest::addColumn<UiLanguage>("language");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("Chinese") << UiLanguage::Chinese << QStringLiteral("关于 Quorix");
+    QTest::newRow("English") << UiLanguage::English << QStringLiteral("About Quorix");
+}
+
+void AboutBoxTest::textsFitEachLanguage() {
+    QFETCH(UiLanguage, language);
+    QFETCH(QString, title);
+    useLanguage(language);
+    box_ = std::make_unique<AboutBox>(main_.get());
+    QCOMPARE(box_->windowTitle(), title);
+    const QString fault = testing::layoutFault(*box_);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    for (const char* name : {"SubjectLine", "HintLine", "VersionLine"}) {
+        auto* line = box_->findChild<QLabel*>(name);
+        const QRect placed(line->mapTo(box_.get(), QPoint(0, 0)), line->size());
+        const int textWidth = line->fontMetrics().horizontalAdvance(line->text());
+        QVERIFY2(textWidth <= placed.width(), name);
+        QVERIFY2(placed.left() >= 0 && placed.right() < box_->width(), name);
+        QVERIFY2(qAbs(placed.center().x() - box_->rect().center().x()) <= 1, name);
+    }
+    QVERIFY(
+        box_->findChild<QLabel*>("VersionLine")->text().endsWith(QString::fromLatin1(kVersion)));
 }
 
 void AboutBoxTest::logo() {

@@ -88,6 +88,7 @@ void ShapeFormTest::init() {
 }
 
 void ShapeFormTest::cleanup() {
+    useLanguage(UiLanguage::Chinese);
     form_.reset();
     main_.reset();
     editor_.reset();
@@ -160,7 +161,6 @@ void ShapeFormTest::layoutFitsEachLanguage() {
     QFETCH(QString, depthCaption);
     useLanguage(language);
     makeForm();
-    useLanguage(UiLanguage::Chinese);
     QCOMPARE(form_->findChild<QLabel*>("depthLabel")->text(), depthCaption);
     const QString fault = testing::layoutFault(*form_);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
@@ -170,10 +170,9 @@ void ShapeFormTest::layoutFitsEachLanguage() {
 void ShapeFormTest::longCaptionsWidenTheWindow() {
     form_ = std::make_unique<TShapeForm>(main_.get(), *editor_);
     const int usualWidth = form_->width();
-    {
-        testing::LongCaptions longCaptions;
-        makeForm();
-    }
+    // The windows follow the installed translations, so the long ones stay while it is checked.
+    testing::LongCaptions longCaptions;
+    makeForm();
     QVERIFY(form_->findChild<QLabel*>("radiusLabel")
                 ->text()
                 .endsWith(QStringLiteral("much longer translation")));

@@ -116,6 +116,7 @@ void SurfaceFormTest::init() {
 }
 
 void SurfaceFormTest::cleanup() {
+    useLanguage(UiLanguage::Chinese);
     form_.reset();
     texDialog_.reset();
     main_.reset();
@@ -137,14 +138,16 @@ void SurfaceFormTest::windowAndControls() {
     QCOMPARE(button("chooseColorButton")->size(), QSize(31, 30));
     QCOMPARE(button("chooseTextureButton")->geometry(),
              button("chooseColorButton")->geometry().translated(31, 0));
-    QCOMPARE(colorize()->size(), QSize(13, 17));
+    // The box shows its caption beside it, all of it.
+    QCOMPARE(colorize()->text(), QStringLiteral("纹理着色"));
+    QCOMPARE(colorize()->size(), QSize(colorize()->sizeHint().width(), 17));
     // The colorize box in its outline, under the colour and texture buttons, which hide the
     // outline's top edge.
     const auto placed = [this](const char* name) {
         QWidget* widget = form_->findChild<QWidget*>(name);
         return QRect(widget->mapTo(form_.get(), QPoint(0, 0)), widget->size());
     };
-    QVERIFY(placed("colorizeOutline").contains(placed("colorizeTextureBox").topLeft()));
+    QVERIFY(placed("colorizeOutline").contains(placed("colorizeTextureBox")));
     QVERIFY(placed("colorizeOutline").top() < placed("chooserBar").bottom());
     QVERIFY(placed("colorizeTextureBox").top() > placed("chooserBar").bottom());
     QVERIFY(placed("chooserBar").top() > placed("surfacePreview").bottom());
@@ -165,7 +168,6 @@ void SurfaceFormTest::windowAndControls() {
     QCOMPARE(button("chooseColorButton")->toolTip(), QStringLiteral("选择颜色"));
     QCOMPARE(button("chooseTextureButton")->toolTip(), QStringLiteral("选择纹理"));
     QCOMPARE(colorize()->toolTip(), QStringLiteral("纹理着色"));
-    QVERIFY(colorize()->text().isEmpty());
     QCOMPARE(colorize()->focusPolicy(), Qt::NoFocus);
     QVERIFY(!colorize()->isEnabled());
     QVERIFY(!colorize()->isChecked());
@@ -209,7 +211,6 @@ void SurfaceFormTest::layoutFitsEachLanguage() {
     QFETCH(QString, contrastCaption);
     useLanguage(language);
     form_ = std::make_unique<TSurfaceForm>(main_.get(), *editor_, *texDialog_);
-    useLanguage(UiLanguage::Chinese);
     form_->show();
     QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
     QCOMPARE(form_->findChild<QLabel*>("contrastLabel")->text(), contrastCaption);
@@ -221,10 +222,9 @@ void SurfaceFormTest::layoutFitsEachLanguage() {
 // the preview panel with it; the captions stay centred.
 void SurfaceFormTest::longCaptionsWidenTheWindow() {
     const int usualWidth = form_->width();
-    {
-        testing::LongCaptions longCaptions;
-        form_ = std::make_unique<TSurfaceForm>(main_.get(), *editor_, *texDialog_);
-    }
+    // The windows follow the installed translations, so the long ones stay while it is checked.
+    testing::LongCaptions longCaptions;
+    form_ = std::make_unique<TSurfaceForm>(main_.get(), *editor_, *texDialog_);
     form_->show();
     QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
     auto* label = form_->findChild<QLabel*>("contrastLabel");

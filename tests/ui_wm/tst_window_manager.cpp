@@ -6,7 +6,9 @@
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -15,8 +17,8 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QImage>
-#include <QMenuBar>
 #include <QMargins>
+#include <QMenuBar>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
@@ -26,6 +28,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QUrl>
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -204,6 +207,9 @@ class TestWindowManager : public QObject {
     void firstStartShowsTheWholePicture();
     void escapeCancelsThePreviewAfterAMenuMnemonic();
     void resizedEnglishWindowSurvivesDrags();
+    void aboutBoxOffersOnlyClose();
+    void dialogsOpenCentredOnTheMainWindow_data();
+    void dialogsOpenCentredOnTheMainWindow();
 
   private:
     void startWindows();
@@ -276,10 +282,10 @@ void TestWindowManager::placementHoldsOverThreeStarts() {
             // picture (256 x 256 in its frame) below the menu bar and the tool panel.
             QCOMPARE(outer.topLeft(), QPoint(96, 112));
             const QRect client = clientArea(window);
-            QVERIFY2(client.width() >= 260 && client.height() >= 30 + 260 + 16,
-                     qPrintable(QStringLiteral("client %1 x %2")
-                                    .arg(client.width())
-                                    .arg(client.height())));
+            QVERIFY2(
+                client.width() >= 260 && client.height() >= 30 + 260 + 16,
+                qPrintable(
+                    QStringLiteral("client %1 x %2").arg(client.width()).arg(client.height())));
         } else {
             QCOMPARE(outer, expected);
         }
@@ -539,7 +545,9 @@ void TestWindowManager::firstStartShowsTheWholePicture() {
     startWindows();
     const auto* view = form().findChild<QAbstractScrollArea*>(QStringLiteral("canvasView"));
     QVERIFY(view != nullptr);
-    QTRY_VERIFY(form().canvas()->size() == form().canvas()->contentSize());
+    // The canvas is the picture's size or, in a wider view, the view's.
+    QTRY_VERIFY(form().canvas()->width() >= form().canvas()->contentSize().width() &&
+                form().canvas()->height() >= form().canvas()->contentSize().height());
     QVERIFY2(view->viewport()->width() >= 260 && view->viewport()->height() >= 260,
              qPrintable(QStringLiteral("view %1 x %2")
                             .arg(view->viewport()->width())
@@ -573,12 +581,14 @@ void TestWindowManager::escapeCancelsThePreviewAfterAMenuMnemonic() {
         const QPoint from = canvas + QPoint(30, 30);
         const QPoint to = canvas + QPoint(150, 120);
         QStringList press{QStringLiteral("mousemove"), QString::number(from.x()),
-                          QString::number(from.y()), QStringLiteral("sleep"), QStringLiteral("0.2"),
-                          QStringLiteral("mousedown"), QStringLiteral("1")};
+                          QString::number(from.y()),   QStringLiteral("sleep"),
+                          QStringLiteral("0.2"),       QStringLiteral("mousedown"),
+                          QStringLiteral("1")};
         for (int i = 1; i <= 6; ++i) {
             const QPoint at = from + (to - from) * i / 6;
-            press << QStringLiteral("sleep") << QStringLiteral("0.05") << QStringLiteral("mousemove")
-                  << QString::number(at.x()) << QString::number(at.y());
+            press << QStringLiteral("sleep") << QStringLiteral("0.05")
+                  << QStringLiteral("mousemove") << QString::number(at.x())
+                  << QString::number(at.y());
         }
         xdotool(press);
         QTRY_VERIFY(form().canvas()->previewShown());
@@ -608,7 +618,8 @@ void TestWindowManager::resizedEnglishWindowSurvivesDrags() {
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
         QProcess program;
         program.setProcessEnvironment(environment);
-        program.start(QStringLiteral(QUORIX_BINARY), {QStringLiteral("--lang"), QStringLiteral("en")});
+        program.start(QStringLiteral(QUORIX_BINARY),
+                      {QStringLiteral("--lang"), QStringLiteral("en")});
         QVERIFY(program.waitForStarted());
         const WId window = xdotool({QStringLiteral("search"), QStringLiteral("--sync"),
                                     QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
@@ -652,6 +663,110 @@ void TestWindowManager::resizedEnglishWindowSurvivesDrags() {
         // The stored bounds are those of the resized window, frame included.
         QVERIFY(storedWindow(file).width() >= 600 && storedWindow(file).height() >= 500);
     }
+}
+
+// The about box has a close box alone: the window manager allows it neither minimise nor
+// maximise.
+void TestWindowManager::aboutBoxOffersOnlyClose() {
+    startWindows();
+    QString actions;
+    bool closedByEscape = false;
+    QTimer::singleShot(0, this, [this, &actions, &closedByEscape] {
+        AboutBox& about = windows_->aboutBox();
+        if (QTest::qWaitForWindowExposed(&about)) {
+            QTest::qWait(300);
+            actions = allowedActions(about.winId());
+            // It has the keyboard: a real Escape closes it.
+            xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+            for (int tries = 0; tries < 30 && about.isVisible(); ++tries)
+                QTest::qWait(100);
+            closedByEscape = !about.isVisible();
+        }
+        if (about.isVisible())
+            about.accept();
+    });
+    form().showAbout();
+    QVERIFY2(actions.contains(QStringLiteral("_NET_WM_ACTION_CLOSE")), qPrintable(actions));
+    QVERIFY2(!actions.contains(QStringLiteral("_NET_WM_ACTION_MINIMIZE")), qPrintable(actions));
+    QVERIFY2(!actions.contains(QStringLiteral("_NET_WM_ACTION_MAXIMIZE")), qPrintable(actions));
+    QVERIFY(closedByEscape);
+}
+
+void TestWindowManager::dialogsOpenCentredOnTheMainWindow_data() {
+    QTest::addColumn<QString>("command");
+    QTest::newRow("Open") << QStringLiteral("open");
+    QTest::newRow("Save As") << QStringLiteral("saveAs");
+    QTest::newRow("Export recipe") << QStringLiteral("exportRecipe");
+    QTest::newRow("texture") << QStringLiteral("texture");
+    QTest::newRow("colour") << QStringLiteral("colour");
+    QTest::newRow("message") << QStringLiteral("message");
+}
+
+// Each dialog opens with its frame centred on the main window's, as far as the screen's work
+// area allows, wherever the main window stands.
+void TestWindowManager::dialogsOpenCentredOnTheMainWindow() {
+    QFETCH(QString, command);
+    startWindows();
+    // Away from the corner where the window system would put a dialog on its own.
+    form().move(520, 330);
+    QTRY_COMPARE(outerBounds(form().winId()).topLeft(), QPoint(520, 330));
+    QVERIFY(form().editor().renderDrag(ShapeParameters(), 10, 10, 60, 50).ok());
+    const QRect main = outerBounds(form().winId());
+
+    QRect dialog;
+    QString title;
+    QTimer::singleShot(0, this, [&dialog, &title] {
+        QWidget* modal = nullptr;
+        for (int tries = 0; tries < 100 && modal == nullptr; ++tries) {
+            modal = QApplication::activeModalWidget();
+            if (modal == nullptr)
+                QTest::qWait(50);
+        }
+        if (modal != nullptr && QTest::qWaitForWindowExposed(modal)) {
+            QTest::qWait(500);
+            dialog = outerBounds(modal->winId());
+            title = modal->windowTitle();
+        }
+        if (auto* box = qobject_cast<QDialog*>(modal))
+            box->reject();
+    });
+    if (command == QLatin1String("open")) {
+        form().openDocument();
+    } else if (command == QLatin1String("saveAs")) {
+        form().saveAs();
+    } else if (command == QLatin1String("exportRecipe")) {
+        form().exportRecipe();
+    } else if (command == QLatin1String("texture")) {
+        windows_->surfaceForm()
+            .findChild<QToolButton*>(QStringLiteral("chooseTextureButton"))
+            ->click();
+    } else if (command == QLatin1String("colour")) {
+        windows_->surfaceForm()
+            .findChild<QToolButton*>(QStringLiteral("chooseColorButton"))
+            ->click();
+    } else {
+        // A paste with nothing on the clipboard is told in a message box.
+        QGuiApplication::clipboard()->clear();
+        action("pasteAction")->trigger();
+    }
+    QVERIFY2(!dialog.isEmpty(), qPrintable(command));
+    const QRect area = workArea();
+    QRect expected(QPoint(main.left() + (main.width() - dialog.width()) / 2,
+                          main.top() + (main.height() - dialog.height()) / 2),
+                   dialog.size());
+    expected.moveLeft(std::clamp(expected.left(), area.left(), area.right() + 1 - dialog.width()));
+    expected.moveTop(std::clamp(expected.top(), area.top(), area.bottom() + 1 - dialog.height()));
+    QVERIFY2(qAbs(dialog.left() - expected.left()) <= 1 && qAbs(dialog.top() - expected.top()) <= 1,
+             qPrintable(QStringLiteral("%1 at %2,%3, expected %4,%5; main window %6,%7 %8 x %9")
+                            .arg(title)
+                            .arg(dialog.left())
+                            .arg(dialog.top())
+                            .arg(expected.left())
+                            .arg(expected.top())
+                            .arg(main.left())
+                            .arg(main.top())
+                            .arg(main.width())
+                            .arg(main.height())));
 }
 
 int main(int argc, char** argv) {
