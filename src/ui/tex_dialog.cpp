@@ -39,6 +39,7 @@ Status readPreview(const std::string& path, int maxWidth, int maxHeight, Image& 
             return readJpegFileTopLeft(path, maxWidth, maxHeight, image);
         case PictureKind::Png:
             return readPngFileTopLeft(path, maxWidth, maxHeight, image);
+        case PictureKind::Webp:
         case PictureKind::Bitmap:
             break;
     }
@@ -97,10 +98,11 @@ TTexDialog::TTexDialog(QWidget* parent) : QFileDialog(parent) {
     setWindowTitle(tr("选择纹理      "));
     // Qt reads the patterns from the last parenthesised group, blank-separated, and shows only the
     // text before it. The label with its blanks and comma is set on the type box afterwards,
-    // since Qt folds runs of blanks in a filter.
+    // since Qt folds runs of blanks in a filter. The patterns take every format a texture is read
+    // in; the label keeps the window's original words.
     setOption(QFileDialog::DontUseNativeDialog);
     setOption(QFileDialog::HideNameFilterDetails);
-    setNameFilter(filterLabel() + QStringLiteral(" (*.bmp *.jpg *.jpeg *.png)"));
+    setNameFilter(filterLabel() + QStringLiteral(" (*.bmp *.jpg *.jpeg *.png *.webp)"));
     if (auto* types = findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
         types->setItemText(0, filterLabel());
     }

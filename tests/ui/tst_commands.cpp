@@ -169,10 +169,11 @@ void TestCommands::openDialogIsSetUpForDocuments() {
     QCOMPARE(d.acceptMode, QFileDialog::AcceptOpen);
     QCOMPARE(d.fileMode, QFileDialog::ExistingFile);
     // Every picture Open reads, then each kind alone.
-    const QStringList filters = {QStringLiteral("图片文件 (*.bmp *.png *.jpg *.jpeg)"),
+    const QStringList filters = {QStringLiteral("图片文件 (*.bmp *.png *.jpg *.jpeg *.webp)"),
                                  QStringLiteral("Windows 位图 (*.bmp)"),
                                  QStringLiteral("PNG 图片 (*.png)"),
-                                 QStringLiteral("JPEG 图片 (*.jpg *.jpeg)")};
+                                 QStringLiteral("JPEG 图片 (*.jpg *.jpeg)"),
+                                 QStringLiteral("WebP 图片 (*.webp)")};
     QCOMPARE(d.nameFilters, filters);
     QVERIFY(d.options.testFlag(QFileDialog::HideNameFilterDetails));
     QCOMPARE(d.directory, QDir(folder->path()).absolutePath());
