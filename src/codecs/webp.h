@@ -44,7 +44,9 @@ Status writeWebpFile(const std::string& path, int width, int height, const RowSo
 // libwebp's decoder allocates on its own beside the picture it decodes into: a lossless stream
 // keeps the whole picture as 32-bit pixels plus a few rows of cache, its transforms' sub-sampled
 // planes and its Huffman tables; a lossy one keeps a few macroblock rows and, with alpha, an
-// alpha plane of a byte a pixel. Both stay within 8 bytes a pixel and a few MiB whatever the size.
+// alpha plane of a byte a pixel. Measured over pictures of noise (the worst case) of 1000 x 1000
+// and 3000 x 3000, it took at most 4.6 bytes a pixel lossless and 1.3 lossy with alpha; the bound
+// below leaves room to spare.
 constexpr std::int64_t kWebpDecodingBytesPerPixel = 8;
 constexpr std::int64_t kWebpDecodingBaseBytes = std::int64_t{16} << 20;
 

@@ -120,8 +120,8 @@ Status decodeWebp(std::span<const std::uint8_t> bytes, WebpPicture& picture,
     if (MemoryReservation probe; !probe.add(needed))
         return Status::failure(overMemoryLimit(needed));
     MemoryReservation decoderMemory;
-    const std::int64_t decoderBytes = width * height * kWebpDecodingBytesPerPixel +
-                                      kWebpDecodingBaseBytes;
+    const std::int64_t decoderBytes =
+        width * height * kWebpDecodingBytesPerPixel + kWebpDecodingBaseBytes;
     if (!decoderMemory.add(decoderBytes))
         return Status::failure(overMemoryLimit(decoderBytes));
 

@@ -51,9 +51,9 @@ class TextureStore {
     std::int32_t TexAverageLightness() const { return mean_.lightness; }
 
     // Reads a texture file through the reader its extension chooses (readPictureFile: PNG and
-    // WebP, whose alpha is ignored, JPEG, otherwise BMP whatever the extension). Switches the texture on. On
-    // failure the store and the settings stay exactly as they were and the status carries the
-    // reader's reason.
+    // WebP, whose alpha is ignored, JPEG, otherwise BMP whatever the extension). Switches the
+    // texture on. On failure the store and the settings stay exactly as they were and the status
+    // carries the reader's reason.
     Status LoadTexture(const std::string& fileName);
 
     // Switches colourising on (the surface colour becomes the texture's mean) or off (the

@@ -27,7 +27,7 @@ QString helpText() {
         "Opens the Quorix window, where shaded 3-D buttons, frames and insets are made\n"
         "as bitmap images.\n"
         "\n"
-        "  FILE            open this picture (BMP, PNG or JPEG) at start-up\n"
+        "  FILE            open this picture (BMP, PNG, JPEG or WebP) at start-up\n"
         "  --lang en|zh    show the window in English or Chinese (else as chosen in\n"
         "                  the Settings menu, else Chinese)\n"
         "  -h, --help      show this text\n"
@@ -114,18 +114,34 @@ namespace {
 // QApplication take them out of the arguments: those followed by a value, those without one,
 // and those written with their value after "=".
 const char* const kQtOptionsWithValue[] = {
-    "-platform", "-platformpluginpath", "-platformtheme", "-plugin", "-qwindowgeometry",
-    "-qwindowicon", "-qwindowtitle", "-session", "-display", "-name", "-title", "-geometry",
-    "-icon", "-style", "-stylesheet", "-visual", "-ncols", "-im", "-inputstyle",
+    "-platform",
+    "-platformpluginpath",
+    "-platformtheme",
+    "-plugin",
+    "-qwindowgeometry",
+    "-qwindowicon",
+    "-qwindowtitle",
+    "-session",
+    "-display",
+    "-name",
+    "-title",
+    "-geometry",
+    "-icon",
+    "-style",
+    "-stylesheet",
+    "-visual",
+    "-ncols",
+    "-im",
+    "-inputstyle",
 };
 const char* const kQtFlags[] = {"-reverse", "-testability", "-widgetcount", "-nograb",
-                                "-dograb", "-cmap", "-sync"};
+                                "-dograb",  "-cmap",        "-sync"};
 const char* const kQtOptionsJoined[] = {"-qmljsdebugger=", "-style=", "-stylesheet="};
 
 // The arguments without Qt's options, and what those said.
 struct QtOptions {
     QStringList rest;
-    QString platform;  // -platform's value, or empty
+    QString platform;      // -platform's value, or empty
     bool display = false;  // -display NAME was given
     QString missingValue;  // a Qt option at the end, without its value
 };
@@ -173,8 +189,8 @@ QtOptions setQtOptionsAside(const QStringList& arguments) {
 
 // Whether the platform plugin `plugin` can show the window without a display server.
 bool worksWithoutDisplay(const QString& plugin) {
-    for (const char* headless : {"offscreen", "minimal", "minimalegl", "vnc", "linuxfb", "eglfs",
-                                 "vkkhrdisplay"}) {
+    for (const char* headless :
+         {"offscreen", "minimal", "minimalegl", "vnc", "linuxfb", "eglfs", "vkkhrdisplay"}) {
         if (plugin == QLatin1String(headless))
             return true;
     }
@@ -219,9 +235,10 @@ QString missingDisplayText(const QStringList& arguments) {
     if (shows)
         return QString();
     return QStringLiteral("quorix: ") +
-           translated("the window needs a display, and none is set (DISPLAY or WAYLAND_DISPLAY); "
-                      "to render buttons without one, use quorix-render (see quorix-render "
-                      "--help)") +
+           translated(
+               "the window needs a display, and none is set (DISPLAY or WAYLAND_DISPLAY); "
+               "to render buttons without one, use quorix-render (see quorix-render "
+               "--help)") +
            QLatin1Char('\n');
 }
 

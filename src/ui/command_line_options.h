@@ -25,7 +25,8 @@ struct StartOptions {
 inline constexpr int kStartUsageError = 2;
 
 // Reads the arguments, the program's name first. Strict reading refuses unknown options, an
-// option without the value it needs (--lang) and more than one file. The first, lenient reading runs before the application object exists, so that
+// option without the value it needs (--lang) and more than one file. The first, lenient reading
+// runs before the application object exists, so that
 // --help and --version answer without a display; it ignores everything else, as Qt's own options
 // (-platform NAME and the like) are still in the list then.
 StartOptions parseStartOptions(const QStringList& arguments, bool strict);

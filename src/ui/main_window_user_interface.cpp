@@ -122,8 +122,7 @@ std::optional<std::string> MainWindow::chooseSaveFile(const std::string& fileNam
     return path;
 }
 
-void MainWindow::showMessageBox(const QString& text, const QString& caption,
-                                const QString& cause) {
+void MainWindow::showMessageBox(const QString& text, const QString& caption, const QString& cause) {
     PlainMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, this);
     if (!cause.isEmpty()) {
         box.setInformativeText(cause);
@@ -168,10 +167,12 @@ void MainWindow::showNotice(Notice notice, const QString& cause) {
             showMessageBox(tr("Clipboard contains no image."), tr("Paste"), cause);
             return;
         case Notice::NothingToSave:
-            showMessageBox(tr("The picture is empty: there is nothing to save."), tr("Save"), cause);
+            showMessageBox(tr("The picture is empty: there is nothing to save."), tr("Save"),
+                           cause);
             return;
         case Notice::NothingToCopy:
-            showMessageBox(tr("The picture is empty: there is nothing to copy."), tr("Copy"), cause);
+            showMessageBox(tr("The picture is empty: there is nothing to copy."), tr("Copy"),
+                           cause);
             return;
     }
 }

@@ -32,8 +32,8 @@ void patternRow(int y, std::uint8_t* out, int width, RowFormat format) {
 Bytes encodedPattern(int width, int height, RowFormat format) {
     Bytes file;
     const Status s = encodeWebp(
-        width, height, [&](int y, std::uint8_t* out) { patternRow(y, out, width, format); },
-        format, file);
+        width, height, [&](int y, std::uint8_t* out) { patternRow(y, out, width, format); }, format,
+        file);
     EXPECT_TRUE(s.ok()) << s.message();
     return file;
 }
@@ -119,15 +119,16 @@ TEST(DecodeWebp, DamagedOrTruncatedDataIsRefusedWithAReason) {
     Bytes scrambled = good;
     for (std::size_t i = 40; i < scrambled.size(); ++i)
         scrambled[i] = static_cast<std::uint8_t>(0xFF);
-    const Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    const Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
+                       0,    0,   0,   13,  'I',  'H',  'D',  'R'};
     const std::vector<BadWebp> cases = {
         {"empty", {}, "signature"},
         {"a PNG", png, "signature"},
         {"the container alone", cut(good, 12), "ends before the picture starts"},
         {"cut in the header", cut(good, 24), "ends before the picture starts"},
         {"cut in the pixels", cut(good, good.size() / 2), "ends too early"},
-        {"cut in the pixels, length mended", withLength(cut(good, good.size() / 2),
-                                                        static_cast<std::uint32_t>(good.size() / 2 - 8)),
+        {"cut in the pixels, length mended",
+         withLength(cut(good, good.size() / 2), static_cast<std::uint32_t>(good.size() / 2 - 8)),
          "Invalid WebP image"},
         {"scrambled pixels", scrambled, "Invalid WebP image"},
     };

@@ -83,9 +83,8 @@ void TestCommandLine::argumentsAreRead_data() {
                                << "only one file can be opened, got a.bmp and b.bmp";
     QTest::newRow("empty file name") << QStringList{""} << true << A::Fail << none << "empty";
     // An option without its value is named with what it needs, never as an unknown option.
-    QTest::newRow("--lang without a language")
-        << QStringList{"--lang"} << true << A::Fail << none
-        << "quorix: --lang needs a language: en or zh\n";
+    QTest::newRow("--lang without a language") << QStringList{"--lang"} << true << A::Fail << none
+                                               << "quorix: --lang needs a language: en or zh\n";
     QTest::newRow("--lang with an unknown language")
         << QStringList{"--lang=fr"} << true << A::Fail << none
         << "quorix: unknown language \"fr\" for --lang (known: en, zh)\n";
@@ -130,14 +129,13 @@ void TestCommandLine::wholeCommandLineIsRead_data() {
     QTest::newRow("Qt's options and a file")
         << QStringList{"-platform", "offscreen", "--style", "fusion", "-reverse", "a.bmp"}
         << A::Start << "a.bmp" << none;
-    QTest::newRow("Qt's option with =") << QStringList{"-style=fusion", "a.bmp"} << A::Start
-                                         << "a.bmp" << none;
+    QTest::newRow("Qt's option with =")
+        << QStringList{"-style=fusion", "a.bmp"} << A::Start << "a.bmp" << none;
     QTest::newRow("unknown option among Qt's")
         << QStringList{"-platform", "offscreen", "--bogus"} << A::Fail << none
         << "quorix: unknown option --bogus\n";
-    QTest::newRow("Qt's option without its value")
-        << QStringList{"a.bmp", "-platform"} << A::Fail << none
-        << "quorix: -platform needs a value\n";
+    QTest::newRow("Qt's option without its value") << QStringList{"a.bmp", "-platform"} << A::Fail
+                                                   << none << "quorix: -platform needs a value\n";
     QTest::newRow("--lang without a language") << QStringList{"--lang"} << A::Fail << none
                                                << "quorix: --lang needs a language: en or zh\n";
     QTest::newRow("two files beside Qt's option")
@@ -204,18 +202,18 @@ void TestCommandLine::pictureThatCannotBeOpenedLeavesANewOne_data() {
                              << "无法打开 %1：文件或文件夹不存在。";
     QTest::newRow("missing PNG") << "missing.png" << QByteArray() << "PNG image is not valid."
                                  << "无法打开 %1：文件或文件夹不存在。";
-    QTest::newRow("not a picture")
-        << "notes.bmp" << QByteArray("just some text\n") << bitmap
-        << "%1：文件不是有效的图片（Invalid BMP image: ";
+    QTest::newRow("not a picture") << "notes.bmp" << QByteArray("just some text\n") << bitmap
+                                   << "%1：文件不是有效的图片（Invalid BMP image: ";
     QTest::newRow("cut short") << "short.bmp" << QByteArray("BM\x36\x00\x00\x00", 6) << bitmap
                                << "%1：文件不是有效的图片（Invalid BMP image: ";
     QTest::newRow("a folder") << "folder.bmp" << QByteArray("folder") << bitmap
                               << "无法读取 %1：这是一个文件夹。";
     QTest::newRow("a GIF") << "moving.gif" << QByteArray("GIF89a\x01\x00\x01\x00", 10) << bitmap
                            << "%1：这不是 Quorix 能读取的格式（BMP, PNG, JPEG, WebP）。";
-    QTest::newRow("damaged WebP")
-        << "damaged.webp" << QByteArray("RIFF\x04\x00\x00\x00WEBPVP8L", 16) << "WebP 图片无效。"
-        << "%1：文件不是有效的图片（Invalid WebP image: ";
+    QTest::newRow("damaged WebP") << "damaged.webp"
+                                  << QByteArray("RIFF\x04\x00\x00\x00WEBPVP8L", 16)
+                                  << "WebP 图片无效。"
+                                  << "%1：文件不是有效的图片（Invalid WebP image: ";
 }
 
 void TestCommandLine::pictureThatCannotBeOpenedLeavesANewOne() {
@@ -259,8 +257,8 @@ void TestCommandLine::savedWebpOpensAtStartUp() {
     form().editor().newPicture(NewBackground::Gray);
     QVERIFY(!form().editor().document().UsedRect.hasContent());
     openStartFile(form(), StartOptions{StartOptions::Action::Start, path, QString()});
-    QVERIFY2(dialogs->boxes.empty(), qPrintable(dialogs->boxes.empty() ? QString()
-                                                                       : dialogs->boxes[0].text));
+    QVERIFY2(dialogs->boxes.empty(),
+             qPrintable(dialogs->boxes.empty() ? QString() : dialogs->boxes[0].text));
     QCOMPARE(form().windowTitle(), QStringLiteral("button.webp - Quorix"));
     QCOMPARE(QString::fromStdString(form().editor().document().FileName), path);
     // The document holds the file's pixels, as its own reader gives them.

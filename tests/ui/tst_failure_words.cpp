@@ -1,14 +1,14 @@
 // The window's words for a failure of the core: in Chinese by default and in English, each with
 // the file and the numbers the report carries.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <functional>
@@ -172,8 +172,9 @@ void TestFailureWords::messageNamesTheFileAndNumbers_data() {
         << QString();
     QTest::newRow("refusing folder, English")
         << UiLanguage::English << writeToRefusingFolder
-        << QStringLiteral("Cannot write %1: the folder %2 does not allow creating files "
-                          "(Permission denied); save it in another folder.")
+        << QStringLiteral(
+               "Cannot write %1: the folder %2 does not allow creating files "
+               "(Permission denied); save it in another folder.")
         << QString();
     QTest::newRow("recipe to a missing folder, Chinese")
         << UiLanguage::Chinese << exportRecipeToMissingFolder

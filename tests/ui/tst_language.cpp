@@ -250,7 +250,8 @@ void TestLanguage::chineseWindowsShowTheirOwnCaptions() {
     QCOMPARE(dialogs.boxes[0].title, QStringLiteral("Paste"));
     QVERIFY2(yesButtonText().contains(QChar(0x662f)), qPrintable(yesButtonText()));  // 是
     const std::unique_ptr<QFileDialog> open = windows->mainWindow().makeOpenDialog(QString());
-    QCOMPARE(open->nameFilters().value(0), QStringLiteral("图片文件 (*.bmp *.png *.jpg *.jpeg *.webp)"));
+    QCOMPARE(open->nameFilters().value(0),
+             QStringLiteral("图片文件 (*.bmp *.png *.jpg *.jpeg *.webp)"));
     QVERIFY(open->nameFilters().contains(QStringLiteral("Windows 位图 (*.bmp)")));
 }
 

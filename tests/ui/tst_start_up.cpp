@@ -85,9 +85,8 @@ void TestStartUp::answersWithoutADisplay_data() {
     QTest::newRow("unknown option")
         << QStringList{"--bogus"} << none << 2 << none
         << "quorix: unknown option --bogus\nTry 'quorix --help' for more.\n";
-    QTest::newRow("--lang without a language")
-        << QStringList{"--lang"} << none << 2 << none
-        << "quorix: --lang needs a language: en or zh\n";
+    QTest::newRow("--lang without a language") << QStringList{"--lang"} << none << 2 << none
+                                               << "quorix: --lang needs a language: en or zh\n";
     QTest::newRow("--lang with an unknown language")
         << QStringList{"--lang", "fr"} << none << 2 << none << "unknown language \"fr\"";
     QTest::newRow("-platform without a value")
@@ -96,11 +95,11 @@ void TestStartUp::answersWithoutADisplay_data() {
                                << "only one file can be opened";
     QTest::newRow("no arguments") << QStringList{} << none << 1 << none << needsDisplay;
     QTest::newRow("a file") << QStringList{"a.bmp"} << none << 1 << none << needsDisplay;
-    QTest::newRow("-platform xcb") << QStringList{"-platform", "xcb"} << none << 1 << none
-                                   << needsDisplay;
+    QTest::newRow("-platform xcb")
+        << QStringList{"-platform", "xcb"} << none << 1 << none << needsDisplay;
     QTest::newRow("QT_QPA_PLATFORM=xcb") << QStringList{} << "xcb" << 1 << none << needsDisplay;
-    QTest::newRow("QT_QPA_PLATFORM=wayland") << QStringList{} << "wayland" << 1 << none
-                                             << needsDisplay;
+    QTest::newRow("QT_QPA_PLATFORM=wayland")
+        << QStringList{} << "wayland" << 1 << none << needsDisplay;
 }
 
 void TestStartUp::answersWithoutADisplay() {
@@ -133,12 +132,12 @@ void TestStartUp::refusedPictureIsToldOnStandardError() {
     process.setProcessEnvironment(scrubbed());
     process.setReadChannel(QProcess::StandardError);
     process.start(QStringLiteral(QUORIX_PROGRAM),
-                  {QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--lang"),
-                   QStringLiteral("en"), missing});
+                  {QStringLiteral("-platform"), QStringLiteral("offscreen"),
+                   QStringLiteral("--lang"), QStringLiteral("en"), missing});
     QVERIFY(process.waitForStarted(kWaitMilliseconds));
     QString err;
-    const QString cause = QStringLiteral("quorix: Cannot open %1: No such file or directory.\n")
-                              .arg(missing);
+    const QString cause =
+        QStringLiteral("quorix: Cannot open %1: No such file or directory.\n").arg(missing);
     while (!err.contains(cause) && process.state() == QProcess::Running &&
            process.waitForReadyRead(kWaitMilliseconds)) {
         err += QString::fromUtf8(process.readAllStandardError());

@@ -101,7 +101,8 @@ class ScriptedDialogs : public DialogRunner {
         seen.text = box.text();
         seen.textFormat = box.textFormat();
         seen.informativeText = box.informativeText();
-        if (const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        if (const auto* label =
+                box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
             seen.informativeFormat = label->textFormat();
         seen.buttons = box.standardButtons();
         seen.defaultButton =
