@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 build=${FUZZ_BUILD_DIR:-build-fuzz}
-targets=(bmp jpeg png recipe recipe_structure adjustments)
+targets=(bmp jpeg png webp recipe recipe_structure adjustments)
 
 # Per input, no target may take longer than this many seconds: a slower input is reported as a
 # failure (libFuzzer's "timeout"), so unbounded work is found like a crash.

@@ -4,10 +4,6 @@
 <context>
     <name>DocumentFiles</name>
     <message>
-        <source>图片文件 (*.bmp *.png *.jpg *.jpeg)</source>
-        <translation>Picture files (*.bmp *.png *.jpg *.jpeg)</translation>
-    </message>
-    <message>
         <source>Windows 位图 (*.bmp)</source>
         <translation>Windows Bitmap (*.bmp)</translation>
     </message>
@@ -22,6 +18,10 @@
     <message>
         <source>WebP 图片 (*.webp)</source>
         <translation>WebP picture (*.webp)</translation>
+    </message>
+    <message>
+        <source>图片文件 (*.bmp *.png *.jpg *.jpeg *.webp)</source>
+        <translation>Picture files (*.bmp *.png *.jpg *.jpeg *.webp)</translation>
     </message>
 </context>
 <context>
@@ -225,6 +225,10 @@
     <message>
         <source>%1。</source>
         <translation>%1.</translation>
+    </message>
+    <message>
+        <source>这不是 Quorix 能读取的格式（%1）</source>
+        <translation>not a format Quorix reads (%1)</translation>
     </message>
 </context>
 <context>
@@ -535,10 +539,6 @@
         <translation>JPEG image is not valid.</translation>
     </message>
     <message>
-        <source>Cannot save %1: the name must end in one of %2.</source>
-        <translation>Cannot save %1: the name must end in one of %2.</translation>
-    </message>
-    <message>
         <source>导出配方</source>
         <translation>Export Recipe</translation>
     </message>
@@ -569,6 +569,14 @@
     <message>
         <source>无法导出配方：有一步未能记录（%1）。</source>
         <translation>Cannot export the recipe: a step could not be recorded (%1).</translation>
+    </message>
+    <message>
+        <source>WebP 图片无效。</source>
+        <translation>WebP image is not valid.</translation>
+    </message>
+    <message>
+        <source>无法保存 %1：文件名必须以 %2 之一结尾。</source>
+        <translation>Cannot save %1: the name must end in one of %2.</translation>
     </message>
     <message>
         <source>使用指南</source>
@@ -639,7 +647,7 @@
     </message>
     <message>
         <source>纹理文件      (*.bmp, *.jpg, *.jpeg, *.png)</source>
-        <translation>Texture files (*.bmp *.jpg *.jpeg *.png)</translation>
+        <translation>Texture files (*.bmp *.jpg *.jpeg *.png *.webp)</translation>
     </message>
 </context>
 </TS>

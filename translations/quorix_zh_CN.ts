@@ -4,10 +4,6 @@
 <context>
     <name>DocumentFiles</name>
     <message>
-        <source>图片文件 (*.bmp *.png *.jpg *.jpeg)</source>
-        <translation>图片文件 (*.bmp *.png *.jpg *.jpeg)</translation>
-    </message>
-    <message>
         <source>Windows 位图 (*.bmp)</source>
         <translation>Windows 位图 (*.bmp)</translation>
     </message>
@@ -22,6 +18,10 @@
     <message>
         <source>WebP 图片 (*.webp)</source>
         <translation>WebP 图片 (*.webp)</translation>
+    </message>
+    <message>
+        <source>图片文件 (*.bmp *.png *.jpg *.jpeg *.webp)</source>
+        <translation>图片文件 (*.bmp *.png *.jpg *.jpeg *.webp)</translation>
     </message>
 </context>
 <context>
@@ -225,6 +225,10 @@
     <message>
         <source>%1。</source>
         <translation>%1。</translation>
+    </message>
+    <message>
+        <source>这不是 Quorix 能读取的格式（%1）</source>
+        <translation>这不是 Quorix 能读取的格式（%1）</translation>
     </message>
 </context>
 <context>
@@ -535,10 +539,6 @@
         <translation>JPEG image is not valid.</translation>
     </message>
     <message>
-        <source>Cannot save %1: the name must end in one of %2.</source>
-        <translation>Cannot save %1: the name must end in one of %2.</translation>
-    </message>
-    <message>
         <source>导出配方</source>
         <translation>导出配方</translation>
     </message>
@@ -569,6 +569,14 @@
     <message>
         <source>无法导出配方：有一步未能记录（%1）。</source>
         <translation>无法导出配方：有一步未能记录（%1）。</translation>
+    </message>
+    <message>
+        <source>WebP 图片无效。</source>
+        <translation>WebP 图片无效。</translation>
+    </message>
+    <message>
+        <source>无法保存 %1：文件名必须以 %2 之一结尾。</source>
+        <translation>无法保存 %1：文件名必须以 %2 之一结尾。</translation>
     </message>
     <message>
         <source>使用指南</source>

@@ -38,6 +38,8 @@ Notice notValidNotice(PictureKind kind) {
             return Notice::NotAValidPng;
         case PictureKind::Jpeg:
             return Notice::NotAValidJpeg;
+        case PictureKind::Webp:
+            return Notice::NotAValidWebp;
         case PictureKind::Bitmap:
             break;
     }
@@ -119,7 +121,7 @@ bool Editor::open(const std::string& path) {
 
 bool Editor::readPicture(const std::string& path) {
     // A file refused for want of memory within the process's limit says so; every other failure
-    // is the invalid-picture notice of the reader its name chose.
+    // is the invalid-picture notice of the reader its name chose, with the reader's cause.
     const std::uint64_t refusals = memoryRefusals();
     Image loaded;
     CoveragePlane alpha;
@@ -128,7 +130,7 @@ bool Editor::readPicture(const std::string& path) {
         if (memoryRefusals() != refusals) {
             ui_.reportFailure(Failure::OverMemoryLimit, read.problem());
         } else {
-            ui_.tell(notValidNotice(pictureKindForName(path)));
+            ui_.tellPictureRefused(notValidNotice(pictureKindForName(path)), read.problem());
         }
         return false;
     }

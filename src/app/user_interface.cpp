@@ -9,6 +9,10 @@ std::optional<std::pair<Image, CoveragePlane>> UserInterface::clipboardPicture()
     return std::pair<Image, CoveragePlane>(std::move(*image), CoveragePlane());
 }
 
+void UserInterface::tellPictureRefused(Notice notice, const Problem&) {
+    tell(notice);
+}
+
 std::optional<std::string> UserInterface::chooseRecipeFile(const std::string&, const std::string&) {
     return std::nullopt;
 }

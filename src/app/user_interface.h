@@ -21,6 +21,7 @@ enum class Notice {
     NotAValidImage,       // an opened or dropped bitmap file holds no picture that can be read
     NotAValidPng,         // the same for a file named as a PNG
     NotAValidJpeg,        // the same for a file named as a JPEG
+    NotAValidWebp,        // the same for a file named as a WebP
     ClipboardHasNoImage,  // paste found no picture on the clipboard
     NothingToSave,        // save or save as on a picture without content
     NothingToCopy,        // copy of a picture without content
@@ -64,6 +65,10 @@ class UserInterface {
     virtual std::optional<std::string> chooseSaveFile(const std::string& fileName,
                                                       const std::string& initialFolder) = 0;
     virtual void tell(Notice notice) = 0;
+    // A picture that could not be opened: the notice of the reader its name chose, with the
+    // cause (the file is missing, a folder, of no format that is read, or damaged, with the
+    // reader's reason). By default the notice alone.
+    virtual void tellPictureRefused(Notice notice, const Problem& cause);
     virtual void reportFailure(Failure failure, const Problem& problem) = 0;
     // The clipboard's bitmap, or nullopt when it holds none.
     virtual std::optional<Image> clipboardImage() = 0;

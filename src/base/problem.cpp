@@ -111,6 +111,8 @@ std::string reasonText(const Problem& p) {
             return "The shape does not fit the image it is drawn into.";
         case ProblemKind::TextureEmpty:
             return "The texture image has no pixels.";
+        case ProblemKind::UnsupportedFormat:
+            return std::string("not a format Quorix reads (") + kReadPictureFormats + ")";
     }
     return p.detail;
 }

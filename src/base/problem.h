@@ -34,7 +34,11 @@ enum class ProblemKind {
     ShapeTooLarge,         // the shape would need a picture of `width` x `height`, over `limit`
     ShapeDoesNotFit,       // the shape does not fit the image it is drawn into
     TextureEmpty,          // the texture's picture has no pixels
+    UnsupportedFormat,     // `path` is named as no format that is read and is no bitmap either
 };
+
+// The formats pictures are read in, as the messages list them.
+inline constexpr const char* kReadPictureFormats = "BMP, PNG, JPEG, WebP";
 
 // What was being done to `path` when the problem arose.
 enum class FileAction { None, Open, Read, Write };

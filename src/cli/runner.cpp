@@ -79,6 +79,9 @@ void HeadlessInterface::tell(Notice notice) {
         case Notice::NotAValidJpeg:
             messages_.emplace_back("JPEG image is not valid.");
             return;
+        case Notice::NotAValidWebp:
+            messages_.emplace_back("WebP image is not valid.");
+            return;
         case Notice::ClipboardHasNoImage:
             messages_.emplace_back("Clipboard contains no image.");
             return;

@@ -5,6 +5,7 @@
 #include "codecs/bmp.h"
 #include "codecs/jpeg.h"
 #include "codecs/png.h"
+#include "codecs/webp.h"
 
 namespace quorix {
 
@@ -28,7 +29,13 @@ PictureKind pictureKindForName(const std::string& path) {
         return PictureKind::Png;
     if (extension == ".jpg" || extension == ".jpeg")
         return PictureKind::Jpeg;
+    if (extension == ".webp")
+        return PictureKind::Webp;
     return PictureKind::Bitmap;
+}
+
+bool hasPictureExtension(const std::string& path) {
+    return pictureKindForName(path) != PictureKind::Bitmap || lowerExtension(path) == ".bmp";
 }
 
 Status readPictureFile(const std::string& path, Image& image, CoveragePlane* alpha) {
@@ -42,13 +49,28 @@ Status readPictureFile(const std::string& path, Image& image, CoveragePlane* alp
                 *alpha = std::move(picture.alpha);
             return Status::success();
         }
+        case PictureKind::Webp: {
+            WebpPicture picture;
+            if (Status s = readWebpFile(path, picture); !s.ok())
+                return s;
+            image = std::move(picture.image);
+            if (alpha != nullptr)
+                *alpha = std::move(picture.alpha);
+            return Status::success();
+        }
         case PictureKind::Jpeg:
             if (Status s = readJpegFile(path, image); !s.ok())
                 return s;
             break;
         case PictureKind::Bitmap:
-            if (Status s = readBmpFile(path, image); !s.ok())
-                return s;
+            if (Status s = readBmpFile(path, image); !s.ok()) {
+                // The file could be read but holds no bitmap: under a name of no format that is
+                // read, that is the reason, more than what the bitmap reader found wrong.
+                if (s.problem().kind != ProblemKind::InvalidPicture || hasPictureExtension(path))
+                    return s;
+                return Status::failure(
+                    problemOf(ProblemKind::UnsupportedFormat).about(FileAction::None, path));
+            }
             break;
     }
     if (alpha != nullptr)

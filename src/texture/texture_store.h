@@ -50,10 +50,10 @@ class TextureStore {
     std::int32_t TexAverageSaturation() const { return mean_.saturation; }
     std::int32_t TexAverageLightness() const { return mean_.lightness; }
 
-    // Reads a texture file through the reader its extension chooses (readPictureFile: PNG, whose
-    // alpha is ignored, JPEG, otherwise BMP whatever the extension). Switches the texture on. On
-    // failure the store and the settings stay exactly as they were and the status carries the
-    // reader's reason.
+    // Reads a texture file through the reader its extension chooses (readPictureFile: PNG and
+    // WebP, whose alpha is ignored, JPEG, otherwise BMP whatever the extension). Switches the
+    // texture on. On failure the store and the settings stay exactly as they were and the status
+    // carries the reader's reason.
     Status LoadTexture(const std::string& fileName);
 
     // Switches colourising on (the surface colour becomes the texture's mean) or off (the

@@ -9,6 +9,7 @@
 #include <span>
 
 #include "codecs/png.h"
+#include "codecs/webp.h"
 #include "ui/image_convert.h"
 
 namespace quorix {
@@ -16,12 +17,18 @@ namespace quorix {
 namespace {
 
 const char* const kPngMime = "image/png";
+const char* const kWebpMime = "image/webp";
+
+std::span<const std::uint8_t> bytesOf(const QByteArray& bytes) {
+    return {reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+            static_cast<std::size_t>(bytes.size())};
+}
 
 }  // namespace
 
 QStringList DocumentFiles::openFilters() {
-    return {tr("图片文件 (*.bmp *.png *.jpg *.jpeg)"), tr("Windows 位图 (*.bmp)"),
-            tr("PNG 图片 (*.png)"), tr("JPEG 图片 (*.jpg *.jpeg)")};
+    return {tr("图片文件 (*.bmp *.png *.jpg *.jpeg *.webp)"), tr("Windows 位图 (*.bmp)"),
+            tr("PNG 图片 (*.png)"), tr("JPEG 图片 (*.jpg *.jpeg)"), tr("WebP 图片 (*.webp)")};
 }
 
 QStringList DocumentFiles::saveFilters(ExportFormat first) {
@@ -115,12 +122,14 @@ std::optional<std::pair<Image, CoveragePlane>> DocumentFiles::fromClipboard() {
     if (mime == nullptr)
         return std::nullopt;
     if (mime->hasFormat(QString::fromLatin1(kPngMime))) {
-        const QByteArray bytes = mime->data(QString::fromLatin1(kPngMime));
         PngPicture picture;
-        const std::span<const std::uint8_t> data(
-            reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-            static_cast<std::size_t>(bytes.size()));
-        if (decodePng(data, picture).ok())
+        if (decodePng(bytesOf(mime->data(QString::fromLatin1(kPngMime))), picture).ok())
+            return std::make_pair(std::move(picture.image), std::move(picture.alpha));
+    }
+    // A WebP file's bytes, as a browser or a file manager copies them; Qt has no reader for it.
+    if (mime->hasFormat(QString::fromLatin1(kWebpMime))) {
+        WebpPicture picture;
+        if (decodeWebp(bytesOf(mime->data(QString::fromLatin1(kWebpMime))), picture).ok())
             return std::make_pair(std::move(picture.image), std::move(picture.alpha));
     }
     if (!mime->hasImage())

@@ -47,7 +47,8 @@ class DocumentFiles {
     // Puts the opaque picture (as an image) and the PNG with alpha (MIME image/png) on the
     // system clipboard together.
     static void putOnClipboard(const Image& opaque, const std::vector<std::uint8_t>& png);
-    // The clipboard's picture: from its image/png data when that decodes, else from its image.
+    // The clipboard's picture: from its image/png data when that decodes, else from its
+    // image/webp data when that decodes, else from its image.
     // The alpha plane is empty when every pixel is opaque. nullopt when it holds no picture.
     static std::optional<std::pair<Image, CoveragePlane>> fromClipboard();
 };

@@ -23,31 +23,28 @@ int finish(const quorix::StartOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // --help and --version answer before the application object exists, so without a display.
+    // The whole command line is read before the application object exists, so that --help,
+    // --version and every usage error answer without a display, and a missing display is said
+    // in one line instead of Qt's abort.
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    if (const auto early = quorix::parseStartOptions(arguments, false);
-        early.action != quorix::StartOptions::Action::Start) {
-        return finish(early);
+    const auto options = quorix::parseCommandLine(arguments);
+    if (options.action != quorix::StartOptions::Action::Start)
+        return finish(options);
+    if (const QString missing = quorix::missingDisplayText(arguments); !missing.isEmpty()) {
+        std::fputs(missing.toLocal8Bit().constData(), stderr);
+        return quorix::kStartNoDisplay;
     }
 
     quorix::useDevicePixels();
     quorix::QuorixApplication app(argc, argv);
     quorix::applyDesktopIdentity();
-    // Qt has taken its own options out of the list by now.
-    const auto options = quorix::parseStartOptions(QCoreApplication::arguments(), true);
-    if (options.action != quorix::StartOptions::Action::Start)
-        return finish(options);
 
-    // The language: "--lang en" or "--lang zh", else the one chosen in the Settings menu, else
-    // Chinese.
+    // The language: "--lang en" or "--lang zh" (checked with the command line), else the one
+    // chosen in the Settings menu, else Chinese.
     const quorix::LanguageArgument asked =
         quorix::languageFromArguments(QCoreApplication::arguments());
-    if (!asked.error.isEmpty()) {
-        std::fprintf(stderr, "quorix: %s\n", qPrintable(asked.error));
-        return 2;
-    }
     quorix::QSettingsStore store;
     quorix::useLanguage(asked.language.value_or(quorix::storedLanguage(store)));
     quorix::ModalDialogRunner dialogs;

@@ -84,6 +84,9 @@ class MainWindow : public QMainWindow, public UserInterface {
     void switchLanguage();
     // Opens the first of the dropped files, as a drop onto the window does.
     void dropFiles(const std::vector<std::string>& paths);
+    // While set, every message box's text and cause are also written to standard error, each
+    // line after "quorix: " (for the picture named on the command line).
+    void setEchoMessagesToStandardError(bool echo) { echoMessages_ = echo; }
 
     // UserInterface.
     SaveAnswer askSaveChanges() override;
@@ -93,6 +96,7 @@ class MainWindow : public QMainWindow, public UserInterface {
     std::optional<std::string> chooseRecipeFile(const std::string& fileName,
                                                 const std::string& initialFolder) override;
     void tell(Notice notice) override;
+    void tellPictureRefused(Notice notice, const Problem& cause) override;
     void reportFailure(Failure failure, const Problem& problem) override;
     std::optional<Image> clipboardImage() override;
     Status setClipboardImage(const Image& image) override;
@@ -127,7 +131,11 @@ class MainWindow : public QMainWindow, public UserInterface {
   private:
     void buildWindow();
     void connectActions();
-    void showMessageBox(const QString& text, const QString& caption);
+    // A notice's box, with `cause` beneath its text when not empty.
+    void showNotice(Notice notice, const QString& cause);
+    // A message box with `text` and, beneath it when not empty, `cause`.
+    void showMessageBox(const QString& text, const QString& caption,
+                        const QString& cause = QString());
     // Where the guide is, when it cannot be shown.
     void tellWhereTheGuideIs(const QString& text);
     void retranslateUi();
@@ -160,6 +168,7 @@ class MainWindow : public QMainWindow, public UserInterface {
 
     WindowSession session_;
     bool firstShowPending_ = false;
+    bool echoMessages_ = false;
     bool sessionWritten_ = false;
     QString applicationTitle_;
 

@@ -1,10 +1,12 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QTimer>
+#include <cstdio>
 
 #include "ui/busy_cursor.h"
 #include "ui/canvas.h"
@@ -121,31 +123,57 @@ std::optional<std::string> MainWindow::chooseSaveFile(const std::string& fileNam
     return path;
 }
 
-void MainWindow::showMessageBox(const QString& text, const QString& caption) {
+void MainWindow::showMessageBox(const QString& text, const QString& caption, const QString& cause) {
     PlainMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, this);
+    if (!cause.isEmpty()) {
+        box.setInformativeText(cause);
+        // Qt guesses the cause's format, and a file name in it could read as markup.
+        if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+            label->setTextFormat(Qt::PlainText);
+    }
+    if (echoMessages_) {
+        QString echoed = QStringLiteral("quorix: ") + text + QLatin1Char('\n');
+        if (!cause.isEmpty())
+            echoed += QStringLiteral("quorix: ") + cause + QLatin1Char('\n');
+        std::fputs(echoed.toLocal8Bit().constData(), stderr);
+        std::fflush(stderr);
+    }
     const ScopedOverrideCursor arrow(Qt::ArrowCursor);
     dialogs_.runMessageBox(box);
 }
 
+void MainWindow::tellPictureRefused(Notice notice, const Problem& cause) {
+    showNotice(notice, ProblemWords::text(cause));
+}
+
 void MainWindow::tell(Notice notice) {
+    showNotice(notice, QString());
+}
+
+void MainWindow::showNotice(Notice notice, const QString& cause) {
     switch (notice) {
         case Notice::NotAValidImage:
-            showMessageBox(tr("Bitmap image is not valid."), tr("Wrong File Format"));
+            showMessageBox(tr("Bitmap image is not valid."), tr("Wrong File Format"), cause);
             return;
         case Notice::NotAValidPng:
-            showMessageBox(tr("PNG image is not valid."), tr("Wrong File Format"));
+            showMessageBox(tr("PNG image is not valid."), tr("Wrong File Format"), cause);
             return;
         case Notice::NotAValidJpeg:
-            showMessageBox(tr("JPEG image is not valid."), tr("Wrong File Format"));
+            showMessageBox(tr("JPEG image is not valid."), tr("Wrong File Format"), cause);
+            return;
+        case Notice::NotAValidWebp:
+            showMessageBox(tr("WebP 图片无效。"), tr("Wrong File Format"), cause);
             return;
         case Notice::ClipboardHasNoImage:
-            showMessageBox(tr("Clipboard contains no image."), tr("Paste"));
+            showMessageBox(tr("Clipboard contains no image."), tr("Paste"), cause);
             return;
         case Notice::NothingToSave:
-            showMessageBox(tr("The picture is empty: there is nothing to save."), tr("Save"));
+            showMessageBox(tr("The picture is empty: there is nothing to save."), tr("Save"),
+                           cause);
             return;
         case Notice::NothingToCopy:
-            showMessageBox(tr("The picture is empty: there is nothing to copy."), tr("Copy"));
+            showMessageBox(tr("The picture is empty: there is nothing to copy."), tr("Copy"),
+                           cause);
             return;
     }
 }
@@ -171,7 +199,7 @@ void MainWindow::reportFailure(Failure failure, const Problem& problem) {
         text =
             tr("无法导出配方：有一步未能记录（%1）。").arg(QString::fromStdString(problem.detail));
     } else if (failure == Failure::UnknownFormat) {
-        showMessageBox(tr("Cannot save %1: the name must end in one of %2.")
+        showMessageBox(tr("无法保存 %1：文件名必须以 %2 之一结尾。")
                            .arg(shownName(problem.path), QString::fromLatin1(kExportExtensions)),
                        tr("Save"));
         return;

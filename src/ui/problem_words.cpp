@@ -132,6 +132,9 @@ QString ProblemWords::reason(const Problem& p) {
             return tr("形状超出了绘制它的图像");
         case ProblemKind::TextureEmpty:
             return tr("纹理图片没有像素");
+        case ProblemKind::UnsupportedFormat:
+            return tr("这不是 Quorix 能读取的格式（%1）")
+                .arg(QString::fromLatin1(kReadPictureFormats));
     }
     return detail;
 }

@@ -39,6 +39,7 @@ Status readPreview(const std::string& path, int maxWidth, int maxHeight, Image& 
             return readJpegFileTopLeft(path, maxWidth, maxHeight, image);
         case PictureKind::Png:
             return readPngFileTopLeft(path, maxWidth, maxHeight, image);
+        case PictureKind::Webp:
         case PictureKind::Bitmap:
             break;
     }
@@ -132,7 +133,7 @@ void TTexDialog::retranslateUi() {
     // Qt reads the patterns from the last parenthesised group, blank-separated, and shows only the
     // text before it. The label with its blanks and comma is set on the type box afterwards,
     // since Qt folds runs of blanks in a filter.
-    setNameFilter(filterLabel() + QStringLiteral(" (*.bmp *.jpg *.jpeg *.png)"));
+    setNameFilter(filterLabel() + QStringLiteral(" (*.bmp *.jpg *.jpeg *.png *.webp)"));
     if (auto* types = findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
         types->setItemText(0, filterLabel());
     }

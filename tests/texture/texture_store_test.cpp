@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <random>
 
 #include "base/worker_pool.h"
 #include "codecs/bmp.h"
+#include "codecs/webp.h"
 #include "render/hsl.h"
 #include "render/rasteriser.h"
 #include "support/image_compare.h"
@@ -242,6 +244,23 @@ TEST_F(TextureFiles, JpegIsChosenByTheExtensionInAnyCase) {
     EXPECT_FALSE(store.LoadTexture(dir.file("f.bmp")).ok());  // goes to the BMP reader
     EXPECT_FALSE(hasJpegExtension("/x.jpg/file"));
     EXPECT_TRUE(hasJpegExtension("/x.bmp/file.JpG"));
+}
+
+// A picture saved as WebP is a texture as well, read exactly (the encoding is lossless).
+TEST_F(TextureFiles, WebpIsReadAsATexture) {
+    const Image picture = checker();
+    const std::string path = dir.file("t.WebP");
+    ASSERT_TRUE(writeWebpFile(
+                    path, picture.width(), picture.height(),
+                    [&](int y, std::uint8_t* out) {
+                        std::copy_n(picture.row(y), picture.width() * 3, out);
+                    },
+                    RowFormat::Bgr)
+                    .ok());
+    ASSERT_TRUE(store.LoadTexture(path).ok());
+    EXPECT_TRUE(settings.UseTexture);
+    EXPECT_TRUE(sameImage(picture, store.TexBitmap()));
+    EXPECT_EQ(store.TexAverageColor(), makeColor(25, 35, 45));
 }
 
 TEST_F(TextureFiles, FailedLoadsLeaveTheStoreExactlyAsItWas) {

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <memory>
 
+#include "codecs/picture_file.h"
 #include "ui/command_line_options.h"
 #include "ui_test_support.h"
 
@@ -27,8 +28,11 @@ class TestCommandLine : public QObject, public WindowFixture {
     void argumentsAreRead();
     void versionIsTheRenderersVersion();
     void namedPictureOpensAtStartUp();
+    void wholeCommandLineIsRead_data();
+    void wholeCommandLineIsRead();
     void pictureThatCannotBeOpenedLeavesANewOne_data();
     void pictureThatCannotBeOpenedLeavesANewOne();
+    void savedWebpOpensAtStartUp();
     void withoutAFileTheNewPictureStays();
 
   private:
@@ -78,6 +82,12 @@ void TestCommandLine::argumentsAreRead_data() {
     QTest::newRow("two files") << QStringList{"a.bmp", "b.bmp"} << true << A::Fail << none
                                << "only one file can be opened, got a.bmp and b.bmp";
     QTest::newRow("empty file name") << QStringList{""} << true << A::Fail << none << "empty";
+    // An option without its value is named with what it needs, never as an unknown option.
+    QTest::newRow("--lang without a language") << QStringList{"--lang"} << true << A::Fail << none
+                                               << "quorix: --lang needs a language: en or zh\n";
+    QTest::newRow("--lang with an unknown language")
+        << QStringList{"--lang=fr"} << true << A::Fail << none
+        << "quorix: unknown language \"fr\" for --lang (known: en, zh)\n";
     // Before the application object exists Qt's own options are still there: only --help and
     // --version count then, wherever they stand.
     QTest::newRow("lenient: Qt's options")
@@ -104,6 +114,50 @@ void TestCommandLine::argumentsAreRead() {
     } else {
         QVERIFY2(options.text.contains(textPart), qPrintable(options.text));
         QVERIFY(options.text.endsWith(QLatin1Char('\n')));
+    }
+}
+
+// The command line as typed, before the application object takes Qt's options out: those are set
+// aside (with one dash or two), and everything else is read strictly.
+void TestCommandLine::wholeCommandLineIsRead_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<StartOptions::Action>("action");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("textPart");
+    using A = StartOptions::Action;
+    const QString none;
+    QTest::newRow("Qt's options and a file")
+        << QStringList{"-platform", "offscreen", "--style", "fusion", "-reverse", "a.bmp"}
+        << A::Start << "a.bmp" << none;
+    QTest::newRow("Qt's option with =")
+        << QStringList{"-style=fusion", "a.bmp"} << A::Start << "a.bmp" << none;
+    QTest::newRow("unknown option among Qt's")
+        << QStringList{"-platform", "offscreen", "--bogus"} << A::Fail << none
+        << "quorix: unknown option --bogus\n";
+    QTest::newRow("Qt's option without its value") << QStringList{"a.bmp", "-platform"} << A::Fail
+                                                   << none << "quorix: -platform needs a value\n";
+    QTest::newRow("--lang without a language") << QStringList{"--lang"} << A::Fail << none
+                                               << "quorix: --lang needs a language: en or zh\n";
+    QTest::newRow("two files beside Qt's option")
+        << QStringList{"a.bmp", "-style", "fusion", "b.bmp"} << A::Fail << none
+        << "only one file can be opened, got a.bmp and b.bmp";
+    QTest::newRow("--help wins over an error")
+        << QStringList{"--bogus", "--help"} << A::ShowHelp << none << "Usage:";
+}
+
+void TestCommandLine::wholeCommandLineIsRead() {
+    QFETCH(QStringList, arguments);
+    QFETCH(StartOptions::Action, action);
+    QFETCH(QString, file);
+    QFETCH(QString, textPart);
+    arguments.prepend(QStringLiteral("quorix"));
+    const StartOptions options = parseCommandLine(arguments);
+    QCOMPARE(options.action, action);
+    QCOMPARE(options.file, file);
+    if (textPart.isEmpty()) {
+        QVERIFY(options.text.isEmpty());
+    } else {
+        QVERIFY2(options.text.contains(textPart), qPrintable(options.text));
     }
 }
 
@@ -136,18 +190,37 @@ void TestCommandLine::namedPictureOpensAtStartUp() {
     QCOMPARE(document.WorkBitmap.pixel(used.Left, used.Top), picture.pixel(0, 0));
 }
 
+// The box the window always gave, its caption and text as they were, and beneath it the cause in
+// the window's language, naming the file.
 void TestCommandLine::pictureThatCannotBeOpenedLeavesANewOne_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("content");
-    QTest::newRow("missing") << "missing.bmp" << QByteArray();
-    QTest::newRow("not a picture") << "notes.bmp" << QByteArray("just some text\n");
-    QTest::newRow("cut short") << "short.bmp" << QByteArray("BM\x36\x00\x00\x00", 6);
-    QTest::newRow("a folder") << "folder.bmp" << QByteArray("folder");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("cause");
+    const QString bitmap = QStringLiteral("Bitmap image is not valid.");
+    QTest::newRow("missing") << "missing.bmp" << QByteArray() << bitmap
+                             << "无法打开 %1：文件或文件夹不存在。";
+    QTest::newRow("missing PNG") << "missing.png" << QByteArray() << "PNG image is not valid."
+                                 << "无法打开 %1：文件或文件夹不存在。";
+    QTest::newRow("not a picture") << "notes.bmp" << QByteArray("just some text\n") << bitmap
+                                   << "%1：文件不是有效的图片（Invalid BMP image: ";
+    QTest::newRow("cut short") << "short.bmp" << QByteArray("BM\x36\x00\x00\x00", 6) << bitmap
+                               << "%1：文件不是有效的图片（Invalid BMP image: ";
+    QTest::newRow("a folder") << "folder.bmp" << QByteArray("folder") << bitmap
+                              << "无法读取 %1：这是一个文件夹。";
+    QTest::newRow("a GIF") << "moving.gif" << QByteArray("GIF89a\x01\x00\x01\x00", 10) << bitmap
+                           << "%1：这不是 Quorix 能读取的格式（BMP, PNG, JPEG, WebP）。";
+    QTest::newRow("damaged WebP") << "damaged.webp"
+                                  << QByteArray("RIFF\x04\x00\x00\x00WEBPVP8L", 16)
+                                  << "WebP 图片无效。"
+                                  << "%1：文件不是有效的图片（Invalid WebP image: ";
 }
 
 void TestCommandLine::pictureThatCannotBeOpenedLeavesANewOne() {
     QFETCH(QString, name);
     QFETCH(QByteArray, content);
+    QFETCH(QString, text);
+    QFETCH(QString, cause);
     QVERIFY(folder.isValid());
     const QString path = folder.filePath(name);
     if (content == "folder") {
@@ -161,11 +234,44 @@ void TestCommandLine::pictureThatCannotBeOpenedLeavesANewOne() {
     options.file = path;
     openStartFile(form(), options);
     QCOMPARE(dialogs->boxes.size(), std::size_t{1});
-    QCOMPARE(dialogs->boxes[0].text, QStringLiteral("Bitmap image is not valid."));
-    QCOMPARE(dialogs->boxes[0].icon, QMessageBox::Critical);
+    const SeenBox& box = dialogs->boxes[0];
+    QCOMPARE(box.text, text);
+    QCOMPARE(box.title, QStringLiteral("Wrong File Format"));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QVERIFY2(box.informativeText.startsWith(cause.arg(path)), qPrintable(box.informativeText));
+    QCOMPARE(box.informativeFormat, Qt::PlainText);
     QCOMPARE(form().applicationTitle(), QStringLiteral("New.bmp - Quorix"));
     QVERIFY(form().editor().document().FileName.empty());
     QVERIFY(form().isVisible());
+}
+
+// A picture saved as WebP, with alpha, opens from the command line as any other.
+void TestCommandLine::savedWebpOpensAtStartUp() {
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("button.webp"));
+    QVERIFY(form().editor().renderDrag(ShapeParameters(), 10, 10, 60, 40).ok());
+    form().editor().saveAs(path.toStdString());
+    QVERIFY(dialogs->boxes.empty());
+    const Rect drawn = form().editor().document().UsedRect;
+    QVERIFY(drawn.hasContent());
+    form().editor().newPicture(NewBackground::Gray);
+    QVERIFY(!form().editor().document().UsedRect.hasContent());
+    openStartFile(form(), StartOptions{StartOptions::Action::Start, path, QString()});
+    QVERIFY2(dialogs->boxes.empty(),
+             qPrintable(dialogs->boxes.empty() ? QString() : dialogs->boxes[0].text));
+    QCOMPARE(form().applicationTitle(), QStringLiteral("button.webp - Quorix"));
+    QCOMPARE(QString::fromStdString(form().editor().document().FileName), path);
+    // The document holds the file's pixels, as its own reader gives them.
+    Image file;
+    QVERIFY(readPictureFile(path.toStdString(), file, nullptr).ok());
+    const Document& document = form().editor().document();
+    const Rect opened = document.UsedRect;
+    QCOMPARE(opened.Right - opened.Left, file.width());
+    QCOMPARE(opened.Bottom - opened.Top, file.height());
+    for (int y = 0; y < file.height(); ++y) {
+        for (int x = 0; x < file.width(); ++x)
+            QCOMPARE(document.WorkBitmap.pixel(opened.Left + x, opened.Top + y), file.pixel(x, y));
+    }
 }
 
 void TestCommandLine::withoutAFileTheNewPictureStays() {

@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "codecs/bmp.h"
+#include "codecs/webp.h"
 #include "document/export.h"
 #include "ui/app_windows.h"
 #include "ui/canvas.h"
@@ -61,6 +62,7 @@ class TestCommands : public QObject, public WindowFixture {
     void pasteTakesAnyImageFormat_data();
     void pasteTakesAnyImageFormat();
     void pasteWithoutAnImageSaysSoAndAsksNothing();
+    void pasteTakesWebpBytes();
     void copyPutsTheExportOnTheClipboard();
     void backgroundBorderOptionShapesTheExport();
     void smoothingOptionReachesTheRender();
@@ -169,10 +171,10 @@ void TestCommands::openDialogIsSetUpForDocuments() {
     QCOMPARE(d.acceptMode, QFileDialog::AcceptOpen);
     QCOMPARE(d.fileMode, QFileDialog::ExistingFile);
     // Every picture Open reads, then each kind alone.
-    const QStringList filters = {QStringLiteral("图片文件 (*.bmp *.png *.jpg *.jpeg)"),
-                                 QStringLiteral("Windows 位图 (*.bmp)"),
-                                 QStringLiteral("PNG 图片 (*.png)"),
-                                 QStringLiteral("JPEG 图片 (*.jpg *.jpeg)")};
+    const QStringList filters = {
+        QStringLiteral("图片文件 (*.bmp *.png *.jpg *.jpeg *.webp)"),
+        QStringLiteral("Windows 位图 (*.bmp)"), QStringLiteral("PNG 图片 (*.png)"),
+        QStringLiteral("JPEG 图片 (*.jpg *.jpeg)"), QStringLiteral("WebP 图片 (*.webp)")};
     QCOMPARE(d.nameFilters, filters);
     QVERIFY(d.options.testFlag(QFileDialog::HideNameFilterDetails));
     QCOMPARE(d.directory, QDir(folder->path()).absolutePath());
@@ -432,6 +434,45 @@ void TestCommands::pasteTakesAnyImageFormat() {
             QCOMPARE(rgbOf(doc().WorkBitmap.pixel(used.Left + x, used.Top + y)),
                      source.pixel(x, y) | 0xff000000u);
         }
+    }
+}
+
+// A WebP file's bytes, as a file manager or a browser copies them (Qt reads no WebP itself).
+void TestCommands::pasteTakesWebpBytes() {
+    const int width = 21;
+    const int height = 13;
+    const auto colourAt = [](int x, int y) {
+        return makeColor(static_cast<std::uint8_t>(x * 11), static_cast<std::uint8_t>(y * 17),
+                         static_cast<std::uint8_t>(x + y));
+    };
+    std::vector<std::uint8_t> webp;
+    QVERIFY(encodeWebp(
+                width, height,
+                [&](int y, std::uint8_t* out) {
+                    for (int x = 0; x < width; ++x, out += 3) {
+                        const ColorWord c = colourAt(x, y);
+                        out[0] = static_cast<std::uint8_t>(blueOf(c));
+                        out[1] = static_cast<std::uint8_t>(greenOf(c));
+                        out[2] = static_cast<std::uint8_t>(redOf(c));
+                    }
+                },
+                RowFormat::Bgr, webp)
+                .ok());
+    auto* mime = new QMimeData;
+    mime->setData(QStringLiteral("image/webp"),
+                  QByteArray(reinterpret_cast<const char*>(webp.data()),
+                             static_cast<qsizetype>(webp.size())));
+    QGuiApplication::clipboard()->setMimeData(mime);
+    action("pasteAction")->trigger();
+
+    QVERIFY2(dialogs->boxes.empty(),
+             qPrintable(dialogs->boxes.empty() ? QString() : dialogs->boxes[0].text));
+    const Rect used = doc().UsedRect;
+    QCOMPARE(used.Right - used.Left, width);
+    QCOMPARE(used.Bottom - used.Top, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            QCOMPARE(doc().WorkBitmap.pixel(used.Left + x, used.Top + y), colourAt(x, y));
     }
 }
 

@@ -1,9 +1,16 @@
 // The window's words for a failure of the core: in Chinese by default and in English, each with
 // the file and the numbers the report carries.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cerrno>
 #include <functional>
 #include <memory>
 
@@ -33,6 +40,56 @@ const Act writeToMissingFolder = [](Editor& editor, const QTemporaryDir& folder)
     if (editor.renderDrag(ShapeParameters(), 10, 10, 40, 40).ok())
         editor.saveAs(path.toStdString());
     return path;
+};
+
+// A folder where files cannot be created: a read-only one, or for a process that may write
+// anywhere a folder of the kernel's that refuses everyone. Empty when neither refuses with
+// EACCES here.
+QString folderRefusingFiles(const QTemporaryDir& folder) {
+    QString refusing = folder.filePath(QStringLiteral("read-only"));
+    if (::geteuid() == 0)
+        refusing = QStringLiteral("/sys");
+    else if (!QDir().mkpath(refusing) || ::chmod(refusing.toLocal8Bit().constData(), 0555) != 0)
+        return QString();
+    const QByteArray probe = (refusing + QStringLiteral("/probe")).toLocal8Bit();
+    const int descriptor = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (descriptor >= 0) {
+        ::close(descriptor);
+        ::unlink(probe.constData());
+        return QString();
+    }
+    return errno == EACCES ? refusing : QString();
+}
+
+const Act writeToRefusingFolder = [](Editor& editor, const QTemporaryDir& folder) {
+    const QString refusing = folderRefusingFiles(folder);
+    if (refusing.isEmpty())
+        return QString();
+    const QString path = refusing + QStringLiteral("/button.png");
+    if (editor.renderDrag(ShapeParameters(), 10, 10, 40, 40).ok())
+        editor.saveAs(path.toStdString());
+    return path;
+};
+
+const Act writeThroughAFile = [](Editor& editor, const QTemporaryDir& folder) {
+    const QString file = writeBmp(folder, "plain.bmp", 2, 2);
+    const QString path = file + QStringLiteral("/button.png");
+    if (editor.renderDrag(ShapeParameters(), 10, 10, 40, 40).ok())
+        editor.saveAs(path.toStdString());
+    return path;
+};
+
+const Act exportRecipeToMissingFolder = [](Editor& editor, const QTemporaryDir& folder) {
+    const QString path = folder.filePath(QStringLiteral("missing/button.json"));
+    if (editor.renderDrag(ShapeParameters(), 10, 10, 40, 40).ok())
+        editor.exportRecipe(path.toStdString());
+    return path;
+};
+
+const Act saveUnderAnUnknownExtension = [](Editor& editor, const QTemporaryDir& folder) {
+    if (editor.renderDrag(ShapeParameters(), 10, 10, 40, 40).ok())
+        editor.saveAs(folder.filePath(QStringLiteral("button.gif")).toStdString());
+    return QStringLiteral("button.gif");
 };
 
 const Act openTooLarge = [](Editor& editor, const QTemporaryDir& folder) {
@@ -102,6 +159,37 @@ void TestFailureWords::messageNamesTheFileAndNumbers_data() {
     QTest::newRow("missing folder, English")
         << UiLanguage::English << writeToMissingFolder
         << QStringLiteral("Cannot write %1: No such file or directory.") << QString();
+    // The system's common reasons in the window's language, with the file.
+    QTest::newRow("path through a file, Chinese")
+        << UiLanguage::Chinese << writeThroughAFile
+        << QStringLiteral("无法写入 %1：路径中有一部分不是文件夹。") << QString();
+    QTest::newRow("path through a file, English")
+        << UiLanguage::English << writeThroughAFile
+        << QStringLiteral("Cannot write %1: Not a directory.") << QString();
+    QTest::newRow("refusing folder, Chinese")
+        << UiLanguage::Chinese << writeToRefusingFolder
+        << QStringLiteral("无法写入 %1：文件夹 %2 不允许创建文件（没有权限），请保存到其他文件夹。")
+        << QString();
+    QTest::newRow("refusing folder, English")
+        << UiLanguage::English << writeToRefusingFolder
+        << QStringLiteral(
+               "Cannot write %1: the folder %2 does not allow creating files "
+               "(Permission denied); save it in another folder.")
+        << QString();
+    QTest::newRow("recipe to a missing folder, Chinese")
+        << UiLanguage::Chinese << exportRecipeToMissingFolder
+        << QStringLiteral("无法写入 %1：文件或文件夹不存在。") << QString();
+    QTest::newRow("recipe to a missing folder, English")
+        << UiLanguage::English << exportRecipeToMissingFolder
+        << QStringLiteral("Cannot write %1: No such file or directory.") << QString();
+    // A newer message follows the language too.
+    QTest::newRow("unknown extension, Chinese")
+        << UiLanguage::Chinese << saveUnderAnUnknownExtension
+        << QStringLiteral("无法保存 %1：文件名必须以 .bmp, .png, .webp 之一结尾。") << QString();
+    QTest::newRow("unknown extension, English")
+        << UiLanguage::English << saveUnderAnUnknownExtension
+        << QStringLiteral("Cannot save %1: the name must end in one of .bmp, .png, .webp.")
+        << QString();
     QTest::newRow("too large, Chinese")
         << UiLanguage::Chinese << openTooLarge
         << QStringLiteral(
@@ -154,9 +242,15 @@ void TestFailureWords::messageNamesTheFileAndNumbers() {
 
     const QString path = act(windows->mainWindow().editor(), folder);
 
+    if (path.isEmpty() && start.contains(QStringLiteral("%1")))
+        QSKIP("no folder here refuses new files with EACCES");
     QCOMPARE(dialogs.boxes.size(), std::size_t{1});
     const QString text = dialogs.boxes[0].text;
-    const QString expectedStart = start.contains(QStringLiteral("%1")) ? start.arg(path) : start;
+    // %2 is the folder the file would be in.
+    const QString expectedStart = start.contains(QStringLiteral("%2"))
+                                      ? start.arg(path, QFileInfo(path).path())
+                                  : start.contains(QStringLiteral("%1")) ? start.arg(path)
+                                                                         : start;
     if (end.isEmpty()) {
         QCOMPARE(text, expectedStart);
     } else {

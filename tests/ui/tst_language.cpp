@@ -267,7 +267,8 @@ void TestLanguage::chineseWindowsShowTheirOwnCaptions() {
     QCOMPARE(dialogs.boxes[0].title, QStringLiteral("Paste"));
     QVERIFY2(yesButtonText().contains(QChar(0x662f)), qPrintable(yesButtonText()));  // 是
     const std::unique_ptr<QFileDialog> open = windows->mainWindow().makeOpenDialog(QString());
-    QCOMPARE(open->nameFilters().value(0), QStringLiteral("图片文件 (*.bmp *.png *.jpg *.jpeg)"));
+    QCOMPARE(open->nameFilters().value(0),
+             QStringLiteral("图片文件 (*.bmp *.png *.jpg *.jpeg *.webp)"));
     QVERIFY(open->nameFilters().contains(QStringLiteral("Windows 位图 (*.bmp)")));
 }
 
@@ -454,7 +455,8 @@ void TestLanguage::everyWindowFitsItsTexts() {
              qPrintable(types->currentText()));
     if (language == UiLanguage::English) {
         QCOMPARE(texDialog.windowTitle(), QStringLiteral("Choose Texture"));
-        QCOMPARE(types->currentText(), QStringLiteral("Texture files (*.bmp *.jpg *.jpeg *.png)"));
+        QCOMPARE(types->currentText(),
+                 QStringLiteral("Texture files (*.bmp *.jpg *.jpeg *.png *.webp)"));
     }
     texDialog.hide();
 }

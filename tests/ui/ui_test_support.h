@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QImage>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QString>
@@ -61,6 +62,9 @@ struct SeenBox {
     QString title;
     QString text;
     Qt::TextFormat textFormat = Qt::AutoText;
+    // The text beneath the main one (the cause of a refused picture), and its label's format.
+    QString informativeText;
+    Qt::TextFormat informativeFormat = Qt::AutoText;
     QMessageBox::StandardButtons buttons;
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
 };
@@ -96,6 +100,10 @@ class ScriptedDialogs : public DialogRunner {
         seen.title = box.windowTitle();
         seen.text = box.text();
         seen.textFormat = box.textFormat();
+        seen.informativeText = box.informativeText();
+        if (const auto* label =
+                box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+            seen.informativeFormat = label->textFormat();
         seen.buttons = box.standardButtons();
         seen.defaultButton =
             box.defaultButton() ? box.standardButton(box.defaultButton()) : QMessageBox::NoButton;

@@ -18,6 +18,7 @@
 #include "codecs/bmp.h"
 #include "codecs/jpeg.h"
 #include "codecs/png.h"
+#include "codecs/webp.h"
 #include "support/scoped_memory_limit.h"
 #include "tool_test_support.h"
 #include "ui/image_convert.h"
@@ -164,6 +165,18 @@ void TexDialogTest::initTestCase() {
     QVERIFY(solid(5, 3, qRgb(12, 200, 130)).save(path("p.png"), "PNG"));
     QVERIFY(testing::patternQImage(150, 200).save(path("E.BMP"), "BMP"));
     QVERIFY(testing::patternQImage(1200, 900).save(path("large.jpg"), "JPG", 100));
+    // A WebP as the window saves it: 6 x 4 of one colour (blue, green, red).
+    QVERIFY(writeWebpFile(
+                path("w.WEBP").toStdString(), 6, 4,
+                [](int, std::uint8_t* row) {
+                    for (int x = 0; x < 6; ++x) {
+                        row[3 * x] = 40;
+                        row[3 * x + 1] = 70;
+                        row[3 * x + 2] = 230;
+                    }
+                },
+                RowFormat::Bgr)
+                .ok());
     QVERIFY(QDir(dir_.path()).mkdir("sub"));
     QFile bad(path("bad.bmp"));
     QVERIFY(bad.open(QIODevice::WriteOnly));
@@ -219,7 +232,7 @@ void TexDialogTest::listsPictureFilesInAnyLetterCase() {
         return names;
     };
     const QStringList expected{"C.JPG", "E.BMP",     "a.bmp", "b.jpg", "bad.bmp", "d.jpeg",
-                               "f.bmp", "large.jpg", "p.png", "sub",   "zero.bmp"};
+                               "f.bmp", "large.jpg", "p.png", "sub",   "w.WEBP",  "zero.bmp"};
     QTRY_COMPARE(listed(), expected);
 }
 
@@ -252,6 +265,7 @@ void TexDialogTest::preview_data() {
     QTest::newRow(".jpeg is a JPEG too") << "d.jpeg" << solid(8, 8, qRgb(90, 90, 220)) << 3;
     QTest::newRow("a JPEG named .bmp fails as a bitmap") << "f.bmp" << QImage() << 0;
     QTest::newRow("PNG") << "p.png" << solid(5, 3, qRgb(12, 200, 130)) << 0;
+    QTest::newRow("WebP") << "w.WEBP" << solid(6, 4, qRgb(230, 70, 40)) << 0;
     QTest::newRow("a folder") << "sub" << QImage() << 0;
     QTest::newRow("not a picture") << "bad.bmp" << QImage() << 0;
     QTest::newRow("zero-sized picture") << "zero.bmp" << QImage() << 0;
