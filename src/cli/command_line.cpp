@@ -442,6 +442,12 @@ int runCommandLine(const std::vector<std::string>& args, std::istream& in, std::
                        "their own\n";
                 return kExitUsage;
             }
+            if (save != nullptr && !save->states.empty()) {
+                err << kProgram << ": " << recipeName << ": step " << i
+                    << " (save): \"states\" and --sheet cannot be used together: a sprite "
+                       "sheet holds a frame of every state\n";
+                return kExitUsage;
+            }
         }
     }
     RunPlan plan;

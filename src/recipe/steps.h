@@ -83,6 +83,9 @@ struct SaveStep {
     // The nine-slice insets of the last shape: NAME.json beside the picture, or for a name
     // ending in .9.png the picture as a nine-patch.
     bool nineSlice = false;
+    // The names of the states of the recipe's state set in which the step writes its file, each
+    // once; empty: every state. In the other states the step does nothing.
+    std::vector<std::string> states{};
 
     friend bool operator==(const SaveStep&, const SaveStep&) = default;
 };

@@ -58,6 +58,66 @@ std::optional<NineSlice> nineSliceFor(const ShapeGeometry& g, const ExportLayout
     return NineSlice{insets(*columns, *rows), insets(*contentColumns, *contentRows)};
 }
 
+std::optional<NineSlice> nineSliceForShapes(std::span<const ShapeGeometry> shapes,
+                                            const ExportLayout& layout) {
+    const Rect& used = layout.used;
+    std::optional<NineSlice> common;
+    for (const ShapeGeometry& g : shapes) {
+        // The margin box, half-open: [x0 - m, x0 + w + m] inclusive.
+        const bool reaches = g.x0 - g.m < used.Right && g.x0 + g.w + g.m >= used.Left &&
+                             g.y0 - g.m < used.Bottom && g.y0 + g.h + g.m >= used.Top;
+        if (!reaches)
+            continue;
+        const std::optional<NineSlice> own = nineSliceFor(g, layout);
+        if (!own)
+            return std::nullopt;
+        if (!common) {
+            common = own;
+            continue;
+        }
+        for (const auto member : {&NineSlice::fixed, &NineSlice::content}) {
+            NineSliceInsets& n = (*common).*member;
+            const NineSliceInsets& o = (*own).*member;
+            n = {std::max(n.left, o.left), std::max(n.top, o.top), std::max(n.right, o.right),
+                 std::max(n.bottom, o.bottom)};
+        }
+    }
+    if (!common)
+        return std::nullopt;
+    const auto hasMiddle = [&layout](const NineSliceInsets& n) {
+        return n.left + n.right < layout.width && n.top + n.bottom < layout.height;
+    };
+    if (!hasMiddle(common->fixed) || !hasMiddle(common->content))
+        return std::nullopt;
+    return common;
+}
+
+bool middleIsFlat(const NineSliceInsets& fixed, int width, int height, const std::uint8_t* pixels,
+                  int channels, std::size_t rowBytes) {
+    const int left = fixed.left;
+    const int right = width - fixed.right;  // one past the last middle column
+    const int top = fixed.top;
+    const int bottom = height - fixed.bottom;
+    if (left < 0 || top < 0 || left >= right || top >= bottom || right > width || bottom > height)
+        return false;
+    const auto size = static_cast<std::size_t>(channels);
+    const auto at = [&](int x, int y) {
+        return pixels + rowBytes * static_cast<std::size_t>(y) + size * static_cast<std::size_t>(x);
+    };
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* first = at(left, y);
+        for (int x = left + 1; x < right; ++x) {
+            if (!std::equal(first, first + size, at(x, y)))
+                return false;
+        }
+    }
+    for (int y = top + 1; y < bottom; ++y) {
+        if (!std::equal(at(0, top), at(0, top) + size * static_cast<std::size_t>(width), at(0, y)))
+            return false;
+    }
+    return true;
+}
+
 void ninePatchRow(const NineSlice& slice, int width, int height, int y, const std::uint8_t* inner,
                   bool innerAlpha, std::uint8_t* out) {
     const auto rowBytes = 4 * static_cast<std::size_t>(width + 2);

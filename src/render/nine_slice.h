@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "document/export.h"
 #include "render/shape_geometry.h"
@@ -39,6 +41,26 @@ int shapeFixedBand(const ShapeGeometry& g);
 // surface on a picture beneath of one colour they are identical. nullopt when no such column or
 // row lies in the picture: a button at its smallest size (twice the band across) or cut off.
 std::optional<NineSlice> nineSliceFor(const ShapeGeometry& g, const ExportLayout& layout);
+
+// The nine-slice of a picture exported with `layout` whose button is made of the shapes of
+// geometries `shapes`, in pixels of the exported picture: the stretchable middle lies, across
+// and down, inside the middle of nineSliceFor of every shape that reaches into the exported
+// rectangle (its outline and margin meet it), and the content inside the content of every such
+// shape, so that no column or row where any of them changes lies in the middle. nullopt when no
+// shape reaches into the picture or the middles have no column or row in common. That the middle
+// is then flat rests on the picture beneath being of one colour and the surface plain: check the
+// picture itself with middleIsFlat.
+std::optional<NineSlice> nineSliceForShapes(std::span<const ShapeGeometry> shapes,
+                                            const ExportLayout& layout);
+
+// Whether repeating the middle between `fixed` of a width x height picture (`channels` bytes a
+// pixel, `rowBytes` from one row to the next) leaves nothing else changed: every row, from the
+// top of the picture to its bottom, is the same across the middle columns, and every column, from
+// left to right, the same down the middle rows. With `alphaFirst` (4 channels, the last alpha)
+// pixels of alpha 0 count as the same whatever their colour. False when the insets leave no
+// middle.
+bool middleIsFlat(const NineSliceInsets& fixed, int width, int height, const std::uint8_t* pixels,
+                  int channels, std::size_t rowBytes);
 
 // Row y of the nine-patch of a width x height picture: the picture inside a one-pixel frame,
 // (width + 2) * 4 bytes of blue, green, red, alpha. The frame is transparent but for black
