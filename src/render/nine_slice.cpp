@@ -104,16 +104,22 @@ bool middleIsFlat(const NineSliceInsets& fixed, int width, int height, const std
     const auto at = [&](int x, int y) {
         return pixels + rowBytes * static_cast<std::size_t>(y) + size * static_cast<std::size_t>(x);
     };
+    const auto alike = [size](const std::uint8_t* a, const std::uint8_t* b) {
+        if (size == 4 && a[3] == 0 && b[3] == 0)
+            return true;
+        return std::equal(a, a + size, b);
+    };
     for (int y = 0; y < height; ++y) {
-        const std::uint8_t* first = at(left, y);
         for (int x = left + 1; x < right; ++x) {
-            if (!std::equal(first, first + size, at(x, y)))
+            if (!alike(at(left, y), at(x, y)))
                 return false;
         }
     }
     for (int y = top + 1; y < bottom; ++y) {
-        if (!std::equal(at(0, top), at(0, top) + size * static_cast<std::size_t>(width), at(0, y)))
-            return false;
+        for (int x = 0; x < width; ++x) {
+            if (!alike(at(x, top), at(x, y)))
+                return false;
+        }
     }
     return true;
 }

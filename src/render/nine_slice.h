@@ -56,9 +56,10 @@ std::optional<NineSlice> nineSliceForShapes(std::span<const ShapeGeometry> shape
 // Whether repeating the middle between `fixed` of a width x height picture (`channels` bytes a
 // pixel, `rowBytes` from one row to the next) leaves nothing else changed: every row, from the
 // top of the picture to its bottom, is the same across the middle columns, and every column, from
-// left to right, the same down the middle rows. With `alphaFirst` (4 channels, the last alpha)
-// pixels of alpha 0 count as the same whatever their colour. False when the insets leave no
-// middle.
+// left to right, the same down the middle rows. With 4 channels (the last alpha) pixels are the
+// same when they show the same over any background: the same alpha and, unless the alpha is 0,
+// the same colour (the colours of clear pixels follow their nearest covered pixels, not the
+// stretch). False when the insets leave no middle.
 bool middleIsFlat(const NineSliceInsets& fixed, int width, int height, const std::uint8_t* pixels,
                   int channels, std::size_t rowBytes);
 

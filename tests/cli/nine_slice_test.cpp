@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -57,6 +59,16 @@ Pixels fromPng(const std::string& path) {
             p.bytes.insert(p.bytes.end(),
                            {c[0], c[1], c[2], alpha ? picture.alpha.at(x, y) : std::uint8_t{255}});
         }
+    }
+    return p;
+}
+
+// The picture with the colour of every pixel of alpha 0 set to black: what it shows over any
+// background, and nothing else.
+Pixels clearColoursDropped(Pixels p) {
+    for (std::size_t i = 0; i + 3 < p.bytes.size(); i += 4) {
+        if (p.bytes[i + 3] == 0)
+            std::fill_n(p.bytes.begin() + static_cast<std::ptrdiff_t>(i), 3, std::uint8_t{0});
     }
     return p;
 }
@@ -182,7 +194,10 @@ class NineSliceCases : public ::testing::TestWithParam<Case> {
         EXPECT_EQ(run({dir.file("r.json"), "--scale", std::to_string(c.scale)}, &err), 0) << err;
         if (insets != nullptr)
             *insets = readInsets(dir.file("b.json"));
-        return transparent ? fromPng(dir.file("b.png")) : fromBmp(dir.file("b.bmp"));
+        // Clear pixels take the colours of their nearest covered pixels, which follow the
+        // picture's size rather than its stretch: what is compared is what shows.
+        return transparent ? clearColoursDropped(fromPng(dir.file("b.png")))
+                           : fromBmp(dir.file("b.bmp"));
     }
 };
 
@@ -446,13 +461,13 @@ TEST(NineSlice, RefusalsWriteNothing) {
             {"op": "save", "file": "b.9.png", "nine_slice": true})",
          {},
          1,
-         {"b.9.png: the last shape has no middle that stretches"}},
+         {"b.9.png: the shapes have no middle that stretches"}},
         {"a shape off the picture's corner has none inside it",
          R"({"op": "shape", "from": [-100, -100], "to": [5, 5], "depth": 8},
             {"op": "save", "file": "b.png", "nine_slice": true})",
          {},
          1,
-         {"the last shape has no middle that stretches"}},
+         {"the shapes have no middle that stretches"}},
     };
     for (const Refusal& r : refusals) {
         TempDir dir;
