@@ -1,7 +1,11 @@
 #include "render/nine_slice.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <limits>
+#include <utility>
+#include <vector>
 
 namespace quorix {
 
@@ -58,38 +62,101 @@ std::optional<NineSlice> nineSliceFor(const ShapeGeometry& g, const ExportLayout
     return NineSlice{insets(*columns, *rows), insets(*contentColumns, *contentRows)};
 }
 
+namespace {
+
+// One shape along one axis, in document pixels: its outline from `origin` to origin + extent,
+// the band inside it where pixels depend on the distance from the side, its margin outside and
+// its depth (the content lies that far inside).
+struct AxisShape {
+    int origin;
+    int extent;
+    int band;
+    int margin;
+    int depth;
+};
+
+struct AxisSlice {
+    Span fixed;
+    Span content;
+};
+
+// The stretchable middle along one axis of the exported rectangle [usedStart, usedStart +
+// usedLength), in its own pixels (0 at usedStart). A shape changes from one column to the next
+// at every boundary from just outside its margin to the end of its band, on both sides; the
+// middle is the widest run of columns with no such boundary inside that lies in some shape's
+// middle (the leftmost of equally wide runs). The content is the part common to the content of
+// every shape whose middle holds it.
+std::optional<AxisSlice> axisSlice(const std::vector<AxisShape>& shapes, int usedStart,
+                                   int usedLength) {
+    // Boundary c lies between pixels c and c + 1; each entry a run of them, both ends included.
+    std::vector<std::pair<std::int64_t, std::int64_t>> cuts;
+    for (const AxisShape& s : shapes) {
+        const std::int64_t origin = std::int64_t{s.origin} - usedStart;
+        cuts.emplace_back(origin - s.margin - 1, origin + s.band - 1);
+        cuts.emplace_back(origin + s.extent - s.band, origin + s.extent + s.margin);
+    }
+    std::sort(cuts.begin(), cuts.end());
+    const auto middleOf = [usedStart](const AxisShape& s) {
+        const std::int64_t origin = std::int64_t{s.origin} - usedStart;
+        return std::pair{origin + s.band, origin + s.extent - s.band};
+    };
+    std::optional<std::pair<std::int64_t, std::int64_t>> best;
+    const auto consider = [&](std::int64_t first, std::int64_t last) {
+        first = std::max<std::int64_t>(first, 0);
+        last = std::min<std::int64_t>(last, usedLength - 1);
+        if (first > last || (best && last - first <= best->second - best->first))
+            return;
+        const bool inAMiddle = std::any_of(shapes.begin(), shapes.end(), [&](const AxisShape& s) {
+            const auto [from, to] = middleOf(s);
+            return first >= from && last <= to;
+        });
+        if (inAMiddle)
+            best = std::pair{first, last};
+    };
+    std::int64_t next = std::numeric_limits<std::int32_t>::min();  // the first pixel after a cut
+    for (const auto& [from, to] : cuts) {
+        consider(next, from);
+        next = std::max(next, to + 1);
+    }
+    consider(next, usedLength - 1);
+    if (!best)
+        return std::nullopt;
+    std::int64_t contentFirst = 0;
+    std::int64_t contentLast = usedLength - 1;
+    for (const AxisShape& s : shapes) {
+        const auto [from, to] = middleOf(s);
+        if (best->first < from || best->second > to)
+            continue;
+        const std::int64_t origin = std::int64_t{s.origin} - usedStart;
+        contentFirst = std::max(contentFirst, origin + s.depth);
+        contentLast = std::min(contentLast, origin + s.extent - s.depth);
+    }
+    return AxisSlice{{static_cast<int>(best->first), static_cast<int>(best->second)},
+                     {static_cast<int>(contentFirst), static_cast<int>(contentLast)}};
+}
+
+}  // namespace
+
 std::optional<NineSlice> nineSliceForShapes(std::span<const ShapeGeometry> shapes,
                                             const ExportLayout& layout) {
+    const int frame = layout.frame ? 1 : 0;
     const Rect& used = layout.used;
-    std::optional<NineSlice> common;
+    std::vector<AxisShape> across;
+    std::vector<AxisShape> down;
     for (const ShapeGeometry& g : shapes) {
-        // The margin box, half-open: [x0 - m, x0 + w + m] inclusive.
-        const bool reaches = g.x0 - g.m < used.Right && g.x0 + g.w + g.m >= used.Left &&
-                             g.y0 - g.m < used.Bottom && g.y0 + g.h + g.m >= used.Top;
-        if (!reaches)
-            continue;
-        const std::optional<NineSlice> own = nineSliceFor(g, layout);
-        if (!own)
-            return std::nullopt;
-        if (!common) {
-            common = own;
-            continue;
-        }
-        for (const auto member : {&NineSlice::fixed, &NineSlice::content}) {
-            NineSliceInsets& n = (*common).*member;
-            const NineSliceInsets& o = (*own).*member;
-            n = {std::max(n.left, o.left), std::max(n.top, o.top), std::max(n.right, o.right),
-                 std::max(n.bottom, o.bottom)};
-        }
+        const int band = shapeFixedBand(g);
+        across.push_back({g.x0, g.w, band, g.m, g.D});
+        down.push_back({g.y0, g.h, band, g.m, g.D});
     }
-    if (!common)
+    const std::optional<AxisSlice> columns = axisSlice(across, used.Left, used.width());
+    const std::optional<AxisSlice> rows = axisSlice(down, used.Top, used.height());
+    if (!columns || !rows)
         return std::nullopt;
-    const auto hasMiddle = [&layout](const NineSliceInsets& n) {
-        return n.left + n.right < layout.width && n.top + n.bottom < layout.height;
+    auto insets = [&layout, frame](const Span& c, const Span& r) {
+        return NineSliceInsets{c.first + frame, r.first + frame, layout.width - 1 - c.last - frame,
+                               layout.height - 1 - r.last - frame};
     };
-    if (!hasMiddle(common->fixed) || !hasMiddle(common->content))
-        return std::nullopt;
-    return common;
+    return NineSlice{insets(columns->fixed, rows->fixed), insets(columns->content, rows->content)};
 }
 
 bool middleIsFlat(const NineSliceInsets& fixed, int width, int height, const std::uint8_t* pixels,

@@ -43,13 +43,15 @@ int shapeFixedBand(const ShapeGeometry& g);
 std::optional<NineSlice> nineSliceFor(const ShapeGeometry& g, const ExportLayout& layout);
 
 // The nine-slice of a picture exported with `layout` whose button is made of the shapes of
-// geometries `shapes`, in pixels of the exported picture: the stretchable middle lies, across
-// and down, inside the middle of nineSliceFor of every shape that reaches into the exported
-// rectangle (its outline and margin meet it), and the content inside the content of every such
-// shape, so that no column or row where any of them changes lies in the middle. nullopt when no
-// shape reaches into the picture or the middles have no column or row in common. That the middle
-// is then flat rests on the picture beneath being of one colour and the surface plain: check the
-// picture itself with middleIsFlat.
+// geometries `shapes`, in pixels of the exported picture. Along each axis every shape may change
+// from one column (row) to the next anywhere from just outside its margin to the inner end of its
+// band (shapeFixedBand), on both sides; the stretchable middle is the widest run of columns
+// (rows) of the picture with no such change inside it that lies in the middle of some shape (the
+// first of equally wide runs), so that the insets are the smallest that keep every shape's
+// changing columns and rows out of it. The content is what the contents of the shapes whose
+// middles hold it have in common. nullopt when no such run exists. That the middle is then flat
+// rests on the picture beneath being of one colour and the surface plain: check the picture
+// itself with middleIsFlat.
 std::optional<NineSlice> nineSliceForShapes(std::span<const ShapeGeometry> shapes,
                                             const ExportLayout& layout);
 
