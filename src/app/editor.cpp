@@ -455,9 +455,8 @@ Status Editor::renderDrag(const ShapeParameters& parameters, int x1, int y1, int
         }
         texture = &anchored;
     }
-    const Status rendered =
-        RenderShape(document_, undo_, settingsForShape(settings_, parameters), texture, x1, y1,
-                    x2, y2);
+    const Status rendered = RenderShape(document_, undo_, settingsForShape(settings_, parameters),
+                                        texture, x1, y1, x2, y2);
     // A shape, even one that failed, may have made the history forget what could be redone.
     journal_.keepRedoable(undo_.RedoCount());
     if (!rendered.ok()) {

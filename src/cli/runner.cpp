@@ -472,7 +472,8 @@ Status RecipeRunner::checkFlatMiddle(const ExportLayout& layout, bool transparen
             const std::size_t rowBytes = 3 * static_cast<std::size_t>(layout.width);
             PictureBytes picture(rowBytes * static_cast<std::size_t>(layout.height));
             for (int y = 0; y < layout.height; ++y)
-                exportRow(document, layout, y, picture.data() + rowBytes * static_cast<std::size_t>(y));
+                exportRow(document, layout, y,
+                          picture.data() + rowBytes * static_cast<std::size_t>(y));
             flat = middleIsFlat(fixed, layout.width, layout.height, picture.data(), 3, rowBytes);
         }
     } catch (const MemoryBudgetExceeded& e) {
@@ -500,7 +501,8 @@ Status RecipeRunner::writeNinePatch(const std::string& file, bool border, bool t
         std::vector<std::uint8_t> inner(rowBytes);
         // The transparent picture bleeds its colours into its clear pixels; the frame around it
         // is not part of it and stays clear black.
-        const PictureBytes whole = transparent ? transparentExport(document, layout) : PictureBytes();
+        const PictureBytes whole =
+            transparent ? transparentExport(document, layout) : PictureBytes();
         const RowSource rows = [&](int y, std::uint8_t* out) {
             const bool picture = y >= 1 && y <= layout.height;
             const std::uint8_t* row = inner.data();

@@ -135,7 +135,7 @@ void bleedClearColours(std::uint8_t* bgra, int width, int height, std::size_t ro
     }
     // The neighbours in the order in which an equally near one gives its colour: across, then
     // up and down, then the diagonals.
-    constexpr int kSteps[8][2] = {{-1, 0}, {1, 0},  {0, -1}, {0, 1},
+    constexpr int kSteps[8][2] = {{-1, 0},  {1, 0},  {0, -1}, {0, 1},
                                   {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
     for (std::size_t next = 0; next < order.size(); ++next) {
         const std::size_t at = order[next];

@@ -13,11 +13,11 @@
 
 #include "cli/command_line.h"
 #include "cli/runner.h"
+#include "cli_test_support.h"
 #include "codecs/bmp.h"
+#include "codecs/png.h"
 #include "document/export.h"
 #include "recipe/recipe_reader.h"
-#include "cli_test_support.h"
-#include "codecs/png.h"
 #include "render/nine_slice.h"
 #include "support/nine_slice_pictures.h"
 #include "support/temp_dir.h"
@@ -321,8 +321,7 @@ TEST_P(ShippedExample, StretchesAsItRendersLargerOrIsRefused) {
     const Status sliced = small.saveNineSlice(dir.file("e.png"), true, transparent);
     if (*GetParam().refusal != '\0') {
         ASSERT_FALSE(sliced.ok());
-        EXPECT_NE(sliced.message().find(GetParam().refusal), std::string::npos)
-            << sliced.message();
+        EXPECT_NE(sliced.message().find(GetParam().refusal), std::string::npos) << sliced.message();
         EXPECT_EQ(listFolder(dir.path()), std::vector<std::string>{});
         return;
     }
@@ -354,13 +353,12 @@ const ExampleCase kExamples[] = {
     {"transparent-button.json", ""},
 };
 
-INSTANTIATE_TEST_SUITE_P(All, ShippedExample, ::testing::ValuesIn(kExamples),
-                         [](const auto& row) {
-                             std::string name = row.param.file;
-                             name = name.substr(0, name.find('.'));
-                             std::replace(name.begin(), name.end(), '-', '_');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(All, ShippedExample, ::testing::ValuesIn(kExamples), [](const auto& row) {
+    std::string name = row.param.file;
+    name = name.substr(0, name.find('.'));
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+});
 
 // A texture tiled from the picture's origin shows other texels in every middle column: the save
 // is refused, and nothing of it is written.
@@ -376,7 +374,8 @@ TEST(NineSlice, ATextureAnchoredToThePictureIsRefused) {
         SCOPED_TRACE(anchor);
         writeText(dir.file("r.json"), R"({"steps": [{"op": "new", "background": "#ffffff"},
             {"op": "texture", "file": "t.bmp"},
-            {"op": "shape", "from": [10, 10], "to": [90, 50], "depth": 5)" + anchor + R"(},
+            {"op": "shape", "from": [10, 10], "to": [90, 50], "depth": 5)" +
+                                          anchor + R"(},
             {"op": "save", "file": "b.png", "nine_slice": true}]})");
         std::string err;
         const int status = run({dir.file("r.json")}, &err);
@@ -400,7 +399,8 @@ TEST(NineSlice, InsetsCoverEveryShape) {
     auto insets = [](const std::string& steps) {
         TempDir dir;
         writeText(dir.file("r.json"), R"({"steps": [{"op": "new", "background": "#ffffff"},
-            {"op": "color", "value": "#d04020"}, )" + steps +
+            {"op": "color", "value": "#d04020"}, )" +
+                                          steps +
                                           R"(, {"op": "save", "file": "x.png", "nine_slice": true,
             "border": false}]})");
         std::string err;

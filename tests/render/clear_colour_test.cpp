@@ -84,7 +84,8 @@ TEST_P(BleedClearColours, GivesEachClearPixelItsNearestCoveredColour) {
 }
 
 const BleedCase kBleedCases[] = {
-    {"one_covered_pixel_colours_everything", {".....", "..a..", "....."},
+    {"one_covered_pixel_colours_everything",
+     {".....", "..a..", "....."},
      {"aaaaa", "aaaaa", "aaaaa"}},
     {"the_nearer_one_across", {"a....b"}, {"aaabbb"}},
     // Equally near (3 and 3 across): the left neighbour, one step nearer, gives its colour.
@@ -209,8 +210,8 @@ TEST(TransparentExport, FilteringMixesInNoColourFromOutsideTheButton) {
     UndoHistory history;
     RenderSettings settings;
     settings.SurfaceColor = makeColor(40, 60, 90);
-    captureRenderSettings(settings, ShapeParameters::with({{ShapeParameter::Depth, 4},
-                                                           {ShapeParameter::Radius, 9}}));
+    captureRenderSettings(
+        settings, ShapeParameters::with({{ShapeParameter::Depth, 4}, {ShapeParameter::Radius, 9}}));
     ASSERT_TRUE(RenderShape(doc, history, settings, nullptr, 3, 5, 60, 31).ok());
     const ExportLayout layout = exportLayout(doc, true);
     const PictureBytes bled = transparentExport(doc, layout);

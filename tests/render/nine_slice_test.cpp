@@ -192,7 +192,8 @@ TEST(NineSlice, MiddleIsFlatChecksEveryRowAndColumn) {
         for (const std::string& row : c.rows) {
             for (const char p : row) {
                 const auto v = static_cast<std::uint8_t>(p == '.' ? 50 + clear++ : p);
-                pixels.insert(pixels.end(), {v, v, v, p == '.' ? std::uint8_t{0} : std::uint8_t{255}});
+                pixels.insert(pixels.end(),
+                              {v, v, v, p == '.' ? std::uint8_t{0} : std::uint8_t{255}});
             }
         }
         EXPECT_EQ(middleIsFlat(insets, 5, 4, pixels.data(), 4, 20), c.flat) << c.name;
