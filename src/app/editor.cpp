@@ -46,6 +46,20 @@ Notice notValidNotice(PictureKind kind) {
     return Notice::NotAValidImage;
 }
 
+// The whole transparent export of `layout` (transparentExport); a failure for want of memory
+// leaves `picture` as it was.
+Status makeTransparentExport(const Document& document, const ExportLayout& layout,
+                             PictureBytes& picture) {
+    try {
+        picture = transparentExport(document, layout);
+    } catch (const MemoryBudgetExceeded& e) {
+        return Status::failure(overMemoryLimit(e));
+    } catch (const std::bad_alloc&) {
+        return Status::failure(problemOf(ProblemKind::OutOfMemory));
+    }
+    return Status::success();
+}
+
 }  // namespace
 
 CommandStates commandStatesFor(const Document& document, const UndoHistory& history) {
@@ -246,9 +260,17 @@ Status Editor::writeExportFile(const std::string& path, ExportFormat format) con
     // BMP carries no alpha: it is always the opaque export.
     const bool transparent = transparent_ && format != ExportFormat::Bmp;
     const RowFormat rowFormat = transparent ? RowFormat::Bgra : RowFormat::Bgr;
-    const RowSource rows = [this, &layout, transparent](int y, std::uint8_t* out) {
+    // The transparent picture is made whole, for its clear pixels take their neighbours' colours.
+    PictureBytes picture;
+    if (transparent) {
+        if (const Status made = makeTransparentExport(document_, layout, picture); !made.ok())
+            return made;
+    }
+    const std::size_t rowBytes = 4 * static_cast<std::size_t>(layout.width);
+    const RowSource rows = [this, &layout, &picture, rowBytes, transparent](int y,
+                                                                            std::uint8_t* out) {
         if (transparent) {
-            exportRowTransparent(document_, layout, y, out);
+            std::copy_n(picture.data() + rowBytes * static_cast<std::size_t>(y), rowBytes, out);
         } else {
             exportRow(document_, layout, y, out);
         }
@@ -266,10 +288,14 @@ Status Editor::writeExportFile(const std::string& path, ExportFormat format) con
 
 Status Editor::encodeTransparentPng(std::vector<std::uint8_t>& bytes) const {
     const ExportLayout layout = exportLayout(document_, backgroundBorder_);
+    PictureBytes picture;
+    if (const Status made = makeTransparentExport(document_, layout, picture); !made.ok())
+        return made;
+    const std::size_t rowBytes = 4 * static_cast<std::size_t>(layout.width);
     return encodePng(
         layout.width, layout.height,
-        [this, &layout](int y, std::uint8_t* out) {
-            exportRowTransparent(document_, layout, y, out);
+        [&picture, rowBytes](int y, std::uint8_t* out) {
+            std::copy_n(picture.data() + rowBytes * static_cast<std::size_t>(y), rowBytes, out);
         },
         RowFormat::Bgra, bytes);
 }
@@ -431,7 +457,8 @@ Status Editor::renderDrag(const ShapeParameters& parameters, int x1, int y1, int
         }
         texture = &anchored;
     }
-    const Status rendered = RenderShape(document_, undo_, settings_, texture, x1, y1, x2, y2);
+    const Status rendered = RenderShape(document_, undo_, settingsForShape(settings_, parameters),
+                                        texture, x1, y1, x2, y2);
     // A shape, even one that failed, may have made the history forget what could be redone.
     journal_.keepRedoable(undo_.RedoCount());
     if (!rendered.ok()) {
@@ -448,6 +475,7 @@ Status Editor::renderDrag(const ShapeParameters& parameters, int x1, int y1, int
 Status Editor::previewDrag(const ShapeParameters& parameters, int x1, int y1, int x2, int y2) {
     RenderSettings settings = settings_;
     captureRenderSettings(settings, parameters);
+    settings = settingsForShape(settings, parameters);
     const bool anchored = parameters.anchor() == TextureAnchor::Shape;
     return preview_.render(document_, settings, &textures_.TexColored(), x1, y1, x2, y2,
                            anchored ? std::min(x1, x2) : 0, anchored ? std::min(y1, y2) : 0);

@@ -60,7 +60,7 @@ constexpr const char* kHelp =
     "                  scale 1 keep their names. Not together with --scale.\n"
     "  --sheet         for a recipe with states: each save writes one sprite sheet of\n"
     "                  every state, left to right, instead of one file per state.\n"
-    "  --nine-slice    with -o: also write the last shape's nine-slice insets, the\n"
+    "  --nine-slice    with -o: also write the shapes' nine-slice insets, the\n"
     "                  columns and rows at each side that must not stretch, as\n"
     "                  {\"left\": L, \"top\": T, \"right\": R, \"bottom\": B} to OUT's name\n"
     "                  with .json for its extension; with an OUT ending in .9.png, write\n"
@@ -440,6 +440,12 @@ int runCommandLine(const std::vector<std::string>& args, std::istream& in, std::
                     << " (save): \"nine_slice\" and --sheet cannot be used together: a sprite "
                        "sheet's frames are sliced one by one, so save the states as files of "
                        "their own\n";
+                return kExitUsage;
+            }
+            if (save != nullptr && !save->states.empty()) {
+                err << kProgram << ": " << recipeName << ": step " << i
+                    << " (save): \"states\" and --sheet cannot be used together: a sprite "
+                       "sheet holds a frame of every state\n";
                 return kExitUsage;
             }
         }

@@ -60,6 +60,13 @@ Status writeNamedFile(const std::string& file, Write write) {
     return written;
 }
 
+// Whether `step` does its work in `state`: a save step that names states only in those.
+bool writtenInState(const Step& step, const RecipeState& state) {
+    const auto* save = std::get_if<SaveStep>(&step);
+    return save == nullptr || save->states.empty() ||
+           std::find(save->states.begin(), save->states.end(), state.name) != save->states.end();
+}
+
 }  // namespace
 
 std::vector<std::string> HeadlessInterface::takeMessages() {
@@ -160,7 +167,9 @@ std::optional<StepFailure> RecipeRunner::run(const Recipe& recipe) {
     for (std::size_t i = 0; i < recipe.steps.size(); ++i) {
         const bool isShape = std::holds_alternative<ShapeStep>(recipe.steps[i]);
         Status s = Status::success();
-        if (state == nullptr) {
+        if (state != nullptr && !writtenInState(recipe.steps[i], *state)) {
+            // A save for other states only: nothing to do in this one.
+        } else if (state == nullptr) {
             s = runStep(recipe.steps[i]);
         } else {
             try {
@@ -205,6 +214,8 @@ Status RecipeRunner::runNew(const NewStep& step) {
     const ColorWord color =
         step.background ? *step.background : editor_.newBackgroundColor(NewBackground::Surface);
     editor_.newDocument(color);
+    drawn_.clear();
+    undone_.clear();
     return Status::success();
 }
 
@@ -214,6 +225,8 @@ Status RecipeRunner::runOpen(const OpenStep& step) {
     const std::vector<std::string> messages = ui_.takeMessages();
     if (!messages.empty())
         return fileFailure(file, joinedMessages(messages));
+    drawn_.clear();
+    undone_.clear();
     return Status::success();
 }
 
@@ -270,16 +283,30 @@ Status RecipeRunner::runShape(const ShapeStep& step) {
     const ShapeStep s = scaledShape(step, options_.scale);
     const Status rendered = editor_.renderDrag(s.parameters, s.x1, s.y1, s.x2, s.y2);
     ui_.takeMessages();
+    // Even a shape that failed may have made the history forget what could be redone.
+    undone_.clear();
+    if (rendered.ok())
+        drawn_.push_back({s.parameters, s.x1, s.y1, s.x2, s.y2});
     return rendered;
 }
 
 Status RecipeRunner::runUndo() {
+    const int before = editor_.undoHistory().UndoCount();
     editor_.undo();
+    if (editor_.undoHistory().UndoCount() < before && !drawn_.empty()) {
+        undone_.push_back(drawn_.back());
+        drawn_.pop_back();
+    }
     return Status::success();
 }
 
 Status RecipeRunner::runRedo() {
+    const int before = editor_.undoHistory().RedoCount();
     editor_.redo();
+    if (editor_.undoHistory().RedoCount() < before && !undone_.empty()) {
+        drawn_.push_back(undone_.back());
+        undone_.pop_back();
+    }
     return Status::success();
 }
 
@@ -314,13 +341,13 @@ Status RecipeRunner::capture(const std::string& file, bool border, bool transpar
         kept.frame.height = layout.height;
         const std::size_t row = static_cast<std::size_t>(layout.width) * 4;
         kept.frame.bgra.resize(row * static_cast<std::size_t>(layout.height));
+        if (alpha) {
+            const PictureBytes picture = transparentExport(document, layout);
+            std::copy(picture.begin(), picture.end(), kept.frame.bgra.begin());
+        }
         std::vector<std::uint8_t> opaque(static_cast<std::size_t>(layout.width) * 3);
-        for (int y = 0; y < layout.height; ++y) {
+        for (int y = 0; !alpha && y < layout.height; ++y) {
             std::uint8_t* out = kept.frame.bgra.data() + row * static_cast<std::size_t>(y);
-            if (alpha) {
-                exportRowTransparent(document, layout, y, out);
-                continue;
-            }
             exportRow(document, layout, y, opaque.data());
             for (int x = 0; x < layout.width; ++x) {
                 std::memcpy(out + 4 * x, opaque.data() + 3 * x, 3);
@@ -397,22 +424,27 @@ Status RecipeRunner::saveNineSlice(const std::string& file, bool border, bool tr
         return Status::failure(*problem);
     if (!editor_.document().UsedRect.hasContent())
         return fileFailure(file, kEmptyPicture);
-    const DrawnShape* button = editor_.newestShape();
-    if (button == nullptr) {
+    if (drawn_.empty()) {
         return fileFailure(file,
                            "no shape is drawn on this picture: the nine-slice insets are those "
-                           "of the last shape drawn.");
+                           "of the shapes drawn.");
     }
     const ExportLayout layout = exportLayout(editor_.document(), border);
-    RenderSettings drawn;
-    captureRenderSettings(drawn, button->parameters);
-    const std::optional<NineSlice> slice =
-        nineSliceFor(shapeGeometry(drawn, button->x1, button->y1, button->x2, button->y2), layout);
+    std::vector<ShapeGeometry> shapes;
+    for (const DrawnShape& shape : drawn_) {
+        RenderSettings settings;
+        captureRenderSettings(settings, shape.parameters);
+        shapes.push_back(shapeGeometry(settings, shape.x1, shape.y1, shape.x2, shape.y2));
+    }
+    const std::optional<NineSlice> slice = nineSliceForShapes(shapes, layout);
     if (!slice) {
         return fileFailure(file,
-                           "the last shape has no middle that stretches: it must be wider and "
-                           "taller than twice its depth or corner radius and lie in the picture.");
+                           "the shapes have no middle that stretches: each must be wider and "
+                           "taller than twice its depth or corner radius, lie in the picture and "
+                           "share some of its middle with the others.");
     }
+    if (const Status flat = checkFlatMiddle(layout, transparent, slice->fixed); !flat.ok())
+        return fileFailure(file, flat.message());
     if (isNinePatchName(file))
         return writeNinePatch(file, border, transparent, *slice);
 
@@ -430,6 +462,37 @@ Status RecipeRunner::saveNineSlice(const std::string& file, bool border, bool tr
     return Status::success();
 }
 
+Status RecipeRunner::checkFlatMiddle(const ExportLayout& layout, bool transparent,
+                                     const NineSliceInsets& fixed) const {
+    const Document& document = editor_.document();
+    bool flat = false;
+    try {
+        if (transparent) {
+            const PictureBytes picture = transparentExport(document, layout);
+            flat = middleIsFlat(fixed, layout.width, layout.height, picture.data(), 4,
+                                4 * static_cast<std::size_t>(layout.width));
+        } else {
+            const std::size_t rowBytes = 3 * static_cast<std::size_t>(layout.width);
+            PictureBytes picture(rowBytes * static_cast<std::size_t>(layout.height));
+            for (int y = 0; y < layout.height; ++y)
+                exportRow(document, layout, y,
+                          picture.data() + rowBytes * static_cast<std::size_t>(y));
+            flat = middleIsFlat(fixed, layout.width, layout.height, picture.data(), 3, rowBytes);
+        }
+    } catch (const MemoryBudgetExceeded& e) {
+        return Status::failure(e.what());
+    } catch (const std::bad_alloc&) {
+        return Status::failure(kNoMemory);
+    }
+    if (!flat) {
+        return Status::failure(
+            "the middle between the nine-slice insets is not flat: its columns (or rows) differ, "
+            "so stretching it would change the button; a texture anchored to the picture, an "
+            "opened picture or shapes over the middle cause this.");
+    }
+    return Status::success();
+}
+
 Status RecipeRunner::writeNinePatch(const std::string& file, bool border, bool transparent,
                                     const NineSlice& slice) {
     editor_.setBackgroundBorder(border);
@@ -437,15 +500,21 @@ Status RecipeRunner::writeNinePatch(const std::string& file, bool border, bool t
     const Document& document = editor_.document();
     const ExportLayout layout = exportLayout(document, border);
     return writeNamedFile(file, [&] {
-        std::vector<std::uint8_t> inner(4 * static_cast<std::size_t>(layout.width));
+        const std::size_t rowBytes = 4 * static_cast<std::size_t>(layout.width);
+        std::vector<std::uint8_t> inner(rowBytes);
+        // The transparent picture bleeds its colours into its clear pixels; the frame around it
+        // is not part of it and stays clear black.
+        const PictureBytes whole =
+            transparent ? transparentExport(document, layout) : PictureBytes();
         const RowSource rows = [&](int y, std::uint8_t* out) {
             const bool picture = y >= 1 && y <= layout.height;
+            const std::uint8_t* row = inner.data();
             if (picture && transparent) {
-                exportRowTransparent(document, layout, y - 1, inner.data());
+                row = whole.data() + rowBytes * static_cast<std::size_t>(y - 1);
             } else if (picture) {
                 exportRow(document, layout, y - 1, inner.data());
             }
-            ninePatchRow(slice, layout.width, layout.height, y, inner.data(), transparent, out);
+            ninePatchRow(slice, layout.width, layout.height, y, row, transparent, out);
         };
         return writePngFile(file, layout.width + 2, layout.height + 2, rows, RowFormat::Bgra);
     });

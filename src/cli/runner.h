@@ -126,11 +126,11 @@ class RecipeRunner {
     // A file name of the recipe, relative ones taken from the base folder.
     std::string resolve(const std::string& file) const;
 
-    // Saves as `save` does and writes the nine-slice insets of the last shape drawn (the
-    // button; the shapes before it are its background) in pixels of the saved picture, at the
-    // scale the shapes were drawn: beside the picture as nineSliceFileFor(file), or, for a name
-    // ending in .9.png, as the picture itself framed as a nine-patch. Checks first and writes
-    // nothing when the picture has no shape or the shape no middle that stretches.
+    // Saves as `save` does and writes the nine-slice insets of the shapes drawn on the picture
+    // (nineSliceForShapes) in pixels of the saved picture, at the scale the shapes were drawn:
+    // beside the picture as nineSliceFileFor(file), or, for a name ending in .9.png, as the
+    // picture itself framed as a nine-patch. Checks first and writes nothing when the picture has
+    // no shape, the shapes no middle that stretches, or the picture's middle is not flat.
     Status saveNineSlice(const std::string& file, bool border, bool transparent = false);
 
   private:
@@ -147,11 +147,20 @@ class RecipeRunner {
 
     Status writeNinePatch(const std::string& file, bool border, bool transparent,
                           const NineSlice& slice);
+    // Fails, saying why, when the middle between `fixed` of the picture a save of `layout` would
+    // write is not flat (middleIsFlat).
+    Status checkFlatMiddle(const ExportLayout& layout, bool transparent,
+                           const NineSliceInsets& fixed) const;
 
     RunOptions options_;
     AssetRun run_;
     HeadlessInterface ui_;
     Editor editor_{ui_};
+    // The shapes on the picture since the last new or open step, oldest first, as drawn (scaled),
+    // and those undone that a redo step can bring back, newest last. Unlike the undo history
+    // they keep every shape, however many.
+    std::vector<DrawnShape> drawn_;
+    std::vector<DrawnShape> undone_;
 };
 
 // Where the nine-slice insets of a picture saved as `picture` go: its name with the extension

@@ -1,6 +1,7 @@
 #include "document/transparent_export.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace quorix {
 
@@ -108,6 +109,68 @@ void exportRowTransparent(const Document& doc, const ExportLayout& layout, int y
             std::copy(t.bgra, t.bgra + 4, p);
         }
     }
+}
+
+void bleedClearColours(std::uint8_t* bgra, int width, int height, std::size_t rowBytes) {
+    if (width < 1 || height < 1)
+        return;
+    const auto w = static_cast<std::size_t>(width);
+    const auto h = static_cast<std::size_t>(height);
+    using Index = std::uint32_t;  // a pixel's place, y * width + x: an image has fewer than 2^32
+    constexpr Index kFar = std::numeric_limits<Index>::max();
+    // The distance of each pixel from the covered ones (kFar: not reached yet), and the pixels in
+    // the order they are reached: the covered ones, then ring after ring outward, so that every
+    // pixel comes after all the pixels one step nearer.
+    std::vector<Index, BudgetAllocator<Index>> distance(w * h, kFar);
+    std::vector<Index, BudgetAllocator<Index>> order;
+    order.reserve(w * h);
+    for (std::size_t y = 0; y < h; ++y) {
+        const std::uint8_t* p = bgra + y * rowBytes;
+        for (std::size_t x = 0; x < w; ++x) {
+            if (p[4 * x + 3] != 0) {
+                distance[y * w + x] = 0;
+                order.push_back(static_cast<Index>(y * w + x));
+            }
+        }
+    }
+    // The neighbours in the order in which an equally near one gives its colour: across, then
+    // up and down, then the diagonals.
+    constexpr int kSteps[8][2] = {{-1, 0},  {1, 0},  {0, -1}, {0, 1},
+                                  {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+    for (std::size_t next = 0; next < order.size(); ++next) {
+        const std::size_t at = order[next];
+        const std::size_t x = at % w;
+        const std::size_t y = at / w;
+        const Index own = distance[at];
+        std::uint8_t* to = bgra + y * rowBytes + 4 * x;
+        bool coloured = own == 0;
+        for (const auto& step : kSteps) {
+            const std::size_t nx = x + static_cast<std::size_t>(step[0]);
+            const std::size_t ny = y + static_cast<std::size_t>(step[1]);
+            if (nx >= w || ny >= h)  // a step off the picture wraps round to a huge index
+                continue;
+            const std::size_t neighbour = ny * w + nx;
+            if (distance[neighbour] == kFar) {
+                distance[neighbour] = own + 1;
+                order.push_back(static_cast<Index>(neighbour));
+            } else if (!coloured && distance[neighbour] + 1 == own) {
+                const std::uint8_t* from = bgra + ny * rowBytes + 4 * nx;
+                to[0] = from[0];
+                to[1] = from[1];
+                to[2] = from[2];
+                coloured = true;
+            }
+        }
+    }
+}
+
+PictureBytes transparentExport(const Document& document, const ExportLayout& layout) {
+    const std::size_t rowBytes = 4 * static_cast<std::size_t>(layout.width);
+    PictureBytes picture(rowBytes * static_cast<std::size_t>(layout.height));
+    for (int y = 0; y < layout.height; ++y)
+        exportRowTransparent(document, layout, y, picture.data() + rowBytes * y);
+    bleedClearColours(picture.data(), layout.width, layout.height, rowBytes);
+    return picture;
 }
 
 }  // namespace quorix

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "base/coverage.h"
+#include "base/memory_budget.h"
 #include "document/export.h"
 
 namespace quorix {
@@ -36,5 +39,26 @@ void composeOver(Image& image, int left, int top, const CoveragePlane& alpha, Co
 // rectangle as exportRow, the border (when framed) fully transparent.
 void exportRowTransparent(const Document& document, const ExportLayout& layout, int y,
                           std::uint8_t* out);
+
+// Gives every fully transparent pixel (alpha 0) of a width x height picture of blue, green,
+// red, alpha (`rowBytes` bytes from one row to the next) the colour of a nearest covered pixel
+// (alpha above 0), so that a filter that mixes neighbouring pixels without weighting them by
+// their alpha (scaling a texture in an engine) mixes in only colours of the picture's own
+// covered pixels. Alphas and covered pixels do not change. The distance is the larger of the
+// distances across and down; a clear pixel at distance k takes the colour of the first of its
+// neighbours at distance k - 1 in the order left, right, above, below, upper left, upper right,
+// lower left, lower right. A picture without a covered pixel stays as it is. Linear in the
+// pixels; takes 8 bytes per pixel from the memory budget and throws MemoryBudgetExceeded (a
+// std::bad_alloc) with the picture untouched when they do not fit.
+void bleedClearColours(std::uint8_t* bgra, int width, int height, std::size_t rowBytes);
+
+// Picture bytes counted against the memory budget.
+using PictureBytes = std::vector<std::uint8_t, BudgetAllocator<std::uint8_t>>;
+
+// The whole transparent export: exportRowTransparent's rows, layout.width * 4 bytes each, one
+// after the other, its fully transparent pixels given the colours of their nearest covered
+// pixels (bleedClearColours). Throws std::bad_alloc (MemoryBudgetExceeded when over the budget)
+// when the picture does not fit.
+PictureBytes transparentExport(const Document& document, const ExportLayout& layout);
 
 }  // namespace quorix

@@ -217,6 +217,31 @@ class StepReader {
                     (surfaceAllowed ? " or \"surface\"" : "") + ", got " + shown(*value));
     }
 
+    // An array of 1 to kMaxStates names, each once (a missing key leaves `out` empty).
+    bool names(const char* key, std::vector<std::string>& out) {
+        const Json* value = find(key, false);
+        if (value == nullptr)
+            return error_.empty();
+        const bool fits = value->is_array() && !value->empty() && value->size() <= kMaxStates;
+        if (fits) {
+            std::vector<std::string> names;
+            for (const Json& item : *value) {
+                if (!item.is_string() || item.get_ref<const std::string&>().empty())
+                    break;
+                const std::string& name = item.get_ref<const std::string&>();
+                if (std::find(names.begin(), names.end(), name) != names.end())
+                    return fail(std::string(key) + " names \"" + shownText(name) + "\" twice");
+                names.push_back(name);
+            }
+            if (names.size() == value->size()) {
+                out = std::move(names);
+                return true;
+            }
+        }
+        return fail(std::string(key) + " must be an array of 1 to " + std::to_string(kMaxStates) +
+                    " state names, got " + shown(*value));
+    }
+
     // [x, y], both integers within +-kMaxRecipeCoordinate.
     bool point(const char* key, int& x, int& y) {
         const Json* value = find(key, true);
@@ -273,11 +298,13 @@ const std::vector<std::string_view>& shapeKeyNames() {
     return names;
 }
 
-// Reads the shape keys present in the reader's object; those left out stay unset.
-bool readShapeKeys(StepReader& r, ShapeKeys& keys) {
+// Reads the shape keys present in the reader's object; those left out stay unset. `skipped` is
+// left unread: a state's own `color` replaces the colour steps and is not a shape's colour.
+bool readShapeKeys(StepReader& r, ShapeKeys& keys,
+                   std::optional<ShapeParameter> skipped = std::nullopt) {
     for (const ShapeParameterRow& row : shapeParameterTable()) {
         const char* key = row.key.data();
-        if (!r.has(key))
+        if (row.parameter == skipped || !r.has(key))
             continue;
         int value = 0;
         bool read = false;
@@ -399,9 +426,10 @@ Status parseStep(const Json& json, std::size_t index, Step& step, ReadState& rea
         step = RedoStep{};
     } else if (op == "save") {
         SaveStep s;
-        if (!r.allowOnly({"file", "border", "transparent", "nine_slice"}) ||
+        if (!r.allowOnly({"file", "border", "transparent", "nine_slice", "states"}) ||
             !r.fileName("file", s.file) || !r.boolean("border", s.border) ||
-            !r.boolean("transparent", s.transparent) || !r.boolean("nine_slice", s.nineSlice)) {
+            !r.boolean("transparent", s.transparent) || !r.boolean("nine_slice", s.nineSlice) ||
+            !r.names("states", s.states)) {
             return r.failure();
         }
         if (const auto problem = saveTargetProblem("file", s.file, s.transparent))
@@ -440,6 +468,15 @@ std::string styleList(const std::vector<NamedStyle>& styles) {
     for (std::size_t i = 0; i < styles.size() && i < 8; ++i)
         list += (i == 0 ? "" : ", ") + cutShown(styles[i].name);
     return list + (styles.size() > 8 ? ", ..." : "");
+}
+
+std::string stateList(const std::vector<RecipeState>& states) {
+    if (states.empty())
+        return "the recipe has no states";
+    std::string list = "defined: ";
+    for (std::size_t i = 0; i < states.size(); ++i)
+        list += (i == 0 ? "" : ", ") + states[i].name;
+    return list;
 }
 
 // The top level's "styles": an object of named objects of shape keys (nullptr: not given; a
@@ -513,10 +550,11 @@ Status parseStates(const Json* given, const std::vector<NamedStyle>& styles, boo
         }
         where = "states[" + std::to_string(i) + "] (" + state.name + "): ";
         StepReader r(value, where);
-        std::vector<std::string_view> allowed = {"name", "color", "styles"};
+        // The table's `color` stands for the state's own: the colour of the colour steps.
+        std::vector<std::string_view> allowed = {"name", "styles"};
         allowed.insert(allowed.end(), shapeKeyNames().begin(), shapeKeyNames().end());
         if (!r.allowOnlyExactly(allowed) || !r.color("color", state.color, false, false) ||
-            !readShapeKeys(r, state.all)) {
+            !readShapeKeys(r, state.all, ShapeParameter::OwnColor)) {
             return r.failure();
         }
         if (state.color && !haveColorStep) {
@@ -577,6 +615,21 @@ Status completeRecipe(const Json* stylesJson, const Json* statesJson, ReadState&
                     [](const Step& s) { return std::holds_alternative<ColorStep>(s); });
     if (Status s = parseStates(statesJson, recipe.styles, haveColorStep, recipe.states); !s.ok())
         return s;
+    // A save's states are names of the state set, which may follow the steps.
+    for (std::size_t i = 0; i < recipe.steps.size(); ++i) {
+        const auto* save = std::get_if<SaveStep>(&recipe.steps[i]);
+        if (save == nullptr)
+            continue;
+        for (const std::string& name : save->states) {
+            const bool known = std::any_of(recipe.states.begin(), recipe.states.end(),
+                                           [&](const RecipeState& s) { return s.name == name; });
+            if (known)
+                continue;
+            return Status::failure("step " + std::to_string(i) + " (save): state " +
+                                   quotedName(name) + " is not one of the states (" +
+                                   stateList(recipe.states) + ")");
+        }
+    }
     recipe.shapes = std::move(read.shapes);
     for (std::size_t i = 0; i < read.shapeSteps.size(); ++i) {
         Step& step = recipe.steps[read.shapeSteps[i]];

@@ -119,6 +119,8 @@ class StepBuilder {
                                json["transparent"] = s.transparent;
                            if (s.nineSlice != defaults.nineSlice)
                                json["nine_slice"] = s.nineSlice;
+                           if (!s.states.empty())
+                               json["states"] = s.states;
                        },
                        [](const UndoStep&) {},
                        [](const RedoStep&) {},
@@ -160,8 +162,11 @@ class StepBuilder {
             // The window cannot anchor a texture at the shape: the key is written when it does.
             if (row.parameter == ShapeParameter::Anchor && value == row.initial)
                 continue;
+            // A shape without a colour of its own takes the surface colour: nothing to write.
+            if (row.kind == ParameterKind::Color && value == kNoColor)
+                continue;
             const std::string key(row.key);
-            if (row.kind != ParameterKind::Color && (value < row.minimum || value > row.maximum)) {
+            if (value < row.minimum || value > row.maximum) {
                 fail(WriteProblem::OutOfRange, key + " " + std::to_string(value));
                 continue;
             }

@@ -80,9 +80,12 @@ struct SaveStep {
     std::string file;  // ends in .bmp, .png or .webp (any letter case)
     bool border = true;
     bool transparent = false;  // the transparent export; .png and .webp only
-    // The nine-slice insets of the last shape: NAME.json beside the picture, or for a name
+    // The nine-slice insets of the shapes drawn: NAME.json beside the picture, or for a name
     // ending in .9.png the picture as a nine-patch.
     bool nineSlice = false;
+    // The names of the states of the recipe's state set in which the step writes its file, each
+    // once; empty: every state. In the other states the step does nothing.
+    std::vector<std::string> states{};
 
     friend bool operator==(const SaveStep&, const SaveStep&) = default;
 };

@@ -1,7 +1,11 @@
 #include "render/nine_slice.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <limits>
+#include <utility>
+#include <vector>
 
 namespace quorix {
 
@@ -56,6 +60,135 @@ std::optional<NineSlice> nineSliceFor(const ShapeGeometry& g, const ExportLayout
                                layout.height - 1 - down.last};
     };
     return NineSlice{insets(*columns, *rows), insets(*contentColumns, *contentRows)};
+}
+
+namespace {
+
+// One shape along one axis, in document pixels: its outline from `origin` to origin + extent,
+// the band inside it where pixels depend on the distance from the side, its margin outside and
+// its depth (the content lies that far inside).
+struct AxisShape {
+    int origin;
+    int extent;
+    int band;
+    int margin;
+    int depth;
+};
+
+struct AxisSlice {
+    Span fixed;
+    Span content;
+};
+
+// The stretchable middle along one axis of the exported rectangle [usedStart, usedStart +
+// usedLength), in its own pixels (0 at usedStart). A shape changes from one column to the next
+// at every boundary from just outside its margin to the end of its band, on both sides; the
+// middle is the widest run of columns with no such boundary inside that lies in some shape's
+// middle (the leftmost of equally wide runs). The content is the part common to the content of
+// every shape whose middle holds it.
+std::optional<AxisSlice> axisSlice(const std::vector<AxisShape>& shapes, int usedStart,
+                                   int usedLength) {
+    // Boundary c lies between pixels c and c + 1; each entry a run of them, both ends included.
+    std::vector<std::pair<std::int64_t, std::int64_t>> cuts;
+    for (const AxisShape& s : shapes) {
+        const std::int64_t origin = std::int64_t{s.origin} - usedStart;
+        cuts.emplace_back(origin - s.margin - 1, origin + s.band - 1);
+        cuts.emplace_back(origin + s.extent - s.band, origin + s.extent + s.margin);
+    }
+    std::sort(cuts.begin(), cuts.end());
+    const auto middleOf = [usedStart](const AxisShape& s) {
+        const std::int64_t origin = std::int64_t{s.origin} - usedStart;
+        return std::pair{origin + s.band, origin + s.extent - s.band};
+    };
+    std::optional<std::pair<std::int64_t, std::int64_t>> best;
+    const auto consider = [&](std::int64_t first, std::int64_t last) {
+        first = std::max<std::int64_t>(first, 0);
+        last = std::min<std::int64_t>(last, usedLength - 1);
+        if (first > last || (best && last - first <= best->second - best->first))
+            return;
+        const bool inAMiddle = std::any_of(shapes.begin(), shapes.end(), [&](const AxisShape& s) {
+            const auto [from, to] = middleOf(s);
+            return first >= from && last <= to;
+        });
+        if (inAMiddle)
+            best = std::pair{first, last};
+    };
+    std::int64_t next = std::numeric_limits<std::int32_t>::min();  // the first pixel after a cut
+    for (const auto& [from, to] : cuts) {
+        consider(next, from);
+        next = std::max(next, to + 1);
+    }
+    consider(next, usedLength - 1);
+    if (!best)
+        return std::nullopt;
+    std::int64_t contentFirst = 0;
+    std::int64_t contentLast = usedLength - 1;
+    for (const AxisShape& s : shapes) {
+        const auto [from, to] = middleOf(s);
+        if (best->first < from || best->second > to)
+            continue;
+        const std::int64_t origin = std::int64_t{s.origin} - usedStart;
+        contentFirst = std::max(contentFirst, origin + s.depth);
+        contentLast = std::min(contentLast, origin + s.extent - s.depth);
+    }
+    return AxisSlice{{static_cast<int>(best->first), static_cast<int>(best->second)},
+                     {static_cast<int>(contentFirst), static_cast<int>(contentLast)}};
+}
+
+}  // namespace
+
+std::optional<NineSlice> nineSliceForShapes(std::span<const ShapeGeometry> shapes,
+                                            const ExportLayout& layout) {
+    const int frame = layout.frame ? 1 : 0;
+    const Rect& used = layout.used;
+    std::vector<AxisShape> across;
+    std::vector<AxisShape> down;
+    for (const ShapeGeometry& g : shapes) {
+        const int band = shapeFixedBand(g);
+        across.push_back({g.x0, g.w, band, g.m, g.D});
+        down.push_back({g.y0, g.h, band, g.m, g.D});
+    }
+    const std::optional<AxisSlice> columns = axisSlice(across, used.Left, used.width());
+    const std::optional<AxisSlice> rows = axisSlice(down, used.Top, used.height());
+    if (!columns || !rows)
+        return std::nullopt;
+    auto insets = [&layout, frame](const Span& c, const Span& r) {
+        return NineSliceInsets{c.first + frame, r.first + frame, layout.width - 1 - c.last - frame,
+                               layout.height - 1 - r.last - frame};
+    };
+    return NineSlice{insets(columns->fixed, rows->fixed), insets(columns->content, rows->content)};
+}
+
+bool middleIsFlat(const NineSliceInsets& fixed, int width, int height, const std::uint8_t* pixels,
+                  int channels, std::size_t rowBytes) {
+    const int left = fixed.left;
+    const int right = width - fixed.right;  // one past the last middle column
+    const int top = fixed.top;
+    const int bottom = height - fixed.bottom;
+    if (left < 0 || top < 0 || left >= right || top >= bottom || right > width || bottom > height)
+        return false;
+    const auto size = static_cast<std::size_t>(channels);
+    const auto at = [&](int x, int y) {
+        return pixels + rowBytes * static_cast<std::size_t>(y) + size * static_cast<std::size_t>(x);
+    };
+    const auto alike = [size](const std::uint8_t* a, const std::uint8_t* b) {
+        if (size == 4 && a[3] == 0 && b[3] == 0)
+            return true;
+        return std::equal(a, a + size, b);
+    };
+    for (int y = 0; y < height; ++y) {
+        for (int x = left + 1; x < right; ++x) {
+            if (!alike(at(left, y), at(x, y)))
+                return false;
+        }
+    }
+    for (int y = top + 1; y < bottom; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (!alike(at(x, top), at(x, y)))
+                return false;
+        }
+    }
+    return true;
 }
 
 void ninePatchRow(const NineSlice& slice, int width, int height, int y, const std::uint8_t* inner,

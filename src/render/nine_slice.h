@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "document/export.h"
 #include "render/shape_geometry.h"
@@ -39,6 +41,29 @@ int shapeFixedBand(const ShapeGeometry& g);
 // surface on a picture beneath of one colour they are identical. nullopt when no such column or
 // row lies in the picture: a button at its smallest size (twice the band across) or cut off.
 std::optional<NineSlice> nineSliceFor(const ShapeGeometry& g, const ExportLayout& layout);
+
+// The nine-slice of a picture exported with `layout` whose button is made of the shapes of
+// geometries `shapes`, in pixels of the exported picture. Along each axis every shape may change
+// from one column (row) to the next anywhere from just outside its margin to the inner end of its
+// band (shapeFixedBand), on both sides; the stretchable middle is the widest run of columns
+// (rows) of the picture with no such change inside it that lies in the middle of some shape (the
+// first of equally wide runs), so that the insets are the smallest that keep every shape's
+// changing columns and rows out of it. The content is what the contents of the shapes whose
+// middles hold it have in common. nullopt when no such run exists. That the middle is then flat
+// rests on the picture beneath being of one colour and the surface plain: check the picture
+// itself with middleIsFlat.
+std::optional<NineSlice> nineSliceForShapes(std::span<const ShapeGeometry> shapes,
+                                            const ExportLayout& layout);
+
+// Whether repeating the middle between `fixed` of a width x height picture (`channels` bytes a
+// pixel, `rowBytes` from one row to the next) leaves nothing else changed: every row, from the
+// top of the picture to its bottom, is the same across the middle columns, and every column, from
+// left to right, the same down the middle rows. With 4 channels (the last alpha) pixels are the
+// same when they show the same over any background: the same alpha and, unless the alpha is 0,
+// the same colour (the colours of clear pixels follow their nearest covered pixels, not the
+// stretch). False when the insets leave no middle.
+bool middleIsFlat(const NineSliceInsets& fixed, int width, int height, const std::uint8_t* pixels,
+                  int channels, std::size_t rowBytes);
 
 // Row y of the nine-patch of a width x height picture: the picture inside a one-pixel frame,
 // (width + 2) * 4 bytes of blue, green, red, alpha. The frame is transparent but for black

@@ -66,4 +66,11 @@ void captureRenderSettings(RenderSettings& settings, const ShapeParameters& para
     settings.HighlightLight = highlightLightVector(parameters.light());
 }
 
+RenderSettings settingsForShape(const RenderSettings& settings, const ShapeParameters& parameters) {
+    RenderSettings drawn = settings;
+    if (const std::optional<ColorWord> own = parameters.ownColor())
+        drawn.SurfaceColor = *own;
+    return drawn;
+}
+
 }  // namespace quorix

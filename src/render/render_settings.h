@@ -47,4 +47,8 @@ struct RenderSettings {
 // become the render's settings.
 void captureRenderSettings(RenderSettings& settings, const ShapeParameters& parameters);
 
+// The settings a shape is drawn with: `settings`, the surface colour replaced by the shape's own
+// colour where it has one. A texture in use is drawn as it is: the colour paints the surface.
+RenderSettings settingsForShape(const RenderSettings& settings, const ShapeParameters& parameters);
+
 }  // namespace quorix

@@ -30,6 +30,8 @@ constexpr std::array<ShapeParameterRow, kShapeParameterCount> kTable = {{
     {AntiAlias, "antialias", Switch, 0, 1, {}, 1, false, MenuSwitch, "平滑处理[&A]"},
     {Anchor, "anchor", Word, 0, 1, kAnchorWords, 0, false, None, ""},
     {Light, "light", Integer, 0, 359, {}, 135, false, Spinner, "光源方向"},
+
+    {OwnColor, "color", Color, kNoColor, 0xFFFFFF, {}, kNoColor, false, None, ""},
 }};
 
 constexpr bool tableInOrder() {

@@ -3,9 +3,12 @@
 #include <array>
 #include <cstddef>
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <utility>
+
+#include "base/color.h"
 
 namespace quorix {
 
@@ -24,13 +27,19 @@ enum class ShapeParameter {
     AntiAlias,
     Anchor,
     Light,
+
+    // A shape's own colour.
+    OwnColor,
 };
-inline constexpr std::size_t kShapeParameterCount = 11;
+inline constexpr std::size_t kShapeParameterCount = 12;
 
 // How a parameter is written in a recipe: an integer within a range, one of a few words (its
 // value is the word's index), a switch (true or false: 1 or 0), or a colour "#rrggbb" (its
-// value is a ColorWord).
+// value is a ColorWord; kNoColor for a colour left out).
 enum class ParameterKind { Integer, Word, Switch, Color };
+
+// The value of a Color parameter that names no colour.
+inline constexpr int kNoColor = -1;
 
 // The control that sets a parameter in the window.
 enum class ParameterControl {
@@ -108,6 +117,12 @@ class ShapeParameters {
     // The direction the light comes from, in degrees counterclockwise from the right: 135 is
     // the upper left.
     int light() const { return (*this)[ShapeParameter::Light]; }
+    // The colour the shape is painted in instead of the surface colour; nullopt: the surface
+    // colour.
+    std::optional<ColorWord> ownColor() const {
+        const int value = (*this)[ShapeParameter::OwnColor];
+        return value == kNoColor ? std::nullopt : std::optional(static_cast<ColorWord>(value));
+    }
 
     void setArea(ShapeArea area) { set(ShapeParameter::Area, static_cast<int>(area)); }
     void setArea(bool inner, bool outer);

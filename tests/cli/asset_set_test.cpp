@@ -141,6 +141,48 @@ const Equivalent kEquivalents[] = {
 INSTANTIATE_TEST_SUITE_P(All, ShortRecipe, ::testing::ValuesIn(kEquivalents),
                          [](const auto& row) { return std::string(row.param.name); });
 
+// ---- A shape's own colour: the shape renders as if colour steps chose its colour just before
+// it and gave the surface colour back just after it.
+
+class OwnColour : public ::testing::TestWithParam<Equivalent> {};
+
+TEST_P(OwnColour, RendersAsColourStepsAroundTheShape) {
+    const Equivalent& row = GetParam();
+    EXPECT_TRUE(sameImage(rendered(row.spelledOut), rendered(row.recipe)));
+}
+
+const Equivalent kOwnColours[] = {
+    {"the_next_shape_keeps_the_surface_colour",
+     R"({"steps": [{"op": "new", "background": "#ffffff"}, {"op": "color", "value": "#3070c0"},
+        {"op": "shape", "from": [4, 4], "to": [90, 40], "depth": 5, "radius": 9, "gloss": 120, "color": "#c03030"},
+        {"op": "shape", "from": [20, 50], "to": [110, 80], "opacity": 60}]})",
+     R"({"steps": [{"op": "new", "background": "#ffffff"}, {"op": "color", "value": "#c03030"},
+        {"op": "shape", "from": [4, 4], "to": [90, 40], "depth": 5, "radius": 9, "gloss": 120},
+        {"op": "color", "value": "#3070c0"},
+        {"op": "shape", "from": [20, 50], "to": [110, 80], "opacity": 60}]})"},
+    {"from_defaults_and_styles",
+     R"({"styles": {"ok": {"color": "#30a050"}},
+        "steps": [{"op": "defaults", "color": "#203040", "depth": 3},
+        {"op": "shape", "from": [4, 4], "to": [90, 40]},
+        {"op": "shape", "from": [10, 10], "to": [80, 34], "style": "ok"}]})",
+     R"({"steps": [{"op": "color", "value": "#203040"},
+        {"op": "shape", "from": [4, 4], "to": [90, 40], "depth": 3},
+        {"op": "color", "value": "#30a050"},
+        {"op": "shape", "from": [10, 10], "to": [80, 34], "depth": 3},
+        {"op": "color", "value": "#80a0c0"}]})"},
+};
+
+INSTANTIATE_TEST_SUITE_P(All, OwnColour, ::testing::ValuesIn(kOwnColours),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(OwnColour, LeavesTheSurfaceColourAsItWas) {
+    const Recipe recipe = parsed(R"({"steps": [{"op": "color", "value": "#3070c0"},
+        {"op": "shape", "from": [4, 4], "to": [90, 40], "color": "#c03030"}]})");
+    RecipeRunner runner;
+    ASSERT_FALSE(runner.run(recipe));
+    EXPECT_EQ(runner.editor().settings().SurfaceColor, makeColor(0x30, 0x70, 0xc0));
+}
+
 // ---- States: each state renders as the recipe with its changes written out.
 
 struct StateCase {
@@ -155,7 +197,8 @@ constexpr const char* kStateRecipe = R"({
     {"name": "normal"},
     {"name": "hover", "color": "#5090e0", "gloss": 180},
     {"name": "pressed", "styles": {"face": {"relief": "sunken", "gloss": 40}}},
-    {"name": "disabled", "color": "#a0a0a0", "contrast": 10, "opacity": 60}
+    {"name": "disabled", "color": "#a0a0a0", "contrast": 10, "opacity": 60},
+    {"name": "danger", "styles": {"face": {"color": "#c03030"}}}
   ],
   "steps": [
     {"op": "new", "background": "#ffffff"},
@@ -193,6 +236,11 @@ const StateCase kStates[] = {
         {"op": "shape", "from": [4, 4], "to": [123, 51], "depth": 3, "area": "both", "contrast": 10, "opacity": 60},
         {"op": "color", "value": "#a0a0a0"},
         {"op": "shape", "from": [12, 12], "to": [115, 43], "depth": 5, "radius": 12, "gloss": 120, "contrast": 10, "opacity": 60}]})"},
+    {"the_colour_of_one_style", 4, R"({"steps": [
+        {"op": "new", "background": "#ffffff"}, {"op": "color", "value": "#c0c8d0"},
+        {"op": "shape", "from": [4, 4], "to": [123, 51], "depth": 3, "area": "both"},
+        {"op": "color", "value": "#c03030"},
+        {"op": "shape", "from": [12, 12], "to": [115, 43], "depth": 5, "radius": 12, "gloss": 120}]})"},
 };
 
 INSTANTIATE_TEST_SUITE_P(All, StateSet, ::testing::ValuesIn(kStates),
@@ -220,7 +268,7 @@ TEST_P(NewKeyError, IsRefusedWithItsMessage) {
 const FormatError kErrors[] = {
     {"defaults_unknown_key", R"({"steps": [{"op": "defaults", "from": [0, 0]}]})",
      "step 0 (defaults): unknown key \"from\" (allowed: depth, radius, area, relief, profile, "
-     "contrast, gloss, opacity, antialias, anchor, light)"},
+     "contrast, gloss, opacity, antialias, anchor, light, color)"},
     {"defaults_out_of_range", R"({"steps": [{"op": "defaults", "gloss": 256}]})",
      "step 0 (defaults): gloss 256 is out of range 0..255"},
     {"anchor_word",
@@ -243,7 +291,7 @@ const FormatError kErrors[] = {
      "styles: a style's name must not be empty"},
     {"style_unknown_key", R"({"steps": [], "styles": {"a": {"from": [0, 0]}}})",
      "styles: \"a\": unknown key \"from\" (allowed: depth, radius, area, relief, profile, "
-     "contrast, gloss, opacity, antialias, anchor, light)"},
+     "contrast, gloss, opacity, antialias, anchor, light, color)"},
     {"style_bad_value", R"({"steps": [], "styles": {"a": {"relief": "deep"}}})",
      "styles: \"a\": relief must be one of \"raised\", \"sunken\", got \"deep\""},
     {"states_not_array", R"({"steps": [], "states": {"name": "a"}})",
@@ -269,8 +317,28 @@ const FormatError kErrors[] = {
     {"state_name_twice", R"({"steps": [], "states": [{"name": "a"}, {"name": "a"}]})",
      "states[1]: name \"a\" is used twice"},
     {"state_unknown_key", R"({"steps": [], "states": [{"name": "a", "from": [0, 0]}]})",
-     "states[0] (a): unknown key \"from\" (allowed: name, color, styles, depth, radius, area, "
-     "relief, profile, contrast, gloss, opacity, antialias, anchor, light)"},
+     "states[0] (a): unknown key \"from\" (allowed: name, styles, depth, radius, area, "
+     "relief, profile, contrast, gloss, opacity, antialias, anchor, light, color)"},
+    {"save_state_unknown",
+     R"({"states": [{"name": "normal"}, {"name": "hover"}],
+        "steps": [{"op": "save", "file": "a.png", "states": ["normal", "pressed"]}]})",
+     "step 0 (save): state \"pressed\" is not one of the states (defined: normal, hover)"},
+    {"save_states_without_a_state_set",
+     R"({"steps": [{"op": "save", "file": "a.png", "states": ["normal"]}]})",
+     "step 0 (save): state \"normal\" is not one of the states (the recipe has no states)"},
+    {"save_states_not_names",
+     R"({"steps": [{"op": "save", "file": "a.png", "states": "normal"}]})",
+     "step 0 (save): states must be an array of 1 to 16 state names, got \"normal\""},
+    {"save_states_empty",
+     R"({"steps": [{"op": "save", "file": "a.png", "states": []}]})",
+     "step 0 (save): states must be an array of 1 to 16 state names, got []"},
+    {"save_state_twice",
+     R"({"states": [{"name": "normal"}],
+        "steps": [{"op": "save", "file": "a.png", "states": ["normal", "normal"]}]})",
+     "step 0 (save): states names \"normal\" twice"},
+    {"shape_colour_not_a_colour",
+     R"({"steps": [{"op": "shape", "from": [0, 0], "to": [9, 9], "color": "blue"}]})",
+     "step 0 (shape): color must be a colour \"#rrggbb\", got \"blue\""},
     {"state_bad_color",
      R"({"steps": [{"op": "color", "value": "#000000"}], "states": [{"name": "a", "color": "red"}]})",
      "states[0] (a): color must be a colour \"#rrggbb\", got \"red\""},
@@ -906,6 +974,39 @@ TEST(StateFiles, SheetNeedsStates) {
     const RunResult r = runIn(dir, kTwoSaves, {"--sheet"});
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("--sheet needs a recipe with states"), std::string::npos) << r.err;
+    EXPECT_EQ(listFolder(dir.path()), std::vector<std::string>{"r.json"});
+}
+
+TEST(StateFiles, ASaveWithStatesIsWrittenInThoseOnly) {
+    TempDir dir;
+    const RunResult r = runIn(dir, R"({"states": [{"name": "normal"}, {"name": "hover", "gloss": 200},
+        {"name": "pressed", "relief": "sunken"}],
+        "steps": [{"op": "new", "background": "#ffffff"},
+        {"op": "shape", "from": [2, 2], "to": [41, 21], "depth": 2, "area": "both"},
+        {"op": "save", "file": "panel.bmp", "states": ["normal"]},
+        {"op": "shape", "from": [6, 6], "to": [37, 17], "depth": 3, "radius": 4},
+        {"op": "save", "file": "b.bmp"},
+        {"op": "save", "file": "field.bmp", "states": ["pressed", "hover"]}]})",
+                              {});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(listFolder(dir.path()),
+              (std::vector<std::string>{"b-hover.bmp", "b-pressed.bmp", "b.bmp",
+                                        "field-hover.bmp", "field-pressed.bmp", "panel.bmp",
+                                        "r.json"}));
+    // A skipped save changes nothing for the steps after it.
+    EXPECT_EQ(fileBytes(dir.file("field-hover.bmp")), fileBytes(dir.file("b-hover.bmp")));
+}
+
+TEST(StateFiles, ASaveWithStatesCannotGoIntoASheet) {
+    TempDir dir;
+    const RunResult r = runIn(dir, R"({"states": [{"name": "normal"}, {"name": "hover"}],
+        "steps": [{"op": "shape", "from": [2, 2], "to": [41, 21]},
+        {"op": "save", "file": "b.bmp", "states": ["hover"]}]})",
+                              {"--sheet"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("step 1 (save): \"states\" and --sheet cannot be used together"),
+              std::string::npos)
+        << r.err;
     EXPECT_EQ(listFolder(dir.path()), std::vector<std::string>{"r.json"});
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -10,8 +12,12 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/runner.h"
 #include "cli_test_support.h"
+#include "codecs/bmp.h"
 #include "codecs/png.h"
+#include "document/export.h"
+#include "recipe/recipe_reader.h"
 #include "render/nine_slice.h"
 #include "support/nine_slice_pictures.h"
 #include "support/temp_dir.h"
@@ -57,6 +63,16 @@ Pixels fromPng(const std::string& path) {
             p.bytes.insert(p.bytes.end(),
                            {c[0], c[1], c[2], alpha ? picture.alpha.at(x, y) : std::uint8_t{255}});
         }
+    }
+    return p;
+}
+
+// The picture with the colour of every pixel of alpha 0 set to black: what it shows over any
+// background, and nothing else.
+Pixels clearColoursDropped(Pixels p) {
+    for (std::size_t i = 0; i + 3 < p.bytes.size(); i += 4) {
+        if (p.bytes[i + 3] == 0)
+            std::fill_n(p.bytes.begin() + static_cast<std::ptrdiff_t>(i), 3, std::uint8_t{0});
     }
     return p;
 }
@@ -182,7 +198,10 @@ class NineSliceCases : public ::testing::TestWithParam<Case> {
         EXPECT_EQ(run({dir.file("r.json"), "--scale", std::to_string(c.scale)}, &err), 0) << err;
         if (insets != nullptr)
             *insets = readInsets(dir.file("b.json"));
-        return transparent ? fromPng(dir.file("b.png")) : fromBmp(dir.file("b.bmp"));
+        // Clear pixels take the colours of their nearest covered pixels, which follow the
+        // picture's size rather than its stretch: what is compared is what shows.
+        return transparent ? clearColoursDropped(fromPng(dir.file("b.png")))
+                           : fromBmp(dir.file("b.bmp"));
     }
 };
 
@@ -256,6 +275,145 @@ TEST(NineSlice, InsetsFollowTheLastShapeThroughUndoAndRedo) {
     };
     for (const Pair& p : pairs)
         EXPECT_EQ(insets(p.steps), insets(p.same)) << p.steps.size() << " steps";
+}
+
+// ---- The shipped examples.
+
+// An example drawn `wider` and `taller` pixels larger at its middle: every shape coordinate at
+// or beyond the first middle column (row), in document pixels, moved on by that much.
+Recipe grownAt(Recipe recipe, int middleX, int middleY, int wider, int taller) {
+    for (Step& step : recipe.steps) {
+        if (auto* shape = std::get_if<ShapeStep>(&step)) {
+            for (int* x : {&shape->x1, &shape->x2})
+                *x += *x >= middleX ? wider : 0;
+            for (int* y : {&shape->y1, &shape->y2})
+                *y += *y >= middleY ? taller : 0;
+        }
+    }
+    return recipe;
+}
+
+struct ExampleCase {
+    const char* file;
+    // Empty: the save stretches; otherwise a fragment of its refusal.
+    const char* refusal;
+};
+
+// Each example's nine-slice save (transparent for transparent-*.json), stretched between its
+// insets to a larger size, is byte for byte what the example drawn at that size saves, as it
+// shows; or the save is refused, writing nothing, where the middle cannot stretch.
+class ShippedExample : public ::testing::TestWithParam<ExampleCase> {};
+
+TEST_P(ShippedExample, StretchesAsItRendersLargerOrIsRefused) {
+    const std::filesystem::path examples = std::filesystem::path(QUORIX_SOURCE_DIR) / "examples";
+    const std::string name = GetParam().file;
+    const std::vector<std::uint8_t> bytes = fileBytes((examples / name).string());
+    Recipe recipe;
+    ASSERT_TRUE(parseRecipe(std::string(bytes.begin(), bytes.end()), recipe).ok());
+    // The examples' own saves would write beside them: only the drawing steps run.
+    std::erase_if(recipe.steps, [](const Step& s) { return std::holds_alternative<SaveStep>(s); });
+    recipe.states.clear();
+    const bool transparent = name.starts_with("transparent-");
+    TempDir dir;
+
+    RecipeRunner small({examples, 1});
+    ASSERT_FALSE(small.run(recipe));
+    const Status sliced = small.saveNineSlice(dir.file("e.png"), true, transparent);
+    if (*GetParam().refusal != '\0') {
+        ASSERT_FALSE(sliced.ok());
+        EXPECT_NE(sliced.message().find(GetParam().refusal), std::string::npos) << sliced.message();
+        EXPECT_EQ(listFolder(dir.path()), std::vector<std::string>{});
+        return;
+    }
+    ASSERT_TRUE(sliced.ok()) << sliced.message();
+    const NineSliceInsets n = readInsets(dir.file("e.json"));
+    const ExportLayout layout = exportLayout(small.editor().document(), true);
+    const int frame = layout.frame ? 1 : 0;
+    const int middleX = layout.used.Left + n.left - frame;
+    const int middleY = layout.used.Top + n.top - frame;
+    for (const auto& [wider, taller] : {std::pair{23, 0}, {0, 9}, {41, 17}}) {
+        SCOPED_TRACE(std::to_string(wider) + " wider, " + std::to_string(taller) + " taller");
+        RecipeRunner large({examples, 1});
+        ASSERT_FALSE(large.run(grownAt(recipe, middleX, middleY, wider, taller)));
+        ASSERT_TRUE(large.save(dir.file("large.png"), true, transparent).ok());
+        const Pixels saved = clearColoursDropped(fromPng(dir.file("e.png")));
+        const Pixels big = clearColoursDropped(fromPng(dir.file("large.png")));
+        ASSERT_EQ(big.width, saved.width + wider);
+        ASSERT_EQ(big.height, saved.height + taller);
+        EXPECT_TRUE(stretched(saved, n, big.width, big.height) == big);
+    }
+}
+
+const ExampleCase kExamples[] = {
+    {"button-states.json", ""},
+    {"glossy-button.json", ""},
+    {"layered-ridge.json", ""},
+    {"sunken-inset.json", ""},
+    {"textured-panel.json", "is not flat"},
+    {"transparent-button.json", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(All, ShippedExample, ::testing::ValuesIn(kExamples), [](const auto& row) {
+    std::string name = row.param.file;
+    name = name.substr(0, name.find('.'));
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+});
+
+// A texture tiled from the picture's origin shows other texels in every middle column: the save
+// is refused, and nothing of it is written.
+TEST(NineSlice, ATextureAnchoredToThePictureIsRefused) {
+    TempDir dir;
+    Image texture(5, 3, 0);
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 5; ++x)
+            texture.setPixel(x, y, makeColor(40 * x, 60 * y, 90));
+    }
+    ASSERT_TRUE(writeBmpFile(dir.file("t.bmp"), texture).ok());
+    for (const std::string& anchor : {std::string(), std::string(R"(, "anchor": "shape")")}) {
+        SCOPED_TRACE(anchor);
+        writeText(dir.file("r.json"), R"({"steps": [{"op": "new", "background": "#ffffff"},
+            {"op": "texture", "file": "t.bmp"},
+            {"op": "shape", "from": [10, 10], "to": [90, 50], "depth": 5)" +
+                                          anchor + R"(},
+            {"op": "save", "file": "b.png", "nine_slice": true}]})");
+        std::string err;
+        const int status = run({dir.file("r.json")}, &err);
+        // Anchored at the shape the texture still differs from column to column.
+        EXPECT_EQ(status, 1);
+        EXPECT_NE(err.find("b.png: the middle between the nine-slice insets is not flat"),
+                  std::string::npos)
+            << err;
+        EXPECT_EQ(listFolder(dir.path()), (std::vector<std::string>{"r.json", "t.bmp"}));
+    }
+}
+
+// The insets of a button of several shapes keep every shape's changing columns and rows out of
+// the middle: a pill with a flat highlight over its upper part stretches between the highlight's
+// ends across and below the highlight down; the pill alone gets its own insets.
+TEST(NineSlice, InsetsCoverEveryShape) {
+    const std::string pill =
+        R"({"op": "shape", "from": [8, 8], "to": [151, 63], "depth": 6, "radius": 20, "gloss": 160})";
+    const std::string highlight =
+        R"({"op": "color", "value": "#ffffff"}, {"op": "shape", "from": [30, 14], "to": [129, 30], "depth": 0, "radius": 7, "opacity": 35})";
+    auto insets = [](const std::string& steps) {
+        TempDir dir;
+        writeText(dir.file("r.json"), R"({"steps": [{"op": "new", "background": "#ffffff"},
+            {"op": "color", "value": "#d04020"}, )" +
+                                          steps +
+                                          R"(, {"op": "save", "file": "x.png", "nine_slice": true,
+            "border": false}]})");
+        std::string err;
+        EXPECT_EQ(run({dir.file("r.json")}, &err), 0) << err;
+        return readInsets(dir.file("x.json"));
+    };
+    // Saved without a border the picture runs from 8 to 151 across and 8 to 63 down. The pill's
+    // band is 20 pixels wide: its middle is 28..131 and 28..43. The highlight, flat (depth 0),
+    // changes only at its outline, 30..129 and 14..30: across, the widest run without a change
+    // is 30..129 (22 in from either side); down, it is 31..43, below the highlight (23 from the
+    // top; 28..30 is narrower).
+    EXPECT_EQ(insets(pill), (NineSliceInsets{20, 20, 20, 20}));
+    EXPECT_EQ(insets(pill + ", " + highlight), (NineSliceInsets{22, 23, 22, 20}));
 }
 
 // -o with --nine-slice writes the picture and the insets named after it, and nothing else.
@@ -446,13 +604,13 @@ TEST(NineSlice, RefusalsWriteNothing) {
             {"op": "save", "file": "b.9.png", "nine_slice": true})",
          {},
          1,
-         {"b.9.png: the last shape has no middle that stretches"}},
+         {"b.9.png: the shapes have no middle that stretches"}},
         {"a shape off the picture's corner has none inside it",
          R"({"op": "shape", "from": [-100, -100], "to": [5, 5], "depth": 8},
             {"op": "save", "file": "b.png", "nine_slice": true})",
          {},
          1,
-         {"the last shape has no middle that stretches"}},
+         {"the shapes have no middle that stretches"}},
     };
     for (const Refusal& r : refusals) {
         TempDir dir;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <webp/decode.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
@@ -153,6 +154,49 @@ TEST_F(Transparent, SaveStepWritesTheTransparentExport) {
     EXPECT_EQ(fileBytes(dir.file("t.png")), fileBytes(dir.file("cli.png")));
     EXPECT_EQ(readPicture(dir.file("o.png")).alpha.width(), 0);
     EXPECT_EQ(readPicture(dir.file("t.png")).alpha.at(0, 0), 0);
+}
+
+// Every fully transparent pixel of a written transparent picture (the save step's, -o's and a
+// nine-patch's inside) has the colour of one of the picture's covered pixels, not the white
+// background's: a filter that ignores alpha mixes in nothing from outside the button.
+TEST_F(Transparent, ClearPixelsAreWrittenInTheButtonsColours) {
+    writeText(dir.file("r.json"), R"({"steps": [{"op": "new", "background": "#ffffff"},
+        {"op": "color", "value": "#203a70"},
+        {"op": "shape", "from": [5, 5], "to": [60, 40], "radius": 12, "depth": 4},
+        {"op": "save", "file": "t.png", "transparent": true},
+        {"op": "save", "file": "t.9.png", "transparent": true, "nine_slice": true}]})");
+    ASSERT_EQ(run({dir.file("r.json"), "--scale", "3"}), 0);
+    ASSERT_EQ(run({dir.file("r.json"), "--scale", "3", "-o", dir.file("o.png"), "--transparent"}),
+              0);
+    for (const char* name : {"t.png", "o.png", "t.9.png"}) {
+        SCOPED_TRACE(name);
+        const PngPicture picture = readPicture(dir.file(name));
+        // The nine-patch's frame is no part of the picture: it stays clear black.
+        const int frame = std::string(name) == "t.9.png" ? 1 : 0;
+        const int width = picture.image.width() - 2 * frame;
+        const int height = picture.image.height() - 2 * frame;
+        std::vector<ColorWord> covered;
+        int clear = 0;
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int y = frame; y < frame + height; ++y) {
+                for (int x = frame; x < frame + width; ++x) {
+                    const ColorWord c = picture.image.pixel(x, y);
+                    if (pass == 0 && picture.alpha.at(x, y) != 0) {
+                        covered.push_back(c);
+                    } else if (pass == 1 && picture.alpha.at(x, y) == 0) {
+                        ++clear;
+                        ASSERT_NE(std::find(covered.begin(), covered.end(), c), covered.end())
+                            << x << "," << y;
+                    }
+                }
+            }
+        }
+        EXPECT_GT(clear, 0);
+        if (frame == 1) {
+            EXPECT_EQ(picture.alpha.at(0, 0), 0);
+            EXPECT_EQ(picture.image.pixel(0, 0), makeColor(0, 0, 0));
+        }
+    }
 }
 
 }  // namespace

@@ -103,6 +103,8 @@ std::string documentedValue(const ShapeParameterRow& row) {
         case ParameterKind::Switch:
             return std::string("`true`, `false` (`") + (row.initial != 0 ? "true" : "false") + "`)";
         case ParameterKind::Color:
+            if (row.initial == kNoColor)
+                return "colour (none)";
             return "colour (" + quoted(colorText(static_cast<ColorWord>(row.initial))) + ")";
     }
     return {};

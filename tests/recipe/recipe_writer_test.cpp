@@ -35,10 +35,11 @@ TEST(RecipeWriter, WritesOneStepALine) {
                   ShapeParameters::with(
                       {{ShapeParameter::Area, static_cast<int>(ShapeArea::Both)},
                        {ShapeParameter::AntiAlias, 0},
-                       {ShapeParameter::Anchor, static_cast<int>(TextureAnchor::Shape)}})),
+                       {ShapeParameter::Anchor, static_cast<int>(TextureAnchor::Shape)},
+                       {ShapeParameter::OwnColor, static_cast<int>(makeColor(0xc0, 0x30, 0x30))}})),
         UndoStep{},
         RedoStep{},
-        SaveStep{"out.png", false, true, false},
+        SaveStep{"out.png", false, true, false, {"normal", "hover"}},
         SaveStep{"plain.bmp"},
     };
     const WrittenRecipe written = writeRecipe(steps);
@@ -66,13 +67,14 @@ TEST(RecipeWriter, WritesOneStepALine) {
               R"(  {"op": "shape", "from": [-5, 0], "to": [9, 1000000], "depth": 6, "radius": 0, )"
               R"("area": "both", "relief": "raised", "profile": "arched", "contrast": 45, )"
               R"("gloss": 0, "opacity": 100, "antialias": false, "anchor": "shape", )"
-              R"("light": 135},)"
+              R"("light": 135, "color": "#c03030"},)"
               "\n"
               R"(  {"op": "undo"},)"
               "\n"
               R"(  {"op": "redo"},)"
               "\n"
-              R"(  {"op": "save", "file": "out.png", "border": false, "transparent": true},)"
+              R"(  {"op": "save", "file": "out.png", "border": false, "transparent": true, )"
+              R"("states": ["normal", "hover"]},)"
               "\n"
               R"(  {"op": "save", "file": "plain.bmp"})"
               "\n"

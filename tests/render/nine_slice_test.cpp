@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "document/export.h"
@@ -89,6 +90,13 @@ TEST(NineSlice, RandomButtonsStretchExactly) {
         const ExportLayout layout = exportLayout(small.doc, border);
         const std::optional<NineSlice> slice = nineSliceFor(g, layout);
         const int band = shapeFixedBand(g);
+        // A button of one shape has that shape's nine-slice.
+        const std::optional<NineSlice> ofShapes = nineSliceForShapes({&g, 1}, layout);
+        ASSERT_EQ(ofShapes.has_value(), slice.has_value()) << "round " << round;
+        if (slice) {
+            EXPECT_EQ(ofShapes->fixed, slice->fixed) << "round " << round;
+            EXPECT_EQ(ofShapes->content, slice->content) << "round " << round;
+        }
         if (!slice) {
             // Only a button without a middle, or with it cut off, has none.
             EXPECT_TRUE(g.w < 2 * band || g.h < 2 * band || g.x0 + g.w - band < 0 ||
@@ -159,6 +167,44 @@ TEST(NineSlice, InsetsFromTheGeometry) {
 
 // A nine-patch row: transparent but for the markers, the picture's pixels between them made
 // opaque when they carry no alpha.
+// Flat: every row the same across the middle columns, top to bottom, and every column the same
+// down the middle rows; pixels of alpha 0 alike whatever their colour.
+TEST(NineSlice, MiddleIsFlatChecksEveryRowAndColumn) {
+    // A 5 x 4 picture of one value per pixel, 4 channels, with the insets 2, 1, 1, 1: middle
+    // columns 2..3, middle rows 1..2.
+    const NineSliceInsets insets{2, 1, 1, 1};
+    struct Case {
+        const char* name;
+        std::vector<std::string> rows;  // one letter a pixel; '.' clear with its own colour
+        bool flat;
+    };
+    const Case cases[] = {
+        {"flat", {"abccd", "efggh", "efggh", "ijkkl"}, true},
+        {"a top row differs across the middle", {"abcxd", "efggh", "efggh", "ijkkl"}, false},
+        {"a bottom row differs across the middle", {"abccd", "efggh", "efggh", "ijkxl"}, false},
+        {"a column differs down the middle rows", {"abccd", "efggh", "xfggh", "ijkkl"}, false},
+        {"clear pixels of other colours are alike", {"ab..d", "efggh", "efggh", "ij..l"}, true},
+        {"the fixed rows may differ down", {"xbccd", "efggh", "efggh", "yjkkl"}, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> pixels;
+        int clear = 0;
+        for (const std::string& row : c.rows) {
+            for (const char p : row) {
+                const auto v = static_cast<std::uint8_t>(p == '.' ? 50 + clear++ : p);
+                pixels.insert(pixels.end(),
+                              {v, v, v, p == '.' ? std::uint8_t{0} : std::uint8_t{255}});
+            }
+        }
+        EXPECT_EQ(middleIsFlat(insets, 5, 4, pixels.data(), 4, 20), c.flat) << c.name;
+    }
+    // Insets that leave no middle are not flat.
+    const std::vector<std::uint8_t> plain(3 * 5 * 4, 7);
+    EXPECT_TRUE(middleIsFlat({2, 1, 2, 2}, 5, 4, plain.data(), 3, 15));
+    EXPECT_FALSE(middleIsFlat({3, 1, 2, 1}, 5, 4, plain.data(), 3, 15));
+    EXPECT_FALSE(middleIsFlat({2, 2, 2, 2}, 5, 4, plain.data(), 3, 15));
+}
+
 TEST(NineSlice, NinePatchRows) {
     const NineSlice slice{{1, 0, 2, 1}, {0, 1, 1, 0}};
     const std::uint8_t opaque[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};  // 4 pixels
