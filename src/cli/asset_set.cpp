@@ -15,41 +15,8 @@
 
 namespace quorix::cli {
 
-Status parseScaleList(const std::string& text, std::vector<int>& scales) {
-    const std::string wrong = "--scales must be whole numbers from 1 to " +
-                              std::to_string(kMaxScale) + " separated by commas, got \"" +
-                              shownText(text) + "\"";
-    std::vector<int> parsed;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t comma = std::min(text.find(',', start), text.size());
-        const std::string item = text.substr(start, comma - start);
-        if (item.size() != 1 || item[0] < '1' || item[0] > '0' + kMaxScale)
-            return Status::failure(wrong);
-        const int scale = item[0] - '0';
-        if (std::find(parsed.begin(), parsed.end(), scale) != parsed.end())
-            return Status::failure("--scales names the scale " + item + " twice");
-        parsed.push_back(scale);
-        if (comma == text.size())
-            break;
-        start = comma + 1;
-    }
-    scales = std::move(parsed);
-    return Status::success();
-}
-
 std::string assetSuffix(const std::string& state, int scale, bool nameScale) {
-    std::string suffix;
-    if (!state.empty() && state != "normal") {
-        suffix += '-';
-        suffix += state;
-    }
-    if (nameScale && scale > 1) {
-        suffix += '@';
-        suffix += std::to_string(scale);
-        suffix += 'x';
-    }
-    return suffix;
+    return assetSuffixForQuarters(state, scale * kQuartersPerUnit, nameScale);
 }
 
 std::string withSuffix(const std::string& file, const std::string& suffix) {

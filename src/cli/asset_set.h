@@ -7,14 +7,11 @@
 
 #include "base/memory_budget.h"
 #include "base/status.h"
+#include "cli/scale.h"
 
 namespace quorix::cli {
 
-// Parses the value of --scales: scales 1..kMaxScale separated by commas, each once ("1,2,3").
-Status parseScaleList(const std::string& text, std::vector<int>& scales);
-
-// What is inserted before the extension of every file a run writes: "-STATE" for a state other
-// than "normal" (an empty `state`: no state set), then "@Nx" when `nameScale` and N > 1.
+// assetSuffixForQuarters for a whole scale: "@Nx" when `nameScale` and N > 1.
 std::string assetSuffix(const std::string& state, int scale, bool nameScale);
 
 // `file` with `suffix` inserted before the extension of its last path component:

@@ -55,9 +55,12 @@ constexpr const char* kHelp =
     "  --scale N       render everything N times larger (N = 1..8): coordinates, depth\n"
     "                  and radius times N, each outline N times as many pixels across;\n"
     "                  textures are scaled with the picture, each texel N x N pixels.\n"
-    "  --scales LIST   render once per scale of LIST (such as 1,2,3), each as --scale\n"
-    "                  would; the files of scale N > 1 are named NAME@Nx.EXT, those of\n"
-    "                  scale 1 keep their names. Not together with --scale.\n"
+    "  --scales LIST   render once per scale of LIST (such as 1,1.5,2,3): scales from\n"
+    "                  1 to 8 in steps of 0.25; the files of scale S other than 1 are\n"
+    "                  named NAME@Sx.EXT (button@1.5x.png, button@2x.png), those of\n"
+    "                  scale 1 keep their names. A fractional scale rounds each pixel\n"
+    "                  edge, depth and radius to the nearest whole pixel, ties to even.\n"
+    "                  Not together with --scale.\n"
     "  --sheet         for a recipe with states: each save writes one sprite sheet of\n"
     "                  every state, left to right, instead of one file per state.\n"
     "  --nine-slice    with -o: also write the last shape's nine-slice insets, the\n"
@@ -128,7 +131,7 @@ Status checkAssetArguments(const Arguments& a, const std::vector<std::string>& a
     if (!a.scales.empty() &&
         std::find(args.begin(), optionsEnd, std::string("--scale")) != optionsEnd) {
         return Status::failure("--scale and --scales cannot be given together: --scales " +
-                               std::string("1,N names the files of scale N \"@Nx\""));
+                               std::string("1,S names the files of scale S \"@Sx\""));
     }
     if (a.sheet && a.nineSlice) {
         return Status::failure(
@@ -175,19 +178,19 @@ Status checkNineSliceFiles(const Arguments& a, const Recipe& recipe, const Recip
 // The runs of a recipe: one per scale, and per state of its state set (or a single one for a
 // sprite sheet, whose frames are the states).
 struct RunPlan {
-    std::vector<int> scales;
+    std::vector<int> scales;  // in quarters
     bool nameScales = false;
     bool sheet = false;
     std::size_t states = 0;  // of the recipe; 0: no state set
 };
 
-std::string variantName(const RunPlan& plan, const Recipe& recipe, int scale,
+std::string variantName(const RunPlan& plan, const Recipe& recipe, int quarters,
                         std::optional<std::size_t> state) {
     std::string name;
     if (state)
         name = "state \"" + recipe.states[*state].name + "\"";
-    if (plan.nameScales || plan.scales.size() > 1 || scale > 1)
-        name += std::string(name.empty() ? "" : " at ") + "scale " + std::to_string(scale);
+    if (plan.nameScales || plan.scales.size() > 1 || quarters != kQuartersPerUnit)
+        name += std::string(name.empty() ? "" : " at ") + "scale " + scaleText(quarters);
     return name.empty() ? "the run" : name;
 }
 
@@ -220,15 +223,16 @@ Status checkPlannedTargets(const RunPlan& plan, const Recipe& recipe, const Argu
             targets.push_back({nineSliceFileFor(*a.output), "-o"});
     }
     std::vector<RunVariant> variants;
-    for (const int scale : plan.scales) {
+    for (const int quarters : plan.scales) {
         if (plan.states == 0 || plan.sheet) {
-            variants.push_back({assetSuffix("", scale, plan.nameScales),
-                                variantName(plan, recipe, scale, std::nullopt)});
+            variants.push_back({assetSuffixForQuarters("", quarters, plan.nameScales),
+                                variantName(plan, recipe, quarters, std::nullopt)});
             continue;
         }
         for (std::size_t s = 0; s < plan.states; ++s) {
-            variants.push_back({assetSuffix(recipe.states[s].name, scale, plan.nameScales),
-                                variantName(plan, recipe, scale, s)});
+            variants.push_back(
+                {assetSuffixForQuarters(recipe.states[s].name, quarters, plan.nameScales),
+                 variantName(plan, recipe, quarters, s)});
         }
     }
     if (const Status s = checkTargetCollisions(targets, variants); !s.ok())
@@ -325,23 +329,24 @@ std::string endOfFailure(const std::string& reason, const FileSet& written) {
     return reason + (reason.ends_with('.') ? " Nothing was written." : "; nothing was written");
 }
 
-// One run of the recipe at `scale`, in `state` when given, its saves kept in `frames` when given
-// (for a sprite sheet), then -o. Returns the exit status, having reported any failure.
-int runOnce(const Recipe& recipe, const Arguments& a, const std::filesystem::path& base, int scale,
-            const RunPlan& plan, std::optional<std::size_t> state,
+// One run of the recipe at `quarters` / 4 times the size, in `state` when given, its saves kept in
+// `frames` when given (for a sprite sheet), then -o. Returns the exit status, having reported any
+// failure.
+int runOnce(const Recipe& recipe, const Arguments& a, const std::filesystem::path& base,
+            int quarters, const RunPlan& plan, std::optional<std::size_t> state,
             std::vector<SheetCapture>* frames, const std::string& recipeName,
             const FileSet& written, std::ostream& err) {
     RunOptions options;
-    options.scale = scale;
+    options.scaleQuarters = quarters;
     options.baseFolder = base;
     AssetRun run;
     run.state = state;
-    run.fileSuffix =
-        plan.sheet ? assetSuffix("", scale, plan.nameScales)
-                   : assetSuffix(state ? recipe.states[*state].name : "", scale, plan.nameScales);
+    run.fileSuffix = plan.sheet ? assetSuffixForQuarters("", quarters, plan.nameScales)
+                                : assetSuffixForQuarters(state ? recipe.states[*state].name : "",
+                                                         quarters, plan.nameScales);
     run.sheetFrames = frames;
     const bool several = plan.states > 0 || plan.scales.size() > 1 || plan.nameScales;
-    const std::string where = several ? variantName(plan, recipe, scale, state) + ": " : "";
+    const std::string where = several ? variantName(plan, recipe, quarters, state) + ": " : "";
     RecipeRunner runner(std::move(options), std::move(run));
     if (const std::optional<StepFailure> failed = runner.run(recipe)) {
         err << kProgram << ": " << recipeName << ": " << where << "step " << failed->index << " ("
@@ -445,7 +450,7 @@ int runCommandLine(const std::vector<std::string>& args, std::istream& in, std::
         }
     }
     RunPlan plan;
-    plan.scales = a.scales.empty() ? std::vector<int>{a.scale} : a.scales;
+    plan.scales = a.scales.empty() ? std::vector<int>{a.scale * kQuartersPerUnit} : a.scales;
     plan.nameScales = !a.scales.empty();
     plan.sheet = a.sheet;
     plan.states = recipe.states.size();
@@ -459,11 +464,12 @@ int runCommandLine(const std::vector<std::string>& args, std::istream& in, std::
     }
     {
         std::vector<std::string> suffixes;
-        for (const int scale : plan.scales) {
+        for (const int quarters : plan.scales) {
             if (plan.states == 0 || plan.sheet)
-                suffixes.push_back(assetSuffix("", scale, plan.nameScales));
+                suffixes.push_back(assetSuffixForQuarters("", quarters, plan.nameScales));
             for (std::size_t st = 0; !plan.sheet && st < plan.states; ++st)
-                suffixes.push_back(assetSuffix(recipe.states[st].name, scale, plan.nameScales));
+                suffixes.push_back(
+                    assetSuffixForQuarters(recipe.states[st].name, quarters, plan.nameScales));
         }
         RunOptions options;
         options.baseFolder = base;
@@ -478,9 +484,9 @@ int runCommandLine(const std::vector<std::string>& args, std::istream& in, std::
     // name only once all of them are written, so that a failure anywhere leaves every file as
     // it was: leaving `written` without a commit removes them.
     FileSet written;
-    for (const int scale : plan.scales) {
+    for (const int quarters : plan.scales) {
         if (plan.states == 0) {
-            if (const int status = runOnce(recipe, a, base, scale, plan, std::nullopt, nullptr,
+            if (const int status = runOnce(recipe, a, base, quarters, plan, std::nullopt, nullptr,
                                            recipeName, written, err);
                 status != kExitSuccess)
                 return status;
@@ -489,7 +495,7 @@ int runCommandLine(const std::vector<std::string>& args, std::istream& in, std::
         std::vector<std::vector<SheetCapture>> frames(plan.sheet ? plan.states : 0);
         for (std::size_t s = 0; s < plan.states; ++s) {
             if (const int status =
-                    runOnce(recipe, a, base, scale, plan, s, plan.sheet ? &frames[s] : nullptr,
+                    runOnce(recipe, a, base, quarters, plan, s, plan.sheet ? &frames[s] : nullptr,
                             recipeName, written, err);
                 status != kExitSuccess)
                 return status;

@@ -23,7 +23,8 @@ struct Arguments {
     bool border = true;
     bool transparent = false;
     int scale = 1;
-    // --scales: one run per scale, the files of scale N named "@Nx"; empty without the option.
+    // --scales: one run per scale, in quarters (6 is 1.5x), the files of scale S other than 1
+    // named "@Sx" ("@1.5x", "@2x"); empty without the option.
     std::vector<int> scales;
     // --sheet: the states of a state set as one sprite sheet per save.
     bool sheet = false;

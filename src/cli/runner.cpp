@@ -123,20 +123,7 @@ bool shapeScalable(const ShapeStep& shape, int scale) {
 }
 
 ShapeStep scaledShape(const ShapeStep& shape, int scale) {
-    ShapeStep s = shape;
-    s.x1 *= scale;
-    s.y1 *= scale;
-    s.x2 *= scale;
-    s.y2 *= scale;
-    // The far corner's pixel becomes a block of scale x scale pixels: its last column and row
-    // are the outline's new far edge. With equal coordinates either point is the far one.
-    (s.x2 >= s.x1 ? s.x2 : s.x1) += scale - 1;
-    (s.y2 >= s.y1 ? s.y2 : s.y1) += scale - 1;
-    for (const ShapeParameterRow& row : shapeParameterTable()) {
-        if (row.scales)
-            s.parameters.set(row.parameter, s.parameters[row.parameter] * scale);
-    }
-    return s;
+    return scaledShapeByQuarters(shape, scale * kQuartersPerUnit);
 }
 
 RecipeRunner::RecipeRunner(RunOptions options) : options_(std::move(options)) {}
@@ -216,7 +203,7 @@ Status RecipeRunner::runOpen(const OpenStep& step) {
 
 Status RecipeRunner::runTexture(const TextureStep& step) {
     const std::string file = resolve(step.file);
-    if (options_.scale > 1)
+    if (options_.quarters() != kQuartersPerUnit)
         return loadScaledTexture(file);
     const Status loaded = editor_.loadTexture(FileSet::stagedFileFor(file));
     ui_.takeMessages();
@@ -234,7 +221,7 @@ Status RecipeRunner::loadScaledTexture(const std::string& file) {
     if (loaded.empty())
         return fileFailure(file, "The texture image has no pixels.");
     Image scaled;
-    if (const Status s = scaledTexture(loaded, options_.scale, scaled); !s.ok())
+    if (const Status s = scaledTextureByQuarters(loaded, options_.quarters(), scaled); !s.ok())
         return fileFailure(file, s.message());
     loaded.clear();
     editor_.placeTexture(std::move(scaled));
@@ -259,12 +246,13 @@ Status RecipeRunner::runColorize(const ColorizeStep& step) {
 
 Status RecipeRunner::runShape(const ShapeStep& step) {
     // A recipe's shapes always pass; a step built by other code is held to the same bounds.
-    if (!shapeScalable(step, options_.scale)) {
+    const int quarters = options_.quarters();
+    if (!shapeScalable(step, 1) || quarters < kMinScaleQuarters || quarters > kMaxScaleQuarters) {
         return Status::failure("the shape's points, depth and radius must lie within +-" +
                                std::to_string(kMaxRecipeCoordinate) + " and the scale be 1.." +
                                std::to_string(kMaxScale));
     }
-    const ShapeStep s = scaledShape(step, options_.scale);
+    const ShapeStep s = scaledShapeByQuarters(step, quarters);
     const Status rendered = editor_.renderDrag(s.parameters, s.x1, s.y1, s.x2, s.y2);
     ui_.takeMessages();
     return rendered;
@@ -334,32 +322,12 @@ Status RecipeRunner::capture(const std::string& file, bool border, bool transpar
 }
 
 Status scaledTexture(const Image& texture, int scale, Image& scaled) {
-    // Worked out in 64 bits: a texture within the image bound can be wider than int allows once
-    // scaled.
-    const std::int64_t width = std::int64_t{texture.width()} * scale;
-    const std::int64_t height = std::int64_t{texture.height()} * scale;
+    // Out of range, any scale is named as it was given; in range it is a whole number of quarters.
     if (scale < 1 || scale > kMaxScale) {
         return Status::failure("a texture is scaled 1 to " + std::to_string(kMaxScale) +
                                " times, not " + std::to_string(scale));
     }
-    if (!imageSizeAllowed(width, height)) {
-        return Status::failure(
-            "the texture is " + std::to_string(texture.width()) + " x " +
-            std::to_string(texture.height()) + " pixels; scaled " + std::to_string(scale) +
-            " times it would be " + std::to_string(width) + " x " + std::to_string(height) +
-            ", more than the " + std::to_string(kMaxImageBytes >> 20) + " MiB an image may have.");
-    }
-    Image result(static_cast<int>(width), static_cast<int>(height), 0);
-    for (int y = 0; y < result.height(); ++y) {
-        const std::uint8_t* source = texture.row(y / scale);
-        std::uint8_t* out = result.row(y);
-        for (int x = 0; x < texture.width(); ++x) {
-            for (int k = 0; k < scale; ++k, out += 3)
-                std::memcpy(out, source + 3 * x, 3);
-        }
-    }
-    scaled = std::move(result);
-    return Status::success();
+    return scaledTextureByQuarters(texture, scale * kQuartersPerUnit, scaled);
 }
 
 Status RecipeRunner::save(const std::string& file, bool border, bool transparent) {

@@ -10,6 +10,7 @@
 #include "base/image.h"
 #include "base/status.h"
 #include "cli/asset_set.h"
+#include "cli/scale.h"
 #include "recipe/steps.h"
 #include "render/nine_slice.h"
 #include "render/shape_geometry.h"
@@ -55,6 +56,11 @@ struct RunOptions {
     std::filesystem::path baseFolder;
     // 1..kMaxScale; see scaledShape. Textures are scaled with the picture (scaledTexture).
     int scale = 1;
+    // When not 0, the scale in quarters (kMinScaleQuarters..kMaxScaleQuarters), in place of
+    // `scale`: 6 draws at 1.5 times the size (scaledShapeByQuarters).
+    int scaleQuarters = 0;
+
+    int quarters() const { return scaleQuarters != 0 ? scaleQuarters : scale * kQuartersPerUnit; }
 };
 
 // Which run of a scale set or state set this is.
@@ -76,7 +82,8 @@ struct StepFailure {
 
 // A shape drawn `scale` times larger: coordinates, depth and radius multiplied by `scale`, and
 // the far corner (the larger coordinate of the two points, per axis) moved on by scale - 1, so
-// that the outline covers exactly `scale` times as many pixels across and down.
+// that the outline covers exactly `scale` times as many pixels across and down; the whole
+// scales of scaledShapeByQuarters.
 // Only for a shape and scale that shapeScalable accepts, which keeps every scaled value far
 // inside int.
 ShapeStep scaledShape(const ShapeStep& shape, int scale);
