@@ -1,16 +1,12 @@
 #include "cli/asset_set.h"
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <system_error>
 
 #include "base/shown_text.h"
-#include "codecs/bmp.h"
-#include "codecs/picture_file.h"
-#include "codecs/png.h"
-#include "codecs/webp.h"
+#include "cli/atlas.h"
 #include "recipe/steps.h"
 
 namespace quorix::cli {
@@ -29,6 +25,13 @@ std::string withSuffix(const std::string& file, const std::string& suffix) {
     // Save names always end in an extension; a name without one takes the suffix at its end.
     const std::size_t at = dot == std::string::npos || dot < nameStart ? file.size() : dot;
     return file.substr(0, at) + suffix + file.substr(at);
+}
+
+std::string plannedFileName(const BaseTarget& target, const std::string& suffix) {
+    const std::string file = withSuffix(target.file, suffix);
+    if (target.extension.empty())
+        return file;
+    return std::filesystem::path(file).replace_extension(target.extension).string();
 }
 
 namespace {
@@ -79,7 +82,7 @@ Status checkTargetCollisions(const std::vector<BaseTarget>& targets,
         std::map<std::string, Writer> written;
         for (std::size_t v = 0; v < variants.size(); ++v) {
             for (std::size_t t = 0; t < targets.size(); ++t) {
-                const std::string file = withSuffix(targets[t].file, variants[v].suffix);
+                const std::string file = plannedFileName(targets[t], variants[v].suffix);
                 const auto [it, added] = written.emplace(fileIdentity(file), Writer{t, v});
                 if (added || it->second.variant == v)
                     continue;
@@ -108,7 +111,7 @@ Status checkReadsAgainstWrites(const std::vector<BaseTarget>& targets,
             return Status::success();
         for (const RunVariant& variant : variants) {
             for (const BaseTarget& target : targets) {
-                const std::string file = withSuffix(target.file, variant.suffix);
+                const std::string file = plannedFileName(target, variant.suffix);
                 const auto it = read.find(fileIdentity(file));
                 if (it == read.end())
                     continue;
@@ -127,42 +130,7 @@ Status checkReadsAgainstWrites(const std::vector<BaseTarget>& targets,
 
 Status writeSheet(const std::string& file, const std::vector<const SheetFrame*>& frames,
                   bool transparent, const std::uint8_t fill[4]) {
-    int frameWidth = 0;
-    int frameHeight = 0;
-    for (const SheetFrame* f : frames) {
-        frameWidth = std::max(frameWidth, f->width);
-        frameHeight = std::max(frameHeight, f->height);
-    }
-    const std::int64_t width =
-        static_cast<std::int64_t>(frameWidth) * static_cast<std::int64_t>(frames.size());
-    if (frames.empty() || width > kMaxRecipeCoordinate) {
-        return Status::failure(shownFileName(file) + ": a sprite sheet of " +
-                               std::to_string(frames.size()) + " frames " +
-                               std::to_string(frameWidth) + " pixels wide is too wide");
-    }
-    const RowFormat format = transparent ? RowFormat::Bgra : RowFormat::Bgr;
-    const int bytes = bytesPerPixel(format);
-    const RowSource rows = [&](int y, std::uint8_t* out) {
-        for (const SheetFrame* f : frames) {
-            for (int x = 0; x < frameWidth; ++x, out += bytes) {
-                const std::uint8_t* p =
-                    x < f->width && y < f->height
-                        ? f->bgra.data() + (static_cast<std::size_t>(y) * f->width + x) * 4
-                        : fill;
-                std::memcpy(out, p, static_cast<std::size_t>(bytes));
-            }
-        }
-    };
-    const int w = static_cast<int>(width);
-    switch (*exportFormatForName(file)) {
-        case ExportFormat::Png:
-            return writePngFile(file, w, frameHeight, rows, format);
-        case ExportFormat::Webp:
-            return writeWebpFile(file, w, frameHeight, rows, format);
-        case ExportFormat::Bmp:
-            break;
-    }
-    return writeBmpFile(file, w, frameHeight, rows);
+    return writeSheetLaidOut(file, frames, sheetLayoutFor(frames, 0, 0), transparent, fill);
 }
 
 }  // namespace quorix::cli

@@ -24,7 +24,13 @@ std::string withSuffix(const std::string& file, const std::string& suffix);
 struct BaseTarget {
     std::string file;
     std::string writer;  // "step 3 (save)", "-o"
+    // Non-empty: the file written is named after the picture, its extension replaced by this
+    // one once the suffix is in place ("b@2x.png" gives "b@2x.atlas.json").
+    std::string extension;
 };
+
+// The file `target` names in a run with `suffix`.
+std::string plannedFileName(const BaseTarget& target, const std::string& suffix);
 
 // One run of the recipe: its suffix, and how it is named in messages ("scale 2", "state hover").
 struct RunVariant {

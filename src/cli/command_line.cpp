@@ -15,6 +15,7 @@
 #include "base/version.h"
 #include "base/worker_pool.h"
 #include "cli/asset_set.h"
+#include "cli/atlas.h"
 #include "cli/runner.h"
 #include "codecs/file_io.h"
 #include "recipe/limits.h"
@@ -29,11 +30,13 @@ constexpr const char* kProgram = "quorix-render";
 
 constexpr const char* kUsage =
     "Usage: quorix-render RECIPE [-o OUT] [--no-border] [--transparent] [--scale N]\n"
-    "                     [--scales LIST] [--sheet] [--nine-slice]\n";
+    "                     [--scales LIST] [--sheet [--padding N] [--extrude E]]\n"
+    "                     [--nine-slice]\n";
 
 constexpr const char* kHelp =
     "Usage: quorix-render RECIPE [-o OUT] [--no-border] [--transparent] [--scale N]\n"
-    "                     [--scales LIST] [--sheet] [--nine-slice]\n"
+    "                     [--scales LIST] [--sheet [--padding N] [--extrude E]]\n"
+    "                     [--nine-slice]\n"
     "\n"
     "Renders a recipe: a JSON file of the steps a user takes in the Quorix window\n"
     "(new, open, texture, color, colorize, shape, undo, redo, save, and defaults for the\n"
@@ -62,7 +65,14 @@ constexpr const char* kHelp =
     "                  edge, depth and radius to the nearest whole pixel, ties to even.\n"
     "                  Not together with --scale.\n"
     "  --sheet         for a recipe with states: each save writes one sprite sheet of\n"
-    "                  every state, left to right, instead of one file per state.\n"
+    "                  every state, left to right, instead of one file per state, and\n"
+    "                  beside it NAME.atlas.json (each frame's state, rectangle and,\n"
+    "                  with nine-slice, insets) and NAME.sprites.json (the frames in\n"
+    "                  the JSON hash layout that sprite tools read).\n"
+    "  --padding N     with --sheet: N pixels (0..64) between the frames and at the\n"
+    "                  sheet's edges, transparent in a transparent sheet.\n"
+    "  --extrude E     with --sheet: repeat each frame's edge pixels E pixels out into\n"
+    "                  the padding (E <= N), against filtering seams.\n"
     "  --nine-slice    with -o: also write the last shape's nine-slice insets, the\n"
     "                  columns and rows at each side that must not stretch, as\n"
     "                  {\"left\": L, \"top\": T, \"right\": R, \"bottom\": B} to OUT's name\n"
@@ -124,6 +134,21 @@ Status readRecipeText(const std::string& recipe, std::istream& in, std::string& 
     return Status::success();
 }
 
+// The value of --padding or --extrude: a whole number of pixels 0..kMaxSheetPadding.
+Status parseSheetPixels(const std::string& option, const std::string& value, int& pixels) {
+    const bool digits =
+        !value.empty() && value.size() <= 2 &&
+        std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const int parsed = digits ? std::stoi(value) : -1;
+    if (parsed < 0 || parsed > kMaxSheetPadding) {
+        return Status::failure(option + " must be a whole number of pixels from 0 to " +
+                               std::to_string(kMaxSheetPadding) + ", got \"" + shownText(value) +
+                               "\"");
+    }
+    pixels = parsed;
+    return Status::success();
+}
+
 // --scale and --scales do not mix: --scale N keeps the plain names, --scales names by scale.
 Status checkAssetArguments(const Arguments& a, const std::vector<std::string>& args) {
     // Options end at "--"; a recipe named "--scale" after it is no option.
@@ -133,17 +158,35 @@ Status checkAssetArguments(const Arguments& a, const std::vector<std::string>& a
         return Status::failure("--scale and --scales cannot be given together: --scales " +
                                std::string("1,S names the files of scale S \"@Sx\""));
     }
-    if (a.sheet && a.nineSlice) {
+    if (a.sheet && a.nineSlice && a.output && isNinePatchName(*a.output)) {
         return Status::failure(
-            "--nine-slice and --sheet cannot be given together: a sprite sheet's frames are "
-            "sliced one by one, so save the states as files of their own");
+            "a sprite sheet cannot be a nine-patch: with --sheet the frames' insets go into the "
+            "sheet's atlas, so name -o without .9");
+    }
+    if (!a.sheet && (a.padding > 0 || a.extrude > 0))
+        return Status::failure("--padding and --extrude apply only with --sheet");
+    if (a.extrude > a.padding) {
+        return Status::failure("--extrude " + std::to_string(a.extrude) +
+                               " is more than --padding " + std::to_string(a.padding) +
+                               ": the repeated edge pixels lie in the padding");
     }
     return Status::success();
 }
 
-// The nine-slice files of a run are named after its pictures, with .json for the extension; a
-// recipe is a .json file too. None of them may be the recipe itself, for any scale or state
-// suffix, which is checked before anything runs.
+// The .json files written beside a picture: with --sheet the sheet's two atlas descriptions,
+// else the nine-slice insets when asked for and the picture is not a nine-patch.
+std::vector<std::string> descriptionFiles(const Arguments& a, bool nineSlice,
+                                          const std::string& picture) {
+    if (a.sheet)
+        return {atlasFileFor(picture), spritesFileFor(picture)};
+    if (nineSlice && !isNinePatchName(picture))
+        return {nineSliceFileFor(picture)};
+    return {};
+}
+
+// The nine-slice files and sheet atlases of a run are named after its pictures, with .json for
+// the extension; a recipe is a .json file too. None of them may be the recipe itself, for any scale
+// or state suffix, which is checked before anything runs.
 Status checkNineSliceFiles(const Arguments& a, const Recipe& recipe, const RecipeRunner& runner,
                            const std::vector<std::string>& suffixes) {
     if (a.recipe == "-")
@@ -152,22 +195,25 @@ Status checkNineSliceFiles(const Arguments& a, const Recipe& recipe, const Recip
         std::error_code error;
         return std::filesystem::equivalent(json, a.recipe, error) && !error;
     };
-    auto problem = [](const std::string& what, const std::string& json) {
-        return Status::failure(what + ": the nine-slice file " + shownFileName(json) +
+    auto problem = [&a](const std::string& what, const std::string& json) {
+        return Status::failure(what + ": the " + (a.sheet ? "atlas file " : "nine-slice file ") +
+                               shownFileName(json) +
                                " would replace the recipe; give the picture another name");
     };
     for (const std::string& suffix : suffixes) {
         for (std::size_t i = 0; i < recipe.steps.size(); ++i) {
             const auto* save = std::get_if<SaveStep>(&recipe.steps[i]);
-            if (save == nullptr || !save->nineSlice || isNinePatchName(save->file))
+            if (save == nullptr)
                 continue;
-            const std::string json =
-                nineSliceFileFor(withSuffix(runner.resolve(save->file), suffix));
-            if (sameFile(json))
-                return problem("step " + std::to_string(i) + " (save)", json);
+            for (const std::string& json : descriptionFiles(
+                     a, save->nineSlice, withSuffix(runner.resolve(save->file), suffix))) {
+                if (sameFile(json))
+                    return problem("step " + std::to_string(i) + " (save)", json);
+            }
         }
-        if (a.output && a.nineSlice && !isNinePatchName(*a.output)) {
-            const std::string json = nineSliceFileFor(withSuffix(*a.output, suffix));
+        for (const std::string& json :
+             a.output ? descriptionFiles(a, a.nineSlice, withSuffix(*a.output, suffix))
+                      : std::vector<std::string>{}) {
             if (sameFile(json))
                 return problem("-o", json);
         }
@@ -194,6 +240,19 @@ std::string variantName(const RunPlan& plan, const Recipe& recipe, int quarters,
     return name.empty() ? "the run" : name;
 }
 
+// The files one save or -o writes in a run: the picture or sheet, and the descriptions beside
+// it (see descriptionFiles).
+void addTargets(std::vector<BaseTarget>& targets, const RunPlan& plan, bool nineSlice,
+                const std::string& file, const std::string& writer) {
+    targets.push_back({file, writer, ""});
+    if (plan.sheet) {
+        targets.push_back({file, writer, ".atlas.json"});
+        targets.push_back({file, writer, ".sprites.json"});
+    } else if (nineSlice && !isNinePatchName(file)) {
+        targets.push_back({nineSliceFileFor(file), writer, ""});
+    }
+}
+
 // Every file name of every run, checked before anything is written: no two runs write one file,
 // and no run writes a file that the runs read.
 Status checkPlannedTargets(const RunPlan& plan, const Recipe& recipe, const Arguments& a,
@@ -208,20 +267,15 @@ Status checkPlannedTargets(const RunPlan& plan, const Recipe& recipe, const Argu
         const std::string step = "step " + std::to_string(i) + " (";
         if (const auto* save = std::get_if<SaveStep>(&recipe.steps[i])) {
             const std::string file = resolved(save->file);
-            targets.push_back({file, step + "save)"});
-            if (save->nineSlice && !isNinePatchName(file))
-                targets.push_back({nineSliceFileFor(file), step + "save)"});
+            addTargets(targets, plan, save->nineSlice, file, step + "save)");
         } else if (const auto* open = std::get_if<OpenStep>(&recipe.steps[i])) {
             sources.push_back({resolved(open->file), step + "open)"});
         } else if (const auto* texture = std::get_if<TextureStep>(&recipe.steps[i])) {
             sources.push_back({resolved(texture->file), step + "texture)"});
         }
     }
-    if (a.output) {
-        targets.push_back({*a.output, "-o"});
-        if (a.nineSlice && !isNinePatchName(*a.output))
-            targets.push_back({nineSliceFileFor(*a.output), "-o"});
-    }
+    if (a.output)
+        addTargets(targets, plan, a.nineSlice, *a.output, "-o");
     std::vector<RunVariant> variants;
     for (const int quarters : plan.scales) {
         if (plan.states == 0 || plan.sheet) {
@@ -270,6 +324,13 @@ Status parseArguments(const std::vector<std::string>& args, Arguments& parsed) {
                 return s;
         } else if (isOption && arg == "--nine-slice") {
             a.nineSlice = true;
+        } else if (isOption && (arg == "--padding" || arg == "--extrude")) {
+            if (i + 1 == args.size())
+                return Status::failure(arg + " needs a value");
+            if (const Status s =
+                    parseSheetPixels(arg, args[++i], arg == "--padding" ? a.padding : a.extrude);
+                !s.ok())
+                return s;
         } else if (isOption && (arg == "-o" || arg == "--scale")) {
             if (i + 1 == args.size())
                 return Status::failure(arg + " needs a value");
@@ -356,7 +417,8 @@ int runOnce(const Recipe& recipe, const Arguments& a, const std::filesystem::pat
     }
     if (a.output) {
         const std::string file = withSuffix(*a.output, runner.fileSuffix());
-        const Status s = frames != nullptr ? runner.capture(file, a.border, a.transparent, *frames)
+        const Status s = frames != nullptr ? runner.capture(file, a.border, a.transparent, *frames,
+                                                            a.nineSlice, *a.output)
                          : a.nineSlice     ? runner.saveNineSlice(file, a.border, a.transparent)
                                            : runner.save(file, a.border, a.transparent);
         if (!s.ok()) {
@@ -368,16 +430,48 @@ int runOnce(const Recipe& recipe, const Arguments& a, const std::filesystem::pat
     return kExitSuccess;
 }
 
-// Writes the sprite sheets of one scale: frames[state][save], every state having run the same
-// saves in the same order.
-int writeSheets(const std::vector<std::vector<SheetCapture>>& frames, const FileSet& written,
+// The atlas frames of one sheet: each state's name, its picture's name without --sheet, and its
+// insets moved into the frame's cell (a smaller picture lies at the cell's top-left corner, so
+// the cell's extra columns and rows add to the right and bottom insets).
+std::vector<AtlasFrame> atlasFrames(const Recipe& recipe,
+                                    const std::vector<std::vector<SheetCapture>>& frames,
+                                    std::size_t save, const SheetLayout& layout) {
+    std::vector<AtlasFrame> atlas;
+    for (std::size_t s = 0; s < frames.size(); ++s) {
+        const SheetCapture& c = frames[s][save];
+        AtlasFrame f;
+        f.state = recipe.states[s].name;
+        f.key = std::filesystem::path(withSuffix(c.baseFile, assetSuffix(f.state, 1, false)))
+                    .filename()
+                    .string();
+        if (c.insets) {
+            f.insets = *c.insets;
+            f.insets->right += layout.cellWidth - c.frame.width;
+            f.insets->bottom += layout.cellHeight - c.frame.height;
+        }
+        atlas.push_back(std::move(f));
+    }
+    return atlas;
+}
+
+// Writes the sprite sheets of one scale, each with its atlas: frames[state][save], every state
+// having run the same saves in the same order.
+int writeSheets(const Recipe& recipe, const Arguments& a, int quarters,
+                const std::vector<std::vector<SheetCapture>>& frames, const FileSet& written,
                 std::ostream& err) {
     for (std::size_t save = 0; save < frames.front().size(); ++save) {
         std::vector<const SheetFrame*> sheet;
         const SheetCapture& first = frames.front()[save];
+        AtlasSheet described;
+        std::vector<AtlasFrame> atlas;
         try {
             for (const std::vector<SheetCapture>& state : frames)
                 sheet.push_back(&state[save].frame);
+            described.file = first.file;
+            described.quarters = quarters;
+            described.transparent = first.transparent;
+            described.layout = sheetLayoutFor(sheet, a.padding, a.extrude);
+            atlas = atlasFrames(recipe, frames, save, described.layout);
         } catch (const std::bad_alloc&) {
             err << kProgram << ": "
                 << endOfFailure(shownFileName(first.file) +
@@ -386,8 +480,11 @@ int writeSheets(const std::vector<std::vector<SheetCapture>>& frames, const File
                 << '\n';
             return kExitStepFailed;
         }
-        if (const Status s = writeSheet(first.file, sheet, first.transparent, first.fill);
-            !s.ok()) {
+        Status s =
+            writeSheetLaidOut(first.file, sheet, described.layout, first.transparent, first.fill);
+        if (s.ok())
+            s = writeAtlasFiles(described, atlas);
+        if (!s.ok()) {
             err << kProgram << ": " << endOfFailure(s.message(), written) << '\n';
             return kExitStepFailed;
         }
@@ -440,11 +537,10 @@ int runCommandLine(const std::vector<std::string>& args, std::istream& in, std::
     if (a.sheet) {
         for (std::size_t i = 0; i < recipe.steps.size(); ++i) {
             const auto* save = std::get_if<SaveStep>(&recipe.steps[i]);
-            if (save != nullptr && save->nineSlice) {
+            if (save != nullptr && save->nineSlice && isNinePatchName(save->file)) {
                 err << kProgram << ": " << recipeName << ": step " << i
-                    << " (save): \"nine_slice\" and --sheet cannot be used together: a sprite "
-                       "sheet's frames are sliced one by one, so save the states as files of "
-                       "their own\n";
+                    << " (save): a sprite sheet cannot be a nine-patch: with --sheet the "
+                       "frames' insets go into the sheet's atlas, so name the file without .9\n";
                 return kExitUsage;
             }
         }
@@ -501,7 +597,8 @@ int runCommandLine(const std::vector<std::string>& args, std::istream& in, std::
                 return status;
         }
         if (plan.sheet) {
-            if (const int status = writeSheets(frames, written, err); status != kExitSuccess)
+            if (const int status = writeSheets(recipe, a, quarters, frames, written, err);
+                status != kExitSuccess)
                 return status;
         }
     }

@@ -28,6 +28,10 @@ struct Arguments {
     std::vector<int> scales;
     // --sheet: the states of a state set as one sprite sheet per save.
     bool sheet = false;
+    // --padding, --extrude: pixels between a sheet's frames and at its edges, and how many of
+    // them repeat the frames' edge pixels (extrude <= padding <= kMaxSheetPadding).
+    int padding = 0;
+    int extrude = 0;
     bool nineSlice = false;  // with -o: the nine-slice insets too
     bool help = false;
     bool version = false;

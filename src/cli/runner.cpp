@@ -270,25 +270,37 @@ Status RecipeRunner::runRedo() {
 
 Status RecipeRunner::runSave(const SaveStep& step) {
     const std::string file = withSuffix(resolve(step.file), run_.fileSuffix);
-    if (run_.sheetFrames != nullptr)
-        return capture(file, step.border, step.transparent, *run_.sheetFrames);
+    if (run_.sheetFrames != nullptr) {
+        return capture(file, step.border, step.transparent, *run_.sheetFrames, step.nineSlice,
+                       resolve(step.file));
+    }
     if (step.nineSlice)
         return saveNineSlice(file, step.border, step.transparent);
     return save(file, step.border, step.transparent);
 }
 
 Status RecipeRunner::capture(const std::string& file, bool border, bool transparent,
-                             std::vector<SheetCapture>& frames) {
+                             std::vector<SheetCapture>& frames, bool nineSlice,
+                             const std::string& baseFile) {
     if (const auto problem = saveTargetProblem("the file", file, transparent))
         return Status::failure(*problem);
     const Document& document = editor_.document();
     if (!document.UsedRect.hasContent())
         return fileFailure(file, kEmptyPicture);
+    std::optional<NineSliceInsets> insets;
+    if (nineSlice) {
+        NineSlice slice;
+        if (const Status s = nineSliceOf(file, border, slice); !s.ok())
+            return s;
+        insets = slice.fixed;
+    }
     const bool alpha = transparent && *exportFormatForName(file) != ExportFormat::Bmp;
     try {
         const ExportLayout layout = exportLayout(document, border);
         SheetCapture kept;
         kept.file = file;
+        kept.baseFile = baseFile.empty() ? file : baseFile;
+        kept.insets = insets;
         kept.transparent = alpha;
         const ColorWord back = document.BackColor;
         kept.fill[0] = static_cast<std::uint8_t>(blueOf(back));
@@ -357,11 +369,7 @@ bool isNinePatchName(const std::string& picture) {
     });
 }
 
-Status RecipeRunner::saveNineSlice(const std::string& file, bool border, bool transparent) {
-    if (const auto problem = saveTargetProblem("the file", file, transparent))
-        return Status::failure(*problem);
-    if (!editor_.document().UsedRect.hasContent())
-        return fileFailure(file, kEmptyPicture);
+Status RecipeRunner::nineSliceOf(const std::string& file, bool border, NineSlice& slice) const {
     const DrawnShape* button = editor_.newestShape();
     if (button == nullptr) {
         return fileFailure(file,
@@ -371,13 +379,26 @@ Status RecipeRunner::saveNineSlice(const std::string& file, bool border, bool tr
     const ExportLayout layout = exportLayout(editor_.document(), border);
     RenderSettings drawn;
     captureRenderSettings(drawn, button->parameters);
-    const std::optional<NineSlice> slice =
+    const std::optional<NineSlice> found =
         nineSliceFor(shapeGeometry(drawn, button->x1, button->y1, button->x2, button->y2), layout);
-    if (!slice) {
+    if (!found) {
         return fileFailure(file,
                            "the last shape has no middle that stretches: it must be wider and "
                            "taller than twice its depth or corner radius and lie in the picture.");
     }
+    slice = *found;
+    return Status::success();
+}
+
+Status RecipeRunner::saveNineSlice(const std::string& file, bool border, bool transparent) {
+    if (const auto problem = saveTargetProblem("the file", file, transparent))
+        return Status::failure(*problem);
+    if (!editor_.document().UsedRect.hasContent())
+        return fileFailure(file, kEmptyPicture);
+    NineSlice found;
+    if (const Status s = nineSliceOf(file, border, found); !s.ok())
+        return s;
+    const std::optional<NineSlice> slice = found;
     if (isNinePatchName(file))
         return writeNinePatch(file, border, transparent, *slice);
 

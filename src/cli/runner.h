@@ -45,7 +45,10 @@ class HeadlessInterface final : public UserInterface {
 
 // A save's picture kept for a sprite sheet, with the file the sheet goes to.
 struct SheetCapture {
-    std::string file;  // resolved, with the run's suffix
+    std::string file;      // resolved, with the run's suffix
+    std::string baseFile;  // resolved, without it: the frame's name in the sheet's atlas
+    // With nine-slice asked for: the last shape's fixed insets in pixels of `frame`.
+    std::optional<NineSliceInsets> insets;
     bool transparent = false;
     std::uint8_t fill[4] = {0, 0, 0, 0};  // the background: blue, green, red, alpha
     SheetFrame frame;
@@ -123,9 +126,12 @@ class RecipeRunner {
     // says no format or a transparent BMP is asked for.
     Status save(const std::string& file, bool border, bool transparent = false);
 
-    // Keeps the picture a save would write as a frame of a sprite sheet, with the same checks.
+    // Keeps the picture a save would write as a frame of a sprite sheet, with the same checks;
+    // with `nineSlice` its insets too, checked as saveNineSlice checks them. `baseFile`: the
+    // name without the run's suffix (empty: `file`).
     Status capture(const std::string& file, bool border, bool transparent,
-                   std::vector<SheetCapture>& frames);
+                   std::vector<SheetCapture>& frames, bool nineSlice = false,
+                   const std::string& baseFile = "");
 
     // What this run inserts before the extension of the files it writes.
     const std::string& fileSuffix() const { return run_.fileSuffix; }
@@ -154,6 +160,8 @@ class RecipeRunner {
 
     Status writeNinePatch(const std::string& file, bool border, bool transparent,
                           const NineSlice& slice);
+    // The nine-slice of the last shape drawn, for the picture `file` (named in a failure).
+    Status nineSliceOf(const std::string& file, bool border, NineSlice& slice) const;
 
     RunOptions options_;
     AssetRun run_;

@@ -887,7 +887,10 @@ TEST(StateFiles, TheSheetHoldsEveryStateInEqualFramesLeftToRight) {
     TempDir sheets;
     const RunResult r = runIn(sheets, kSheetRecipe, {"--scales", "1,2", "--sheet"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(listFolder(sheets.path()), (std::vector<std::string>{"b.bmp", "b@2x.bmp", "r.json"}));
+    EXPECT_EQ(
+        listFolder(sheets.path()),
+        (std::vector<std::string>{"b.atlas.json", "b.bmp", "b.sprites.json", "b@2x.atlas.json",
+                                  "b@2x.bmp", "b@2x.sprites.json", "r.json"}));
     for (const char* suffix : {"", "@2x"}) {
         SCOPED_TRACE(suffix);
         const Image sheet = readBmp(sheets.file(std::string("b") + suffix + ".bmp"));
