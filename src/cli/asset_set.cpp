@@ -128,6 +128,41 @@ Status checkReadsAgainstWrites(const std::vector<BaseTarget>& targets,
     return Status::success();
 }
 
+Status checkPlannedFiles(const std::vector<PlannedFile>& files,
+                         const std::vector<ReadSource>& sources) {
+    try {
+        std::map<std::string, std::size_t> written;
+        for (std::size_t f = 0; f < files.size(); ++f) {
+            const PlannedFile& file = files[f];
+            const auto [it, added] = written.emplace(fileIdentity(file.file), f);
+            const PlannedFile& first = files[it->second];
+            if (added || (first.run == file.run && first.source == file.source))
+                continue;
+            const std::string reason =
+                first.run == file.run
+                    ? ": two pictures cannot share one file; rename one"
+                    : ": no run replaces the picture of another scale or state; rename one";
+            return Status::failure(shownFileName(file.file) + " would be written by " +
+                                   first.writer + " for " + first.runName + " and by " +
+                                   file.writer + " for " + file.runName + reason);
+        }
+        for (const ReadSource& source : sources) {
+            const auto it = written.find(fileIdentity(source.file));
+            if (it == written.end())
+                continue;
+            const PlannedFile& writer = files[it->second];
+            return Status::failure(
+                shownFileName(writer.file) + " would be written by " + writer.writer + " for " +
+                writer.runName + " and is read by " + source.reader +
+                ": every state and scale starts from the same files, so none may write a file "
+                "that a run reads; rename one");
+        }
+    } catch (const std::bad_alloc&) {
+        return Status::failure("there is not enough memory to check the output names");
+    }
+    return Status::success();
+}
+
 Status writeSheet(const std::string& file, const std::vector<const SheetFrame*>& frames,
                   bool transparent, const std::uint8_t fill[4]) {
     return writeSheetLaidOut(file, frames, sheetLayoutFor(frames, 0, 0), transparent, fill);

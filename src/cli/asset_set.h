@@ -59,6 +59,21 @@ Status checkReadsAgainstWrites(const std::vector<BaseTarget>& targets,
                                const std::vector<RunVariant>& variants,
                                const std::vector<ReadSource>& sources);
 
+// One file that one run writes, named in full: for names that are not a target with a suffix.
+struct PlannedFile {
+    std::string file;
+    std::string writer;   // "step 3 (save)", "-o", "--ios"
+    std::size_t run = 0;  // which run writes it: files of one run may share a name...
+    std::string runName;  // "state \"hover\" at scale 1.5"
+    // ...when they are the same picture: empty, or the same source in both (a save's file); two
+    // sources of one run sharing a name are refused.
+    std::string source;
+};
+
+// checkTargetCollisions and checkReadsAgainstWrites over files named in full.
+Status checkPlannedFiles(const std::vector<PlannedFile>& files,
+                         const std::vector<ReadSource>& sources);
+
 // One state's picture of one save, kept for a sprite sheet: width x height pixels of blue,
 // green, red and alpha (255 throughout for an opaque save).
 struct SheetFrame {

@@ -163,6 +163,20 @@ Status checkAssetArguments(const Arguments& a, const std::vector<std::string>& a
             "a sprite sheet cannot be a nine-patch: with --sheet the frames' insets go into the "
             "sheet's atlas, so name -o without .9");
     }
+    const PlatformOptions& p = a.platform;
+    if (a.sheet && (!p.android.empty() || !p.ios.empty() || !p.css.empty())) {
+        return Status::failure(
+            "--android, --ios and --css apply to pictures, not to sprite "
+            "sheets: leave out --sheet");
+    }
+    const bool scaleOne = a.scales.empty() ? a.scale == 1
+                                           : std::find(a.scales.begin(), a.scales.end(),
+                                                       kQuartersPerUnit) != a.scales.end();
+    if (!p.css.empty() && !scaleOne) {
+        return Status::failure(
+            "--css needs the pictures of scale 1, whose pixels are CSS "
+            "pixels: add 1 to --scales");
+    }
     if (!a.sheet && (a.padding > 0 || a.extrude > 0))
         return Status::failure("--padding and --extrude apply only with --sheet");
     if (a.extrude > a.padding) {
@@ -225,9 +239,15 @@ Status checkNineSliceFiles(const Arguments& a, const Recipe& recipe, const Recip
 // sprite sheet, whose frames are the states).
 struct RunPlan {
     std::vector<int> scales;  // in quarters
+    // The scales asked for: a run at any other scale is for platform copies only.
+    std::vector<int> ownScales;
     bool nameScales = false;
     bool sheet = false;
     std::size_t states = 0;  // of the recipe; 0: no state set
+
+    bool writesOwnFiles(int quarters) const {
+        return std::find(ownScales.begin(), ownScales.end(), quarters) != ownScales.end();
+    }
 };
 
 std::string variantName(const RunPlan& plan, const Recipe& recipe, int quarters,
@@ -253,29 +273,8 @@ void addTargets(std::vector<BaseTarget>& targets, const RunPlan& plan, bool nine
     }
 }
 
-// Every file name of every run, checked before anything is written: no two runs write one file,
-// and no run writes a file that the runs read.
-Status checkPlannedTargets(const RunPlan& plan, const Recipe& recipe, const Arguments& a,
-                           const std::filesystem::path& base) {
-    const auto resolved = [&base](const std::string& name) {
-        const std::filesystem::path file(name);
-        return file.is_absolute() || base.empty() ? name : (base / file).string();
-    };
-    std::vector<BaseTarget> targets;
-    std::vector<ReadSource> sources;
-    for (std::size_t i = 0; i < recipe.steps.size(); ++i) {
-        const std::string step = "step " + std::to_string(i) + " (";
-        if (const auto* save = std::get_if<SaveStep>(&recipe.steps[i])) {
-            const std::string file = resolved(save->file);
-            addTargets(targets, plan, save->nineSlice, file, step + "save)");
-        } else if (const auto* open = std::get_if<OpenStep>(&recipe.steps[i])) {
-            sources.push_back({resolved(open->file), step + "open)"});
-        } else if (const auto* texture = std::get_if<TextureStep>(&recipe.steps[i])) {
-            sources.push_back({resolved(texture->file), step + "texture)"});
-        }
-    }
-    if (a.output)
-        addTargets(targets, plan, a.nineSlice, *a.output, "-o");
+// The runs in the order they run: per scale, every state (one run for a sheet or no states).
+std::vector<RunVariant> runVariants(const RunPlan& plan, const Recipe& recipe) {
     std::vector<RunVariant> variants;
     for (const int quarters : plan.scales) {
         if (plan.states == 0 || plan.sheet) {
@@ -289,6 +288,91 @@ Status checkPlannedTargets(const RunPlan& plan, const Recipe& recipe, const Argu
                  variantName(plan, recipe, quarters, s)});
         }
     }
+    return variants;
+}
+
+// A picture that a save step or -o writes in every run, before any suffix.
+struct PictureTarget {
+    std::string file;
+    std::string writer;
+    bool nineSlice = false;
+};
+
+// Every file of every run named in full, with the platform copies of `pictures` and the files
+// written once for all runs (each image set's Contents.json, the style sheet, the manifest).
+// `variants` are runVariants(plan, recipe). The folders of the copies go to `folders`.
+std::vector<PlannedFile> plannedFiles(const RunPlan& plan, const Recipe& recipe, const Arguments& a,
+                                      const std::vector<BaseTarget>& targets,
+                                      const std::vector<PictureTarget>& pictures,
+                                      const std::vector<RunVariant>& variants,
+                                      std::vector<std::string>& folders) {
+    std::vector<PlannedFile> files;
+    std::vector<std::string> imageSets;
+    const std::size_t perScale = plan.states == 0 || plan.sheet ? 1 : plan.states;
+    for (std::size_t v = 0; v < variants.size(); ++v) {
+        const int quarters = plan.scales[v / perScale];
+        const std::string state = perScale == 1 ? "" : recipe.states[v % perScale].name;
+        for (const BaseTarget& target : targets) {
+            if (plan.writesOwnFiles(quarters)) {
+                files.push_back({plannedFileName(target, variants[v].suffix), target.writer, v,
+                                 variants[v].name, ""});
+            }
+        }
+        for (const PictureTarget& picture : pictures) {
+            for (const PlatformPicture& copy : platformPicturesFor(a.platform, picture.file, state,
+                                                                   quarters, picture.nineSlice)) {
+                files.push_back({copy.file, picture.writer, v, variants[v].name, picture.file});
+                folders.push_back(std::filesystem::path(copy.file).parent_path().string());
+                if (std::string_view(copy.platform) == "ios")
+                    imageSets.push_back(imageSetFolder(a.platform, picture.file, state));
+            }
+        }
+    }
+    // Written once, after every run: a run of its own.
+    const std::size_t once = variants.size();
+    for (const std::string& folder : imageSets) {
+        files.push_back({(std::filesystem::path(folder) / "Contents.json").string(), "--ios", once,
+                         "every scale", folder});
+    }
+    if (!a.platform.css.empty())
+        files.push_back({a.platform.css, "--css", once, "every scale", "--css"});
+    if (!a.platform.manifest.empty())
+        files.push_back({a.platform.manifest, "--manifest", once, "every scale", "--manifest"});
+    return files;
+}
+
+// Every file name of every run, checked before anything is written: no two runs write one file,
+// and no run writes a file that the runs read. The folders that platform copies go to are added
+// to `folders`.
+Status checkPlannedTargets(const RunPlan& plan, const Recipe& recipe, const Arguments& a,
+                           const std::filesystem::path& base, std::vector<std::string>& folders) {
+    const auto resolved = [&base](const std::string& name) {
+        const std::filesystem::path file(name);
+        return file.is_absolute() || base.empty() ? name : (base / file).string();
+    };
+    std::vector<BaseTarget> targets;
+    std::vector<PictureTarget> pictures;
+    std::vector<ReadSource> sources;
+    for (std::size_t i = 0; i < recipe.steps.size(); ++i) {
+        const std::string step = "step " + std::to_string(i) + " (";
+        if (const auto* save = std::get_if<SaveStep>(&recipe.steps[i])) {
+            const std::string file = resolved(save->file);
+            addTargets(targets, plan, save->nineSlice, file, step + "save)");
+            pictures.push_back({file, step + "save)", save->nineSlice});
+        } else if (const auto* open = std::get_if<OpenStep>(&recipe.steps[i])) {
+            sources.push_back({resolved(open->file), step + "open)"});
+        } else if (const auto* texture = std::get_if<TextureStep>(&recipe.steps[i])) {
+            sources.push_back({resolved(texture->file), step + "texture)"});
+        }
+    }
+    if (a.output) {
+        addTargets(targets, plan, a.nineSlice, *a.output, "-o");
+        pictures.push_back({*a.output, "-o", a.nineSlice});
+    }
+    const std::vector<RunVariant> variants = runVariants(plan, recipe);
+    if (a.platform.any())
+        return checkPlannedFiles(
+            plannedFiles(plan, recipe, a, targets, pictures, variants, folders), sources);
     if (const Status s = checkTargetCollisions(targets, variants); !s.ok())
         return s;
     return checkReadsAgainstWrites(targets, variants, sources);
@@ -324,6 +408,20 @@ Status parseArguments(const std::vector<std::string>& args, Arguments& parsed) {
                 return s;
         } else if (isOption && arg == "--nine-slice") {
             a.nineSlice = true;
+        } else if (isOption && (arg == "--android" || arg == "--ios" || arg == "--css" ||
+                                arg == "--manifest")) {
+            if (i + 1 == args.size())
+                return Status::failure(arg + " needs a value");
+            PlatformOptions& p = a.platform;
+            std::string& value = arg == "--android" ? p.android
+                                 : arg == "--ios"   ? p.ios
+                                 : arg == "--css"   ? p.css
+                                                    : p.manifest;
+            if (!value.empty())
+                return Status::failure(arg + " is given twice");
+            value = args[++i];
+            if (value.empty())
+                return Status::failure(arg + " needs a name");
         } else if (isOption && (arg == "--padding" || arg == "--extrude")) {
             if (i + 1 == args.size())
                 return Status::failure(arg + " needs a value");
@@ -396,7 +494,7 @@ std::string endOfFailure(const std::string& reason, const FileSet& written) {
 int runOnce(const Recipe& recipe, const Arguments& a, const std::filesystem::path& base,
             int quarters, const RunPlan& plan, std::optional<std::size_t> state,
             std::vector<SheetCapture>* frames, const std::string& recipeName,
-            const FileSet& written, std::ostream& err) {
+            std::vector<WrittenFile>& log, const FileSet& written, std::ostream& err) {
     RunOptions options;
     options.scaleQuarters = quarters;
     options.baseFolder = base;
@@ -406,6 +504,10 @@ int runOnce(const Recipe& recipe, const Arguments& a, const std::filesystem::pat
                                 : assetSuffixForQuarters(state ? recipe.states[*state].name : "",
                                                          quarters, plan.nameScales);
     run.sheetFrames = frames;
+    run.stateName = state ? recipe.states[*state].name : "";
+    run.writeOwnFiles = plan.writesOwnFiles(quarters);
+    run.platform = a.platform.any() ? &a.platform : nullptr;
+    run.written = &log;
     const bool several = plan.states > 0 || plan.scales.size() > 1 || plan.nameScales;
     const std::string where = several ? variantName(plan, recipe, quarters, state) + ": " : "";
     RecipeRunner runner(std::move(options), std::move(run));
@@ -417,10 +519,10 @@ int runOnce(const Recipe& recipe, const Arguments& a, const std::filesystem::pat
     }
     if (a.output) {
         const std::string file = withSuffix(*a.output, runner.fileSuffix());
-        const Status s = frames != nullptr ? runner.capture(file, a.border, a.transparent, *frames,
-                                                            a.nineSlice, *a.output)
-                         : a.nineSlice     ? runner.saveNineSlice(file, a.border, a.transparent)
-                                           : runner.save(file, a.border, a.transparent);
+        const Status s =
+            frames != nullptr
+                ? runner.capture(file, a.border, a.transparent, *frames, a.nineSlice, *a.output)
+                : runner.writePicture(*a.output, a.border, a.transparent, a.nineSlice);
         if (!s.ok()) {
             err << kProgram << ": " << where << "-o: " << endOfFailure(s.message(), written)
                 << '\n';
@@ -457,8 +559,8 @@ std::vector<AtlasFrame> atlasFrames(const Recipe& recipe,
 // Writes the sprite sheets of one scale, each with its atlas: frames[state][save], every state
 // having run the same saves in the same order.
 int writeSheets(const Recipe& recipe, const Arguments& a, int quarters,
-                const std::vector<std::vector<SheetCapture>>& frames, const FileSet& written,
-                std::ostream& err) {
+                const std::vector<std::vector<SheetCapture>>& frames, std::vector<WrittenFile>& log,
+                const FileSet& written, std::ostream& err) {
     for (std::size_t save = 0; save < frames.front().size(); ++save) {
         std::vector<const SheetFrame*> sheet;
         const SheetCapture& first = frames.front()[save];
@@ -484,6 +586,21 @@ int writeSheets(const Recipe& recipe, const Arguments& a, int quarters,
             writeSheetLaidOut(first.file, sheet, described.layout, first.transparent, first.fill);
         if (s.ok())
             s = writeAtlasFiles(described, atlas);
+        if (s.ok()) {
+            try {
+                WrittenFile sheetFile =
+                    writtenFile(first.file, "sheet", first.baseFile, "", quarters);
+                sheetFile.width = static_cast<int>(described.layout.width());
+                sheetFile.height = static_cast<int>(described.layout.height());
+                log.push_back(std::move(sheetFile));
+                log.push_back(
+                    writtenFile(atlasFileFor(first.file), "atlas", first.baseFile, "", quarters));
+                log.push_back(writtenFile(spritesFileFor(first.file), "sprites", first.baseFile, "",
+                                          quarters));
+            } catch (const std::bad_alloc&) {
+                s = Status::failure("there is not enough memory to list the files written");
+            }
+        }
         if (!s.ok()) {
             err << kProgram << ": " << endOfFailure(s.message(), written) << '\n';
             return kExitStepFailed;
@@ -546,14 +663,20 @@ int runCommandLine(const std::vector<std::string>& args, std::istream& in, std::
         }
     }
     RunPlan plan;
-    plan.scales = a.scales.empty() ? std::vector<int>{a.scale * kQuartersPerUnit} : a.scales;
+    plan.ownScales = a.scales.empty() ? std::vector<int>{a.scale * kQuartersPerUnit} : a.scales;
+    plan.scales = plan.ownScales;
+    for (const int quarters : platformScales(a.platform)) {
+        if (!plan.writesOwnFiles(quarters))
+            plan.scales.push_back(quarters);
+    }
     plan.nameScales = !a.scales.empty();
     plan.sheet = a.sheet;
     plan.states = recipe.states.size();
     const std::filesystem::path base =
         a.recipe == "-" ? std::filesystem::path() : std::filesystem::path(a.recipe).parent_path();
-    if (plan.states > 0 || plan.scales.size() > 1 || plan.nameScales) {
-        if (const Status s = checkPlannedTargets(plan, recipe, a, base); !s.ok()) {
+    std::vector<std::string> folders;
+    if (plan.states > 0 || plan.scales.size() > 1 || plan.nameScales || a.platform.any()) {
+        if (const Status s = checkPlannedTargets(plan, recipe, a, base, folders); !s.ok()) {
             err << kProgram << ": " << recipeName << ": " << s.message() << '\n';
             return kExitUsage;
         }
@@ -579,11 +702,17 @@ int runCommandLine(const std::vector<std::string>& args, std::istream& in, std::
     // Every file of every run is written under a temporary name beside its target and given its
     // name only once all of them are written, so that a failure anywhere leaves every file as
     // it was: leaving `written` without a commit removes them.
+    MadeFolders made;
+    if (const Status s = made.make(folders); !s.ok()) {
+        err << kProgram << ": " << s.message() << '\n';
+        return kExitStepFailed;
+    }
     FileSet written;
+    std::vector<WrittenFile> log;
     for (const int quarters : plan.scales) {
         if (plan.states == 0) {
             if (const int status = runOnce(recipe, a, base, quarters, plan, std::nullopt, nullptr,
-                                           recipeName, written, err);
+                                           recipeName, log, written, err);
                 status != kExitSuccess)
                 return status;
             continue;
@@ -592,18 +721,24 @@ int runCommandLine(const std::vector<std::string>& args, std::istream& in, std::
         for (std::size_t s = 0; s < plan.states; ++s) {
             if (const int status =
                     runOnce(recipe, a, base, quarters, plan, s, plan.sheet ? &frames[s] : nullptr,
-                            recipeName, written, err);
+                            recipeName, log, written, err);
                 status != kExitSuccess)
                 return status;
         }
         if (plan.sheet) {
-            if (const int status = writeSheets(recipe, a, quarters, frames, written, err);
+            if (const int status = writeSheets(recipe, a, quarters, frames, log, written, err);
                 status != kExitSuccess)
                 return status;
         }
     }
-    if (const Status s = written.commit(); !s.ok()) {
-        err << kProgram << ": " << s.message() << '\n';
+    if (const Status s = writePlatformFiles(a.platform, log); !s.ok()) {
+        err << kProgram << ": " << endOfFailure(s.message(), written) << '\n';
+        return kExitStepFailed;
+    }
+    const Status committed = written.commit();
+    made.keep();
+    if (!committed.ok()) {
+        err << kProgram << ": " << committed.message() << '\n';
         return kExitStepFailed;
     }
     return kExitSuccess;

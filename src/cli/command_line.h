@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/status.h"
+#include "cli/platform_outputs.h"
 
 namespace quorix::cli {
 
@@ -33,6 +34,8 @@ struct Arguments {
     int padding = 0;
     int extrude = 0;
     bool nineSlice = false;  // with -o: the nine-slice insets too
+    // --android, --ios, --css, --manifest.
+    PlatformOptions platform;
     bool help = false;
     bool version = false;
 };

@@ -274,9 +274,63 @@ Status RecipeRunner::runSave(const SaveStep& step) {
         return capture(file, step.border, step.transparent, *run_.sheetFrames, step.nineSlice,
                        resolve(step.file));
     }
-    if (step.nineSlice)
-        return saveNineSlice(file, step.border, step.transparent);
-    return save(file, step.border, step.transparent);
+    return writePicture(resolve(step.file), step.border, step.transparent, step.nineSlice);
+}
+
+Status RecipeRunner::writePicture(const std::string& base, bool border, bool transparent,
+                                  bool nineSlice) {
+    // What a note of a picture says: its size in pixels and, when sliced, its insets.
+    const auto note = [&](const std::string& file, const char* kind, bool ninePatch) -> Status {
+        if (run_.written == nullptr)
+            return Status::success();
+        WrittenFile w = writtenFile(file, kind, base, run_.stateName, options_.quarters());
+        const ExportLayout layout = exportLayout(editor_.document(), border);
+        w.width = layout.width + (ninePatch ? 2 : 0);
+        w.height = layout.height + (ninePatch ? 2 : 0);
+        if (nineSlice) {
+            NineSlice slice;
+            if (const Status s = nineSliceOf(file, border, slice); !s.ok())
+                return s;
+            w.insets = slice.fixed;
+        }
+        try {
+            run_.written->push_back(std::move(w));
+        } catch (const std::bad_alloc&) {
+            return Status::failure(kNoMemory);
+        }
+        return Status::success();
+    };
+    if (run_.writeOwnFiles) {
+        const std::string file = withSuffix(base, run_.fileSuffix);
+        const bool ninePatch = nineSlice && isNinePatchName(file);
+        const Status s =
+            nineSlice ? saveNineSlice(file, border, transparent) : save(file, border, transparent);
+        if (!s.ok())
+            return s;
+        if (const Status n = note(file, ninePatch ? "nine-patch" : "picture", ninePatch); !n.ok())
+            return n;
+        if (nineSlice && !ninePatch && run_.written != nullptr) {
+            WrittenFile json = writtenFile(nineSliceFileFor(file), "nine-slice", base,
+                                           run_.stateName, options_.quarters());
+            try {
+                run_.written->push_back(std::move(json));
+            } catch (const std::bad_alloc&) {
+                return Status::failure(kNoMemory);
+            }
+        }
+    }
+    if (run_.platform == nullptr)
+        return Status::success();
+    for (const PlatformPicture& copy : platformPicturesFor(*run_.platform, base, run_.stateName,
+                                                           options_.quarters(), nineSlice)) {
+        const Status s = copy.ninePatch ? saveNineSlice(copy.file, border, transparent)
+                                        : save(copy.file, border, transparent);
+        if (!s.ok())
+            return s;
+        if (const Status n = note(copy.file, copy.platform, copy.ninePatch); !n.ok())
+            return n;
+    }
+    return Status::success();
 }
 
 Status RecipeRunner::capture(const std::string& file, bool border, bool transparent,

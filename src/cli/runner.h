@@ -10,6 +10,7 @@
 #include "base/image.h"
 #include "base/status.h"
 #include "cli/asset_set.h"
+#include "cli/platform_outputs.h"
 #include "cli/scale.h"
 #include "recipe/steps.h"
 #include "render/nine_slice.h"
@@ -75,6 +76,15 @@ struct AssetRun {
     std::string fileSuffix;
     // Set: save steps keep their pictures here for a sprite sheet instead of writing them.
     std::vector<SheetCapture>* sheetFrames = nullptr;
+    // The state's name (empty: no state set), for the names of platform copies.
+    std::string stateName{};
+    // False: the run only writes platform copies, at a scale the platforms need and the
+    // command line did not ask for; no save writes its own file.
+    bool writeOwnFiles = true;
+    // Set: every picture is also written where these platform folders want it.
+    const PlatformOptions* platform = nullptr;
+    // Set: every file written by a save is noted here.
+    std::vector<WrittenFile>* written = nullptr;
 };
 
 // The first step that failed, counted from 0, and why; no value when every step succeeded.
@@ -132,6 +142,11 @@ class RecipeRunner {
     Status capture(const std::string& file, bool border, bool transparent,
                    std::vector<SheetCapture>& frames, bool nineSlice = false,
                    const std::string& baseFile = "");
+
+    // Writes the picture a save of `file` (resolved, without the run's suffix) writes in this
+    // run: under its own name with the run's suffix (saveNineSlice with `nineSlice`, else save)
+    // unless the run writes platform copies only, then every platform copy; each file noted.
+    Status writePicture(const std::string& file, bool border, bool transparent, bool nineSlice);
 
     // What this run inserts before the extension of the files it writes.
     const std::string& fileSuffix() const { return run_.fileSuffix; }
