@@ -31,12 +31,14 @@ constexpr const char* kProgram = "quorix-render";
 constexpr const char* kUsage =
     "Usage: quorix-render RECIPE [-o OUT] [--no-border] [--transparent] [--scale N]\n"
     "                     [--scales LIST] [--sheet [--padding N] [--extrude E]]\n"
-    "                     [--nine-slice]\n";
+    "                     [--nine-slice] [--android DIR] [--ios DIR] [--css FILE]\n"
+    "                     [--manifest FILE]\n";
 
 constexpr const char* kHelp =
     "Usage: quorix-render RECIPE [-o OUT] [--no-border] [--transparent] [--scale N]\n"
     "                     [--scales LIST] [--sheet [--padding N] [--extrude E]]\n"
-    "                     [--nine-slice]\n"
+    "                     [--nine-slice] [--android DIR] [--ios DIR] [--css FILE]\n"
+    "                     [--manifest FILE]\n"
     "\n"
     "Renders a recipe: a JSON file of the steps a user takes in the Quorix window\n"
     "(new, open, texture, color, colorize, shape, undo, redo, save, and defaults for the\n"
@@ -79,6 +81,19 @@ constexpr const char* kHelp =
     "                  with .json for its extension; with an OUT ending in .9.png, write\n"
     "                  a nine-patch instead (the picture in a one-pixel frame with black\n"
     "                  markers).\n"
+    "  --android DIR   also write every picture of every state, as PNG, into DIR's\n"
+    "                  drawable-mdpi, -hdpi, -xhdpi, -xxhdpi and -xxxhdpi folders\n"
+    "                  (scales 1, 1.5, 2, 3, 4) under valid resource names\n"
+    "                  (big_button_hover.png), nine-patches where sliced.\n"
+    "  --ios DIR       also write DIR/NAME.imageset per picture and state: NAME@1x,\n"
+    "                  @2x and @3x PNGs and a Contents.json, with 9-part cap insets\n"
+    "                  in points where sliced.\n"
+    "  --css FILE      also write a style sheet: one rule per picture and state\n"
+    "                  (:hover, :active, :disabled for hover, pressed, disabled),\n"
+    "                  image-set() over the scales written, border-image where sliced.\n"
+    "                  Needs scale 1.\n"
+    "  --manifest FILE also write a JSON list of every file written, with its state,\n"
+    "                  scale, size and insets.\n"
     "  -h, --help      show this text.\n"
     "  --version       show the version.\n"
     "\n"
