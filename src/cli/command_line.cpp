@@ -385,9 +385,15 @@ Status checkPlannedTargets(const RunPlan& plan, const Recipe& recipe, const Argu
         pictures.push_back({*a.output, "-o", a.nineSlice});
     }
     const std::vector<RunVariant> variants = runVariants(plan, recipe);
-    if (a.platform.any())
-        return checkPlannedFiles(
-            plannedFiles(plan, recipe, a, targets, pictures, variants, folders), sources);
+    if (a.platform.any()) {
+        std::vector<PlannedFile> files;
+        try {
+            files = plannedFiles(plan, recipe, a, targets, pictures, variants, folders);
+        } catch (const std::bad_alloc&) {
+            return Status::failure("there is not enough memory to plan the output names");
+        }
+        return checkPlannedFiles(files, sources);
+    }
     if (const Status s = checkTargetCollisions(targets, variants); !s.ok())
         return s;
     return checkReadsAgainstWrites(targets, variants, sources);

@@ -281,8 +281,17 @@ Status styleSheetText(const std::string& cssFile, const std::vector<WrittenFile>
 
 std::string manifestText(const std::string& manifestFile, const std::vector<WrittenFile>& written) {
     const std::string folder = folderOf(manifestFile);
+    // A file written twice (a later save replacing an earlier one) is listed once, as last
+    // written, where it was first written.
+    std::map<std::string, std::size_t> last;
+    for (std::size_t i = 0; i < written.size(); ++i)
+        last[written[i].file] = i;
+    std::map<std::string, bool> listed;
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    for (const WrittenFile& w : written) {
+    for (const WrittenFile& first : written) {
+        if (!listed.emplace(first.file, true).second)
+            continue;
+        const WrittenFile& w = written[last[first.file]];
         nlohmann::ordered_json entry = {{"file", relativeName(w.file, folder)}, {"kind", w.kind}};
         if (!w.state.empty())
             entry["state"] = w.state;

@@ -92,7 +92,8 @@ std::string imageSetContents(const std::vector<const WrittenFile*>& images);
 Status styleSheetText(const std::string& cssFile, const std::vector<WrittenFile>& pictures,
                       std::string& text);
 
-// The manifest at `manifestFile`: every file of `written`, named from the manifest's folder.
+// The manifest at `manifestFile`: every file of `written` once (as last written, where first
+// written), named from the manifest's folder.
 std::string manifestText(const std::string& manifestFile, const std::vector<WrittenFile>& written);
 
 // The selector of a state's rule for a picture's class: the class alone for no state or

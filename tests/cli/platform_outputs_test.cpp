@@ -42,7 +42,9 @@ TEST(AndroidNames, FollowTheResourceNameRule) {
         {"class", "", "class_"},
         {"new", "", "new_"},
         {"new", "hover", "new_hover"},
-        {"\xc3\x9c" "ber", "", "img___ber"},
+        {"\xc3\x9c"
+         "ber",
+         "", "img___ber"},
         {"", "", "img_"},
     };
     const std::regex rule("[a-z][a-z0-9_]*");
@@ -232,6 +234,25 @@ TEST(PlatformOutputs, AFailedRunLeavesNoFolderBehind) {
             err),
         1);
     EXPECT_EQ(listFolder(dir.path()), std::vector<std::string>{"r.json"});
+}
+
+TEST(PlatformOutputs, TheManifestListsAReplacedFileOnceAsLastWritten) {
+    TempDir dir;
+    writeText(dir.file("r.json"), R"({"steps": [{"op": "new"},
+        {"op": "shape", "from": [2, 2], "to": [40, 20]}, {"op": "save", "file": "b.png"},
+        {"op": "shape", "from": [2, 2], "to": [60, 30]}, {"op": "save", "file": "b.png"},
+        {"op": "save", "file": "c.png"}]})");
+    std::string err;
+    ASSERT_EQ(run({dir.file("r.json"), "--manifest", dir.file("m.json")}, err), 0) << err;
+    const nlohmann::json manifest = nlohmann::json::parse(fileBytes(dir.file("m.json")));
+    ASSERT_EQ(manifest["files"].size(), 2u);
+    EXPECT_EQ(manifest["files"][0]["file"], "b.png");
+    EXPECT_EQ(manifest["files"][1]["file"], "c.png");
+    const quorix::testing::BgraPicture b = readBgraPng(dir.file("b.png"));
+    EXPECT_EQ(manifest["files"][0]["width"], b.width);
+    EXPECT_EQ(manifest["files"][0]["height"], b.height);
+    EXPECT_EQ(manifest["files"][0]["kind"], "picture");
+    EXPECT_FALSE(manifest["files"][0].contains("state"));
 }
 
 TEST(PlatformOutputs, UsageErrors) {
