@@ -6,7 +6,6 @@
 #include <system_error>
 
 #include "base/shown_text.h"
-#include "cli/atlas.h"
 #include "recipe/steps.h"
 
 namespace quorix::cli {
@@ -161,11 +160,6 @@ Status checkPlannedFiles(const std::vector<PlannedFile>& files,
         return Status::failure("there is not enough memory to check the output names");
     }
     return Status::success();
-}
-
-Status writeSheet(const std::string& file, const std::vector<const SheetFrame*>& frames,
-                  bool transparent, const std::uint8_t fill[4]) {
-    return writeSheetLaidOut(file, frames, sheetLayoutFor(frames, 0, 0), transparent, fill);
 }
 
 }  // namespace quorix::cli

@@ -82,11 +82,4 @@ struct SheetFrame {
     std::vector<std::uint8_t, BudgetAllocator<std::uint8_t>> bgra;
 };
 
-// Writes `frames` side by side, left to right, as one picture in the format `file`'s extension
-// names. Every frame is as wide as the widest and as high as the highest; a smaller picture sits
-// at its frame's top-left corner, the rest of the frame filled with `fill` (blue, green, red,
-// alpha). With `transparent` the PNG or WebP carries the alpha.
-Status writeSheet(const std::string& file, const std::vector<const SheetFrame*>& frames,
-                  bool transparent, const std::uint8_t fill[4]);
-
 }  // namespace quorix::cli
