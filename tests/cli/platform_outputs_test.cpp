@@ -3,9 +3,9 @@
 // names planned before anything is written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -47,12 +47,19 @@ TEST(AndroidNames, FollowTheResourceNameRule) {
          "", "img___ber"},
         {"", "", "img_"},
     };
-    const std::regex rule("[a-z][a-z0-9_]*");
+    // Android's rule: a lower-case letter, then lower-case letters, digits and '_'.
+    const auto valid = [](const std::string& name) {
+        if (name.empty() || name[0] < 'a' || name[0] > 'z')
+            return false;
+        return std::all_of(name.begin(), name.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+        });
+    };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.expected);
         const std::string name = androidResourceName(row.stem, row.state);
         EXPECT_EQ(name, row.expected);
-        EXPECT_TRUE(std::regex_match(name, rule)) << name;
+        EXPECT_TRUE(valid(name)) << name;
     }
     EXPECT_EQ(pictureStem("art/b.9.png"), "b");
     EXPECT_EQ(pictureStem("x.y.PNG"), "x.y");
