@@ -48,6 +48,9 @@ for recipe in "$root"/examples/*.json; do
     case "$name" in
     *-states)
         "$renderer" "$recipe" -o "$out/$name.png" --sheet --scales 1,2
+        # The sheets' atlases describe the frames for engines; the documentation shows pictures.
+        rm -f "$out/$name".atlas.json "$out/$name".sprites.json \
+            "$out/$name"@2x.atlas.json "$out/$name"@2x.sprites.json
         echo "examples/$name.json -> docs/images/examples/$name.png, $name@2x.png"
         ;;
     transparent-*)

@@ -12,6 +12,8 @@ packages=(
     clang libclang-rt-14-dev
     fonts-wqy-zenhei xvfb xauth x11-utils openbox xdotool
     cmark-gfm desktop-file-utils appstream man-db dpkg-dev
+    # The browser tests (ctest -L browser) draw the style sheets and sprite sheets headless.
+    chromium
 )
 
 missing=()

@@ -1,55 +1,17 @@
 #include "cli/asset_set.h"
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <system_error>
 
 #include "base/shown_text.h"
-#include "codecs/bmp.h"
-#include "codecs/picture_file.h"
-#include "codecs/png.h"
-#include "codecs/webp.h"
 #include "recipe/steps.h"
 
 namespace quorix::cli {
 
-Status parseScaleList(const std::string& text, std::vector<int>& scales) {
-    const std::string wrong = "--scales must be whole numbers from 1 to " +
-                              std::to_string(kMaxScale) + " separated by commas, got \"" +
-                              shownText(text) + "\"";
-    std::vector<int> parsed;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t comma = std::min(text.find(',', start), text.size());
-        const std::string item = text.substr(start, comma - start);
-        if (item.size() != 1 || item[0] < '1' || item[0] > '0' + kMaxScale)
-            return Status::failure(wrong);
-        const int scale = item[0] - '0';
-        if (std::find(parsed.begin(), parsed.end(), scale) != parsed.end())
-            return Status::failure("--scales names the scale " + item + " twice");
-        parsed.push_back(scale);
-        if (comma == text.size())
-            break;
-        start = comma + 1;
-    }
-    scales = std::move(parsed);
-    return Status::success();
-}
-
 std::string assetSuffix(const std::string& state, int scale, bool nameScale) {
-    std::string suffix;
-    if (!state.empty() && state != "normal") {
-        suffix += '-';
-        suffix += state;
-    }
-    if (nameScale && scale > 1) {
-        suffix += '@';
-        suffix += std::to_string(scale);
-        suffix += 'x';
-    }
-    return suffix;
+    return assetSuffixForQuarters(state, scale * kQuartersPerUnit, nameScale);
 }
 
 std::string withSuffix(const std::string& file, const std::string& suffix) {
@@ -62,6 +24,13 @@ std::string withSuffix(const std::string& file, const std::string& suffix) {
     // Save names always end in an extension; a name without one takes the suffix at its end.
     const std::size_t at = dot == std::string::npos || dot < nameStart ? file.size() : dot;
     return file.substr(0, at) + suffix + file.substr(at);
+}
+
+std::string plannedFileName(const BaseTarget& target, const std::string& suffix) {
+    const std::string file = withSuffix(target.file, suffix);
+    if (target.extension.empty())
+        return file;
+    return std::filesystem::path(file).replace_extension(target.extension).string();
 }
 
 namespace {
@@ -112,7 +81,7 @@ Status checkTargetCollisions(const std::vector<BaseTarget>& targets,
         std::map<std::string, Writer> written;
         for (std::size_t v = 0; v < variants.size(); ++v) {
             for (std::size_t t = 0; t < targets.size(); ++t) {
-                const std::string file = withSuffix(targets[t].file, variants[v].suffix);
+                const std::string file = plannedFileName(targets[t], variants[v].suffix);
                 const auto [it, added] = written.emplace(fileIdentity(file), Writer{t, v});
                 if (added || it->second.variant == v)
                     continue;
@@ -141,7 +110,7 @@ Status checkReadsAgainstWrites(const std::vector<BaseTarget>& targets,
             return Status::success();
         for (const RunVariant& variant : variants) {
             for (const BaseTarget& target : targets) {
-                const std::string file = withSuffix(target.file, variant.suffix);
+                const std::string file = plannedFileName(target, variant.suffix);
                 const auto it = read.find(fileIdentity(file));
                 if (it == read.end())
                     continue;
@@ -158,44 +127,39 @@ Status checkReadsAgainstWrites(const std::vector<BaseTarget>& targets,
     return Status::success();
 }
 
-Status writeSheet(const std::string& file, const std::vector<const SheetFrame*>& frames,
-                  bool transparent, const std::uint8_t fill[4]) {
-    int frameWidth = 0;
-    int frameHeight = 0;
-    for (const SheetFrame* f : frames) {
-        frameWidth = std::max(frameWidth, f->width);
-        frameHeight = std::max(frameHeight, f->height);
-    }
-    const std::int64_t width =
-        static_cast<std::int64_t>(frameWidth) * static_cast<std::int64_t>(frames.size());
-    if (frames.empty() || width > kMaxRecipeCoordinate) {
-        return Status::failure(shownFileName(file) + ": a sprite sheet of " +
-                               std::to_string(frames.size()) + " frames " +
-                               std::to_string(frameWidth) + " pixels wide is too wide");
-    }
-    const RowFormat format = transparent ? RowFormat::Bgra : RowFormat::Bgr;
-    const int bytes = bytesPerPixel(format);
-    const RowSource rows = [&](int y, std::uint8_t* out) {
-        for (const SheetFrame* f : frames) {
-            for (int x = 0; x < frameWidth; ++x, out += bytes) {
-                const std::uint8_t* p =
-                    x < f->width && y < f->height
-                        ? f->bgra.data() + (static_cast<std::size_t>(y) * f->width + x) * 4
-                        : fill;
-                std::memcpy(out, p, static_cast<std::size_t>(bytes));
-            }
+Status checkPlannedFiles(const std::vector<PlannedFile>& files,
+                         const std::vector<ReadSource>& sources) {
+    try {
+        std::map<std::string, std::size_t> written;
+        for (std::size_t f = 0; f < files.size(); ++f) {
+            const PlannedFile& file = files[f];
+            const auto [it, added] = written.emplace(fileIdentity(file.file), f);
+            const PlannedFile& first = files[it->second];
+            if (added || (first.run == file.run && first.source == file.source))
+                continue;
+            const std::string reason =
+                first.run == file.run
+                    ? ": two pictures cannot share one file; rename one"
+                    : ": no run replaces the picture of another scale or state; rename one";
+            return Status::failure(shownFileName(file.file) + " would be written by " +
+                                   first.writer + " for " + first.runName + " and by " +
+                                   file.writer + " for " + file.runName + reason);
         }
-    };
-    const int w = static_cast<int>(width);
-    switch (*exportFormatForName(file)) {
-        case ExportFormat::Png:
-            return writePngFile(file, w, frameHeight, rows, format);
-        case ExportFormat::Webp:
-            return writeWebpFile(file, w, frameHeight, rows, format);
-        case ExportFormat::Bmp:
-            break;
+        for (const ReadSource& source : sources) {
+            const auto it = written.find(fileIdentity(source.file));
+            if (it == written.end())
+                continue;
+            const PlannedFile& writer = files[it->second];
+            return Status::failure(
+                shownFileName(writer.file) + " would be written by " + writer.writer + " for " +
+                writer.runName + " and is read by " + source.reader +
+                ": every state and scale starts from the same files, so none may write a file "
+                "that a run reads; rename one");
+        }
+    } catch (const std::bad_alloc&) {
+        return Status::failure("there is not enough memory to check the output names");
     }
-    return writeBmpFile(file, w, frameHeight, rows);
+    return Status::success();
 }
 
 }  // namespace quorix::cli

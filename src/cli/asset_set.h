@@ -7,14 +7,11 @@
 
 #include "base/memory_budget.h"
 #include "base/status.h"
+#include "cli/scale.h"
 
 namespace quorix::cli {
 
-// Parses the value of --scales: scales 1..kMaxScale separated by commas, each once ("1,2,3").
-Status parseScaleList(const std::string& text, std::vector<int>& scales);
-
-// What is inserted before the extension of every file a run writes: "-STATE" for a state other
-// than "normal" (an empty `state`: no state set), then "@Nx" when `nameScale` and N > 1.
+// assetSuffixForQuarters for a whole scale: "@Nx" when `nameScale` and N > 1.
 std::string assetSuffix(const std::string& state, int scale, bool nameScale);
 
 // `file` with `suffix` inserted before the extension of its last path component:
@@ -27,7 +24,13 @@ std::string withSuffix(const std::string& file, const std::string& suffix);
 struct BaseTarget {
     std::string file;
     std::string writer;  // "step 3 (save)", "-o"
+    // Non-empty: the file written is named after the picture, its extension replaced by this
+    // one once the suffix is in place ("b@2x.png" gives "b@2x.atlas.json").
+    std::string extension;
 };
+
+// The file `target` names in a run with `suffix`.
+std::string plannedFileName(const BaseTarget& target, const std::string& suffix);
 
 // One run of the recipe: its suffix, and how it is named in messages ("scale 2", "state hover").
 struct RunVariant {
@@ -56,6 +59,21 @@ Status checkReadsAgainstWrites(const std::vector<BaseTarget>& targets,
                                const std::vector<RunVariant>& variants,
                                const std::vector<ReadSource>& sources);
 
+// One file that one run writes, named in full: for names that are not a target with a suffix.
+struct PlannedFile {
+    std::string file;
+    std::string writer;   // "step 3 (save)", "-o", "--ios"
+    std::size_t run = 0;  // which run writes it: files of one run may share a name...
+    std::string runName;  // "state \"hover\" at scale 1.5"
+    // ...when they are the same picture: empty, or the same source in both (a save's file); two
+    // sources of one run sharing a name are refused.
+    std::string source;
+};
+
+// checkTargetCollisions and checkReadsAgainstWrites over files named in full.
+Status checkPlannedFiles(const std::vector<PlannedFile>& files,
+                         const std::vector<ReadSource>& sources);
+
 // One state's picture of one save, kept for a sprite sheet: width x height pixels of blue,
 // green, red and alpha (255 throughout for an opaque save).
 struct SheetFrame {
@@ -63,12 +81,5 @@ struct SheetFrame {
     int height = 0;
     std::vector<std::uint8_t, BudgetAllocator<std::uint8_t>> bgra;
 };
-
-// Writes `frames` side by side, left to right, as one picture in the format `file`'s extension
-// names. Every frame is as wide as the widest and as high as the highest; a smaller picture sits
-// at its frame's top-left corner, the rest of the frame filled with `fill` (blue, green, red,
-// alpha). With `transparent` the PNG or WebP carries the alpha.
-Status writeSheet(const std::string& file, const std::vector<const SheetFrame*>& frames,
-                  bool transparent, const std::uint8_t fill[4]);
 
 }  // namespace quorix::cli

@@ -15,6 +15,7 @@
 #include "base/version.h"
 #include "base/worker_pool.h"
 #include "cli/asset_set.h"
+#include "cli/atlas.h"
 #include "cli/runner.h"
 #include "codecs/file_io.h"
 #include "recipe/limits.h"
@@ -29,11 +30,15 @@ constexpr const char* kProgram = "quorix-render";
 
 constexpr const char* kUsage =
     "Usage: quorix-render RECIPE [-o OUT] [--no-border] [--transparent] [--scale N]\n"
-    "                     [--scales LIST] [--sheet] [--nine-slice]\n";
+    "                     [--scales LIST] [--sheet [--padding N] [--extrude E]]\n"
+    "                     [--nine-slice] [--android DIR] [--ios DIR] [--css FILE]\n"
+    "                     [--manifest FILE]\n";
 
 constexpr const char* kHelp =
     "Usage: quorix-render RECIPE [-o OUT] [--no-border] [--transparent] [--scale N]\n"
-    "                     [--scales LIST] [--sheet] [--nine-slice]\n"
+    "                     [--scales LIST] [--sheet [--padding N] [--extrude E]]\n"
+    "                     [--nine-slice] [--android DIR] [--ios DIR] [--css FILE]\n"
+    "                     [--manifest FILE]\n"
     "\n"
     "Renders a recipe: a JSON file of the steps a user takes in the Quorix window\n"
     "(new, open, texture, color, colorize, shape, undo, redo, save, and defaults for the\n"
@@ -55,17 +60,40 @@ constexpr const char* kHelp =
     "  --scale N       render everything N times larger (N = 1..8): coordinates, depth\n"
     "                  and radius times N, each outline N times as many pixels across;\n"
     "                  textures are scaled with the picture, each texel N x N pixels.\n"
-    "  --scales LIST   render once per scale of LIST (such as 1,2,3), each as --scale\n"
-    "                  would; the files of scale N > 1 are named NAME@Nx.EXT, those of\n"
-    "                  scale 1 keep their names. Not together with --scale.\n"
+    "  --scales LIST   render once per scale of LIST (such as 1,1.5,2,3): scales from\n"
+    "                  1 to 8 in steps of 0.25; the files of scale S other than 1 are\n"
+    "                  named NAME@Sx.EXT (button@1.5x.png, button@2x.png), those of\n"
+    "                  scale 1 keep their names. A fractional scale rounds each pixel\n"
+    "                  edge, depth and radius to the nearest whole pixel, ties to even.\n"
+    "                  Not together with --scale.\n"
     "  --sheet         for a recipe with states: each save writes one sprite sheet of\n"
-    "                  every state, left to right, instead of one file per state.\n"
+    "                  every state, left to right, instead of one file per state, and\n"
+    "                  beside it NAME.atlas.json (each frame's state, rectangle and,\n"
+    "                  with nine-slice, insets) and NAME.sprites.json (the frames in\n"
+    "                  the JSON hash layout that sprite tools read).\n"
+    "  --padding N     with --sheet: N pixels (0..64) between the frames and at the\n"
+    "                  sheet's edges, transparent in a transparent sheet.\n"
+    "  --extrude E     with --sheet: repeat each frame's edge pixels E pixels out into\n"
+    "                  the padding (E <= N), against filtering seams.\n"
     "  --nine-slice    with -o: also write the shapes' nine-slice insets, the\n"
     "                  columns and rows at each side that must not stretch, as\n"
     "                  {\"left\": L, \"top\": T, \"right\": R, \"bottom\": B} to OUT's name\n"
     "                  with .json for its extension; with an OUT ending in .9.png, write\n"
     "                  a nine-patch instead (the picture in a one-pixel frame with black\n"
     "                  markers).\n"
+    "  --android DIR   also write every picture of every state, as PNG, into DIR's\n"
+    "                  drawable-mdpi, -hdpi, -xhdpi, -xxhdpi and -xxxhdpi folders\n"
+    "                  (scales 1, 1.5, 2, 3, 4) under valid resource names\n"
+    "                  (big_button_hover.png), nine-patches where sliced.\n"
+    "  --ios DIR       also write DIR/NAME.imageset per picture and state: NAME@1x,\n"
+    "                  @2x and @3x PNGs and a Contents.json, with 9-part cap insets\n"
+    "                  in points where sliced.\n"
+    "  --css FILE      also write a style sheet: one rule per picture and state\n"
+    "                  (:hover, :active, :disabled for hover, pressed, disabled),\n"
+    "                  image-set() over the scales written, border-image where sliced.\n"
+    "                  Needs scale 1.\n"
+    "  --manifest FILE also write a JSON list of every file written, with its state,\n"
+    "                  scale, size and insets.\n"
     "  -h, --help      show this text.\n"
     "  --version       show the version.\n"
     "\n"
@@ -121,6 +149,21 @@ Status readRecipeText(const std::string& recipe, std::istream& in, std::string& 
     return Status::success();
 }
 
+// The value of --padding or --extrude: a whole number of pixels 0..kMaxSheetPadding.
+Status parseSheetPixels(const std::string& option, const std::string& value, int& pixels) {
+    const bool digits =
+        !value.empty() && value.size() <= 2 &&
+        std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const int parsed = digits ? std::stoi(value) : -1;
+    if (parsed < 0 || parsed > kMaxSheetPadding) {
+        return Status::failure(option + " must be a whole number of pixels from 0 to " +
+                               std::to_string(kMaxSheetPadding) + ", got \"" + shownText(value) +
+                               "\"");
+    }
+    pixels = parsed;
+    return Status::success();
+}
+
 // --scale and --scales do not mix: --scale N keeps the plain names, --scales names by scale.
 Status checkAssetArguments(const Arguments& a, const std::vector<std::string>& args) {
     // Options end at "--"; a recipe named "--scale" after it is no option.
@@ -128,19 +171,51 @@ Status checkAssetArguments(const Arguments& a, const std::vector<std::string>& a
     if (!a.scales.empty() &&
         std::find(args.begin(), optionsEnd, std::string("--scale")) != optionsEnd) {
         return Status::failure("--scale and --scales cannot be given together: --scales " +
-                               std::string("1,N names the files of scale N \"@Nx\""));
+                               std::string("1,S names the files of scale S \"@Sx\""));
     }
-    if (a.sheet && a.nineSlice) {
+    if (a.sheet && a.nineSlice && a.output && isNinePatchName(*a.output)) {
         return Status::failure(
-            "--nine-slice and --sheet cannot be given together: a sprite sheet's frames are "
-            "sliced one by one, so save the states as files of their own");
+            "a sprite sheet cannot be a nine-patch: with --sheet the frames' insets go into the "
+            "sheet's atlas, so name -o without .9");
+    }
+    const PlatformOptions& p = a.platform;
+    if (a.sheet && (!p.android.empty() || !p.ios.empty() || !p.css.empty())) {
+        return Status::failure(
+            "--android, --ios and --css apply to pictures, not to sprite "
+            "sheets: leave out --sheet");
+    }
+    const bool scaleOne = a.scales.empty() ? a.scale == 1
+                                           : std::find(a.scales.begin(), a.scales.end(),
+                                                       kQuartersPerUnit) != a.scales.end();
+    if (!p.css.empty() && !scaleOne) {
+        return Status::failure(
+            "--css needs the pictures of scale 1, whose pixels are CSS "
+            "pixels: add 1 to --scales");
+    }
+    if (!a.sheet && (a.padding > 0 || a.extrude > 0))
+        return Status::failure("--padding and --extrude apply only with --sheet");
+    if (a.extrude > a.padding) {
+        return Status::failure("--extrude " + std::to_string(a.extrude) +
+                               " is more than --padding " + std::to_string(a.padding) +
+                               ": the repeated edge pixels lie in the padding");
     }
     return Status::success();
 }
 
-// The nine-slice files of a run are named after its pictures, with .json for the extension; a
-// recipe is a .json file too. None of them may be the recipe itself, for any scale or state
-// suffix, which is checked before anything runs.
+// The .json files written beside a picture: with --sheet the sheet's two atlas descriptions,
+// else the nine-slice insets when asked for and the picture is not a nine-patch.
+std::vector<std::string> descriptionFiles(const Arguments& a, bool nineSlice,
+                                          const std::string& picture) {
+    if (a.sheet)
+        return {atlasFileFor(picture), spritesFileFor(picture)};
+    if (nineSlice && !isNinePatchName(picture))
+        return {nineSliceFileFor(picture)};
+    return {};
+}
+
+// The nine-slice files and sheet atlases of a run are named after its pictures, with .json for
+// the extension; a recipe is a .json file too. None of them may be the recipe itself, for any scale
+// or state suffix, which is checked before anything runs.
 Status checkNineSliceFiles(const Arguments& a, const Recipe& recipe, const RecipeRunner& runner,
                            const std::vector<std::string>& suffixes) {
     if (a.recipe == "-")
@@ -149,22 +224,25 @@ Status checkNineSliceFiles(const Arguments& a, const Recipe& recipe, const Recip
         std::error_code error;
         return std::filesystem::equivalent(json, a.recipe, error) && !error;
     };
-    auto problem = [](const std::string& what, const std::string& json) {
-        return Status::failure(what + ": the nine-slice file " + shownFileName(json) +
+    auto problem = [&a](const std::string& what, const std::string& json) {
+        return Status::failure(what + ": the " + (a.sheet ? "atlas file " : "nine-slice file ") +
+                               shownFileName(json) +
                                " would replace the recipe; give the picture another name");
     };
     for (const std::string& suffix : suffixes) {
         for (std::size_t i = 0; i < recipe.steps.size(); ++i) {
             const auto* save = std::get_if<SaveStep>(&recipe.steps[i]);
-            if (save == nullptr || !save->nineSlice || isNinePatchName(save->file))
+            if (save == nullptr)
                 continue;
-            const std::string json =
-                nineSliceFileFor(withSuffix(runner.resolve(save->file), suffix));
-            if (sameFile(json))
-                return problem("step " + std::to_string(i) + " (save)", json);
+            for (const std::string& json : descriptionFiles(
+                     a, save->nineSlice, withSuffix(runner.resolve(save->file), suffix))) {
+                if (sameFile(json))
+                    return problem("step " + std::to_string(i) + " (save)", json);
+            }
         }
-        if (a.output && a.nineSlice && !isNinePatchName(*a.output)) {
-            const std::string json = nineSliceFileFor(withSuffix(*a.output, suffix));
+        for (const std::string& json :
+             a.output ? descriptionFiles(a, a.nineSlice, withSuffix(*a.output, suffix))
+                      : std::vector<std::string>{}) {
             if (sameFile(json))
                 return problem("-o", json);
         }
@@ -175,39 +253,127 @@ Status checkNineSliceFiles(const Arguments& a, const Recipe& recipe, const Recip
 // The runs of a recipe: one per scale, and per state of its state set (or a single one for a
 // sprite sheet, whose frames are the states).
 struct RunPlan {
-    std::vector<int> scales;
+    std::vector<int> scales;  // in quarters
+    // The scales asked for: a run at any other scale is for platform copies only.
+    std::vector<int> ownScales;
     bool nameScales = false;
     bool sheet = false;
     std::size_t states = 0;  // of the recipe; 0: no state set
+
+    bool writesOwnFiles(int quarters) const {
+        return std::find(ownScales.begin(), ownScales.end(), quarters) != ownScales.end();
+    }
 };
 
-std::string variantName(const RunPlan& plan, const Recipe& recipe, int scale,
+std::string variantName(const RunPlan& plan, const Recipe& recipe, int quarters,
                         std::optional<std::size_t> state) {
     std::string name;
     if (state)
         name = "state \"" + recipe.states[*state].name + "\"";
-    if (plan.nameScales || plan.scales.size() > 1 || scale > 1)
-        name += std::string(name.empty() ? "" : " at ") + "scale " + std::to_string(scale);
+    if (plan.nameScales || plan.scales.size() > 1 || quarters != kQuartersPerUnit)
+        name += std::string(name.empty() ? "" : " at ") + "scale " + scaleText(quarters);
     return name.empty() ? "the run" : name;
 }
 
+// The files one save or -o writes in a run: the picture or sheet, and the descriptions beside
+// it (see descriptionFiles).
+void addTargets(std::vector<BaseTarget>& targets, const RunPlan& plan, bool nineSlice,
+                const std::string& file, const std::string& writer) {
+    targets.push_back({file, writer, ""});
+    if (plan.sheet) {
+        targets.push_back({file, writer, ".atlas.json"});
+        targets.push_back({file, writer, ".sprites.json"});
+    } else if (nineSlice && !isNinePatchName(file)) {
+        targets.push_back({nineSliceFileFor(file), writer, ""});
+    }
+}
+
+// The runs in the order they run: per scale, every state (one run for a sheet or no states).
+std::vector<RunVariant> runVariants(const RunPlan& plan, const Recipe& recipe) {
+    std::vector<RunVariant> variants;
+    for (const int quarters : plan.scales) {
+        if (plan.states == 0 || plan.sheet) {
+            variants.push_back({assetSuffixForQuarters("", quarters, plan.nameScales),
+                                variantName(plan, recipe, quarters, std::nullopt)});
+            continue;
+        }
+        for (std::size_t s = 0; s < plan.states; ++s) {
+            variants.push_back(
+                {assetSuffixForQuarters(recipe.states[s].name, quarters, plan.nameScales),
+                 variantName(plan, recipe, quarters, s)});
+        }
+    }
+    return variants;
+}
+
+// A picture that a save step or -o writes in every run, before any suffix.
+struct PictureTarget {
+    std::string file;
+    std::string writer;
+    bool nineSlice = false;
+};
+
+// Every file of every run named in full, with the platform copies of `pictures` and the files
+// written once for all runs (each image set's Contents.json, the style sheet, the manifest).
+// `variants` are runVariants(plan, recipe). The folders of the copies go to `folders`.
+std::vector<PlannedFile> plannedFiles(const RunPlan& plan, const Recipe& recipe, const Arguments& a,
+                                      const std::vector<BaseTarget>& targets,
+                                      const std::vector<PictureTarget>& pictures,
+                                      const std::vector<RunVariant>& variants,
+                                      std::vector<std::string>& folders) {
+    std::vector<PlannedFile> files;
+    std::vector<std::string> imageSets;
+    const std::size_t perScale = plan.states == 0 || plan.sheet ? 1 : plan.states;
+    for (std::size_t v = 0; v < variants.size(); ++v) {
+        const int quarters = plan.scales[v / perScale];
+        const std::string state = perScale == 1 ? "" : recipe.states[v % perScale].name;
+        for (const BaseTarget& target : targets) {
+            if (plan.writesOwnFiles(quarters)) {
+                files.push_back({plannedFileName(target, variants[v].suffix), target.writer, v,
+                                 variants[v].name, ""});
+            }
+        }
+        for (const PictureTarget& picture : pictures) {
+            for (const PlatformPicture& copy : platformPicturesFor(a.platform, picture.file, state,
+                                                                   quarters, picture.nineSlice)) {
+                files.push_back({copy.file, picture.writer, v, variants[v].name, picture.file});
+                folders.push_back(std::filesystem::path(copy.file).parent_path().string());
+                if (std::string_view(copy.platform) == "ios")
+                    imageSets.push_back(imageSetFolder(a.platform, picture.file, state));
+            }
+        }
+    }
+    // Written once, after every run: a run of its own.
+    const std::size_t once = variants.size();
+    for (const std::string& folder : imageSets) {
+        files.push_back({(std::filesystem::path(folder) / "Contents.json").string(), "--ios", once,
+                         "every scale", folder});
+    }
+    if (!a.platform.css.empty())
+        files.push_back({a.platform.css, "--css", once, "every scale", "--css"});
+    if (!a.platform.manifest.empty())
+        files.push_back({a.platform.manifest, "--manifest", once, "every scale", "--manifest"});
+    return files;
+}
+
 // Every file name of every run, checked before anything is written: no two runs write one file,
-// and no run writes a file that the runs read.
+// and no run writes a file that the runs read. The folders that platform copies go to are added
+// to `folders`.
 Status checkPlannedTargets(const RunPlan& plan, const Recipe& recipe, const Arguments& a,
-                           const std::filesystem::path& base) {
+                           const std::filesystem::path& base, std::vector<std::string>& folders) {
     const auto resolved = [&base](const std::string& name) {
         const std::filesystem::path file(name);
         return file.is_absolute() || base.empty() ? name : (base / file).string();
     };
     std::vector<BaseTarget> targets;
+    std::vector<PictureTarget> pictures;
     std::vector<ReadSource> sources;
     for (std::size_t i = 0; i < recipe.steps.size(); ++i) {
         const std::string step = "step " + std::to_string(i) + " (";
         if (const auto* save = std::get_if<SaveStep>(&recipe.steps[i])) {
             const std::string file = resolved(save->file);
-            targets.push_back({file, step + "save)"});
-            if (save->nineSlice && !isNinePatchName(file))
-                targets.push_back({nineSliceFileFor(file), step + "save)"});
+            addTargets(targets, plan, save->nineSlice, file, step + "save)");
+            pictures.push_back({file, step + "save)", save->nineSlice});
         } else if (const auto* open = std::get_if<OpenStep>(&recipe.steps[i])) {
             sources.push_back({resolved(open->file), step + "open)"});
         } else if (const auto* texture = std::get_if<TextureStep>(&recipe.steps[i])) {
@@ -215,21 +381,18 @@ Status checkPlannedTargets(const RunPlan& plan, const Recipe& recipe, const Argu
         }
     }
     if (a.output) {
-        targets.push_back({*a.output, "-o"});
-        if (a.nineSlice && !isNinePatchName(*a.output))
-            targets.push_back({nineSliceFileFor(*a.output), "-o"});
+        addTargets(targets, plan, a.nineSlice, *a.output, "-o");
+        pictures.push_back({*a.output, "-o", a.nineSlice});
     }
-    std::vector<RunVariant> variants;
-    for (const int scale : plan.scales) {
-        if (plan.states == 0 || plan.sheet) {
-            variants.push_back({assetSuffix("", scale, plan.nameScales),
-                                variantName(plan, recipe, scale, std::nullopt)});
-            continue;
+    const std::vector<RunVariant> variants = runVariants(plan, recipe);
+    if (a.platform.any()) {
+        std::vector<PlannedFile> files;
+        try {
+            files = plannedFiles(plan, recipe, a, targets, pictures, variants, folders);
+        } catch (const std::bad_alloc&) {
+            return Status::failure("there is not enough memory to plan the output names");
         }
-        for (std::size_t s = 0; s < plan.states; ++s) {
-            variants.push_back({assetSuffix(recipe.states[s].name, scale, plan.nameScales),
-                                variantName(plan, recipe, scale, s)});
-        }
+        return checkPlannedFiles(files, sources);
     }
     if (const Status s = checkTargetCollisions(targets, variants); !s.ok())
         return s;
@@ -266,6 +429,27 @@ Status parseArguments(const std::vector<std::string>& args, Arguments& parsed) {
                 return s;
         } else if (isOption && arg == "--nine-slice") {
             a.nineSlice = true;
+        } else if (isOption && (arg == "--android" || arg == "--ios" || arg == "--css" ||
+                                arg == "--manifest")) {
+            if (i + 1 == args.size())
+                return Status::failure(arg + " needs a value");
+            PlatformOptions& p = a.platform;
+            std::string& value = arg == "--android" ? p.android
+                                 : arg == "--ios"   ? p.ios
+                                 : arg == "--css"   ? p.css
+                                                    : p.manifest;
+            if (!value.empty())
+                return Status::failure(arg + " is given twice");
+            value = args[++i];
+            if (value.empty())
+                return Status::failure(arg + " needs a name");
+        } else if (isOption && (arg == "--padding" || arg == "--extrude")) {
+            if (i + 1 == args.size())
+                return Status::failure(arg + " needs a value");
+            if (const Status s =
+                    parseSheetPixels(arg, args[++i], arg == "--padding" ? a.padding : a.extrude);
+                !s.ok())
+                return s;
         } else if (isOption && (arg == "-o" || arg == "--scale")) {
             if (i + 1 == args.size())
                 return Status::failure(arg + " needs a value");
@@ -325,23 +509,28 @@ std::string endOfFailure(const std::string& reason, const FileSet& written) {
     return reason + (reason.ends_with('.') ? " Nothing was written." : "; nothing was written");
 }
 
-// One run of the recipe at `scale`, in `state` when given, its saves kept in `frames` when given
-// (for a sprite sheet), then -o. Returns the exit status, having reported any failure.
-int runOnce(const Recipe& recipe, const Arguments& a, const std::filesystem::path& base, int scale,
-            const RunPlan& plan, std::optional<std::size_t> state,
+// One run of the recipe at `quarters` / 4 times the size, in `state` when given, its saves kept in
+// `frames` when given (for a sprite sheet), then -o. Returns the exit status, having reported any
+// failure.
+int runOnce(const Recipe& recipe, const Arguments& a, const std::filesystem::path& base,
+            int quarters, const RunPlan& plan, std::optional<std::size_t> state,
             std::vector<SheetCapture>* frames, const std::string& recipeName,
-            const FileSet& written, std::ostream& err) {
+            std::vector<WrittenFile>& log, const FileSet& written, std::ostream& err) {
     RunOptions options;
-    options.scale = scale;
+    options.scaleQuarters = quarters;
     options.baseFolder = base;
     AssetRun run;
     run.state = state;
-    run.fileSuffix =
-        plan.sheet ? assetSuffix("", scale, plan.nameScales)
-                   : assetSuffix(state ? recipe.states[*state].name : "", scale, plan.nameScales);
+    run.fileSuffix = plan.sheet ? assetSuffixForQuarters("", quarters, plan.nameScales)
+                                : assetSuffixForQuarters(state ? recipe.states[*state].name : "",
+                                                         quarters, plan.nameScales);
     run.sheetFrames = frames;
+    run.stateName = state ? recipe.states[*state].name : "";
+    run.writeOwnFiles = plan.writesOwnFiles(quarters);
+    run.platform = a.platform.any() ? &a.platform : nullptr;
+    run.written = &log;
     const bool several = plan.states > 0 || plan.scales.size() > 1 || plan.nameScales;
-    const std::string where = several ? variantName(plan, recipe, scale, state) + ": " : "";
+    const std::string where = several ? variantName(plan, recipe, quarters, state) + ": " : "";
     RecipeRunner runner(std::move(options), std::move(run));
     if (const std::optional<StepFailure> failed = runner.run(recipe)) {
         err << kProgram << ": " << recipeName << ": " << where << "step " << failed->index << " ("
@@ -351,9 +540,10 @@ int runOnce(const Recipe& recipe, const Arguments& a, const std::filesystem::pat
     }
     if (a.output) {
         const std::string file = withSuffix(*a.output, runner.fileSuffix());
-        const Status s = frames != nullptr ? runner.capture(file, a.border, a.transparent, *frames)
-                         : a.nineSlice     ? runner.saveNineSlice(file, a.border, a.transparent)
-                                           : runner.save(file, a.border, a.transparent);
+        const Status s =
+            frames != nullptr
+                ? runner.capture(file, a.border, a.transparent, *frames, a.nineSlice, *a.output)
+                : runner.writePicture(*a.output, a.border, a.transparent, a.nineSlice);
         if (!s.ok()) {
             err << kProgram << ": " << where << "-o: " << endOfFailure(s.message(), written)
                 << '\n';
@@ -363,16 +553,48 @@ int runOnce(const Recipe& recipe, const Arguments& a, const std::filesystem::pat
     return kExitSuccess;
 }
 
-// Writes the sprite sheets of one scale: frames[state][save], every state having run the same
-// saves in the same order.
-int writeSheets(const std::vector<std::vector<SheetCapture>>& frames, const FileSet& written,
-                std::ostream& err) {
+// The atlas frames of one sheet: each state's name, its picture's name without --sheet, and its
+// insets moved into the frame's cell (a smaller picture lies at the cell's top-left corner, so
+// the cell's extra columns and rows add to the right and bottom insets).
+std::vector<AtlasFrame> atlasFrames(const Recipe& recipe,
+                                    const std::vector<std::vector<SheetCapture>>& frames,
+                                    std::size_t save, const SheetLayout& layout) {
+    std::vector<AtlasFrame> atlas;
+    for (std::size_t s = 0; s < frames.size(); ++s) {
+        const SheetCapture& c = frames[s][save];
+        AtlasFrame f;
+        f.state = recipe.states[s].name;
+        f.key = std::filesystem::path(withSuffix(c.baseFile, assetSuffix(f.state, 1, false)))
+                    .filename()
+                    .string();
+        if (c.insets) {
+            f.insets = *c.insets;
+            f.insets->right += layout.cellWidth - c.frame.width;
+            f.insets->bottom += layout.cellHeight - c.frame.height;
+        }
+        atlas.push_back(std::move(f));
+    }
+    return atlas;
+}
+
+// Writes the sprite sheets of one scale, each with its atlas: frames[state][save], every state
+// having run the same saves in the same order.
+int writeSheets(const Recipe& recipe, const Arguments& a, int quarters,
+                const std::vector<std::vector<SheetCapture>>& frames, std::vector<WrittenFile>& log,
+                const FileSet& written, std::ostream& err) {
     for (std::size_t save = 0; save < frames.front().size(); ++save) {
         std::vector<const SheetFrame*> sheet;
         const SheetCapture& first = frames.front()[save];
+        AtlasSheet described;
+        std::vector<AtlasFrame> atlas;
         try {
             for (const std::vector<SheetCapture>& state : frames)
                 sheet.push_back(&state[save].frame);
+            described.file = first.file;
+            described.quarters = quarters;
+            described.transparent = first.transparent;
+            described.layout = sheetLayoutFor(sheet, a.padding, a.extrude);
+            atlas = atlasFrames(recipe, frames, save, described.layout);
         } catch (const std::bad_alloc&) {
             err << kProgram << ": "
                 << endOfFailure(shownFileName(first.file) +
@@ -381,8 +603,26 @@ int writeSheets(const std::vector<std::vector<SheetCapture>>& frames, const File
                 << '\n';
             return kExitStepFailed;
         }
-        if (const Status s = writeSheet(first.file, sheet, first.transparent, first.fill);
-            !s.ok()) {
+        Status s =
+            writeSheetLaidOut(first.file, sheet, described.layout, first.transparent, first.fill);
+        if (s.ok())
+            s = writeAtlasFiles(described, atlas);
+        if (s.ok()) {
+            try {
+                WrittenFile sheetFile =
+                    writtenFile(first.file, "sheet", first.baseFile, "", quarters);
+                sheetFile.width = static_cast<int>(described.layout.width());
+                sheetFile.height = static_cast<int>(described.layout.height());
+                log.push_back(std::move(sheetFile));
+                log.push_back(
+                    writtenFile(atlasFileFor(first.file), "atlas", first.baseFile, "", quarters));
+                log.push_back(writtenFile(spritesFileFor(first.file), "sprites", first.baseFile, "",
+                                          quarters));
+            } catch (const std::bad_alloc&) {
+                s = Status::failure("there is not enough memory to list the files written");
+            }
+        }
+        if (!s.ok()) {
             err << kProgram << ": " << endOfFailure(s.message(), written) << '\n';
             return kExitStepFailed;
         }
@@ -435,11 +675,10 @@ int runCommandLine(const std::vector<std::string>& args, std::istream& in, std::
     if (a.sheet) {
         for (std::size_t i = 0; i < recipe.steps.size(); ++i) {
             const auto* save = std::get_if<SaveStep>(&recipe.steps[i]);
-            if (save != nullptr && save->nineSlice) {
+            if (save != nullptr && save->nineSlice && isNinePatchName(save->file)) {
                 err << kProgram << ": " << recipeName << ": step " << i
-                    << " (save): \"nine_slice\" and --sheet cannot be used together: a sprite "
-                       "sheet's frames are sliced one by one, so save the states as files of "
-                       "their own\n";
+                    << " (save): a sprite sheet cannot be a nine-patch: with --sheet the "
+                       "frames' insets go into the sheet's atlas, so name the file without .9\n";
                 return kExitUsage;
             }
             if (save != nullptr && !save->states.empty()) {
@@ -451,25 +690,32 @@ int runCommandLine(const std::vector<std::string>& args, std::istream& in, std::
         }
     }
     RunPlan plan;
-    plan.scales = a.scales.empty() ? std::vector<int>{a.scale} : a.scales;
+    plan.ownScales = a.scales.empty() ? std::vector<int>{a.scale * kQuartersPerUnit} : a.scales;
+    plan.scales = plan.ownScales;
+    for (const int quarters : platformScales(a.platform)) {
+        if (!plan.writesOwnFiles(quarters))
+            plan.scales.push_back(quarters);
+    }
     plan.nameScales = !a.scales.empty();
     plan.sheet = a.sheet;
     plan.states = recipe.states.size();
     const std::filesystem::path base =
         a.recipe == "-" ? std::filesystem::path() : std::filesystem::path(a.recipe).parent_path();
-    if (plan.states > 0 || plan.scales.size() > 1 || plan.nameScales) {
-        if (const Status s = checkPlannedTargets(plan, recipe, a, base); !s.ok()) {
+    std::vector<std::string> folders;
+    if (plan.states > 0 || plan.scales.size() > 1 || plan.nameScales || a.platform.any()) {
+        if (const Status s = checkPlannedTargets(plan, recipe, a, base, folders); !s.ok()) {
             err << kProgram << ": " << recipeName << ": " << s.message() << '\n';
             return kExitUsage;
         }
     }
     {
         std::vector<std::string> suffixes;
-        for (const int scale : plan.scales) {
+        for (const int quarters : plan.scales) {
             if (plan.states == 0 || plan.sheet)
-                suffixes.push_back(assetSuffix("", scale, plan.nameScales));
+                suffixes.push_back(assetSuffixForQuarters("", quarters, plan.nameScales));
             for (std::size_t st = 0; !plan.sheet && st < plan.states; ++st)
-                suffixes.push_back(assetSuffix(recipe.states[st].name, scale, plan.nameScales));
+                suffixes.push_back(
+                    assetSuffixForQuarters(recipe.states[st].name, quarters, plan.nameScales));
         }
         RunOptions options;
         options.baseFolder = base;
@@ -483,11 +729,17 @@ int runCommandLine(const std::vector<std::string>& args, std::istream& in, std::
     // Every file of every run is written under a temporary name beside its target and given its
     // name only once all of them are written, so that a failure anywhere leaves every file as
     // it was: leaving `written` without a commit removes them.
+    MadeFolders made;
+    if (const Status s = made.make(folders); !s.ok()) {
+        err << kProgram << ": " << s.message() << '\n';
+        return kExitStepFailed;
+    }
     FileSet written;
-    for (const int scale : plan.scales) {
+    std::vector<WrittenFile> log;
+    for (const int quarters : plan.scales) {
         if (plan.states == 0) {
-            if (const int status = runOnce(recipe, a, base, scale, plan, std::nullopt, nullptr,
-                                           recipeName, written, err);
+            if (const int status = runOnce(recipe, a, base, quarters, plan, std::nullopt, nullptr,
+                                           recipeName, log, written, err);
                 status != kExitSuccess)
                 return status;
             continue;
@@ -495,18 +747,25 @@ int runCommandLine(const std::vector<std::string>& args, std::istream& in, std::
         std::vector<std::vector<SheetCapture>> frames(plan.sheet ? plan.states : 0);
         for (std::size_t s = 0; s < plan.states; ++s) {
             if (const int status =
-                    runOnce(recipe, a, base, scale, plan, s, plan.sheet ? &frames[s] : nullptr,
-                            recipeName, written, err);
+                    runOnce(recipe, a, base, quarters, plan, s, plan.sheet ? &frames[s] : nullptr,
+                            recipeName, log, written, err);
                 status != kExitSuccess)
                 return status;
         }
         if (plan.sheet) {
-            if (const int status = writeSheets(frames, written, err); status != kExitSuccess)
+            if (const int status = writeSheets(recipe, a, quarters, frames, log, written, err);
+                status != kExitSuccess)
                 return status;
         }
     }
-    if (const Status s = written.commit(); !s.ok()) {
-        err << kProgram << ": " << s.message() << '\n';
+    if (const Status s = writePlatformFiles(a.platform, log); !s.ok()) {
+        err << kProgram << ": " << endOfFailure(s.message(), written) << '\n';
+        return kExitStepFailed;
+    }
+    const Status committed = written.commit();
+    made.keep();
+    if (!committed.ok()) {
+        err << kProgram << ": " << committed.message() << '\n';
         return kExitStepFailed;
     }
     return kExitSuccess;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/status.h"
+#include "cli/platform_outputs.h"
 
 namespace quorix::cli {
 
@@ -23,11 +24,18 @@ struct Arguments {
     bool border = true;
     bool transparent = false;
     int scale = 1;
-    // --scales: one run per scale, the files of scale N named "@Nx"; empty without the option.
+    // --scales: one run per scale, in quarters (6 is 1.5x), the files of scale S other than 1
+    // named "@Sx" ("@1.5x", "@2x"); empty without the option.
     std::vector<int> scales;
     // --sheet: the states of a state set as one sprite sheet per save.
     bool sheet = false;
+    // --padding, --extrude: pixels between a sheet's frames and at its edges, and how many of
+    // them repeat the frames' edge pixels (extrude <= padding <= kMaxSheetPadding).
+    int padding = 0;
+    int extrude = 0;
     bool nineSlice = false;  // with -o: the nine-slice insets too
+    // --android, --ios, --css, --manifest.
+    PlatformOptions platform;
     bool help = false;
     bool version = false;
 };

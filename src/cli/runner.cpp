@@ -133,20 +133,7 @@ bool shapeScalable(const ShapeStep& shape, int scale) {
 }
 
 ShapeStep scaledShape(const ShapeStep& shape, int scale) {
-    ShapeStep s = shape;
-    s.x1 *= scale;
-    s.y1 *= scale;
-    s.x2 *= scale;
-    s.y2 *= scale;
-    // The far corner's pixel becomes a block of scale x scale pixels: its last column and row
-    // are the outline's new far edge. With equal coordinates either point is the far one.
-    (s.x2 >= s.x1 ? s.x2 : s.x1) += scale - 1;
-    (s.y2 >= s.y1 ? s.y2 : s.y1) += scale - 1;
-    for (const ShapeParameterRow& row : shapeParameterTable()) {
-        if (row.scales)
-            s.parameters.set(row.parameter, s.parameters[row.parameter] * scale);
-    }
-    return s;
+    return scaledShapeByQuarters(shape, scale * kQuartersPerUnit);
 }
 
 RecipeRunner::RecipeRunner(RunOptions options) : options_(std::move(options)) {}
@@ -232,7 +219,7 @@ Status RecipeRunner::runOpen(const OpenStep& step) {
 
 Status RecipeRunner::runTexture(const TextureStep& step) {
     const std::string file = resolve(step.file);
-    if (options_.scale > 1)
+    if (options_.quarters() != kQuartersPerUnit)
         return loadScaledTexture(file);
     const Status loaded = editor_.loadTexture(FileSet::stagedFileFor(file));
     ui_.takeMessages();
@@ -250,7 +237,7 @@ Status RecipeRunner::loadScaledTexture(const std::string& file) {
     if (loaded.empty())
         return fileFailure(file, "The texture image has no pixels.");
     Image scaled;
-    if (const Status s = scaledTexture(loaded, options_.scale, scaled); !s.ok())
+    if (const Status s = scaledTextureByQuarters(loaded, options_.quarters(), scaled); !s.ok())
         return fileFailure(file, s.message());
     loaded.clear();
     editor_.placeTexture(std::move(scaled));
@@ -275,12 +262,13 @@ Status RecipeRunner::runColorize(const ColorizeStep& step) {
 
 Status RecipeRunner::runShape(const ShapeStep& step) {
     // A recipe's shapes always pass; a step built by other code is held to the same bounds.
-    if (!shapeScalable(step, options_.scale)) {
+    const int quarters = options_.quarters();
+    if (!shapeScalable(step, 1) || quarters < kMinScaleQuarters || quarters > kMaxScaleQuarters) {
         return Status::failure("the shape's points, depth and radius must lie within +-" +
                                std::to_string(kMaxRecipeCoordinate) + " and the scale be 1.." +
                                std::to_string(kMaxScale));
     }
-    const ShapeStep s = scaledShape(step, options_.scale);
+    const ShapeStep s = scaledShapeByQuarters(step, quarters);
     const Status rendered = editor_.renderDrag(s.parameters, s.x1, s.y1, s.x2, s.y2);
     ui_.takeMessages();
     // Even a shape that failed may have made the history forget what could be redone.
@@ -312,25 +300,91 @@ Status RecipeRunner::runRedo() {
 
 Status RecipeRunner::runSave(const SaveStep& step) {
     const std::string file = withSuffix(resolve(step.file), run_.fileSuffix);
-    if (run_.sheetFrames != nullptr)
-        return capture(file, step.border, step.transparent, *run_.sheetFrames);
-    if (step.nineSlice)
-        return saveNineSlice(file, step.border, step.transparent);
-    return save(file, step.border, step.transparent);
+    if (run_.sheetFrames != nullptr) {
+        return capture(file, step.border, step.transparent, *run_.sheetFrames, step.nineSlice,
+                       resolve(step.file));
+    }
+    return writePicture(resolve(step.file), step.border, step.transparent, step.nineSlice);
+}
+
+Status RecipeRunner::writePicture(const std::string& base, bool border, bool transparent,
+                                  bool nineSlice) {
+    // What a note of a picture says: its size in pixels and, when sliced, its insets.
+    const auto note = [&](const std::string& file, const char* kind, bool ninePatch) -> Status {
+        if (run_.written == nullptr)
+            return Status::success();
+        WrittenFile w = writtenFile(file, kind, base, run_.stateName, options_.quarters());
+        const ExportLayout layout = exportLayout(editor_.document(), border);
+        w.width = layout.width + (ninePatch ? 2 : 0);
+        w.height = layout.height + (ninePatch ? 2 : 0);
+        if (nineSlice) {
+            NineSlice slice;
+            if (const Status s = nineSliceOf(file, border, transparent, slice); !s.ok())
+                return s;
+            w.insets = slice.fixed;
+        }
+        try {
+            run_.written->push_back(std::move(w));
+        } catch (const std::bad_alloc&) {
+            return Status::failure(kNoMemory);
+        }
+        return Status::success();
+    };
+    if (run_.writeOwnFiles) {
+        const std::string file = withSuffix(base, run_.fileSuffix);
+        const bool ninePatch = nineSlice && isNinePatchName(file);
+        const Status s =
+            nineSlice ? saveNineSlice(file, border, transparent) : save(file, border, transparent);
+        if (!s.ok())
+            return s;
+        if (const Status n = note(file, ninePatch ? "nine-patch" : "picture", ninePatch); !n.ok())
+            return n;
+        if (nineSlice && !ninePatch && run_.written != nullptr) {
+            WrittenFile json = writtenFile(nineSliceFileFor(file), "nine-slice", base,
+                                           run_.stateName, options_.quarters());
+            try {
+                run_.written->push_back(std::move(json));
+            } catch (const std::bad_alloc&) {
+                return Status::failure(kNoMemory);
+            }
+        }
+    }
+    if (run_.platform == nullptr)
+        return Status::success();
+    for (const PlatformPicture& copy : platformPicturesFor(*run_.platform, base, run_.stateName,
+                                                           options_.quarters(), nineSlice)) {
+        const Status s = copy.ninePatch ? saveNineSlice(copy.file, border, transparent)
+                                        : save(copy.file, border, transparent);
+        if (!s.ok())
+            return s;
+        if (const Status n = note(copy.file, copy.platform, copy.ninePatch); !n.ok())
+            return n;
+    }
+    return Status::success();
 }
 
 Status RecipeRunner::capture(const std::string& file, bool border, bool transparent,
-                             std::vector<SheetCapture>& frames) {
+                             std::vector<SheetCapture>& frames, bool nineSlice,
+                             const std::string& baseFile) {
     if (const auto problem = saveTargetProblem("the file", file, transparent))
         return Status::failure(*problem);
     const Document& document = editor_.document();
     if (!document.UsedRect.hasContent())
         return fileFailure(file, kEmptyPicture);
+    std::optional<NineSliceInsets> insets;
+    if (nineSlice) {
+        NineSlice slice;
+        if (const Status s = nineSliceOf(file, border, transparent, slice); !s.ok())
+            return s;
+        insets = slice.fixed;
+    }
     const bool alpha = transparent && *exportFormatForName(file) != ExportFormat::Bmp;
     try {
         const ExportLayout layout = exportLayout(document, border);
         SheetCapture kept;
         kept.file = file;
+        kept.baseFile = baseFile.empty() ? file : baseFile;
+        kept.insets = insets;
         kept.transparent = alpha;
         const ColorWord back = document.BackColor;
         kept.fill[0] = static_cast<std::uint8_t>(blueOf(back));
@@ -364,32 +418,12 @@ Status RecipeRunner::capture(const std::string& file, bool border, bool transpar
 }
 
 Status scaledTexture(const Image& texture, int scale, Image& scaled) {
-    // Worked out in 64 bits: a texture within the image bound can be wider than int allows once
-    // scaled.
-    const std::int64_t width = std::int64_t{texture.width()} * scale;
-    const std::int64_t height = std::int64_t{texture.height()} * scale;
+    // Out of range, any scale is named as it was given; in range it is a whole number of quarters.
     if (scale < 1 || scale > kMaxScale) {
         return Status::failure("a texture is scaled 1 to " + std::to_string(kMaxScale) +
                                " times, not " + std::to_string(scale));
     }
-    if (!imageSizeAllowed(width, height)) {
-        return Status::failure(
-            "the texture is " + std::to_string(texture.width()) + " x " +
-            std::to_string(texture.height()) + " pixels; scaled " + std::to_string(scale) +
-            " times it would be " + std::to_string(width) + " x " + std::to_string(height) +
-            ", more than the " + std::to_string(kMaxImageBytes >> 20) + " MiB an image may have.");
-    }
-    Image result(static_cast<int>(width), static_cast<int>(height), 0);
-    for (int y = 0; y < result.height(); ++y) {
-        const std::uint8_t* source = texture.row(y / scale);
-        std::uint8_t* out = result.row(y);
-        for (int x = 0; x < texture.width(); ++x) {
-            for (int k = 0; k < scale; ++k, out += 3)
-                std::memcpy(out, source + 3 * x, 3);
-        }
-    }
-    scaled = std::move(result);
-    return Status::success();
+    return scaledTextureByQuarters(texture, scale * kQuartersPerUnit, scaled);
 }
 
 Status RecipeRunner::save(const std::string& file, bool border, bool transparent) {
@@ -419,11 +453,8 @@ bool isNinePatchName(const std::string& picture) {
     });
 }
 
-Status RecipeRunner::saveNineSlice(const std::string& file, bool border, bool transparent) {
-    if (const auto problem = saveTargetProblem("the file", file, transparent))
-        return Status::failure(*problem);
-    if (!editor_.document().UsedRect.hasContent())
-        return fileFailure(file, kEmptyPicture);
+Status RecipeRunner::nineSliceOf(const std::string& file, bool border, bool transparent,
+                                 NineSlice& slice) const {
     if (drawn_.empty()) {
         return fileFailure(file,
                            "no shape is drawn on this picture: the nine-slice insets are those "
@@ -436,15 +467,28 @@ Status RecipeRunner::saveNineSlice(const std::string& file, bool border, bool tr
         captureRenderSettings(settings, shape.parameters);
         shapes.push_back(shapeGeometry(settings, shape.x1, shape.y1, shape.x2, shape.y2));
     }
-    const std::optional<NineSlice> slice = nineSliceForShapes(shapes, layout);
-    if (!slice) {
+    const std::optional<NineSlice> found = nineSliceForShapes(shapes, layout);
+    if (!found) {
         return fileFailure(file,
                            "the shapes have no middle that stretches: each must be wider and "
                            "taller than twice its depth or corner radius, lie in the picture and "
                            "share some of its middle with the others.");
     }
-    if (const Status flat = checkFlatMiddle(layout, transparent, slice->fixed); !flat.ok())
+    if (const Status flat = checkFlatMiddle(layout, transparent, found->fixed); !flat.ok())
         return fileFailure(file, flat.message());
+    slice = *found;
+    return Status::success();
+}
+
+Status RecipeRunner::saveNineSlice(const std::string& file, bool border, bool transparent) {
+    if (const auto problem = saveTargetProblem("the file", file, transparent))
+        return Status::failure(*problem);
+    if (!editor_.document().UsedRect.hasContent())
+        return fileFailure(file, kEmptyPicture);
+    NineSlice found;
+    if (const Status s = nineSliceOf(file, border, transparent, found); !s.ok())
+        return s;
+    const std::optional<NineSlice> slice = found;
     if (isNinePatchName(file))
         return writeNinePatch(file, border, transparent, *slice);
 

@@ -10,6 +10,8 @@
 #include "base/image.h"
 #include "base/status.h"
 #include "cli/asset_set.h"
+#include "cli/platform_outputs.h"
+#include "cli/scale.h"
 #include "recipe/steps.h"
 #include "render/nine_slice.h"
 #include "render/shape_geometry.h"
@@ -44,7 +46,10 @@ class HeadlessInterface final : public UserInterface {
 
 // A save's picture kept for a sprite sheet, with the file the sheet goes to.
 struct SheetCapture {
-    std::string file;  // resolved, with the run's suffix
+    std::string file;      // resolved, with the run's suffix
+    std::string baseFile;  // resolved, without it: the frame's name in the sheet's atlas
+    // With nine-slice asked for: the last shape's fixed insets in pixels of `frame`.
+    std::optional<NineSliceInsets> insets;
     bool transparent = false;
     std::uint8_t fill[4] = {0, 0, 0, 0};  // the background: blue, green, red, alpha
     SheetFrame frame;
@@ -55,6 +60,11 @@ struct RunOptions {
     std::filesystem::path baseFolder;
     // 1..kMaxScale; see scaledShape. Textures are scaled with the picture (scaledTexture).
     int scale = 1;
+    // When not 0, the scale in quarters (kMinScaleQuarters..kMaxScaleQuarters), in place of
+    // `scale`: 6 draws at 1.5 times the size (scaledShapeByQuarters).
+    int scaleQuarters = 0;
+
+    int quarters() const { return scaleQuarters != 0 ? scaleQuarters : scale * kQuartersPerUnit; }
 };
 
 // Which run of a scale set or state set this is.
@@ -66,6 +76,15 @@ struct AssetRun {
     std::string fileSuffix;
     // Set: save steps keep their pictures here for a sprite sheet instead of writing them.
     std::vector<SheetCapture>* sheetFrames = nullptr;
+    // The state's name (empty: no state set), for the names of platform copies.
+    std::string stateName{};
+    // False: the run only writes platform copies, at a scale the platforms need and the
+    // command line did not ask for; no save writes its own file.
+    bool writeOwnFiles = true;
+    // Set: every picture is also written where these platform folders want it.
+    const PlatformOptions* platform = nullptr;
+    // Set: every file written by a save is noted here.
+    std::vector<WrittenFile>* written = nullptr;
 };
 
 // The first step that failed, counted from 0, and why; no value when every step succeeded.
@@ -76,7 +95,8 @@ struct StepFailure {
 
 // A shape drawn `scale` times larger: coordinates, depth and radius multiplied by `scale`, and
 // the far corner (the larger coordinate of the two points, per axis) moved on by scale - 1, so
-// that the outline covers exactly `scale` times as many pixels across and down.
+// that the outline covers exactly `scale` times as many pixels across and down; the whole
+// scales of scaledShapeByQuarters.
 // Only for a shape and scale that shapeScalable accepts, which keeps every scaled value far
 // inside int.
 ShapeStep scaledShape(const ShapeStep& shape, int scale);
@@ -116,9 +136,17 @@ class RecipeRunner {
     // says no format or a transparent BMP is asked for.
     Status save(const std::string& file, bool border, bool transparent = false);
 
-    // Keeps the picture a save would write as a frame of a sprite sheet, with the same checks.
+    // Keeps the picture a save would write as a frame of a sprite sheet, with the same checks;
+    // with `nineSlice` its insets too, checked as saveNineSlice checks them. `baseFile`: the
+    // name without the run's suffix (empty: `file`).
     Status capture(const std::string& file, bool border, bool transparent,
-                   std::vector<SheetCapture>& frames);
+                   std::vector<SheetCapture>& frames, bool nineSlice = false,
+                   const std::string& baseFile = "");
+
+    // Writes the picture a save of `file` (resolved, without the run's suffix) writes in this
+    // run: under its own name with the run's suffix (saveNineSlice with `nineSlice`, else save)
+    // unless the run writes platform copies only, then every platform copy; each file noted.
+    Status writePicture(const std::string& file, bool border, bool transparent, bool nineSlice);
 
     // What this run inserts before the extension of the files it writes.
     const std::string& fileSuffix() const { return run_.fileSuffix; }
@@ -151,6 +179,10 @@ class RecipeRunner {
     // write is not flat (middleIsFlat).
     Status checkFlatMiddle(const ExportLayout& layout, bool transparent,
                            const NineSliceInsets& fixed) const;
+    // The nine-slice of every shape drawn on the picture, for `file` (named in a failure), once
+    // the middle between its insets is found flat.
+    Status nineSliceOf(const std::string& file, bool border, bool transparent,
+                       NineSlice& slice) const;
 
     RunOptions options_;
     AssetRun run_;

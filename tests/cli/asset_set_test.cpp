@@ -399,18 +399,34 @@ TEST(AssetNames, ScaleListsAreCheckedAsScalesAre) {
         std::vector<int> scales;  // empty: refused with `message`
         const char* message;
     } rows[] = {
-        {"1,2,3", {1, 2, 3}, ""},
-        {"2", {2}, ""},
-        {"3,1", {3, 1}, ""},
+        {"1,2,3", {4, 8, 12}, ""},
+        {"2", {8}, ""},
+        {"3,1", {12, 4}, ""},
         {"1,2,2", {}, "--scales names the scale 2 twice"},
-        {"", {}, "--scales must be whole numbers from 1 to 8 separated by commas, got \"\""},
-        {"1,", {}, "--scales must be whole numbers from 1 to 8 separated by commas, got \"1,\""},
-        {"1,9", {}, "--scales must be whole numbers from 1 to 8 separated by commas, got \"1,9\""},
+        {"",
+         {},
+         "--scales must be scales from 1 to 8 in steps of 0.25 (such as 1,1.5,2) separated by "
+         "commas, got \"\""},
+        {"1,",
+         {},
+         "--scales must be scales from 1 to 8 in steps of 0.25 (such as 1,1.5,2) separated by "
+         "commas, got \"1,\""},
+        {"1,9",
+         {},
+         "--scales must be scales from 1 to 8 in steps of 0.25 (such as 1,1.5,2) separated by "
+         "commas, got \"1,9\""},
         {"1, 2",
          {},
-         "--scales must be whole numbers from 1 to 8 separated by commas, got \"1, 2\""},
-        {"0", {}, "--scales must be whole numbers from 1 to 8 separated by commas, got \"0\""},
-        {"12", {}, "--scales must be whole numbers from 1 to 8 separated by commas, got \"12\""},
+         "--scales must be scales from 1 to 8 in steps of 0.25 (such as 1,1.5,2) separated by "
+         "commas, got \"1, 2\""},
+        {"0",
+         {},
+         "--scales must be scales from 1 to 8 in steps of 0.25 (such as 1,1.5,2) separated by "
+         "commas, got \"0\""},
+        {"12",
+         {},
+         "--scales must be scales from 1 to 8 in steps of 0.25 (such as 1,1.5,2) separated by "
+         "commas, got \"12\""},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text);
@@ -433,7 +449,7 @@ TEST(AssetNames, ScaleAndScalesDoNotMix) {
     ASSERT_FALSE(s.ok());
     EXPECT_EQ(s.message().rfind("--scale and --scales cannot be given together", 0), 0u);
     ASSERT_TRUE(parseArguments({"r.json", "--scales", "1,3", "--sheet"}, a).ok());
-    EXPECT_EQ(a.scales, (std::vector<int>{1, 3}));
+    EXPECT_EQ(a.scales, (std::vector<int>{4, 12}));
     EXPECT_TRUE(a.sheet);
     EXPECT_EQ(a.scale, 1);
     // After "--" a recipe may be called "--scale".
@@ -939,7 +955,10 @@ TEST(StateFiles, TheSheetHoldsEveryStateInEqualFramesLeftToRight) {
     TempDir sheets;
     const RunResult r = runIn(sheets, kSheetRecipe, {"--scales", "1,2", "--sheet"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(listFolder(sheets.path()), (std::vector<std::string>{"b.bmp", "b@2x.bmp", "r.json"}));
+    EXPECT_EQ(
+        listFolder(sheets.path()),
+        (std::vector<std::string>{"b.atlas.json", "b.bmp", "b.sprites.json", "b@2x.atlas.json",
+                                  "b@2x.bmp", "b@2x.sprites.json", "r.json"}));
     for (const char* suffix : {"", "@2x"}) {
         SCOPED_TRACE(suffix);
         const Image sheet = readBmp(sheets.file(std::string("b") + suffix + ".bmp"));

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <nlohmann/json.hpp>
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -477,14 +479,38 @@ TEST(NineSlice, EveryScaleAndStateGetsItsOwnInsets) {
     EXPECT_EQ(readInsets(dir.file("s@2x.json")).left - 1,
               2 * (readInsets(dir.file("s.json")).left - 1));
 
-    // A sprite sheet is not sliced: the save key or the option with --sheet writes nothing.
+    // A sprite sheet cannot be a nine-patch: --sheet with a .9.png writes nothing.
     TempDir sheet;
     writeText(sheet.file("r.json"), recipe);
-    EXPECT_EQ(run({sheet.file("r.json"), "--sheet"}, &err), 2);
-    EXPECT_NE(err.find("--sheet"), std::string::npos) << err;
     EXPECT_EQ(
-        run({sheet.file("r.json"), "--sheet", "-o", sheet.file("o.png"), "--nine-slice"}, &err), 2);
+        run({sheet.file("r.json"), "--sheet", "-o", sheet.file("o.9.png"), "--nine-slice"}, &err),
+        2);
+    EXPECT_NE(err.find("a sprite sheet cannot be a nine-patch"), std::string::npos) << err;
     EXPECT_EQ(listFolder(sheet.path()), std::vector<std::string>{"r.json"});
+    // A sliced sheet writes its frames' insets into its atlas instead of .json files beside it:
+    // each state's insets, the cell's extra columns and rows (beside a smaller picture) added
+    // to the right and bottom ones.
+    ASSERT_EQ(run({sheet.file("r.json"), "--sheet", "--scales", "1,2"}, &err), 0) << err;
+    EXPECT_EQ(listFolder(sheet.path()),
+              (std::vector<std::string>{"r.json", "s.atlas.json", "s.png", "s.sprites.json",
+                                        "s@2x.atlas.json", "s@2x.png", "s@2x.sprites.json"}));
+    const nlohmann::json atlas = nlohmann::json::parse(fileBytes(sheet.file("s@2x.atlas.json")));
+    ASSERT_EQ(atlas["frames"].size(), 2u);
+    const Image pictures[2] = {quorix::testing::readPng(dir.file("s@2x.png")),
+                               quorix::testing::readPng(dir.file("s-deep@2x.png"))};
+    const int cellWidth = std::max(pictures[0].width(), pictures[1].width());
+    const int cellHeight = std::max(pictures[0].height(), pictures[1].height());
+    for (const int f : {0, 1}) {
+        const nlohmann::json& insets = atlas["frames"][f]["insets"];
+        NineSliceInsets expected = readInsets(dir.file(f == 0 ? "s@2x.json" : "s-deep@2x.json"));
+        expected.right += cellWidth - pictures[f].width();
+        expected.bottom += cellHeight - pictures[f].height();
+        EXPECT_EQ(atlas["frames"][f]["width"], cellWidth);
+        EXPECT_EQ(atlas["frames"][f]["height"], cellHeight);
+        EXPECT_EQ(
+            (NineSliceInsets{insets["left"], insets["top"], insets["right"], insets["bottom"]}),
+            expected);
+    }
 }
 
 // A .9.png is the picture inside a one-pixel transparent frame: black on the top and left
