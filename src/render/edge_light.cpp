@@ -98,6 +98,14 @@ PixelShading edgeLightAt(const RenderSettings& s, double sinA, double cosA, floa
 
 }  // namespace
 
+float edgeSubSampleOffset(int k) {
+    return kSubSamples.offset[k];
+}
+
+float edgeSubSampleWeight(int k) {
+    return kSubSamples.weight[k];
+}
+
 PixelShading EdgeLight(const RenderSettings& s, float edgeAngle, float edgeDistance) {
     const double a = edgeAngle;
     return edgeLightAt(s, std::sin(a), std::cos(a), edgeDistance);

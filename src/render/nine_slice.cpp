@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 namespace quorix {
 
@@ -15,10 +16,10 @@ struct Span {
     int last;
 };
 
-std::optional<Span> innerSpan(int origin, int extent, int band, int usedStart, int usedLength,
-                              int frame) {
-    const int first = std::max(origin + band - usedStart, 0);
-    const int last = std::min(origin + extent - band - usedStart, usedLength - 1);
+std::optional<Span> innerSpan(int origin, int extent, int bandBefore, int bandAfter,
+                              int usedStart, int usedLength, int frame) {
+    const int first = std::max(origin + bandBefore - usedStart, 0);
+    const int last = std::min(origin + extent - bandAfter - usedStart, usedLength - 1);
     if (first > last)
         return std::nullopt;
     return Span{first + frame, last + frame};
@@ -33,22 +34,35 @@ void blackPixel(std::uint8_t* p) {
 
 }  // namespace
 
-int shapeFixedBand(const ShapeGeometry& g) {
-    // With no depth the rasteriser paints neither edges nor corners: the outline is flat.
+NineSliceInsets shapeFixedBands(const ShapeGeometry& g) {
+    // With no depth the rasteriser paints neither edges nor corners: the outline is flat but for
+    // the stroke.
     if (g.D < 1)
-        return 0;
-    return std::max(g.R, g.D);
+        return {g.strokeIn, g.strokeIn, g.strokeIn, g.strokeIn};
+    using enum Corner;
+    auto band = [&](Corner a, Corner b) {
+        return std::max({g.radius(a), g.radius(b), g.D, g.strokeIn});
+    };
+    return {band(TopLeft, BottomLeft), band(TopLeft, TopRight), band(TopRight, BottomRight),
+            band(BottomLeft, BottomRight)};
+}
+
+int shapeFixedBand(const ShapeGeometry& g) {
+    const NineSliceInsets bands = shapeFixedBands(g);
+    return std::max({bands.left, bands.top, bands.right, bands.bottom});
 }
 
 std::optional<NineSlice> nineSliceFor(const ShapeGeometry& g, const ExportLayout& layout) {
     const int frame = layout.frame ? 1 : 0;
     const Rect& used = layout.used;
-    const int band = shapeFixedBand(g);
-    const auto columns = innerSpan(g.x0, g.w, band, used.Left, used.width(), frame);
-    const auto rows = innerSpan(g.y0, g.h, band, used.Top, used.height(), frame);
-    // The content lies inside the edge slope; it holds the stretchable middle, as g.D <= band.
-    const auto contentColumns = innerSpan(g.x0, g.w, g.D, used.Left, used.width(), frame);
-    const auto contentRows = innerSpan(g.y0, g.h, g.D, used.Top, used.height(), frame);
+    const NineSliceInsets band = shapeFixedBands(g);
+    const auto columns = innerSpan(g.x0, g.w, band.left, band.right, used.Left, used.width(), frame);
+    const auto rows = innerSpan(g.y0, g.h, band.top, band.bottom, used.Top, used.height(), frame);
+    // The content lies inside the edge slope and the stroke; it holds the stretchable middle, as
+    // that band is within every side's.
+    const int slope = std::max(g.D, g.strokeIn);
+    const auto contentColumns = innerSpan(g.x0, g.w, slope, slope, used.Left, used.width(), frame);
+    const auto contentRows = innerSpan(g.y0, g.h, slope, slope, used.Top, used.height(), frame);
     if (!columns || !rows || !contentColumns || !contentRows)
         return std::nullopt;
     auto insets = [&layout](const Span& across, const Span& down) {

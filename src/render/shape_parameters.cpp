@@ -13,6 +13,8 @@ constexpr ParameterWord kAreaWords[] = {
 constexpr ParameterWord kReliefWords[] = {{"raised", "凸起"}, {"sunken", "凹陷"}};
 constexpr ParameterWord kProfileWords[] = {{"arched", "拱形"}, {"bevel", "斜面"}};
 constexpr ParameterWord kAnchorWords[] = {{"picture", ""}, {"shape", ""}};
+constexpr ParameterWord kOutlinePlaceWords[] = {
+    {"inside", "轮廓线在内"}, {"center", "轮廓线居中"}, {"outside", "轮廓线在外"}};
 
 using enum ShapeParameter;
 using enum ParameterKind;
@@ -30,6 +32,17 @@ constexpr std::array<ShapeParameterRow, kShapeParameterCount> kTable = {{
     {AntiAlias, "antialias", Switch, 0, 1, {}, 1, false, MenuSwitch, "平滑处理[&A]"},
     {Anchor, "anchor", Word, 0, 1, kAnchorWords, 0, false, None, ""},
     {Light, "light", Integer, 0, 359, {}, 135, false, Spinner, "光源方向"},
+    // Looks on the shape itself. A corner radius of -1 takes `radius`.
+    {LightElevation, "light-elevation", Integer, 0, 90, {}, kDefaultLightElevation, false, Spinner,
+     "光源高度"},
+    {RadiusTopLeft, "radius-top-left", Integer, -1, 999, {}, -1, true, Spinner, "左上角半径"},
+    {RadiusTopRight, "radius-top-right", Integer, -1, 999, {}, -1, true, Spinner, "右上角半径"},
+    {RadiusBottomRight, "radius-bottom-right", Integer, -1, 999, {}, -1, true, Spinner,
+     "右下角半径"},
+    {RadiusBottomLeft, "radius-bottom-left", Integer, -1, 999, {}, -1, true, Spinner, "左下角半径"},
+    {OutlineWidth, "outline-width", Integer, 0, 99, {}, 0, true, Spinner, "轮廓线宽度"},
+    {OutlineColor, "outline-color", Color, 0, 0xFFFFFF, {}, 0, false, None, ""},
+    {OutlinePlace, "outline-place", Word, 0, 2, kOutlinePlaceWords, 0, false, PictureButtons, ""},
 }};
 
 constexpr bool tableInOrder() {

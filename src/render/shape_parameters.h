@@ -7,6 +7,8 @@
 #include <string_view>
 #include <utility>
 
+#include "base/color.h"
+
 namespace quorix {
 
 // Every setting that decides how a dragged rectangle becomes a shaded shape, declared once in
@@ -24,8 +26,17 @@ enum class ShapeParameter {
     AntiAlias,
     Anchor,
     Light,
+    // Looks on the shape itself: the light's height, one radius per corner and an outline.
+    LightElevation,
+    RadiusTopLeft,
+    RadiusTopRight,
+    RadiusBottomRight,
+    RadiusBottomLeft,
+    OutlineWidth,
+    OutlineColor,
+    OutlinePlace,
 };
-inline constexpr std::size_t kShapeParameterCount = 11;
+inline constexpr std::size_t kShapeParameterCount = 19;
 
 // How a parameter is written in a recipe: an integer within a range, one of a few words (its
 // value is the word's index), a switch (true or false: 1 or 0), or a colour "#rrggbb" (its
@@ -75,6 +86,13 @@ enum class Profile { Arched, Bevel };
 // Where a texture's texel (0, 0) lies: on the picture's origin or on the outline's top-left
 // corner.
 enum class TextureAnchor { Picture, Shape };
+// Where an outline's stroke lies: within the outline, across it (half each side) or beyond it.
+enum class OutlinePlace { Inside, Centered, Outside };
+// The corners in the order of their parameters, clockwise from the top left.
+enum class Corner { TopLeft, TopRight, BottomRight, BottomLeft };
+// The elevation that stands for the light every picture had before the light could be raised
+// or lowered: its vectors are kept bit for bit (see render_settings.h).
+inline constexpr int kDefaultLightElevation = 40;
 
 // A value for each row of the table, starting at the rows' initial values. Values are not
 // clamped: a shape drawn at a larger scale holds depths and radii beyond the controls' range.
@@ -108,6 +126,20 @@ class ShapeParameters {
     // The direction the light comes from, in degrees counterclockwise from the right: 135 is
     // the upper left.
     int light() const { return (*this)[ShapeParameter::Light]; }
+    // The height of the light above the picture's plane in degrees, 0..90.
+    int lightElevation() const { return (*this)[ShapeParameter::LightElevation]; }
+    // A corner's own radius; negative: the same as radius().
+    int cornerRadius(Corner corner) const {
+        return (*this)[static_cast<ShapeParameter>(static_cast<int>(ShapeParameter::RadiusTopLeft) +
+                                                   static_cast<int>(corner))];
+    }
+    int outlineWidth() const { return (*this)[ShapeParameter::OutlineWidth]; }
+    ColorWord outlineColor() const {
+        return static_cast<ColorWord>((*this)[ShapeParameter::OutlineColor]);
+    }
+    OutlinePlace outlinePlace() const {
+        return static_cast<OutlinePlace>((*this)[ShapeParameter::OutlinePlace]);
+    }
 
     void setArea(ShapeArea area) { set(ShapeParameter::Area, static_cast<int>(area)); }
     void setArea(bool inner, bool outer);
