@@ -160,6 +160,8 @@ class StepBuilder {
             // The window cannot anchor a texture at the shape: the key is written when it does.
             if (row.parameter == ShapeParameter::Anchor && value == row.initial)
                 continue;
+            if (!row.exportedAtInitial && value == row.initial)
+                continue;
             const std::string key(row.key);
             if (row.kind != ParameterKind::Color && (value < row.minimum || value > row.maximum)) {
                 fail(WriteProblem::OutOfRange, key + " " + std::to_string(value));

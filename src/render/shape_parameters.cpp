@@ -32,17 +32,22 @@ constexpr std::array<ShapeParameterRow, kShapeParameterCount> kTable = {{
     {AntiAlias, "antialias", Switch, 0, 1, {}, 1, false, MenuSwitch, "平滑处理[&A]"},
     {Anchor, "anchor", Word, 0, 1, kAnchorWords, 0, false, None, ""},
     {Light, "light", Integer, 0, 359, {}, 135, false, Spinner, "光源方向"},
-    // Looks on the shape itself. A corner radius of -1 takes `radius`.
+    // Looks on the shape itself, exported only where used. A corner radius of -1 takes `radius`.
     {LightElevation, "light-elevation", Integer, 0, 90, {}, kDefaultLightElevation, false, Spinner,
-     "光源高度"},
-    {RadiusTopLeft, "radius-top-left", Integer, -1, 999, {}, -1, true, Spinner, "左上角半径"},
-    {RadiusTopRight, "radius-top-right", Integer, -1, 999, {}, -1, true, Spinner, "右上角半径"},
+     "光源高度", 0, false},
+    {RadiusTopLeft, "radius-top-left", Integer, -1, 999, {}, -1, true, Spinner, "左上角半径", 0,
+     false},
+    {RadiusTopRight, "radius-top-right", Integer, -1, 999, {}, -1, true, Spinner, "右上角半径", 0,
+     false},
     {RadiusBottomRight, "radius-bottom-right", Integer, -1, 999, {}, -1, true, Spinner,
-     "右下角半径"},
-    {RadiusBottomLeft, "radius-bottom-left", Integer, -1, 999, {}, -1, true, Spinner, "左下角半径"},
-    {OutlineWidth, "outline-width", Integer, 0, 99, {}, 0, true, Spinner, "轮廓线宽度"},
-    {OutlineColor, "outline-color", Color, 0, 0xFFFFFF, {}, 0, false, None, ""},
-    {OutlinePlace, "outline-place", Word, 0, 2, kOutlinePlaceWords, 0, false, PictureButtons, ""},
+     "右下角半径", 0, false},
+    {RadiusBottomLeft, "radius-bottom-left", Integer, -1, 999, {}, -1, true, Spinner, "左下角半径",
+     0, false},
+    {OutlineWidth, "outline-width", Integer, 0, 99, {}, 0, true, Spinner, "轮廓线宽度", 0, false},
+    {OutlineColor, "outline-color", Color, 0, 0xFFFFFF, {}, 0, false, ColorButton, "轮廓线颜色", 0,
+     false},
+    {OutlinePlace, "outline-place", Word, 0, 2, kOutlinePlaceWords, 0, false, PictureButtons, "",
+     0, false},
 }};
 
 constexpr bool tableInOrder() {

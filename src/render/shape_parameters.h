@@ -50,6 +50,7 @@ enum class ParameterControl {
     TrackBar,        // a labelled track bar in the surface window, its value shown beside it
     PictureButtons,  // a bar of picture buttons in the shape window, one per word
     MenuSwitch,      // a checkable item of the settings menu
+    ColorButton,     // a button in the shape window that shows the colour and picks another
 };
 
 // One of a word parameter's words, with the caption of its button in the window.
@@ -74,6 +75,9 @@ struct ShapeParameterRow {
     std::string_view caption;
     // A tick of a track bar every this many steps.
     int tickInterval = 0;
+    // False: a recipe export leaves the key out while it holds its initial value, so that the
+    // export of a shape that does not use it reads as it did before the key existed.
+    bool exportedAtInitial = true;
 };
 
 // The rows in the order of ShapeParameter.
