@@ -78,6 +78,9 @@ struct ShapeParameterRow {
     // False: a recipe export leaves the key out while it holds its initial value, so that the
     // export of a shape that does not use it reads as it did before the key existed.
     bool exportedAtInitial = true;
+    // The tool tip of the control (the source text of its translation, in the context
+    // "ShapeParameter"), empty for none.
+    std::string_view toolTip = {};
 };
 
 // The rows in the order of ShapeParameter.
