@@ -46,10 +46,10 @@ std::size_t buttonRank(ShapeParameter parameter, std::string_view word) {
 }
 
 // A picture of a word of the outline's place: a button face (the picture of a chosen word on a
-// lighter ground) with a dark stroke inside its edge, across it or beyond it.
+// blue ground) with a dark stroke inside its edge, across it or beyond it.
 QImage outlinePlacePicture(int word, bool chosen) {
     QImage image(24, 24, QImage::Format_RGB32);
-    image.fill(chosen ? QColor(236, 236, 236) : QColor(212, 208, 200));
+    image.fill(chosen ? QColor(150, 190, 240) : QColor(212, 208, 200));
     QPainter painter(&image);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(128, 160, 192));

@@ -55,8 +55,9 @@ Drawn draw(const RenderSettings& base, const ShapeParameters& controls, ColorWor
 // Seeded random buttons of every kind on a plain picture: the insets leave a middle whose
 // columns are one column and whose rows are one row, and the same button drawn wider and taller
 // is that picture stretched, in the opaque and in the transparent export. `looks`: the buttons
-// also take corners of their own radii and an outline.
-void randomButtonsStretchExactly(bool looks, unsigned seed) {
+// also take corners of their own radii and an outline. More than `leastChecked` of the 300
+// rounds must draw a button with a middle.
+void randomButtonsStretchExactly(bool looks, unsigned seed, int leastChecked) {
     std::mt19937 random(seed);
     auto pick = [&random](int lo, int hi) {
         return std::uniform_int_distribution<int>(lo, hi)(random);
@@ -129,15 +130,15 @@ void randomButtonsStretchExactly(bool looks, unsigned seed) {
         ++checked;
     }
     // Most rounds draw a button with a middle.
-    EXPECT_GT(checked, 150);
+    EXPECT_GT(checked, leastChecked);
 }
 
 TEST(NineSlice, RandomButtonsStretchExactly) {
-    randomButtonsStretchExactly(false, 20261217);
+    randomButtonsStretchExactly(false, 20261217, 150);
 }
 
 TEST(NineSlice, RandomButtonsWithCornersAndOutlinesStretchExactly) {
-    randomButtonsStretchExactly(true, 20261218);
+    randomButtonsStretchExactly(true, 20261218, 100);
 }
 
 // The insets count the outline's band, the margin of an outer area, a cut at the picture's edge

@@ -143,8 +143,13 @@ void ShapeFormTest::windowAndLayout() {
     for (QLabel* label : form_->findChildren<QLabel*>())
         labels << label->text();
     labels.sort();
-    QCOMPARE(labels, (QStringList{QStringLiteral("光源方向"), QStringLiteral("深度"),
-                                  QStringLiteral("角半径")}));
+    QStringList expected{QStringLiteral("光源方向"),   QStringLiteral("深度"),
+                         QStringLiteral("角半径"),     QStringLiteral("光源高度"),
+                         QStringLiteral("左上角半径"), QStringLiteral("右上角半径"),
+                         QStringLiteral("右下角半径"), QStringLiteral("左下角半径"),
+                         QStringLiteral("轮廓线宽度"), QStringLiteral("轮廓线颜色")};
+    expected.sort();
+    QCOMPARE(labels, expected);
 }
 
 // In either language every caption fits its label, no two controls overlap and the window is
