@@ -13,6 +13,13 @@ namespace quorix {
 float strokeShare(float distance, float from, float to, bool antiAlias) {
     if (!antiAlias)
         return distance >= from && distance < to ? 1.0f : 0.0f;
+    // The sub-samples lie within 7/16 of the centre: a pixel half a pixel or more from both ends
+    // of the stroke has them all on one side (the margin covers any rounding of their sums).
+    const double d = distance;
+    if (d + 0.5 < from || d - 0.5 >= to)
+        return 0.0f;
+    if (d - 0.5 >= from && d + 0.5 < to)
+        return 1.0f;
     float painted = 0.0f;
     float outside = 0.0f;
     for (int k = 0; k < kEdgeSubSamples; ++k) {
@@ -65,32 +72,36 @@ void strokeOutline(Image& work, CoveragePlane& coverage, const RenderSettings& s
     using enum Corner;
     // Rows this near the top or bottom side, inward, may meet a corner or the stroke anywhere
     // along them; the rows between meet the stroke only within strokeIn of the left and right
-    // sides (and beyond them).
+    // sides (and beyond them). Columns this near the left or right side may lie in a corner.
     const int topBand =
         std::max({drawnRadius(g, TopLeft), drawnRadius(g, TopRight), g.strokeIn});
     const int bottomBand =
         std::max({drawnRadius(g, BottomLeft), drawnRadius(g, BottomRight), g.strokeIn});
+    const int leftBand =
+        std::max({drawnRadius(g, TopLeft), drawnRadius(g, BottomLeft), g.strokeIn});
+    const int rightBand =
+        std::max({drawnRadius(g, TopRight), drawnRadius(g, BottomRight), g.strokeIn});
     const std::int32_t red = redOf(s.OutlineColor);
     const std::int32_t green = greenOf(s.OutlineColor);
     const std::int32_t blue = blueOf(s.OutlineColor);
     // Pixels along a straight side share their distance: the last share is kept.
     float lastDistance = 0.0f;
     float lastAlpha = -1.0f;
+    auto alphaAt = [&](float d) {
+        if (lastAlpha < 0.0f || d != lastDistance) {
+            lastDistance = d;
+            lastAlpha = toSingle(
+                static_cast<double>(strokeShare(d, g.strokeFrom, g.strokeTo, s.AntiAlias)) *
+                s.Opacity);
+        }
+        return lastAlpha;
+    };
     for (int y = top; y < bottom; ++y) {
         std::uint8_t* row = work.row(y);
         std::uint8_t* cover = coverage.row(y);
         const int dt = y - g.y0;
         const int db = g.h - dt;
-        auto paint = [&](int x) {
-            const int dl = x - g.x0;
-            const float d = outlineDistance(g, dl, dt, g.w - dl, db);
-            if (lastAlpha < 0.0f || d != lastDistance) {
-                lastDistance = d;
-                lastAlpha = toSingle(
-                    static_cast<double>(strokeShare(d, g.strokeFrom, g.strokeTo, s.AntiAlias)) *
-                    s.Opacity);
-            }
-            const float alpha = lastAlpha;
+        auto paint = [&](int x, float alpha) {
             if (!(alpha > 0.0f))
                 return;
             std::uint8_t* p = row + 3 * static_cast<std::ptrdiff_t>(x);
@@ -99,17 +110,28 @@ void strokeOutline(Image& work, CoveragePlane& coverage, const RenderSettings& s
             p[2] = static_cast<std::uint8_t>(mixChannel(red, p[2], alpha));
             cover[x] = coverOver(cover[x], roundEven(255.0 * alpha));
         };
-        if (dt < topBand || db < bottomBand) {
-            for (int x = left; x < right; ++x)
-                paint(x);
-            continue;
+        auto paintAt = [&](int a, int b) {
+            for (int x = a; x < b; ++x) {
+                const int dl = x - g.x0;
+                paint(x, alphaAt(outlineDistance(g, dl, dt, g.w - dl, db)));
+            }
+        };
+        const bool band = dt < topBand || db < bottomBand;
+        // Columns [leftEnd, rightBegin) lie outside every corner and at least strokeIn from
+        // the left and right sides (at least the bands in a band row).
+        const int leftEnd = std::clamp(g.x0 + (band ? leftBand : g.strokeIn), left, right);
+        const int rightBegin =
+            std::clamp(g.x0 + g.w - (band ? rightBand : g.strokeIn) + 1, leftEnd, right);
+        paintAt(left, leftEnd);
+        paintAt(rightBegin, right);
+        // Between them a pixel is in the stroke only when its row is, nearer the top or bottom
+        // side than strokeIn, and then its distance is the row's.
+        const int side = std::min(dt, db);
+        if (band && side < g.strokeIn) {
+            const float alpha = alphaAt(static_cast<float>(-side) - 0.5f);
+            for (int x = leftEnd; x < rightBegin; ++x)
+                paint(x, alpha);
         }
-        const int leftEnd = std::clamp(g.x0 + g.strokeIn, left, right);
-        const int rightBegin = std::clamp(g.x0 + g.w - g.strokeIn + 1, leftEnd, right);
-        for (int x = left; x < leftEnd; ++x)
-            paint(x);
-        for (int x = rightBegin; x < right; ++x)
-            paint(x);
     }
 }
 
