@@ -18,9 +18,9 @@ struct Vec3 {
 // right (x grows to the right, y downward): from the upper left (135) by default, where the x
 // and y components are equal. `elevation` is the diffuse light's height above the picture's
 // plane in whole degrees, 0..90: the diffuse light lies 90 - elevation degrees from the viewing
-// axis and the highlight light half as far. kDefaultLightElevation (40) stands for the light of
-// every earlier picture, 0.28 pi (50.4 degrees) and 0.14 pi from the axis, kept as those
-// constants so that its vectors stay the same to the last bit.
+// axis and the highlight light half as far. kDefaultLightElevation (40) stands for the lights
+// 0.28 pi (50.4 degrees) and 0.14 pi from the axis, worked out from those constants rather than
+// from the whole degrees, so that its vectors are those to the last bit.
 Vec3 diffuseLightVector(int azimuth = 135, int elevation = kDefaultLightElevation);
 Vec3 highlightLightVector(int azimuth = 135, int elevation = kDefaultLightElevation);
 

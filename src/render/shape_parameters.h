@@ -76,7 +76,7 @@ struct ShapeParameterRow {
     // A tick of a track bar every this many steps.
     int tickInterval = 0;
     // False: a recipe export leaves the key out while it holds its initial value, so that the
-    // export of a shape that does not use it reads as it did before the key existed.
+    // export of a shape that does not use it carries no key for it.
     bool exportedAtInitial = true;
     // The tool tip of the control (the source text of its translation, in the context
     // "ShapeParameter"), empty for none.
@@ -97,8 +97,8 @@ enum class TextureAnchor { Picture, Shape };
 enum class OutlinePlace { Inside, Centered, Outside };
 // The corners in the order of their parameters, clockwise from the top left.
 enum class Corner { TopLeft, TopRight, BottomRight, BottomLeft };
-// The elevation that stands for the light every picture had before the light could be raised
-// or lowered: its vectors are kept bit for bit (see render_settings.h).
+// The initial elevation: its light vectors are the fixed ones 0.28 pi and 0.14 pi from the
+// viewing axis (39.6 degrees up, rounded), to the last bit (see render_settings.h).
 inline constexpr int kDefaultLightElevation = 40;
 
 // A value for each row of the table, starting at the rows' initial values. Values are not
