@@ -353,10 +353,12 @@ const ExampleCase kExamples[] = {
     {"sunken-inset.json", ""},
     {"textured-panel.json", "is not flat"},
     {"transparent-button.json", ""},
+    {"ui-kit/ui-kit.json", ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(All, ShippedExample, ::testing::ValuesIn(kExamples), [](const auto& row) {
     std::string name = row.param.file;
+    name = name.substr(name.rfind('/') + 1);
     name = name.substr(0, name.find('.'));
     std::replace(name.begin(), name.end(), '-', '_');
     return name;
