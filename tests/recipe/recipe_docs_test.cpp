@@ -224,10 +224,7 @@ TEST_F(RecipeDocs, TheDefaultsSectionListsEveryShapeKey) {
 
     static const char* const kNumbers[] = {
         "zero",  "one",  "two", "three",  "four",   "five",     "six",      "seven",
-        "eight", "nine", "ten", "eleven", "twelve", "thirteen", "fourteen", "fifteen",
-        "sixteen", "seventeen", "eighteen", "nineteen", "twenty", "twenty-one", "twenty-two",
-        "twenty-three", "twenty-four", "twenty-five", "twenty-six", "twenty-seven",
-        "twenty-eight", "twenty-nine", "thirty"};
+        "eight", "nine", "ten", "eleven", "twelve", "thirteen", "fourteen", "fifteen"};
     ASSERT_LT(kShapeParameterCount, std::size(kNumbers));
     const std::string count =
         std::string("a key other than those ") + kNumbers[kShapeParameterCount];
