@@ -108,6 +108,15 @@ void ShapeTypicalButton(benchmark::State& state) {
     measure(state, 300 * 120, 300 * 120 * 3,
             [&] { scene.render(plain(6, 12, 100), 1000, 1000, 1299, 1119); });
 }
+// The same button with a 2-pixel outline centred on its outline, anti-aliased round the corners.
+void ShapeTypicalButtonOutlined(benchmark::State& state) {
+    Scene scene;
+    ShapeParameters outlined = plain(6, 12, 100);
+    outlined.set(ShapeParameter::OutlineWidth, 2);
+    outlined.set(ShapeParameter::OutlinePlace, static_cast<int>(OutlinePlace::Centered));
+    measure(state, 300 * 120, 300 * 120 * 3,
+            [&] { scene.render(outlined, 1000, 1000, 1299, 1119); });
+}
 
 void ColorizeTexture(benchmark::State& state) {
     RenderSettings settings;
@@ -231,6 +240,7 @@ BENCHMARK(ShapeFrameBevel)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ShapeInnerTexture)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ShapeInnerTextureHalfOpacity)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ShapeTypicalButton)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(ShapeTypicalButtonOutlined)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(ColorizeTexture)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(DecodeJpeg)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(EncodeBmp)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -289,6 +289,74 @@
         <source>光源方向</source>
         <translation>Light Direction</translation>
     </message>
+    <message>
+        <source>光源高度</source>
+        <translation>Light elevation</translation>
+    </message>
+    <message>
+        <source>左上角半径</source>
+        <translation>Top-left radius</translation>
+    </message>
+    <message>
+        <source>右上角半径</source>
+        <translation>Top-right radius</translation>
+    </message>
+    <message>
+        <source>右下角半径</source>
+        <translation>Bottom-right radius</translation>
+    </message>
+    <message>
+        <source>左下角半径</source>
+        <translation>Bottom-left radius</translation>
+    </message>
+    <message>
+        <source>轮廓线宽度</source>
+        <translation>Outline width</translation>
+    </message>
+    <message>
+        <source>轮廓线颜色</source>
+        <translation>Outline colour</translation>
+    </message>
+    <message>
+        <source>轮廓线在内</source>
+        <translation>Outline inside</translation>
+    </message>
+    <message>
+        <source>轮廓线居中</source>
+        <translation>Outline centred</translation>
+    </message>
+    <message>
+        <source>轮廓线在外</source>
+        <translation>Outline outside</translation>
+    </message>
+    <message>
+        <source>光源高出画面的角度：90 为正面照射，40 为默认</source>
+        <translation>The light&apos;s height above the picture in degrees: 90 shines straight at it, 40 is the default</translation>
+    </message>
+    <message>
+        <source>左上角的半径；-1 表示与角半径相同</source>
+        <translation>The top-left corner&apos;s radius; -1 takes the corner radius</translation>
+    </message>
+    <message>
+        <source>右上角的半径；-1 表示与角半径相同</source>
+        <translation>The top-right corner&apos;s radius; -1 takes the corner radius</translation>
+    </message>
+    <message>
+        <source>右下角的半径；-1 表示与角半径相同</source>
+        <translation>The bottom-right corner&apos;s radius; -1 takes the corner radius</translation>
+    </message>
+    <message>
+        <source>左下角的半径；-1 表示与角半径相同</source>
+        <translation>The bottom-left corner&apos;s radius; -1 takes the corner radius</translation>
+    </message>
+    <message>
+        <source>沿外形轮廓描边的宽度（像素）；0 表示不描边</source>
+        <translation>Width in pixels of a stroke along the shape&apos;s outline; 0 draws none</translation>
+    </message>
+    <message>
+        <source>描边的颜色</source>
+        <translation>The stroke&apos;s colour</translation>
+    </message>
 </context>
 <context>
     <name>quorix::AboutBox</name>

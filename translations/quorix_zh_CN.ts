@@ -289,6 +289,74 @@
         <source>光源方向</source>
         <translation>光源方向</translation>
     </message>
+    <message>
+        <source>光源高度</source>
+        <translation>光源高度</translation>
+    </message>
+    <message>
+        <source>左上角半径</source>
+        <translation>左上角半径</translation>
+    </message>
+    <message>
+        <source>右上角半径</source>
+        <translation>右上角半径</translation>
+    </message>
+    <message>
+        <source>右下角半径</source>
+        <translation>右下角半径</translation>
+    </message>
+    <message>
+        <source>左下角半径</source>
+        <translation>左下角半径</translation>
+    </message>
+    <message>
+        <source>轮廓线宽度</source>
+        <translation>轮廓线宽度</translation>
+    </message>
+    <message>
+        <source>轮廓线颜色</source>
+        <translation>轮廓线颜色</translation>
+    </message>
+    <message>
+        <source>轮廓线在内</source>
+        <translation>轮廓线在内</translation>
+    </message>
+    <message>
+        <source>轮廓线居中</source>
+        <translation>轮廓线居中</translation>
+    </message>
+    <message>
+        <source>轮廓线在外</source>
+        <translation>轮廓线在外</translation>
+    </message>
+    <message>
+        <source>光源高出画面的角度：90 为正面照射，40 为默认</source>
+        <translation>光源高出画面的角度：90 为正面照射，40 为默认</translation>
+    </message>
+    <message>
+        <source>左上角的半径；-1 表示与角半径相同</source>
+        <translation>左上角的半径；-1 表示与角半径相同</translation>
+    </message>
+    <message>
+        <source>右上角的半径；-1 表示与角半径相同</source>
+        <translation>右上角的半径；-1 表示与角半径相同</translation>
+    </message>
+    <message>
+        <source>右下角的半径；-1 表示与角半径相同</source>
+        <translation>右下角的半径；-1 表示与角半径相同</translation>
+    </message>
+    <message>
+        <source>左下角的半径；-1 表示与角半径相同</source>
+        <translation>左下角的半径；-1 表示与角半径相同</translation>
+    </message>
+    <message>
+        <source>沿外形轮廓描边的宽度（像素）；0 表示不描边</source>
+        <translation>沿外形轮廓描边的宽度（像素）；0 表示不描边</translation>
+    </message>
+    <message>
+        <source>描边的颜色</source>
+        <translation>描边的颜色</translation>
+    </message>
 </context>
 <context>
     <name>quorix::AboutBox</name>

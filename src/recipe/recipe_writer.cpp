@@ -162,8 +162,7 @@ class StepBuilder {
             // The window cannot anchor a texture at the shape: the key is written when it does.
             if (row.parameter == ShapeParameter::Anchor && value == row.initial)
                 continue;
-            // A shape without a colour of its own takes the surface colour: nothing to write.
-            if (row.kind == ParameterKind::Color && value == kNoColor)
+            if (!row.exportedAtInitial && value == row.initial)
                 continue;
             const std::string key(row.key);
             if (value < row.minimum || value > row.maximum) {

@@ -1,5 +1,6 @@
 #include "render/edge_light.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/exact.h"
@@ -9,6 +10,9 @@ namespace quorix {
 namespace {
 
 enum class Region { Outside, Flat, Slope };
+
+// cos(0.14 pi) as a single, the flat area's highlight (flatHighlight() in shape_geometry.h).
+const float kFlatHighlightBound = toSingle(std::cos(0.14 * kPi));
 
 // Where a point lies, by the area mode and t = d / Depth (t = -1 inner edge of the band inside
 // the outline, 0 the outline, 1 outer edge of the band outside it).
@@ -59,8 +63,12 @@ PixelShading edgeLightAt(const RenderSettings& s, double sinA, double cosA, floa
     switch (classify(s, t)) {
         case Region::Outside:
             return {-1.0f, 0.0f, 0.0f};
-        case Region::Flat:
-            return {1.0f, cosineBetween(s.HighlightLight, 0.0, 0.0, 1.0), 0.0f};
+        case Region::Flat: {
+            // The flat face takes no gloss from any light: its highlight is at most that of the
+            // flat area's fill, which lies below the gloss threshold.
+            const float level = cosineBetween(s.HighlightLight, 0.0, 0.0, 1.0);
+            return {1.0f, std::min(level, kFlatHighlightBound), 0.0f};
+        }
         case Region::Slope:
             break;
     }
@@ -97,6 +105,14 @@ PixelShading edgeLightAt(const RenderSettings& s, double sinA, double cosA, floa
 }
 
 }  // namespace
+
+float edgeSubSampleOffset(int k) {
+    return kSubSamples.offset[k];
+}
+
+float edgeSubSampleWeight(int k) {
+    return kSubSamples.weight[k];
+}
 
 PixelShading EdgeLight(const RenderSettings& s, float edgeAngle, float edgeDistance) {
     const double a = edgeAngle;

@@ -24,4 +24,10 @@ PixelShading EdgeLight(const RenderSettings& settings, float edgeAngle, float ed
 // within one pixel of a boundary of the painted region. Requires Depth >= 1.
 PixelShading EdgeSample(const RenderSettings& settings, float edgeAngle, float edgeDistance);
 
+// The eight sub-samples EdgeSample takes across an edge: offset k (0..7) from the pixel's centre
+// in pixels, (k + 0.5) / 8 - 0.5, and its weight cos(pi * offset) as a single.
+inline constexpr int kEdgeSubSamples = 8;
+float edgeSubSampleOffset(int k);
+float edgeSubSampleWeight(int k);
+
 }  // namespace quorix

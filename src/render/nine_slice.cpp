@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -19,10 +20,10 @@ struct Span {
     int last;
 };
 
-std::optional<Span> innerSpan(int origin, int extent, int band, int usedStart, int usedLength,
-                              int frame) {
-    const int first = std::max(origin + band - usedStart, 0);
-    const int last = std::min(origin + extent - band - usedStart, usedLength - 1);
+std::optional<Span> innerSpan(int origin, int extent, int bandBefore, int bandAfter, int usedStart,
+                              int usedLength, int frame) {
+    const int first = std::max(origin + bandBefore - usedStart, 0);
+    const int last = std::min(origin + extent - bandAfter - usedStart, usedLength - 1);
     if (first > last)
         return std::nullopt;
     return Span{first + frame, last + frame};
@@ -37,22 +38,36 @@ void blackPixel(std::uint8_t* p) {
 
 }  // namespace
 
-int shapeFixedBand(const ShapeGeometry& g) {
-    // With no depth the rasteriser paints neither edges nor corners: the outline is flat.
+NineSliceInsets shapeFixedBands(const ShapeGeometry& g) {
+    // With no depth the rasteriser paints neither edges nor corners: the outline is flat but for
+    // the stroke.
     if (g.D < 1)
-        return 0;
-    return std::max(g.R, g.D);
+        return {g.strokeIn, g.strokeIn, g.strokeIn, g.strokeIn};
+    using enum Corner;
+    auto band = [&](Corner a, Corner b) {
+        return std::max({g.radius(a), g.radius(b), g.D, g.strokeIn});
+    };
+    return {band(TopLeft, BottomLeft), band(TopLeft, TopRight), band(TopRight, BottomRight),
+            band(BottomLeft, BottomRight)};
+}
+
+int shapeFixedBand(const ShapeGeometry& g) {
+    const NineSliceInsets bands = shapeFixedBands(g);
+    return std::max({bands.left, bands.top, bands.right, bands.bottom});
 }
 
 std::optional<NineSlice> nineSliceFor(const ShapeGeometry& g, const ExportLayout& layout) {
     const int frame = layout.frame ? 1 : 0;
     const Rect& used = layout.used;
-    const int band = shapeFixedBand(g);
-    const auto columns = innerSpan(g.x0, g.w, band, used.Left, used.width(), frame);
-    const auto rows = innerSpan(g.y0, g.h, band, used.Top, used.height(), frame);
-    // The content lies inside the edge slope; it holds the stretchable middle, as g.D <= band.
-    const auto contentColumns = innerSpan(g.x0, g.w, g.D, used.Left, used.width(), frame);
-    const auto contentRows = innerSpan(g.y0, g.h, g.D, used.Top, used.height(), frame);
+    const NineSliceInsets band = shapeFixedBands(g);
+    const auto columns =
+        innerSpan(g.x0, g.w, band.left, band.right, used.Left, used.width(), frame);
+    const auto rows = innerSpan(g.y0, g.h, band.top, band.bottom, used.Top, used.height(), frame);
+    // The content lies inside the edge slope and the stroke; it holds the stretchable middle, as
+    // that band is within every side's.
+    const int slope = std::max(g.D, g.strokeIn);
+    const auto contentColumns = innerSpan(g.x0, g.w, slope, slope, used.Left, used.width(), frame);
+    const auto contentRows = innerSpan(g.y0, g.h, slope, slope, used.Top, used.height(), frame);
     if (!columns || !rows || !contentColumns || !contentRows)
         return std::nullopt;
     auto insets = [&layout](const Span& across, const Span& down) {
@@ -65,14 +80,16 @@ std::optional<NineSlice> nineSliceFor(const ShapeGeometry& g, const ExportLayout
 namespace {
 
 // One shape along one axis, in document pixels: its outline from `origin` to origin + extent,
-// the band inside it where pixels depend on the distance from the side, its margin outside and
-// its depth (the content lies that far inside).
+// the bands inside its two sides where pixels depend on the distance from the side, its margin
+// outside (the outer area's and a stroke's reach) and its slope (the content lies that far
+// inside).
 struct AxisShape {
     int origin;
     int extent;
-    int band;
+    int bandBefore;
+    int bandAfter;
     int margin;
-    int depth;
+    int slope;
 };
 
 struct AxisSlice {
@@ -92,13 +109,13 @@ std::optional<AxisSlice> axisSlice(const std::vector<AxisShape>& shapes, int use
     std::vector<std::pair<std::int64_t, std::int64_t>> cuts;
     for (const AxisShape& s : shapes) {
         const std::int64_t origin = std::int64_t{s.origin} - usedStart;
-        cuts.emplace_back(origin - s.margin - 1, origin + s.band - 1);
-        cuts.emplace_back(origin + s.extent - s.band, origin + s.extent + s.margin);
+        cuts.emplace_back(origin - s.margin - 1, origin + s.bandBefore - 1);
+        cuts.emplace_back(origin + s.extent - s.bandAfter, origin + s.extent + s.margin);
     }
     std::sort(cuts.begin(), cuts.end());
     const auto middleOf = [usedStart](const AxisShape& s) {
         const std::int64_t origin = std::int64_t{s.origin} - usedStart;
-        return std::pair{origin + s.band, origin + s.extent - s.band};
+        return std::pair{origin + s.bandBefore, origin + s.extent - s.bandAfter};
     };
     std::optional<std::pair<std::int64_t, std::int64_t>> best;
     const auto consider = [&](std::int64_t first, std::int64_t last) {
@@ -128,8 +145,8 @@ std::optional<AxisSlice> axisSlice(const std::vector<AxisShape>& shapes, int use
         if (best->first < from || best->second > to)
             continue;
         const std::int64_t origin = std::int64_t{s.origin} - usedStart;
-        contentFirst = std::max(contentFirst, origin + s.depth);
-        contentLast = std::min(contentLast, origin + s.extent - s.depth);
+        contentFirst = std::max(contentFirst, origin + s.slope);
+        contentLast = std::min(contentLast, origin + s.extent - s.slope);
     }
     return AxisSlice{{static_cast<int>(best->first), static_cast<int>(best->second)},
                      {static_cast<int>(contentFirst), static_cast<int>(contentLast)}};
@@ -144,9 +161,11 @@ std::optional<NineSlice> nineSliceForShapes(std::span<const ShapeGeometry> shape
     std::vector<AxisShape> across;
     std::vector<AxisShape> down;
     for (const ShapeGeometry& g : shapes) {
-        const int band = shapeFixedBand(g);
-        across.push_back({g.x0, g.w, band, g.m, g.D});
-        down.push_back({g.y0, g.h, band, g.m, g.D});
+        const NineSliceInsets bands = shapeFixedBands(g);
+        const int margin = g.reach();
+        const int slope = std::max(g.D, g.strokeIn);
+        across.push_back({g.x0, g.w, bands.left, bands.right, margin, slope});
+        down.push_back({g.y0, g.h, bands.top, bands.bottom, margin, slope});
     }
     const std::optional<AxisSlice> columns = axisSlice(across, used.Left, used.width());
     const std::optional<AxisSlice> rows = axisSlice(down, used.Top, used.height());

@@ -23,15 +23,19 @@ struct NineSliceInsets {
 // How a saved button stretches. `fixed`: the columns and rows at each side that must not
 // stretch (the margin, the edge slope, the corners and the border); between them every column
 // is the same column and every row the same row, so the middle can be repeated to any size
-// without changing the look. `content`: the inside of the edge slope, where a label goes.
+// without changing the look. `content`: the inside of the edge slope and of the outline's
+// stroke, where a label goes.
 struct NineSlice {
     NineSliceInsets fixed;
     NineSliceInsets content;
 };
 
-// How far from the outline, inward, a pixel's colour still depends on its distance from the
-// side: the depth, or the corner radius when that is larger; 0 for a shape without an edge,
-// whose outline is filled flat.
+// Per side, how far from the outline, inward, a pixel's colour still depends on its distance
+// from that side: the largest of the depth, the radii of the side's two corners and how far the
+// outline's stroke reaches inward; for a shape without an edge, whose outline is filled flat,
+// the stroke's reach alone.
+NineSliceInsets shapeFixedBands(const ShapeGeometry& g);
+// The largest of shapeFixedBands(g).
 int shapeFixedBand(const ShapeGeometry& g);
 
 // The nine-slice of a picture exported with `layout` whose button is the shape of geometry `g`,

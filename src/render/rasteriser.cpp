@@ -15,6 +15,7 @@
 #include "base/memory_budget.h"
 #include "base/worker_pool.h"
 #include "render/edge_light.h"
+#include "render/outline_stroke.h"
 #include "render/row_ops.h"
 #include "render/shade_pixel.h"
 #include "render/shape_geometry.h"
@@ -50,7 +51,10 @@ void referenceScan(Image& work, CoveragePlane& coverage, const RenderSettings& s
                    const Image* texture, const ShapeGeometry& g, const EdgeTables& t,
                    const Rect& area) {
     const int D = g.D;
-    const int R = g.R;
+    const int tl = g.radius(Corner::TopLeft);
+    const int tr = g.radius(Corner::TopRight);
+    const int br = g.radius(Corner::BottomRight);
+    const int bl = g.radius(Corner::BottomLeft);
     const float flat = flatHighlight();
     ShadeContext ctx;
     ctx.settings = &s;
@@ -76,14 +80,14 @@ void referenceScan(Image& work, CoveragePlane& coverage, const RenderSettings& s
         for (int x = std::max(area.Left, 0); x < area.Right; ++x) {
             const int dl = x - g.x0;
             const int dr = g.w - dl;
-            if (D >= 1 && dl < R && dt < R) {
-                shadeSample(x, cornerSample(s, R, R - dl - 0.5, R - dt - 0.5, 0.0));
-            } else if (D >= 1 && dl < R && db < R) {
-                shadeSample(x, cornerSample(mirrored, R, R - dl - 0.5, R - db - 0.5, -kPi / 2));
-            } else if (D >= 1 && dr < R && dt < R) {
-                shadeSample(x, cornerSample(mirrored, R, R - dr - 0.5, R - dt - 0.5, kPi / 2));
-            } else if (D >= 1 && dr < R && db < R) {
-                shadeSample(x, cornerSample(s, R, R - dr - 0.5, R - db - 0.5, kPi));
+            if (D >= 1 && dl < tl && dt < tl) {
+                shadeSample(x, cornerSample(s, tl, tl - dl - 0.5, tl - dt - 0.5, 0.0));
+            } else if (D >= 1 && dl < bl && db < bl) {
+                shadeSample(x, cornerSample(mirrored, bl, bl - dl - 0.5, bl - db - 0.5, -kPi / 2));
+            } else if (D >= 1 && dr < tr && dt < tr) {
+                shadeSample(x, cornerSample(mirrored, tr, tr - dr - 0.5, tr - dt - 0.5, kPi / 2));
+            } else if (D >= 1 && dr < br && db < br) {
+                shadeSample(x, cornerSample(s, br, br - dr - 0.5, br - db - 0.5, kPi));
             } else if (dl < D && dl < dr && dl < db && dl < dt) {
                 shade(x, t.shadeAt(Side::Left, D + dl), t.highlightAt(Side::Left, D + dl), 0.0f);
             } else if (dt < D && dt < db && dt < dr) {
@@ -156,6 +160,7 @@ class FastScan {
   private:
     enum class FlatMode { Skip, Colour, ChannelTable, TextureCopy, PerPixel };
     enum class Zone { Skip, Flat };
+    struct ArcTable;
     struct Fixed {
         bool paint;
         std::uint8_t bgr[3];
@@ -163,18 +168,32 @@ class FastScan {
 
     void scanRow(int dt, int xs, int xe) {
         const int D = g_.D;
-        const int R = g_.R;
         const int db = g_.h - dt;
-        const bool top = D >= 1 && dt < R;
-        const bool bottom = !top && D >= 1 && db < R;
+        // The corners the row's two ends lie in, if any. The minimum size keeps the corners
+        // apart, so a row meets at most one corner at each end.
+        using enum Corner;
+        auto rowCorner = [&](Corner top, Corner bottom) -> std::optional<Corner> {
+            if (D >= 1 && dt < g_.radius(top))
+                return top;
+            if (D >= 1 && db < g_.radius(bottom))
+                return bottom;
+            return std::nullopt;
+        };
+        const std::optional<Corner> left = rowCorner(TopLeft, BottomLeft);
+        const std::optional<Corner> right = rowCorner(TopRight, BottomRight);
         int leftEnd = xs;
         int rightBegin = xe;
-        if (top || bottom) {
+        if (left) {
+            const int R = g_.radius(*left);
+            const bool top = *left == TopLeft;
             leftEnd = std::clamp(g_.x0 + R, xs, xe);
+            cornerColumns(xs, leftEnd, true, *left, top ? dt : db, top ? 0.0 : -kPi / 2);
+        }
+        if (right) {
+            const int R = g_.radius(*right);
+            const bool top = *right == TopRight;
             rightBegin = std::clamp(g_.x0 + g_.w - R + 1, leftEnd, xe);
-            const int row = top ? dt : db;
-            cornerColumns(xs, leftEnd, true, row, top ? 0.0 : -kPi / 2);
-            cornerColumns(rightBegin, xe, false, row, top ? kPi / 2 : kPi);
+            cornerColumns(rightBegin, xe, false, *right, top ? dt : db, top ? kPi / 2 : kPi);
         }
         // Straight part: the bands within D of the left and right sides are classified pixel by
         // pixel; between them every pixel of the row takes the same rule.
@@ -255,14 +274,15 @@ class FastScan {
         return left == top ? s_ : mirrored_;
     }
 
-    void cornerColumns(int a, int b, bool left, int row, double angleOffset) {
+    void cornerColumns(int a, int b, bool left, Corner corner, int row, double angleOffset) {
         if (a >= b)
             return;
-        if (!arcRows_.empty()) {
-            arcColumns(a, b, left, row, angleOffset);
+        const int table = cornerTable_[static_cast<std::size_t>(corner)];
+        if (table >= 0) {
+            arcColumns(a, b, left, arcTables_[static_cast<std::size_t>(table)], row, angleOffset);
             return;
         }
-        const int R = g_.R;
+        const int R = g_.radius(corner);
         const double py = R - row - 0.5;
         auto px = [&](int x) {
             const int side = left ? x - g_.x0 : g_.w - (x - g_.x0);
@@ -293,8 +313,8 @@ class FastScan {
 
     // cornerColumns with the arc table: the lit columns and their angles and distances come from
     // the row's entry, the same for all four corners.
-    void arcColumns(int a, int b, bool left, int row, double angleOffset) {
-        const ArcRow& r = arcRows_[static_cast<std::size_t>(row + g_.m)];
+    void arcColumns(int a, int b, bool left, const ArcTable& table, int row, double angleOffset) {
+        const ArcRow& r = table.rows[static_cast<std::size_t>(row + g_.m)];
         // Sides [r.first, r.end) are lit; x = x0 + side on the left, x0 + w - side on the right.
         int p;
         int q;
@@ -309,7 +329,8 @@ class FastScan {
         const RenderSettings& lit = cornerLight(left, angleOffset);
         for (int x = p; x < q; ++x) {
             const int side = left ? x - g_.x0 : g_.w - (x - g_.x0);
-            const ArcPoint& point = arcPoints_[r.offset + static_cast<std::size_t>(side - r.first)];
+            const ArcPoint& point =
+                table.points[r.offset + static_cast<std::size_t>(side - r.first)];
             const PixelShading sample =
                 EdgeSample(lit, toSingle(point.angle + angleOffset), point.distance);
             shade(x, sample.Shading, sample.Highlight, sample.OutsideWeight);
@@ -463,12 +484,13 @@ class FastScan {
 
     // What a corner pixel's lighting needs besides the light: a pixel whose sides lie `side`
     // and `row` pixels inward from its corner's two sides has its centre at (px, py) =
-    // (R - side - 0.5, R - row - 0.5) from the arc's centre in every corner, so the four corners
-    // share the arc angle atan(px / py) and the distance from the arc; only the angle offset
-    // differs. For each row of the margin box's corner rows (row -m .. R - 1) the table holds the
-    // sides lit one by one (those within the corner zones' limits, a run because the distance
-    // falls as the side grows) with their angles and distances. Above kMaxArcPoints entries (very
-    // deep shapes with large radii) the corners work them out pixel by pixel instead.
+    // (R - side - 0.5, R - row - 0.5) from the arc's centre in every corner, so corners of one
+    // radius share the arc angle atan(px / py) and the distance from the arc; only the angle
+    // offset differs. For each row of the margin box's corner rows (row -m .. R - 1) a radius's
+    // table holds the sides lit one by one (those within the corner zones' limits, a run because
+    // the distance falls as the side grows) with their angles and distances. Above kMaxArcPoints
+    // entries in all (very deep shapes with large radii) the corners left without a table work
+    // them out pixel by pixel instead.
     static constexpr std::size_t kMaxArcPoints = std::size_t{1} << 20;
     struct ArcPoint {
         double angle;  // atan(px / py)
@@ -477,25 +499,46 @@ class FastScan {
     struct ArcRow {
         int first;  // sides [first, end) are lit
         int end;
-        std::size_t offset;  // of side `first` in arcPoints_
+        std::size_t offset;  // of side `first` in points
+    };
+    struct ArcTable {
+        int R;
+        std::vector<ArcRow> rows;  // by row + m
+        std::vector<ArcPoint> points;
     };
 
+    // One table per radius among the corners, shared by the corners of that radius.
     void prepareArcTable() {
         try {
-            fillArcTable();
+            std::size_t total = 0;
+            for (std::size_t corner = 0; corner < 4; ++corner) {
+                const int R = g_.radius(static_cast<Corner>(corner));
+                for (std::size_t k = 0; k < arcTables_.size(); ++k) {
+                    if (arcTables_[k].R == R)
+                        cornerTable_[corner] = static_cast<int>(k);
+                }
+                if (cornerTable_[corner] >= 0)
+                    continue;
+                ArcTable table;
+                if (fillArcTable(R, table, total)) {
+                    cornerTable_[corner] = static_cast<int>(arcTables_.size());
+                    arcTables_.push_back(std::move(table));
+                }
+            }
         } catch (const std::bad_alloc&) {
-            arcRows_.clear();  // the corners do without it
-            arcPoints_.clear();
+            arcTables_.clear();  // the corners do without them
+            cornerTable_ = {-1, -1, -1, -1};
         }
     }
 
-    void fillArcTable() {
-        const int R = g_.R;
+    // Fills `table` for radius R and adds its points to `total`; false, with no table, when the
+    // radius needs none or the points would pass kMaxArcPoints in all.
+    bool fillArcTable(int R, ArcTable& table, std::size_t& total) {
         const int m = g_.m;
         if (g_.D < 1 || R < 1)
-            return;
+            return false;
+        const std::size_t before = total;
         std::vector<ArcRow> rows(static_cast<std::size_t>(R + m));
-        std::size_t total = 0;
         for (int row = -m; row < R; ++row) {
             const double py = R - row - 0.5;
             auto distance = [&](int side) { return cornerDistance(R, R - side - 0.5, py); };
@@ -505,22 +548,27 @@ class FastScan {
             ArcRow& r = rows[static_cast<std::size_t>(row + m)];
             r.first = firstWhere(-m, [&](int side) { return !(distance(side) > highLimit_); });
             r.end = firstWhere(r.first, [&](int side) { return distance(side) < lowLimit_; });
-            r.offset = total;
+            r.offset = total - before;
             total += static_cast<std::size_t>(r.end - r.first);
-            if (total > kMaxArcPoints)
-                return;
+            if (total > kMaxArcPoints) {
+                total = before;
+                return false;
+            }
         }
-        arcPoints_.resize(total);
+        std::vector<ArcPoint> points(total - before);
         for (int row = -m; row < R; ++row) {
             const double py = R - row - 0.5;
             const ArcRow& r = rows[static_cast<std::size_t>(row + m)];
             for (int side = r.first; side < r.end; ++side) {
                 const double px = R - side - 0.5;
-                arcPoints_[r.offset + static_cast<std::size_t>(side - r.first)] = {
+                points[r.offset + static_cast<std::size_t>(side - r.first)] = {
                     std::atan(px / py), cornerDistance(R, px, py)};
             }
         }
-        arcRows_ = std::move(rows);
+        table.R = R;
+        table.rows = std::move(rows);
+        table.points = std::move(points);
+        return true;
     }
 
     Image& work_;
@@ -547,8 +595,9 @@ class FastScan {
     Zone lowZone_ = Zone::Skip;
     Zone highZone_ = Zone::Skip;
 
-    std::vector<ArcRow> arcRows_;  // by row + m; empty when the corners go without the table
-    std::vector<ArcPoint> arcPoints_;
+    std::vector<ArcTable> arcTables_;
+    // Per corner (in the order of Corner) its table in arcTables_; -1: it goes without.
+    std::array<int, 4> cornerTable_ = {-1, -1, -1, -1};
 };
 
 // Geometry, tables, the undo step and the growth of UsedRect and the image, then the scan.
@@ -562,10 +611,10 @@ Status renderWithScan(Document& doc, UndoHistory& history, const RenderSettings&
         return Status::failure(problemOf(ProblemKind::ShapeOutsidePicture));
     }
     const ShapeGeometry g = shapeGeometry(s, x1, y1, x2, y2);
-    const int m = g.m;
 
-    // The margin box, half-open: the undo area.
-    const Rect area{g.x0 - m, g.y0 - m, g.x0 + g.w + m + 1, g.y0 + g.h + m + 1};
+    // The margin box, half-open, and the box of everything drawn: the undo area.
+    const Rect marginBox{g.x0 - g.m, g.y0 - g.m, g.x0 + g.w + g.m + 1, g.y0 + g.h + g.m + 1};
+    const Rect area = shapeDrawnBox(g);
 
     Rect used = doc.UsedRect;
     used.Left = std::min(used.Left, area.Left);
@@ -627,7 +676,8 @@ Status renderWithScan(Document& doc, UndoHistory& history, const RenderSettings&
             throw;
         }
         doc.UsedRect = used;
-        scanArea(area);
+        scanArea(marginBox);
+        strokeOutline(doc.WorkBitmap, doc.Coverage, s, g, area);
     } catch (const MemoryBudgetExceeded& e) {
         return Status::failure(overMemoryLimit(e));
     } catch (const std::bad_alloc&) {
@@ -665,8 +715,7 @@ Status RenderShapeReference(Document& doc, UndoHistory& history, const RenderSet
 }
 
 Rect ShapeMarginBox(const RenderSettings& s, int x1, int y1, int x2, int y2) {
-    const ShapeGeometry g = shapeGeometry(s, x1, y1, x2, y2);
-    return Rect{g.x0 - g.m, g.y0 - g.m, g.x0 + g.w + g.m + 1, g.y0 + g.h + g.m + 1};
+    return shapeDrawnBox(shapeGeometry(s, x1, y1, x2, y2));
 }
 
 Status RenderShapeOnto(Image& work, CoveragePlane& coverage, const RenderSettings& s,
@@ -685,7 +734,9 @@ Status RenderShapeOnto(Image& work, CoveragePlane& coverage, const RenderSetting
         const bool useTexture = s.UseTexture && texture != nullptr && !texture->empty();
         FastScan scan(work, coverage, s, useTexture ? texture : nullptr, g, tables);
         std::vector<FastScan> helpers(static_cast<std::size_t>(workerThreads() - 1), scan);
-        scan.run(area, helpers);
+        scan.run(Rect{g.x0 - g.m, g.y0 - g.m, g.x0 + g.w + g.m + 1, g.y0 + g.h + g.m + 1},
+                 helpers);
+        strokeOutline(work, coverage, s, g, area);
     } catch (const MemoryBudgetExceeded& e) {
         return Status::failure(overMemoryLimit(e));
     } catch (const std::bad_alloc&) {

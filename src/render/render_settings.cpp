@@ -33,21 +33,34 @@ Vec3 lightAt(double angleFromViewAxis, int azimuth) {
     return {toSingle(x), toSingle(y), toSingle(std::cos(angleFromViewAxis))};
 }
 
+// The diffuse light's angle from the viewing axis, in radians.
+double diffuseAngle(int elevation) {
+    if (elevation == kDefaultLightElevation)
+        return 0.28 * kPi;
+    return (90 - elevation) * kPi / 180.0;
+}
+
+double highlightAngle(int elevation) {
+    if (elevation == kDefaultLightElevation)
+        return 0.14 * kPi;
+    return (90 - elevation) * kPi / 360.0;
+}
+
 }  // namespace
 
-Vec3 diffuseLightVector(int azimuth) {
-    return lightAt(0.28 * kPi, azimuth);
+Vec3 diffuseLightVector(int azimuth, int elevation) {
+    return lightAt(diffuseAngle(elevation), azimuth);
 }
-Vec3 highlightLightVector(int azimuth) {
-    return lightAt(0.14 * kPi, azimuth);
+Vec3 highlightLightVector(int azimuth, int elevation) {
+    return lightAt(highlightAngle(elevation), azimuth);
 }
 
 float contrastFactorAt(int position) {
     return toSingle(std::exp(static_cast<double>(position) / 10.0) / 50.0);
 }
 
-float shadeNormFor(float contrastFactor) {
-    return toSingle(std::cos(0.28 * kPi) * static_cast<double>(contrastFactor) + 1.0);
+float shadeNormFor(float contrastFactor, int elevation) {
+    return toSingle(std::cos(diffuseAngle(elevation)) * static_cast<double>(contrastFactor) + 1.0);
 }
 
 void captureRenderSettings(RenderSettings& settings, const ShapeParameters& parameters) {
@@ -59,11 +72,17 @@ void captureRenderSettings(RenderSettings& settings, const ShapeParameters& para
     settings.Profile = parameters.profile();
     settings.ContrastFactor = contrastFactorAt(parameters.contrast());
     settings.Gloss = static_cast<float>(parameters.gloss());
-    settings.ShadeNorm = shadeNormFor(settings.ContrastFactor);
+    settings.ShadeNorm = shadeNormFor(settings.ContrastFactor, parameters.lightElevation());
     settings.Opacity = toSingle(static_cast<double>(parameters.opacity()) / 100.0);
     settings.AntiAlias = parameters.antiAlias();
-    settings.DiffuseLight = diffuseLightVector(parameters.light());
-    settings.HighlightLight = highlightLightVector(parameters.light());
+    settings.DiffuseLight = diffuseLightVector(parameters.light(), parameters.lightElevation());
+    settings.HighlightLight =
+        highlightLightVector(parameters.light(), parameters.lightElevation());
+    for (std::size_t i = 0; i < settings.CornerRadii.size(); ++i)
+        settings.CornerRadii[i] = parameters.cornerRadius(static_cast<Corner>(i));
+    settings.OutlineWidth = parameters.outlineWidth();
+    settings.OutlineColor = parameters.outlineColor();
+    settings.OutlinePlace = parameters.outlinePlace();
 }
 
 RenderSettings settingsForShape(const RenderSettings& settings, const ShapeParameters& parameters) {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace quorix {
@@ -15,21 +16,46 @@ ShapeGeometry shapeGeometry(const RenderSettings& s, int x1, int y1, int x2, int
     g.h = std::abs(y2 - y1);
     g.D = s.Depth;
 
-    int minimumSize;
-    if (s.OuterArea && !s.InnerArea) {
-        minimumSize = 2 * s.CornerRadius;
-        g.R = s.CornerRadius;
-    } else {
-        minimumSize = 2 * std::max(s.CornerRadius, g.D);
-        g.R = (s.CornerRadius > 0 && s.CornerRadius < g.D) ? g.D : s.CornerRadius;
-    }
+    const bool outerOnly = s.OuterArea && !s.InnerArea;
+    auto effective = [&](int radius) {
+        return (!outerOnly && radius > 0 && radius < g.D) ? g.D : radius;
+    };
+    g.R = effective(s.CornerRadius);
+    for (std::size_t i = 0; i < g.corners.size(); ++i)
+        g.corners[i] = effective(s.cornerRadius(static_cast<Corner>(i)));
+    using enum Corner;
+    const int left = std::max(g.radius(TopLeft), g.radius(BottomLeft));
+    const int right = std::max(g.radius(TopRight), g.radius(BottomRight));
+    const int top = std::max(g.radius(TopLeft), g.radius(TopRight));
+    const int bottom = std::max(g.radius(BottomLeft), g.radius(BottomRight));
+    const int slopes = outerOnly ? 0 : 2 * g.D;
+    const int minimumWidth = std::max(left + right, slopes);
+    const int minimumHeight = std::max(top + bottom, slopes);
     // The top-left pixel stays; the outline grows to the right and downward.
-    if (g.w + 1 < minimumSize)
-        g.w = minimumSize - 1;
-    if (g.h + 1 < minimumSize)
-        g.h = minimumSize - 1;
+    if (g.w + 1 < minimumWidth)
+        g.w = minimumWidth - 1;
+    if (g.h + 1 < minimumHeight)
+        g.h = minimumHeight - 1;
 
     g.m = (s.InnerArea && !s.OuterArea) ? 0 : g.D;
+
+    if (s.OutlineWidth > 0) {
+        const float width = static_cast<float>(s.OutlineWidth);
+        switch (s.OutlinePlace) {
+            case OutlinePlace::Inside:
+                g.strokeFrom = -width;
+                break;
+            case OutlinePlace::Centered:
+                g.strokeFrom = -width / 2.0f;
+                break;
+            case OutlinePlace::Outside:
+                g.strokeFrom = 0.0f;
+                break;
+        }
+        g.strokeTo = g.strokeFrom + width;
+        g.strokeIn = static_cast<int>(std::ceil(-g.strokeFrom));
+        g.strokeOut = static_cast<int>(std::ceil(g.strokeTo));
+    }
     return g;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/exact.h"
+#include "base/rect.h"
 #include "render/edge_light.h"
 #include "render/render_settings.h"
 
@@ -19,10 +20,38 @@ struct ShapeGeometry {
     int x0, y0, w, h;
     int D;  // depth
     int R;  // effective corner radius
-    int m;  // margin: how far the shape reaches beyond the outline
+    int m;  // margin: how far the shape's shading reaches beyond the outline
+    // Each corner's effective radius in the order of Corner; negative: R.
+    std::array<int, 4> corners = {-1, -1, -1, -1};
+    // The outline's stroke: it covers signed distances from the outline (negative inside)
+    // strokeFrom .. strokeTo, and so reaches strokeIn whole pixels inward and strokeOut outward.
+    // No stroke: all 0.
+    float strokeFrom = 0.0f;
+    float strokeTo = 0.0f;
+    int strokeIn = 0;
+    int strokeOut = 0;
+
+    int radius(Corner corner) const {
+        const int own = corners[static_cast<std::size_t>(corner)];
+        return own < 0 ? R : own;
+    }
+    bool hasStroke() const { return strokeTo > strokeFrom; }
+    // How far beyond the outline anything is drawn: the shape's margin or the stroke.
+    int reach() const { return m > strokeOut ? m : strokeOut; }
 };
 
+// The outline grows to the right and downward to its minimum size: across, the larger left
+// corner's radius plus the larger right one's (down, the larger top plus the larger bottom), and
+// without an outer area only also twice the depth; so no two corners overlap. Without an outer
+// area only, a corner radius between 0 and the depth is drawn as the depth.
 ShapeGeometry shapeGeometry(const RenderSettings& s, int x1, int y1, int x2, int y2);
+
+// The half-open box of everything a shape of geometry `g` draws: its margin box, grown by the
+// outline's stroke where that reaches farther.
+inline Rect shapeDrawnBox(const ShapeGeometry& g) {
+    const int r = g.reach();
+    return Rect{g.x0 - r, g.y0 - r, g.x0 + g.w + r + 1, g.y0 + g.h + r + 1};
+}
 
 // The settings with both lights mirrored in the diagonal (x and y exchanged). A side or corner
 // whose angles are those of its mirror image in the diagonal (the left and right sides, the
@@ -59,7 +88,8 @@ inline PixelShading cornerSample(const RenderSettings& s, int R, double px, doub
     return EdgeSample(s, toSingle(std::atan(px / py) + angleOffset), cornerDistance(R, px, py));
 }
 
-// Highlight of the flat inner area: cos(0.14 pi) as a single.
+// Highlight of the flat inner area: cos(0.14 pi) as a single, whatever the light's direction and
+// elevation, so that the flat face keeps the surface colour (the gloss belongs to the slopes).
 inline float flatHighlight() {
     return toSingle(std::cos(0.14 * kPi));
 }

@@ -30,8 +30,17 @@ enum class ShapeParameter {
 
     // A shape's own colour.
     OwnColor,
+    // Looks on the shape itself: the light's height, one radius per corner and an outline.
+    LightElevation,
+    RadiusTopLeft,
+    RadiusTopRight,
+    RadiusBottomRight,
+    RadiusBottomLeft,
+    OutlineWidth,
+    OutlineColor,
+    OutlinePlace,
 };
-inline constexpr std::size_t kShapeParameterCount = 12;
+inline constexpr std::size_t kShapeParameterCount = 20;
 
 // How a parameter is written in a recipe: an integer within a range, one of a few words (its
 // value is the word's index), a switch (true or false: 1 or 0), or a colour "#rrggbb" (its
@@ -48,6 +57,7 @@ enum class ParameterControl {
     TrackBar,        // a labelled track bar in the surface window, its value shown beside it
     PictureButtons,  // a bar of picture buttons in the shape window, one per word
     MenuSwitch,      // a checkable item of the settings menu
+    ColorButton,     // a button in the shape window that shows the colour and picks another
 };
 
 // One of a word parameter's words, with the caption of its button in the window.
@@ -72,6 +82,12 @@ struct ShapeParameterRow {
     std::string_view caption;
     // A tick of a track bar every this many steps.
     int tickInterval = 0;
+    // False: a recipe export leaves the key out while it holds its initial value, so that the
+    // export of a shape that does not use it carries no key for it.
+    bool exportedAtInitial = true;
+    // The tool tip of the control (the source text of its translation, in the context
+    // "ShapeParameter"), empty for none.
+    std::string_view toolTip = {};
 };
 
 // The rows in the order of ShapeParameter.
@@ -84,6 +100,13 @@ enum class Profile { Arched, Bevel };
 // Where a texture's texel (0, 0) lies: on the picture's origin or on the outline's top-left
 // corner.
 enum class TextureAnchor { Picture, Shape };
+// Where an outline's stroke lies: within the outline, across it (half each side) or beyond it.
+enum class OutlinePlace { Inside, Centered, Outside };
+// The corners in the order of their parameters, clockwise from the top left.
+enum class Corner { TopLeft, TopRight, BottomRight, BottomLeft };
+// The initial elevation: its light vectors are the fixed ones 0.28 pi and 0.14 pi from the
+// viewing axis (39.6 degrees up, rounded), to the last bit (see render_settings.h).
+inline constexpr int kDefaultLightElevation = 40;
 
 // A value for each row of the table, starting at the rows' initial values. Values are not
 // clamped: a shape drawn at a larger scale holds depths and radii beyond the controls' range.
@@ -122,6 +145,20 @@ class ShapeParameters {
     std::optional<ColorWord> ownColor() const {
         const int value = (*this)[ShapeParameter::OwnColor];
         return value == kNoColor ? std::nullopt : std::optional(static_cast<ColorWord>(value));
+    }
+    // The height of the light above the picture's plane in degrees, 0..90.
+    int lightElevation() const { return (*this)[ShapeParameter::LightElevation]; }
+    // A corner's own radius; negative: the same as radius().
+    int cornerRadius(Corner corner) const {
+        return (*this)[static_cast<ShapeParameter>(static_cast<int>(ShapeParameter::RadiusTopLeft) +
+                                                   static_cast<int>(corner))];
+    }
+    int outlineWidth() const { return (*this)[ShapeParameter::OutlineWidth]; }
+    ColorWord outlineColor() const {
+        return static_cast<ColorWord>((*this)[ShapeParameter::OutlineColor]);
+    }
+    OutlinePlace outlinePlace() const {
+        return static_cast<OutlinePlace>((*this)[ShapeParameter::OutlinePlace]);
     }
 
     void setArea(ShapeArea area) { set(ShapeParameter::Area, static_cast<int>(area)); }

@@ -251,6 +251,24 @@ constexpr const char* kToolWindowCaptions[] = {
     QT_TRANSLATE_NOOP("ShapeParameter", "光泽度"),
     QT_TRANSLATE_NOOP("ShapeParameter", "不透明度"),
     QT_TRANSLATE_NOOP("ShapeParameter", "光源方向"),
+    // Looks on the shape itself: captions, words and tool tips.
+    QT_TRANSLATE_NOOP("ShapeParameter", "光源高度"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "左上角半径"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "右上角半径"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "右下角半径"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "左下角半径"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "轮廓线宽度"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "轮廓线颜色"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "轮廓线在内"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "轮廓线居中"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "轮廓线在外"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "光源高出画面的角度：90 为正面照射，40 为默认"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "左上角的半径；-1 表示与角半径相同"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "右上角的半径；-1 表示与角半径相同"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "右下角的半径；-1 表示与角半径相同"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "左下角的半径；-1 表示与角半径相同"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "沿外形轮廓描边的宽度（像素）；0 表示不描边"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "描边的颜色"),
 };
 
 }  // namespace
@@ -266,7 +284,8 @@ std::span<const char* const> toolWindowParameterCaptions() {
 
 bool shownInToolWindow(const ShapeParameterRow& row) {
     return row.control == ParameterControl::Spinner || row.control == ParameterControl::TrackBar ||
-           row.control == ParameterControl::PictureButtons;
+           row.control == ParameterControl::PictureButtons ||
+           row.control == ParameterControl::ColorButton;
 }
 
 QString controlName(std::string_view key, std::string_view suffix) {

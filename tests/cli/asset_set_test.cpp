@@ -268,7 +268,9 @@ TEST_P(NewKeyError, IsRefusedWithItsMessage) {
 const FormatError kErrors[] = {
     {"defaults_unknown_key", R"({"steps": [{"op": "defaults", "from": [0, 0]}]})",
      "step 0 (defaults): unknown key \"from\" (allowed: depth, radius, area, relief, profile, "
-     "contrast, gloss, opacity, antialias, anchor, light, color)"},
+     "contrast, gloss, opacity, antialias, anchor, light, color, light-elevation, radius-top-left, "
+     "radius-top-right, radius-bottom-right, radius-bottom-left, outline-width, outline-color, "
+     "outline-place)"},
     {"defaults_out_of_range", R"({"steps": [{"op": "defaults", "gloss": 256}]})",
      "step 0 (defaults): gloss 256 is out of range 0..255"},
     {"anchor_word",
@@ -291,7 +293,9 @@ const FormatError kErrors[] = {
      "styles: a style's name must not be empty"},
     {"style_unknown_key", R"({"steps": [], "styles": {"a": {"from": [0, 0]}}})",
      "styles: \"a\": unknown key \"from\" (allowed: depth, radius, area, relief, profile, "
-     "contrast, gloss, opacity, antialias, anchor, light, color)"},
+     "contrast, gloss, opacity, antialias, anchor, light, color, light-elevation, radius-top-left, "
+     "radius-top-right, radius-bottom-right, radius-bottom-left, outline-width, outline-color, "
+     "outline-place)"},
     {"style_bad_value", R"({"steps": [], "styles": {"a": {"relief": "deep"}}})",
      "styles: \"a\": relief must be one of \"raised\", \"sunken\", got \"deep\""},
     {"states_not_array", R"({"steps": [], "states": {"name": "a"}})",
@@ -318,7 +322,9 @@ const FormatError kErrors[] = {
      "states[1]: name \"a\" is used twice"},
     {"state_unknown_key", R"({"steps": [], "states": [{"name": "a", "from": [0, 0]}]})",
      "states[0] (a): unknown key \"from\" (allowed: name, styles, depth, radius, area, "
-     "relief, profile, contrast, gloss, opacity, antialias, anchor, light, color)"},
+     "relief, profile, contrast, gloss, opacity, antialias, anchor, light, color, light-elevation, "
+     "radius-top-left, radius-top-right, radius-bottom-right, radius-bottom-left, "
+     "outline-width, outline-color, outline-place)"},
     {"save_state_unknown",
      R"({"states": [{"name": "normal"}, {"name": "hover"}],
         "steps": [{"op": "save", "file": "a.png", "states": ["normal", "pressed"]}]})",
@@ -326,11 +332,9 @@ const FormatError kErrors[] = {
     {"save_states_without_a_state_set",
      R"({"steps": [{"op": "save", "file": "a.png", "states": ["normal"]}]})",
      "step 0 (save): state \"normal\" is not one of the states (the recipe has no states)"},
-    {"save_states_not_names",
-     R"({"steps": [{"op": "save", "file": "a.png", "states": "normal"}]})",
+    {"save_states_not_names", R"({"steps": [{"op": "save", "file": "a.png", "states": "normal"}]})",
      "step 0 (save): states must be an array of 1 to 16 state names, got \"normal\""},
-    {"save_states_empty",
-     R"({"steps": [{"op": "save", "file": "a.png", "states": []}]})",
+    {"save_states_empty", R"({"steps": [{"op": "save", "file": "a.png", "states": []}]})",
      "step 0 (save): states must be an array of 1 to 16 state names, got []"},
     {"save_state_twice",
      R"({"states": [{"name": "normal"}],
@@ -998,7 +1002,8 @@ TEST(StateFiles, SheetNeedsStates) {
 
 TEST(StateFiles, ASaveWithStatesIsWrittenInThoseOnly) {
     TempDir dir;
-    const RunResult r = runIn(dir, R"({"states": [{"name": "normal"}, {"name": "hover", "gloss": 200},
+    const RunResult r =
+        runIn(dir, R"({"states": [{"name": "normal"}, {"name": "hover", "gloss": 200},
         {"name": "pressed", "relief": "sunken"}],
         "steps": [{"op": "new", "background": "#ffffff"},
         {"op": "shape", "from": [2, 2], "to": [41, 21], "depth": 2, "area": "both"},
@@ -1006,12 +1011,11 @@ TEST(StateFiles, ASaveWithStatesIsWrittenInThoseOnly) {
         {"op": "shape", "from": [6, 6], "to": [37, 17], "depth": 3, "radius": 4},
         {"op": "save", "file": "b.bmp"},
         {"op": "save", "file": "field.bmp", "states": ["pressed", "hover"]}]})",
-                              {});
+              {});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(listFolder(dir.path()),
-              (std::vector<std::string>{"b-hover.bmp", "b-pressed.bmp", "b.bmp",
-                                        "field-hover.bmp", "field-pressed.bmp", "panel.bmp",
-                                        "r.json"}));
+              (std::vector<std::string>{"b-hover.bmp", "b-pressed.bmp", "b.bmp", "field-hover.bmp",
+                                        "field-pressed.bmp", "panel.bmp", "r.json"}));
     // A skipped save changes nothing for the steps after it.
     EXPECT_EQ(fileBytes(dir.file("field-hover.bmp")), fileBytes(dir.file("b-hover.bmp")));
 }

@@ -224,7 +224,10 @@ TEST_F(RecipeDocs, TheDefaultsSectionListsEveryShapeKey) {
 
     static const char* const kNumbers[] = {
         "zero",  "one",  "two", "three",  "four",   "five",     "six",      "seven",
-        "eight", "nine", "ten", "eleven", "twelve", "thirteen", "fourteen", "fifteen"};
+        "eight", "nine", "ten", "eleven", "twelve", "thirteen", "fourteen", "fifteen",
+        "sixteen", "seventeen", "eighteen", "nineteen", "twenty", "twenty-one", "twenty-two",
+        "twenty-three", "twenty-four", "twenty-five", "twenty-six", "twenty-seven",
+        "twenty-eight", "twenty-nine", "thirty"};
     ASSERT_LT(kShapeParameterCount, std::size(kNumbers));
     const std::string count =
         std::string("a key other than those ") + kNumbers[kShapeParameterCount];

@@ -81,6 +81,30 @@ TEST(RecipeWriter, WritesOneStepALine) {
               "]}\n");
 }
 
+// The keys of the shape's own looks are written where a shape uses them, after the others, and
+// read back as written.
+TEST(RecipeWriter, WritesTheShapeLooksWhereUsed) {
+    ShapeParameters looks = ShapeParameters::with(
+        {{ShapeParameter::LightElevation, 65},
+         {ShapeParameter::RadiusTopRight, 0},
+         {ShapeParameter::RadiusBottomLeft, 14},
+         {ShapeParameter::OutlineWidth, 3},
+         {ShapeParameter::OutlineColor, static_cast<int>(makeColor(0x12, 0x34, 0x56))},
+         {ShapeParameter::OutlinePlace, static_cast<int>(OutlinePlace::Outside)}});
+    const std::vector<Step> steps = {shapeStep(1, 2, 30, 40, looks)};
+    const WrittenRecipe written = writeRecipe(steps);
+    ASSERT_EQ(written.problem, WriteProblem::None) << written.detail;
+    EXPECT_NE(written.text.find(R"("light": 135, "light-elevation": 65, "radius-top-right": 0, )"
+                                R"("radius-bottom-left": 14, "outline-width": 3, )"
+                                R"("outline-color": "#123456", "outline-place": "outside"})"),
+              std::string::npos)
+        << written.text;
+    Recipe recipe;
+    ASSERT_TRUE(parseRecipe(written.text, recipe).ok());
+    ASSERT_EQ(recipe.steps.size(), 1u);
+    EXPECT_TRUE(recipe.steps[0] == steps[0]);
+}
+
 TEST(RecipeWriter, NoStepsIsAnEmptyList) {
     const WrittenRecipe written = writeRecipe({});
     ASSERT_EQ(written.problem, WriteProblem::None);

@@ -55,9 +55,11 @@ Drawn draw(const RenderSettings& base, const ShapeParameters& controls, ColorWor
 
 // Seeded random buttons of every kind on a plain picture: the insets leave a middle whose
 // columns are one column and whose rows are one row, and the same button drawn wider and taller
-// is that picture stretched, in the opaque and in the transparent export.
-TEST(NineSlice, RandomButtonsStretchExactly) {
-    std::mt19937 random(20261217);
+// is that picture stretched, in the opaque and in the transparent export. `looks`: the buttons
+// also take corners of their own radii and an outline. More than `leastChecked` of the 300
+// rounds must draw a button with a middle.
+void randomButtonsStretchExactly(bool looks, unsigned seed, int leastChecked) {
+    std::mt19937 random(seed);
     auto pick = [&random](int lo, int hi) {
         return std::uniform_int_distribution<int>(lo, hi)(random);
     };
@@ -79,6 +81,17 @@ TEST(NineSlice, RandomButtonsStretchExactly) {
         controls.set(ShapeParameter::Gloss, pick(0, 3) == 0 ? 0 : pick(1, 255));
         controls.set(ShapeParameter::Opacity, pick(1, 100));
         controls.set(ShapeParameter::AntiAlias, (pick(0, 1) == 1) ? 1 : 0);
+        if (looks) {
+            for (int c = 0; c < 4; ++c) {
+                controls.set(
+                    static_cast<ShapeParameter>(static_cast<int>(ShapeParameter::RadiusTopLeft) + c),
+                    pick(0, 2) == 0 ? -1 : pick(0, 20));
+            }
+            controls.set(ShapeParameter::OutlineWidth, pick(0, 2) == 0 ? 0 : pick(1, 6));
+            controls.set(ShapeParameter::OutlinePlace, pick(0, 2));
+            controls.set(ShapeParameter::OutlineColor,
+                         static_cast<int>(makeColor(pick(0, 255), pick(0, 255), pick(0, 255))));
+        }
         const ColorWord background = makeColor(pick(0, 255), pick(0, 255), pick(0, 255));
         const bool border = pick(0, 1) == 1;
         const int x1 = pick(-8, 30);
@@ -99,8 +112,9 @@ TEST(NineSlice, RandomButtonsStretchExactly) {
         }
         if (!slice) {
             // Only a button without a middle, or with it cut off, has none.
-            EXPECT_TRUE(g.w < 2 * band || g.h < 2 * band || g.x0 + g.w - band < 0 ||
-                        g.y0 + g.h - band < 0)
+            const NineSliceInsets bands = shapeFixedBands(g);
+            EXPECT_TRUE(g.w < bands.left + bands.right || g.h < bands.top + bands.bottom ||
+                        g.x0 + g.w - band < 0 || g.y0 + g.h - band < 0)
                 << "round " << round;
             continue;
         }
@@ -124,7 +138,15 @@ TEST(NineSlice, RandomButtonsStretchExactly) {
         ++checked;
     }
     // Most rounds draw a button with a middle.
-    EXPECT_GT(checked, 150);
+    EXPECT_GT(checked, leastChecked);
+}
+
+TEST(NineSlice, RandomButtonsStretchExactly) {
+    randomButtonsStretchExactly(false, 20261217, 150);
+}
+
+TEST(NineSlice, RandomButtonsWithCornersAndOutlinesStretchExactly) {
+    randomButtonsStretchExactly(true, 20261218, 100);
 }
 
 // The insets count the outline's band, the margin of an outer area, a cut at the picture's edge
@@ -151,6 +173,26 @@ TEST(NineSlice, InsetsFromTheGeometry) {
         {{50, 40, 60, 30, 6, 0, 0}, {0, 0, 200, 150}, false, {{56, 46, 95, 85}, {56, 46, 95, 85}}},
         // The smallest button of a band has one column and row of middle.
         {{0, 0, 12, 12, 6, 6, 0}, {0, 0, 13, 13}, false, {{6, 6, 6, 6}, {6, 6, 6, 6}}},
+        // Each side's band takes the larger radius of its two corners.
+        {{20, 20, 60, 30, 4, 0, 0, {12, 0, 5, 8}},
+         {20, 20, 81, 51},
+         false,
+         {{12, 12, 5, 8}, {4, 4, 4, 4}}},
+        // An inside stroke wider than the depth: the band and the content go past it.
+        {{20, 20, 60, 30, 3, 0, 0, {}, -5.0f, 0.0f, 5, 0},
+         {20, 20, 81, 51},
+         false,
+         {{5, 5, 5, 5}, {5, 5, 5, 5}}},
+        // An outside stroke lies in the fixed margin.
+        {{20, 20, 60, 30, 6, 0, 0, {}, 0.0f, 3.0f, 0, 3},
+         {17, 17, 84, 54},
+         false,
+         {{9, 9, 9, 9}, {9, 9, 9, 9}}},
+        // No depth and a centred stroke of 3: it reaches 2 pixels each way.
+        {{20, 20, 60, 30, 0, 9, 0, {}, -1.5f, 1.5f, 2, 2},
+         {18, 18, 83, 53},
+         true,
+         {{5, 5, 5, 5}, {5, 5, 5, 5}}},
     };
     for (const Row& r : rows) {
         ExportLayout layout{r.used, r.frame, r.used.width() + (r.frame ? 2 : 0),

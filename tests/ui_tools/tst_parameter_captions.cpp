@@ -14,7 +14,8 @@ QString fromView(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// The captions the tool windows show for the table's rows: each row's own and its words'.
+// The captions the tool windows show for the table's rows: each row's own, its tool tip and its
+// words'.
 QStringList shownCaptions() {
     QStringList captions;
     for (const ShapeParameterRow& row : shapeParameterTable()) {
@@ -22,6 +23,8 @@ QStringList shownCaptions() {
             continue;
         if (!row.caption.empty())
             captions << fromView(row.caption);
+        if (!row.toolTip.empty())
+            captions << fromView(row.toolTip);
         for (const ParameterWord& word : row.words)
             captions << fromView(word.caption);
     }

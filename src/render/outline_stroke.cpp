@@ -1,0 +1,138 @@
+#include "render/outline_stroke.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "base/color.h"
+#include "base/exact.h"
+#include "render/edge_light.h"
+#include "render/shade_pixel.h"
+
+namespace quorix {
+
+float strokeShare(float distance, float from, float to, bool antiAlias) {
+    if (!antiAlias)
+        return distance >= from && distance < to ? 1.0f : 0.0f;
+    // The sub-samples lie within 7/16 of the centre: a pixel half a pixel or more from both ends
+    // of the stroke has them all on one side (the margin covers any rounding of their sums).
+    const double d = distance;
+    if (d + 0.5 < from || d - 0.5 >= to)
+        return 0.0f;
+    if (d - 0.5 >= from && d + 0.5 < to)
+        return 1.0f;
+    float painted = 0.0f;
+    float outside = 0.0f;
+    for (int k = 0; k < kEdgeSubSamples; ++k) {
+        const double w = edgeSubSampleWeight(k);
+        const float dk = toSingle(static_cast<double>(distance) + edgeSubSampleOffset(k));
+        if (dk >= from && dk < to) {
+            painted = toSingle(painted + w);
+        } else {
+            outside = toSingle(outside + w);
+        }
+    }
+    if (painted == 0.0f)
+        return 0.0f;
+    return toSingle(static_cast<double>(painted) / (static_cast<double>(painted) + outside));
+}
+
+namespace {
+
+// A corner's radius as drawn: a shape without depth is filled flat with square corners.
+int drawnRadius(const ShapeGeometry& g, Corner corner) {
+    return g.D >= 1 ? g.radius(corner) : 0;
+}
+
+}  // namespace
+
+float outlineDistance(const ShapeGeometry& g, int dl, int dt, int dr, int db) {
+    using enum Corner;
+    // (side, row): the pixel's side distances from the corner's two sides.
+    const struct {
+        Corner corner;
+        int side;
+        int row;
+    } corners[] = {{TopLeft, dl, dt}, {BottomLeft, dl, db}, {TopRight, dr, dt}, {BottomRight, dr, db}};
+    for (const auto& [corner, side, row] : corners) {
+        const int R = drawnRadius(g, corner);
+        if (side < R && row < R)
+            return cornerDistance(R, R - side - 0.5, R - row - 0.5);
+    }
+    return static_cast<float>(-std::min({dl, dt, dr, db})) - 0.5f;
+}
+
+void strokeOutline(Image& work, CoveragePlane& coverage, const RenderSettings& s,
+                   const ShapeGeometry& g, const Rect& area) {
+    if (!g.hasStroke())
+        return;
+    const int left = std::max(area.Left, 0);
+    const int top = std::max(area.Top, 0);
+    const int right = std::min(area.Right, work.width());
+    const int bottom = std::min(area.Bottom, work.height());
+    using enum Corner;
+    // Rows this near the top or bottom side, inward, may meet a corner or the stroke anywhere
+    // along them; the rows between meet the stroke only within strokeIn of the left and right
+    // sides (and beyond them). Columns this near the left or right side may lie in a corner.
+    const int topBand =
+        std::max({drawnRadius(g, TopLeft), drawnRadius(g, TopRight), g.strokeIn});
+    const int bottomBand =
+        std::max({drawnRadius(g, BottomLeft), drawnRadius(g, BottomRight), g.strokeIn});
+    const int leftBand =
+        std::max({drawnRadius(g, TopLeft), drawnRadius(g, BottomLeft), g.strokeIn});
+    const int rightBand =
+        std::max({drawnRadius(g, TopRight), drawnRadius(g, BottomRight), g.strokeIn});
+    const std::int32_t red = redOf(s.OutlineColor);
+    const std::int32_t green = greenOf(s.OutlineColor);
+    const std::int32_t blue = blueOf(s.OutlineColor);
+    // Pixels along a straight side share their distance: the last share is kept.
+    float lastDistance = 0.0f;
+    float lastAlpha = -1.0f;
+    auto alphaAt = [&](float d) {
+        if (lastAlpha < 0.0f || d != lastDistance) {
+            lastDistance = d;
+            lastAlpha = toSingle(
+                static_cast<double>(strokeShare(d, g.strokeFrom, g.strokeTo, s.AntiAlias)) *
+                s.Opacity);
+        }
+        return lastAlpha;
+    };
+    for (int y = top; y < bottom; ++y) {
+        std::uint8_t* row = work.row(y);
+        std::uint8_t* cover = coverage.row(y);
+        const int dt = y - g.y0;
+        const int db = g.h - dt;
+        auto paint = [&](int x, float alpha) {
+            if (!(alpha > 0.0f))
+                return;
+            std::uint8_t* p = row + 3 * static_cast<std::ptrdiff_t>(x);
+            p[0] = static_cast<std::uint8_t>(mixChannel(blue, p[0], alpha));
+            p[1] = static_cast<std::uint8_t>(mixChannel(green, p[1], alpha));
+            p[2] = static_cast<std::uint8_t>(mixChannel(red, p[2], alpha));
+            cover[x] = coverOver(cover[x], roundEven(255.0 * alpha));
+        };
+        auto paintAt = [&](int a, int b) {
+            for (int x = a; x < b; ++x) {
+                const int dl = x - g.x0;
+                paint(x, alphaAt(outlineDistance(g, dl, dt, g.w - dl, db)));
+            }
+        };
+        const bool band = dt < topBand || db < bottomBand;
+        // Columns [leftEnd, rightBegin) lie outside every corner and at least strokeIn from
+        // the left and right sides (at least the bands in a band row).
+        const int leftEnd = std::clamp(g.x0 + (band ? leftBand : g.strokeIn), left, right);
+        const int rightBegin =
+            std::clamp(g.x0 + g.w - (band ? rightBand : g.strokeIn) + 1, leftEnd, right);
+        paintAt(left, leftEnd);
+        paintAt(rightBegin, right);
+        // Between them a pixel is in the stroke only when its row is, nearer the top or bottom
+        // side than strokeIn, and then its distance is the row's.
+        const int side = std::min(dt, db);
+        if (band && side < g.strokeIn) {
+            const float alpha = alphaAt(static_cast<float>(-side) - 0.5f);
+            for (int x = leftEnd; x < rightBegin; ++x)
+                paint(x, alpha);
+        }
+    }
+}
+
+}  // namespace quorix
