@@ -404,7 +404,8 @@ Status RecipeRunner::saveNineSlice(const std::string& file, bool border, bool tr
     RenderSettings drawn;
     captureRenderSettings(drawn, button->parameters);
     const std::optional<NineSlice> slice =
-        nineSliceFor(shapeGeometry(drawn, button->x1, button->y1, button->x2, button->y2), layout);
+        nineSliceFor(shapeGeometry(drawn, button->x1, button->y1, button->x2, button->y2),
+                     drawn.Effects, layout);
     if (!slice) {
         return fileFailure(file,
                            "the last shape has no middle that stretches: it must be wider and "

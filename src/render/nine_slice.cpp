@@ -1,6 +1,7 @@
 #include "render/nine_slice.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace quorix {
@@ -16,9 +17,10 @@ struct Span {
 };
 
 std::optional<Span> innerSpan(int origin, int extent, int band, int usedStart, int usedLength,
-                              int frame) {
-    const int first = std::max(origin + band - usedStart, 0);
-    const int last = std::min(origin + extent - band - usedStart, usedLength - 1);
+                              int frame, const StableSpan& stable = {INT_MIN, INT_MAX}) {
+    const int first = std::max({origin + band, stable.first, usedStart}) - usedStart;
+    const int last = std::min({origin + extent - band, stable.last, usedStart + usedLength - 1}) -
+                     usedStart;
     if (first > last)
         return std::nullopt;
     return Span{first + frame, last + frame};
@@ -41,11 +43,18 @@ int shapeFixedBand(const ShapeGeometry& g) {
 }
 
 std::optional<NineSlice> nineSliceFor(const ShapeGeometry& g, const ExportLayout& layout) {
+    return nineSliceFor(g, ShapeEffects{}, layout);
+}
+
+std::optional<NineSlice> nineSliceFor(const ShapeGeometry& g, const ShapeEffects& effects,
+                                      const ExportLayout& layout) {
     const int frame = layout.frame ? 1 : 0;
     const Rect& used = layout.used;
     const int band = shapeFixedBand(g);
-    const auto columns = innerSpan(g.x0, g.w, band, used.Left, used.width(), frame);
-    const auto rows = innerSpan(g.y0, g.h, band, used.Top, used.height(), frame);
+    const EffectStableSpans stable = effectStableSpans(effects, g);
+    const auto columns =
+        innerSpan(g.x0, g.w, band, used.Left, used.width(), frame, stable.columns);
+    const auto rows = innerSpan(g.y0, g.h, band, used.Top, used.height(), frame, stable.rows);
     // The content lies inside the edge slope; it holds the stretchable middle, as g.D <= band.
     const auto contentColumns = innerSpan(g.x0, g.w, g.D, used.Left, used.width(), frame);
     const auto contentRows = innerSpan(g.y0, g.h, g.D, used.Top, used.height(), frame);

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "document/export.h"
+#include "render/shape_effects.h"
 #include "render/shape_geometry.h"
 
 namespace quorix {
@@ -39,6 +40,11 @@ int shapeFixedBand(const ShapeGeometry& g);
 // surface on a picture beneath of one colour they are identical. nullopt when no such column or
 // row lies in the picture: a button at its smallest size (twice the band across) or cut off.
 std::optional<NineSlice> nineSliceFor(const ShapeGeometry& g, const ExportLayout& layout);
+// The same for a shape drawn with `effects`: the stretchable middle lies also where each of the
+// looks beyond and inside the outline is the same from column to column and row to row, so the
+// fixed insets hold the shadow's, glow's and ring's margins and their corners.
+std::optional<NineSlice> nineSliceFor(const ShapeGeometry& g, const ShapeEffects& effects,
+                                      const ExportLayout& layout);
 
 // Row y of the nine-patch of a width x height picture: the picture inside a one-pixel frame,
 // (width + 2) * 4 bytes of blue, green, red, alpha. The frame is transparent but for black

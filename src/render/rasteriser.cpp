@@ -17,6 +17,7 @@
 #include "render/edge_light.h"
 #include "render/row_ops.h"
 #include "render/shade_pixel.h"
+#include "render/shape_effects.h"
 #include "render/shape_geometry.h"
 
 namespace quorix {
@@ -564,8 +565,10 @@ Status renderWithScan(Document& doc, UndoHistory& history, const RenderSettings&
     const ShapeGeometry g = shapeGeometry(s, x1, y1, x2, y2);
     const int m = g.m;
 
-    // The margin box, half-open: the undo area.
-    const Rect area{g.x0 - m, g.y0 - m, g.x0 + g.w + m + 1, g.y0 + g.h + m + 1};
+    // The margin box, half-open, where the surface is shaded; with the looks beyond the outline
+    // the undo area.
+    const Rect marginBox{g.x0 - m, g.y0 - m, g.x0 + g.w + m + 1, g.y0 + g.h + m + 1};
+    const Rect area = withOuterEffects(marginBox, s.Effects, g);
 
     Rect used = doc.UsedRect;
     used.Left = std::min(used.Left, area.Left);
@@ -613,6 +616,7 @@ Status renderWithScan(Document& doc, UndoHistory& history, const RenderSettings&
         // memory changes nothing.
         auto scanArea =
             prepareScan(doc.WorkBitmap, doc.Coverage, s, useTexture ? texture : nullptr, g, tables);
+        const ShapeEffectLayers effects(s.Effects, g, s.AntiAlias);
         history.PushUndo(area, doc);
         try {
             // The coverage is had first, so that a failure to grow the image changes nothing.
@@ -627,7 +631,9 @@ Status renderWithScan(Document& doc, UndoHistory& history, const RenderSettings&
             throw;
         }
         doc.UsedRect = used;
-        scanArea(area);
+        effects.paintBeneath(doc.WorkBitmap, doc.Coverage);
+        scanArea(marginBox);
+        effects.paintInside(doc.WorkBitmap, doc.Coverage);
     } catch (const MemoryBudgetExceeded& e) {
         return Status::failure(overMemoryLimit(e));
     } catch (const std::bad_alloc&) {
@@ -666,7 +672,8 @@ Status RenderShapeReference(Document& doc, UndoHistory& history, const RenderSet
 
 Rect ShapeMarginBox(const RenderSettings& s, int x1, int y1, int x2, int y2) {
     const ShapeGeometry g = shapeGeometry(s, x1, y1, x2, y2);
-    return Rect{g.x0 - g.m, g.y0 - g.m, g.x0 + g.w + g.m + 1, g.y0 + g.h + g.m + 1};
+    const Rect marginBox{g.x0 - g.m, g.y0 - g.m, g.x0 + g.w + g.m + 1, g.y0 + g.h + g.m + 1};
+    return withOuterEffects(marginBox, s.Effects, g);
 }
 
 Status RenderShapeOnto(Image& work, CoveragePlane& coverage, const RenderSettings& s,
@@ -685,7 +692,11 @@ Status RenderShapeOnto(Image& work, CoveragePlane& coverage, const RenderSetting
         const bool useTexture = s.UseTexture && texture != nullptr && !texture->empty();
         FastScan scan(work, coverage, s, useTexture ? texture : nullptr, g, tables);
         std::vector<FastScan> helpers(static_cast<std::size_t>(workerThreads() - 1), scan);
-        scan.run(area, helpers);
+        const ShapeEffectLayers effects(s.Effects, g, s.AntiAlias);
+        effects.paintBeneath(work, coverage);
+        scan.run(Rect{g.x0 - g.m, g.y0 - g.m, g.x0 + g.w + g.m + 1, g.y0 + g.h + g.m + 1},
+                 helpers);
+        effects.paintInside(work, coverage);
     } catch (const MemoryBudgetExceeded& e) {
         return Status::failure(overMemoryLimit(e));
     } catch (const std::bad_alloc&) {

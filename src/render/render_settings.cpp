@@ -33,6 +33,17 @@ Vec3 lightAt(double angleFromViewAxis, int azimuth) {
     return {toSingle(x), toSingle(y), toSingle(std::cos(angleFromViewAxis))};
 }
 
+void captureEffects(ShapeEffects& effects, const ShapeParameters& p) {
+    using enum ShapeParameter;
+    auto colour = [&p](ShapeParameter parameter) { return static_cast<ColorWord>(p[parameter]); };
+    effects.dropShadow = {p[ShadowX],      p[ShadowY],           p[ShadowBlur],
+                          p[ShadowSpread], colour(ShadowColor), p[ShadowOpacity]};
+    effects.innerShadow = {p[InnerShadowX],      p[InnerShadowY],           p[InnerShadowBlur],
+                           p[InnerShadowSpread], colour(InnerShadowColor), p[InnerShadowOpacity]};
+    effects.glow = {p[GlowSize], colour(GlowColor), p[GlowOpacity]};
+    effects.ring = {p[RingGap], p[RingWidth], colour(RingColor)};
+}
+
 }  // namespace
 
 Vec3 diffuseLightVector(int azimuth) {
@@ -64,6 +75,7 @@ void captureRenderSettings(RenderSettings& settings, const ShapeParameters& para
     settings.AntiAlias = parameters.antiAlias();
     settings.DiffuseLight = diffuseLightVector(parameters.light());
     settings.HighlightLight = highlightLightVector(parameters.light());
+    captureEffects(settings.Effects, parameters);
 }
 
 }  // namespace quorix

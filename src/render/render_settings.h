@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/color.h"
+#include "render/effect_settings.h"
 #include "render/shape_parameters.h"
 
 namespace quorix {
@@ -41,6 +42,7 @@ struct RenderSettings {
     float ShadeNorm = shadeNormFor(contrastFactorAt(45));
     Vec3 DiffuseLight = diffuseLightVector();
     Vec3 HighlightLight = highlightLightVector();
+    ShapeEffects Effects;  // shadows, glow and focus ring
 };
 
 // The capture step at the start of every render, in its fixed order: the shape's parameters

@@ -30,6 +30,36 @@ constexpr std::array<ShapeParameterRow, kShapeParameterCount> kTable = {{
     {AntiAlias, "antialias", Switch, 0, 1, {}, 1, false, MenuSwitch, "平滑处理[&A]"},
     {Anchor, "anchor", Word, 0, 1, kAnchorWords, 0, false, None, ""},
     {Light, "light", Integer, 0, 359, {}, 135, false, Spinner, "光源方向"},
+
+    // Looks outside the shape; lengths in pixels, opacities in percent, colours "#rrggbb".
+    {ShadowX, "shadow_x", Integer, -100, 100, {}, 3, true, EffectSpinner, "阴影水平偏移"},
+    {ShadowY, "shadow_y", Integer, -100, 100, {}, 3, true, EffectSpinner, "阴影垂直偏移"},
+    {ShadowBlur, "shadow_blur", Integer, 0, 100, {}, 6, true, EffectSpinner, "阴影模糊"},
+    {ShadowSpread, "shadow_spread", Integer, -50, 50, {}, 0, true, EffectSpinner, "阴影扩展"},
+    {ShadowColor, "shadow_color", Color, 0, 0xFFFFFF, {}, 0x000000, false, EffectColor,
+     "阴影颜色"},
+    {ShadowOpacity, "shadow_opacity", Integer, 0, 100, {}, 0, false, EffectSpinner,
+     "阴影不透明度"},
+    {InnerShadowX, "inner_shadow_x", Integer, -100, 100, {}, 0, true, EffectSpinner,
+     "内阴影水平偏移"},
+    {InnerShadowY, "inner_shadow_y", Integer, -100, 100, {}, 2, true, EffectSpinner,
+     "内阴影垂直偏移"},
+    {InnerShadowBlur, "inner_shadow_blur", Integer, 0, 100, {}, 4, true, EffectSpinner,
+     "内阴影模糊"},
+    {InnerShadowSpread, "inner_shadow_spread", Integer, 0, 50, {}, 0, true, EffectSpinner,
+     "内阴影扩展"},
+    {InnerShadowColor, "inner_shadow_color", Color, 0, 0xFFFFFF, {}, 0x000000, false, EffectColor,
+     "内阴影颜色"},
+    {InnerShadowOpacity, "inner_shadow_opacity", Integer, 0, 100, {}, 0, false, EffectSpinner,
+     "内阴影不透明度"},
+    {GlowSize, "glow_size", Integer, 0, 100, {}, 8, true, EffectSpinner, "外发光大小"},
+    // Pale yellow, #ffffc0.
+    {GlowColor, "glow_color", Color, 0, 0xFFFFFF, {}, 0xC0FFFF, false, EffectColor, "外发光颜色"},
+    {GlowOpacity, "glow_opacity", Integer, 0, 100, {}, 0, false, EffectSpinner, "外发光不透明度"},
+    {RingGap, "ring_gap", Integer, 0, 50, {}, 2, true, EffectSpinner, "焦点环间距"},
+    {RingWidth, "ring_width", Integer, 0, 50, {}, 0, true, EffectSpinner, "焦点环宽度"},
+    // Blue, #3a6ee6.
+    {RingColor, "ring_color", Color, 0, 0xFFFFFF, {}, 0xE66E3A, false, EffectColor, "焦点环颜色"},
 }};
 
 constexpr bool tableInOrder() {

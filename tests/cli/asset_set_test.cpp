@@ -220,7 +220,10 @@ TEST_P(NewKeyError, IsRefusedWithItsMessage) {
 const FormatError kErrors[] = {
     {"defaults_unknown_key", R"({"steps": [{"op": "defaults", "from": [0, 0]}]})",
      "step 0 (defaults): unknown key \"from\" (allowed: depth, radius, area, relief, profile, "
-     "contrast, gloss, opacity, antialias, anchor, light)"},
+     "contrast, gloss, opacity, antialias, anchor, light, "
+     "shadow_x, shadow_y, shadow_blur, shadow_spread, shadow_color, shadow_opacity, "
+     "inner_shadow_x, inner_shadow_y, inner_shadow_blur, inner_shadow_spread, inner_shadow_color, "
+     "inner_shadow_opacity, glow_size, glow_color, glow_opacity, ring_gap, ring_width, ring_color)"},
     {"defaults_out_of_range", R"({"steps": [{"op": "defaults", "gloss": 256}]})",
      "step 0 (defaults): gloss 256 is out of range 0..255"},
     {"anchor_word",
@@ -243,7 +246,10 @@ const FormatError kErrors[] = {
      "styles: a style's name must not be empty"},
     {"style_unknown_key", R"({"steps": [], "styles": {"a": {"from": [0, 0]}}})",
      "styles: \"a\": unknown key \"from\" (allowed: depth, radius, area, relief, profile, "
-     "contrast, gloss, opacity, antialias, anchor, light)"},
+     "contrast, gloss, opacity, antialias, anchor, light, "
+     "shadow_x, shadow_y, shadow_blur, shadow_spread, shadow_color, shadow_opacity, "
+     "inner_shadow_x, inner_shadow_y, inner_shadow_blur, inner_shadow_spread, inner_shadow_color, "
+     "inner_shadow_opacity, glow_size, glow_color, glow_opacity, ring_gap, ring_width, ring_color)"},
     {"style_bad_value", R"({"steps": [], "styles": {"a": {"relief": "deep"}}})",
      "styles: \"a\": relief must be one of \"raised\", \"sunken\", got \"deep\""},
     {"states_not_array", R"({"steps": [], "states": {"name": "a"}})",
@@ -270,7 +276,10 @@ const FormatError kErrors[] = {
      "states[1]: name \"a\" is used twice"},
     {"state_unknown_key", R"({"steps": [], "states": [{"name": "a", "from": [0, 0]}]})",
      "states[0] (a): unknown key \"from\" (allowed: name, color, styles, depth, radius, area, "
-     "relief, profile, contrast, gloss, opacity, antialias, anchor, light)"},
+     "relief, profile, contrast, gloss, opacity, antialias, anchor, light, "
+     "shadow_x, shadow_y, shadow_blur, shadow_spread, shadow_color, shadow_opacity, "
+     "inner_shadow_x, inner_shadow_y, inner_shadow_blur, inner_shadow_spread, inner_shadow_color, "
+     "inner_shadow_opacity, glow_size, glow_color, glow_opacity, ring_gap, ring_width, ring_color)"},
     {"state_bad_color",
      R"({"steps": [{"op": "color", "value": "#000000"}], "states": [{"name": "a", "color": "red"}]})",
      "states[0] (a): color must be a colour \"#rrggbb\", got \"red\""},

@@ -43,6 +43,14 @@ TEST(RecipeWriter, WritesOneStepALine) {
     };
     const WrittenRecipe written = writeRecipe(steps);
     ASSERT_EQ(written.problem, WriteProblem::None) << written.detail;
+    // The keys of the looks beyond the surface, at their initial values.
+    const std::string looks =
+        R"("shadow_x": 3, "shadow_y": 3, "shadow_blur": 6, "shadow_spread": 0, )"
+        R"("shadow_color": "#000000", "shadow_opacity": 0, "inner_shadow_x": 0, )"
+        R"("inner_shadow_y": 2, "inner_shadow_blur": 4, "inner_shadow_spread": 0, )"
+        R"("inner_shadow_color": "#000000", "inner_shadow_opacity": 0, "glow_size": 8, )"
+        R"("glow_color": "#ffffc0", "glow_opacity": 0, "ring_gap": 2, "ring_width": 0, )"
+        R"("ring_color": "#3a6ee6")";
     EXPECT_EQ(written.text,
               "{\"steps\": [\n"
               R"(  {"op": "new", "background": "#ffffff"},)"
@@ -61,13 +69,15 @@ TEST(RecipeWriter, WritesOneStepALine) {
               "\n"
               R"(  {"op": "shape", "from": [20, 30], "to": [80, 60], "depth": 7, "radius": 0, )"
               R"("area": "inner", "relief": "raised", "profile": "arched", "contrast": 45, )"
-              R"("gloss": 0, "opacity": 100, "antialias": true, "light": 135},)"
-              "\n"
+              R"("gloss": 0, "opacity": 100, "antialias": true, "light": 135, )" +
+                  looks +
+              "},\n"
               R"(  {"op": "shape", "from": [-5, 0], "to": [9, 1000000], "depth": 6, "radius": 0, )"
               R"("area": "both", "relief": "raised", "profile": "arched", "contrast": 45, )"
               R"("gloss": 0, "opacity": 100, "antialias": false, "anchor": "shape", )"
-              R"("light": 135},)"
-              "\n"
+              R"("light": 135, )" +
+                  looks +
+              "},\n"
               R"(  {"op": "undo"},)"
               "\n"
               R"(  {"op": "redo"},)"
