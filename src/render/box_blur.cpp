@@ -73,20 +73,62 @@ void blurPlane(CoveragePlane& plane, int blur, CoveragePlane& scratch) {
         return;
     const int width = plane.width();
     const int height = plane.height();
-    scratch.reshape(width, height);
-    std::vector<std::int32_t> sums(static_cast<std::size_t>(width));
-    // Each box goes from one plane to the other; there are as many boxes along columns as along
-    // rows, so the last lands in `plane`.
-    CoveragePlane* from = &plane;
-    CoveragePlane* to = &scratch;
+    // A shadow's plane repeats itself: the rows across the middle of a box are one row, and so
+    // are, once the rows are blurred, the columns along its middle. Equal rows give equal rows
+    // along the rows and equal columns equal columns along the columns, so each is blurred once.
+    // Rows: `rowOf[y]` is the distinct row that row y equals.
+    std::vector<int> rowOf(static_cast<std::size_t>(height));
+    int distinctRows = 0;
+    for (int y = 0; y < height; ++y) {
+        const bool repeat =
+            y > 0 && std::memcmp(plane.row(y), plane.row(y - 1), static_cast<std::size_t>(width)) == 0;
+        if (!repeat)
+            ++distinctRows;
+        rowOf[static_cast<std::size_t>(y)] = distinctRows - 1;
+    }
+    CoveragePlane rows;
+    CoveragePlane rowsScratch;
+    rows.reshape(width, distinctRows);
+    rowsScratch.reshape(width, distinctRows);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(rows.row(rowOf[static_cast<std::size_t>(y)]), plane.row(y),
+                    static_cast<std::size_t>(width));
+    CoveragePlane* from = &rows;
+    CoveragePlane* to = &rowsScratch;
     for (const int r : radii) {
         if (r == 0)
             continue;
         const BoxDivisor mean(2 * r + 1);
-        for (int y = 0; y < height; ++y)
+        for (int y = 0; y < distinctRows; ++y)
             boxAlongRow(from->row(y), to->row(y), width, r, mean);
         std::swap(from, to);
     }
+    // Columns: column x of the blurred rows equals column x - 1 where every distinct row says so.
+    std::vector<std::uint8_t> sameAsLeft(static_cast<std::size_t>(width), 1);
+    sameAsLeft[0] = 0;
+    for (int y = 0; y < distinctRows; ++y) {
+        const std::uint8_t* row = from->row(y);
+        for (int x = 1; x < width; ++x)
+            sameAsLeft[static_cast<std::size_t>(x)] &= static_cast<std::uint8_t>(row[x] == row[x - 1]);
+    }
+    std::vector<int> columnAt;  // the plane's column of each distinct column
+    for (int x = 0; x < width; ++x) {
+        if (!sameAsLeft[static_cast<std::size_t>(x)])
+            columnAt.push_back(x);
+    }
+    const int distinctColumns = static_cast<int>(columnAt.size());
+    scratch.reshape(distinctColumns, height);
+    CoveragePlane columns;
+    columns.reshape(distinctColumns, height);
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* source = from->row(rowOf[static_cast<std::size_t>(y)]);
+        std::uint8_t* out = columns.row(y);
+        for (int j = 0; j < distinctColumns; ++j)
+            out[j] = source[columnAt[static_cast<std::size_t>(j)]];
+    }
+    std::vector<std::int32_t> sums(static_cast<std::size_t>(distinctColumns));
+    from = &columns;
+    to = &scratch;
     for (const int r : radii) {
         if (r == 0)
             continue;
@@ -94,8 +136,16 @@ void blurPlane(CoveragePlane& plane, int blur, CoveragePlane& scratch) {
         boxAlongColumns(*from, *to, r, mean, sums);
         std::swap(from, to);
     }
-    if (from != &plane)
-        std::swap(plane, scratch);
+    // Back to full width: each distinct column stands for a run of equal columns.
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* source = from->row(y);
+        std::uint8_t* out = plane.row(y);
+        for (int j = 0; j < distinctColumns; ++j) {
+            const int begin = columnAt[static_cast<std::size_t>(j)];
+            const int end = j + 1 < distinctColumns ? columnAt[static_cast<std::size_t>(j + 1)] : width;
+            std::memset(out + begin, source[j], static_cast<std::size_t>(end - begin));
+        }
+    }
 }
 
 }  // namespace quorix

@@ -194,13 +194,26 @@ int boxCoverageCount(const RoundedBox& rb, int x, int y, bool antiAlias) {
         return 256;
     if (!within(nearX, nearY))
         return 0;
+    // Along a sub-sample row the distance from the centre only falls (left of the centre) or
+    // only rises (right of it), so the sub-samples within form a run from one end, found by
+    // bisection.
+    const bool leftOfCentre = left < 0;
     int count = 0;
     for (int j = 0; j < 16; ++j) {
         const std::int64_t dy = top + 2 * j + 1;
-        for (int i = 0; i < 16; ++i) {
-            if (within(left + 2 * i + 1, dy))
-                ++count;
+        int lo = 0;  // the run's length lies in [lo, hi]
+        int hi = 16;
+        while (lo < hi) {
+            const int n = (lo + hi + 1) / 2;
+            // The n-th sub-sample from the near end.
+            const int i = leftOfCentre ? 16 - n : n - 1;
+            if (within(left + 2 * i + 1, dy)) {
+                lo = n;
+            } else {
+                hi = n - 1;
+            }
         }
+        count += lo;
     }
     return count;
 }
@@ -233,7 +246,7 @@ ShapeEffectLayers::ShapeEffectLayers(const ShapeEffects& e, const ShapeGeometry&
         Layer layer;
         layer.box = grown(caster.box, blur);
         layer.color = color;
-        layer.alpha = CoveragePlane(layer.box.width(), layer.box.height(), 0);
+        layer.alpha.reshape(layer.box.width(), layer.box.height());
         maskInto(layer.alpha, layer.box, caster, antiAlias);
         blurPlane(layer.alpha, blur, scratch);
         applyOpacity(layer.alpha, opacity);
@@ -244,20 +257,23 @@ ShapeEffectLayers::ShapeEffectLayers(const ShapeEffects& e, const ShapeGeometry&
         if (!emptyRect(s.caster.box)) {
             beneath_.push_back(blurredLayer(s.caster, s.blur, clampPercent(e.dropShadow.opacity),
                                             e.dropShadow.color));
+            keepOutside(beneath_.back(), outline, antiAlias);
         }
     }
     if (glowOn(e)) {
         beneath_.push_back(blurredLayer(outline, std::clamp(e.glow.size, 0, kMaxBlur),
                                         clampPercent(e.glow.opacity), e.glow.color));
+        keepOutside(beneath_.back(), outline, antiAlias);
     }
     if (ringOn(e)) {
         const RingBoxes ring = ringBoxes(e.ring, outline);
         Layer layer;
         layer.box = ring.outer.box;
         layer.color = e.ring.color;
-        layer.alpha = CoveragePlane(layer.box.width(), layer.box.height(), 0);
+        layer.alpha.reshape(layer.box.width(), layer.box.height());
         maskInto(layer.alpha, layer.box, ring.outer, antiAlias);
-        CoveragePlane hole(layer.box.width(), layer.box.height(), 0);
+        CoveragePlane hole;
+        hole.reshape(layer.box.width(), layer.box.height());
         maskInto(hole, layer.box, ring.inner, antiAlias);
         for (int y = 0; y < hole.height(); ++y) {
             std::uint8_t* a = layer.alpha.row(y);
@@ -278,7 +294,7 @@ ShapeEffectLayers::ShapeEffectLayers(const ShapeEffects& e, const ShapeGeometry&
         Layer layer;
         layer.box = grown(outline.box, blur);
         layer.color = look.color;
-        layer.alpha = CoveragePlane(layer.box.width(), layer.box.height(), 0);
+        layer.alpha.reshape(layer.box.width(), layer.box.height());
         maskInto(layer.alpha, layer.box, hole, antiAlias);
         for (int y = 0; y < layer.alpha.height(); ++y) {
             std::uint8_t* a = layer.alpha.row(y);
@@ -287,7 +303,8 @@ ShapeEffectLayers::ShapeEffectLayers(const ShapeEffects& e, const ShapeGeometry&
         }
         blurPlane(layer.alpha, blur, scratch);
         // Limited to the outline: shadow * outline * opacity / (255 * 100), ties to even.
-        CoveragePlane within(layer.box.width(), layer.box.height(), 0);
+        CoveragePlane within;
+        within.reshape(layer.box.width(), layer.box.height());
         maskInto(within, layer.box, outline, antiAlias);
         const int opacity = clampPercent(look.opacity);
         for (int y = 0; y < within.height(); ++y) {
@@ -300,12 +317,41 @@ ShapeEffectLayers::ShapeEffectLayers(const ShapeEffects& e, const ShapeGeometry&
     }
 }
 
+void ShapeEffectLayers::keepOutside(Layer& layer, const RoundedBox& outline, bool antiAlias) {
+    const Rect& b = outline.box;
+    const int rho = outline.radius;
+    const Rect& at = layer.box;
+    // Inside the outline's corners' reach pixels are covered fully along a row's middle, and
+    // fully across the rows between the corners; the rest of the box is worked out one by one.
+    layer.covered[0] = Rect{b.Left + rho, b.Top, b.Right - rho, b.Bottom};
+    layer.covered[1] = Rect{b.Left, b.Top + rho, b.Right, b.Bottom - rho};
+    for (int y = std::max(b.Top, at.Top); y < std::min(b.Bottom, at.Bottom); ++y) {
+        std::uint8_t* row = layer.alpha.row(y - at.Top) - at.Left;
+        const bool cornerRow = y < b.Top + rho || y >= b.Bottom - rho;
+        const int coveredFrom = cornerRow ? b.Left + rho : b.Left;
+        const int coveredTo = cornerRow ? b.Right - rho : b.Right;
+        const int from = std::max(coveredFrom, at.Left);
+        const int to = std::min(coveredTo, at.Right);
+        if (from < to)
+            std::memset(row + from, 0, static_cast<std::size_t>(to - from));
+        if (!cornerRow)
+            continue;
+        // The corner columns: what the outline leaves uncovered, a * (255 - o) / 255 rounded.
+        auto corner = [&](int a, int e) {
+            for (int x = std::max(a, at.Left); x < std::min(e, at.Right); ++x) {
+                const int o = coverageOfCount(boxCoverageCount(outline, x, y, antiAlias));
+                row[x] = static_cast<std::uint8_t>(roundedQuotient(row[x] * (255 - o), 255));
+            }
+        };
+        corner(b.Left, std::min(b.Left + rho, b.Right));
+        corner(std::max(b.Right - rho, b.Left + rho), b.Right);
+    }
+}
+
 void ShapeEffectLayers::paint(const Layer& layer, Image& work, CoveragePlane& coverage) {
-    const int b = blueOf(layer.color);
-    const int gr = greenOf(layer.color);
-    const int r = redOf(layer.color);
-    const std::uint8_t solid[3] = {static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(gr),
-                                   static_cast<std::uint8_t>(r)};
+    const std::uint8_t solid[3] = {static_cast<std::uint8_t>(blueOf(layer.color)),
+                                   static_cast<std::uint8_t>(greenOf(layer.color)),
+                                   static_cast<std::uint8_t>(redOf(layer.color))};
     const int top = std::max(layer.box.Top, 0);
     const int bottom = std::min(layer.box.Bottom, work.height());
     const int left = std::max(layer.box.Left, 0);
@@ -314,20 +360,33 @@ void ShapeEffectLayers::paint(const Layer& layer, Image& work, CoveragePlane& co
         const std::uint8_t* a = layer.alpha.row(y - layer.box.Top) - layer.box.Left;
         std::uint8_t* p = work.row(y);
         std::uint8_t* c = coverage.row(y);
-        for (int x = left; x < right; ++x) {
-            const int alpha = a[x];
-            if (alpha == 0)
-                continue;
-            std::uint8_t* q = p + 3 * static_cast<std::ptrdiff_t>(x);
-            if (alpha == 255) {
-                std::memcpy(q, solid, 3);
-                c[x] = 255;
-                continue;
+        auto lay = [&](int from, int to) {
+            for (int x = from; x < to; ++x) {
+                const int alpha = a[x];
+                if (alpha == 0)
+                    continue;
+                std::uint8_t* q = p + 3 * static_cast<std::ptrdiff_t>(x);
+                if (alpha == 255) {
+                    std::memcpy(q, solid, 3);
+                    c[x] = 255;
+                    continue;
+                }
+                for (int i = 0; i < 3; ++i)
+                    q[i] = static_cast<std::uint8_t>(composeChannel(solid[i], q[i], alpha));
+                c[x] = coverOver(c[x], alpha);
             }
-            for (int i = 0; i < 3; ++i)
-                q[i] = static_cast<std::uint8_t>(composeChannel(solid[i], q[i], alpha));
-            c[x] = coverOver(c[x], alpha);
+        };
+        // The widest run of this row known to have alpha 0 is passed over.
+        int skipFrom = right;
+        int skipTo = right;
+        for (const Rect& hole : layer.covered) {
+            if (y >= hole.Top && y < hole.Bottom && hole.Right - hole.Left > skipTo - skipFrom) {
+                skipFrom = hole.Left;
+                skipTo = hole.Right;
+            }
         }
+        lay(left, std::clamp(skipFrom, left, right));
+        lay(std::clamp(skipTo, left, right), right);
     }
 }
 

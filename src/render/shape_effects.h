@@ -50,11 +50,11 @@ Rect withOuterEffects(const Rect& marginBox, const ShapeEffects& effects, const 
 // The looks of one shape besides its surface, worked out before anything is painted: an alpha
 // plane and a colour per look. Painting lays each colour over the pixels with its plane as
 // alpha (composeChannel) and the alpha over the coverage (coverOver):
-// - beneath the shape, before its surface is shaded, in this order: the drop shadow (the
-//   outline moved, grown and blurred), the glow (the outline blurred) and the focus ring. The
-//   surface is then shaded over them as over any picture beneath: an opaque surface hides them,
-//   a translucent one lets them show through, and the coverage a transparent save takes for its
-//   alpha includes them;
+// - outside the outline, before the surface is shaded, in this order: the drop shadow (the
+//   outline moved, grown and blurred), the glow (the outline blurred) and the focus ring; the
+//   shadow and the glow are left out where the outline covers (scaled by what it leaves
+//   uncovered in its anti-aliased corners), so a translucent surface does not show them through
+//   it and a transparent save keeps the surface's own alpha;
 // - inside the outline, after the surface: the inner shadow, cast by everything outside the
 //   outline moved and shrunk, blurred, and limited to the outline's coverage.
 class ShapeEffectLayers {
@@ -73,7 +73,11 @@ class ShapeEffectLayers {
         Rect box;              // where alpha's pixel (0, 0) lies, and its size
         CoveragePlane alpha;   // 0..255 with the look's opacity applied
         ColorWord color = 0;
+        Rect covered[2] = {};  // where alpha is known to be 0 and painting skips
     };
+    // Leaves the layer only where the outline does not cover: alpha * (255 - o) / 255 for an
+    // outline coverage o, rounded to nearest.
+    static void keepOutside(Layer& layer, const RoundedBox& outline, bool antiAlias);
     static void paint(const Layer& layer, Image& work, CoveragePlane& coverage);
 
     std::vector<Layer> beneath_;
