@@ -155,7 +155,8 @@ constexpr const char* kStateRecipe = R"({
     {"name": "normal"},
     {"name": "hover", "color": "#5090e0", "gloss": 180},
     {"name": "pressed", "styles": {"face": {"relief": "sunken", "gloss": 40}}},
-    {"name": "disabled", "color": "#a0a0a0", "contrast": 10, "opacity": 60}
+    {"name": "disabled", "color": "#a0a0a0", "contrast": 10, "opacity": 60},
+    {"name": "focus", "ring_gap": 2, "ring_width": 2, "ring_color": "#f0a020"}
   ],
   "steps": [
     {"op": "new", "background": "#ffffff"},
@@ -193,6 +194,13 @@ const StateCase kStates[] = {
         {"op": "shape", "from": [4, 4], "to": [123, 51], "depth": 3, "area": "both", "contrast": 10, "opacity": 60},
         {"op": "color", "value": "#a0a0a0"},
         {"op": "shape", "from": [12, 12], "to": [115, 43], "depth": 5, "radius": 12, "gloss": 120, "contrast": 10, "opacity": 60}]})"},
+    {"a_focus_ring_round_every_shape", 4, R"({"steps": [
+        {"op": "new", "background": "#ffffff"}, {"op": "color", "value": "#c0c8d0"},
+        {"op": "shape", "from": [4, 4], "to": [123, 51], "depth": 3, "area": "both",
+         "ring_gap": 2, "ring_width": 2, "ring_color": "#f0a020"},
+        {"op": "color", "value": "#3070c0"},
+        {"op": "shape", "from": [12, 12], "to": [115, 43], "depth": 5, "radius": 12, "gloss": 120,
+         "ring_gap": 2, "ring_width": 2, "ring_color": "#f0a020"}]})"},
 };
 
 INSTANTIATE_TEST_SUITE_P(All, StateSet, ::testing::ValuesIn(kStates),
@@ -318,6 +326,7 @@ TEST(AssetNames, SuffixesGoBeforeTheExtension) {
         {"", 2, false, "button.png", "button.png"},
         {"normal", 3, true, "art/button.PNG", "art/button@3x.PNG"},
         {"hover", 1, true, "button.png", "button-hover.png"},
+        {"focus", 1, true, "button.png", "button-focus.png"},
         {"hover", 2, true, "a.b/button.webp", "a.b/button-hover@2x.webp"},
         {"pressed", 8, true, "x.y.bmp", "x.y-pressed@8x.bmp"},
         {"", 2, true, "x@2x.png", "x@2x@2x.png"},
