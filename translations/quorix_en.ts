@@ -285,6 +285,78 @@
         <source>光源方向</source>
         <translation>Light direction</translation>
     </message>
+    <message>
+        <source>阴影水平偏移</source>
+        <translation>Shadow x offset</translation>
+    </message>
+    <message>
+        <source>阴影垂直偏移</source>
+        <translation>Shadow y offset</translation>
+    </message>
+    <message>
+        <source>阴影模糊</source>
+        <translation>Shadow blur</translation>
+    </message>
+    <message>
+        <source>阴影扩展</source>
+        <translation>Shadow spread</translation>
+    </message>
+    <message>
+        <source>阴影颜色</source>
+        <translation>Shadow colour</translation>
+    </message>
+    <message>
+        <source>阴影不透明度</source>
+        <translation>Shadow opacity</translation>
+    </message>
+    <message>
+        <source>内阴影水平偏移</source>
+        <translation>Inner shadow x offset</translation>
+    </message>
+    <message>
+        <source>内阴影垂直偏移</source>
+        <translation>Inner shadow y offset</translation>
+    </message>
+    <message>
+        <source>内阴影模糊</source>
+        <translation>Inner shadow blur</translation>
+    </message>
+    <message>
+        <source>内阴影扩展</source>
+        <translation>Inner shadow spread</translation>
+    </message>
+    <message>
+        <source>内阴影颜色</source>
+        <translation>Inner shadow colour</translation>
+    </message>
+    <message>
+        <source>内阴影不透明度</source>
+        <translation>Inner shadow opacity</translation>
+    </message>
+    <message>
+        <source>外发光大小</source>
+        <translation>Glow size</translation>
+    </message>
+    <message>
+        <source>外发光颜色</source>
+        <translation>Glow colour</translation>
+    </message>
+    <message>
+        <source>外发光不透明度</source>
+        <translation>Glow opacity</translation>
+    </message>
+    <message>
+        <source>焦点环间距</source>
+        <translation>Focus ring gap</translation>
+    </message>
+    <message>
+        <source>焦点环宽度</source>
+        <translation>Focus ring width</translation>
+    </message>
+    <message>
+        <source>焦点环颜色</source>
+        <translation>Focus ring colour</translation>
+    </message>
 </context>
 <context>
     <name>quorix::AboutBox</name>
@@ -431,6 +503,10 @@
         <source>重做</source>
         <translation>Redo</translation>
     </message>
+    <message>
+        <source>效果设置窗口[&amp;E]</source>
+        <translation>&amp;Effects Window</translation>
+    </message>
 </context>
 <context>
     <name>quorix::MainWindow</name>
@@ -555,6 +631,17 @@
     <message>
         <source>An unexpected error occurred.</source>
         <translation>An unexpected error occurred.</translation>
+    </message>
+</context>
+<context>
+    <name>quorix::TEffectsForm</name>
+    <message>
+        <source>效果</source>
+        <translation>Effects</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
     </message>
 </context>
 <context>

@@ -285,6 +285,78 @@
         <source>光源方向</source>
         <translation>光源方向</translation>
     </message>
+    <message>
+        <source>阴影水平偏移</source>
+        <translation>阴影水平偏移</translation>
+    </message>
+    <message>
+        <source>阴影垂直偏移</source>
+        <translation>阴影垂直偏移</translation>
+    </message>
+    <message>
+        <source>阴影模糊</source>
+        <translation>阴影模糊</translation>
+    </message>
+    <message>
+        <source>阴影扩展</source>
+        <translation>阴影扩展</translation>
+    </message>
+    <message>
+        <source>阴影颜色</source>
+        <translation>阴影颜色</translation>
+    </message>
+    <message>
+        <source>阴影不透明度</source>
+        <translation>阴影不透明度</translation>
+    </message>
+    <message>
+        <source>内阴影水平偏移</source>
+        <translation>内阴影水平偏移</translation>
+    </message>
+    <message>
+        <source>内阴影垂直偏移</source>
+        <translation>内阴影垂直偏移</translation>
+    </message>
+    <message>
+        <source>内阴影模糊</source>
+        <translation>内阴影模糊</translation>
+    </message>
+    <message>
+        <source>内阴影扩展</source>
+        <translation>内阴影扩展</translation>
+    </message>
+    <message>
+        <source>内阴影颜色</source>
+        <translation>内阴影颜色</translation>
+    </message>
+    <message>
+        <source>内阴影不透明度</source>
+        <translation>内阴影不透明度</translation>
+    </message>
+    <message>
+        <source>外发光大小</source>
+        <translation>外发光大小</translation>
+    </message>
+    <message>
+        <source>外发光颜色</source>
+        <translation>外发光颜色</translation>
+    </message>
+    <message>
+        <source>外发光不透明度</source>
+        <translation>外发光不透明度</translation>
+    </message>
+    <message>
+        <source>焦点环间距</source>
+        <translation>焦点环间距</translation>
+    </message>
+    <message>
+        <source>焦点环宽度</source>
+        <translation>焦点环宽度</translation>
+    </message>
+    <message>
+        <source>焦点环颜色</source>
+        <translation>焦点环颜色</translation>
+    </message>
 </context>
 <context>
     <name>quorix::AboutBox</name>
@@ -431,6 +503,10 @@
         <source>重做</source>
         <translation>重做</translation>
     </message>
+    <message>
+        <source>效果设置窗口[&amp;E]</source>
+        <translation>效果设置窗口[&amp;E]</translation>
+    </message>
 </context>
 <context>
     <name>quorix::MainWindow</name>
@@ -555,6 +631,17 @@
     <message>
         <source>An unexpected error occurred.</source>
         <translation>An unexpected error occurred.</translation>
+    </message>
+</context>
+<context>
+    <name>quorix::TEffectsForm</name>
+    <message>
+        <source>效果</source>
+        <translation>效果</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1：%2</translation>
     </message>
 </context>
 <context>

@@ -64,6 +64,8 @@ MainActions::MainActions(QMainWindow& window) : QObject(&window) {
     shapeWindowAction->setCheckable(true);
     surfaceWindowAction = item(settingsMenu, "surfaceWindowAction", tr("表面设置窗口[&U]"));
     surfaceWindowAction->setCheckable(true);
+    effectsWindowAction = item(settingsMenu, "effectsWindowAction", tr("效果设置窗口[&E]"));
+    effectsWindowAction->setCheckable(true);
     separator(settingsMenu, "settingsSeparator");
     antiAliasAction = item(settingsMenu, "antiAliasAction", tr("平滑处理[&A]"));
     antiAliasAction->setCheckable(true);

@@ -27,6 +27,7 @@ class MainActions;
 class SettingsStore;
 class TShapeForm;
 class TSurfaceForm;
+class TEffectsForm;
 class TTexDialog;
 class ToolWindow;
 
@@ -46,6 +47,8 @@ class MainWindow : public QMainWindow, public UserInterface {
     // use. They must outlive every use of this window before its writeSession.
     void attachWindows(TTexDialog& texDialog, AboutBox& aboutBox, TShapeForm& shapeForm,
                        TSurfaceForm& surfaceForm);
+    // The effects window, created after the others; the same holds for it.
+    void attachEffectsWindow(TEffectsForm& effectsForm);
 
     Editor& editor() { return *editor_; }
     const WindowSession& session() const { return session_; }
@@ -75,6 +78,7 @@ class MainWindow : public QMainWindow, public UserInterface {
     void showUserGuide();
     void toggleShapeWindow();
     void toggleSurfaceWindow();
+    void toggleEffectsWindow();
     // Switches the language of the windows between Chinese and English from the next start.
     void switchLanguage();
     // Opens the first of the dropped files, as a drop onto the window does.
@@ -162,6 +166,9 @@ class MainWindow : public QMainWindow, public UserInterface {
     AboutBox* aboutBox_ = nullptr;
     TShapeForm* shapeForm_ = nullptr;
     TSurfaceForm* surfaceForm_ = nullptr;
+    TEffectsForm* effectsForm_ = nullptr;
+    // Whether the effects window is to be shown once the main window is.
+    std::optional<bool> effectsWindowToShow_;
 
     QWidget* toolPanel_ = nullptr;
     QFrame* toolPanelBevel_ = nullptr;
