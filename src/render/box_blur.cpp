@@ -143,7 +143,12 @@ void blurPlane(CoveragePlane& plane, int blur, CoveragePlane& scratch) {
         for (int j = 0; j < distinctColumns; ++j) {
             const int begin = columnAt[static_cast<std::size_t>(j)];
             const int end = j + 1 < distinctColumns ? columnAt[static_cast<std::size_t>(j + 1)] : width;
-            std::memset(out + begin, source[j], static_cast<std::size_t>(end - begin));
+            // Most runs are one column long: a store, not a call.
+            if (end - begin == 1) {
+                out[begin] = source[j];
+            } else {
+                std::memset(out + begin, source[j], static_cast<std::size_t>(end - begin));
+            }
         }
     }
 }
