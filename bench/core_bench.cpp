@@ -11,6 +11,7 @@
 #include "bench_support.h"
 #include "codecs/bmp.h"
 #include "codecs/jpeg.h"
+#include "render/box_blur.h"
 #include "render/rasteriser.h"
 #include "render/undo_history.h"
 #include "texture/texture_store.h"
@@ -116,6 +117,35 @@ void ShapeTypicalButtonOutlined(benchmark::State& state) {
     outlined.set(ShapeParameter::OutlinePlace, static_cast<int>(OutlinePlace::Centered));
     measure(state, 300 * 120, 300 * 120 * 3,
             [&] { scene.render(outlined, 1000, 1000, 1299, 1119); });
+}
+
+// The same button with a drop shadow moved by (3, 4) and blurred by 8: the shadow reaches
+// [1000 - 5, 1000 - 4) .. (1303 + 8, 1124 + 8), 316 x 136 pixels of the picture.
+void ShapeTypicalButtonWithShadow(benchmark::State& state) {
+    Scene scene;
+    ShapeParameters controls = plain(6, 12, 100);
+    controls.set(ShapeParameter::ShadowX, 3);
+    controls.set(ShapeParameter::ShadowY, 4);
+    controls.set(ShapeParameter::ShadowBlur, 8);
+    controls.set(ShapeParameter::ShadowOpacity, 50);
+    measure(state, 300 * 120, 316 * 136 * 3,
+            [&] { scene.render(controls, 1000, 1000, 1299, 1119); });
+}
+
+// The blur alone over a shadow's plane of that button, at a small and a large blur: the same
+// work per pixel whatever the blur, compared with a memcpy of the plane's picture pixels.
+void ShadowBlur(benchmark::State& state) {
+    const int blur = static_cast<int>(state.range(0));
+    const int width = 300 + 2 * blur;
+    const int height = 120 + 2 * blur;
+    CoveragePlane plane(width, height, 0);
+    plane.fillRect(blur, blur, blur + 300, blur + 120, 255);
+    const CoveragePlane mask = plane;
+    CoveragePlane scratch;
+    measure(state, std::int64_t{width} * height, static_cast<std::size_t>(width) * height * 3, [&] {
+        plane.copyFrom(mask, 0, 0, 0, 0, width, height);
+        blurPlane(plane, blur, scratch);
+    });
 }
 
 void ColorizeTexture(benchmark::State& state) {
@@ -241,6 +271,8 @@ BENCHMARK(ShapeInnerTexture)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ShapeInnerTextureHalfOpacity)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ShapeTypicalButton)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(ShapeTypicalButtonOutlined)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(ShapeTypicalButtonWithShadow)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(ShadowBlur)->Arg(8)->Arg(60)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(ColorizeTexture)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(DecodeJpeg)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(EncodeBmp)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -4,6 +4,10 @@
 <context>
     <name>DocumentFiles</name>
     <message>
+        <source>图片文件 (*.bmp *.png *.jpg *.jpeg)</source>
+        <translation>Picture files (*.bmp *.png *.jpg *.jpeg)</translation>
+    </message>
+    <message>
         <source>Windows 位图 (*.bmp)</source>
         <translation>Windows Bitmap (*.bmp)</translation>
     </message>
@@ -290,6 +294,78 @@
         <translation>Light Direction</translation>
     </message>
     <message>
+        <source>阴影水平偏移</source>
+        <translation>Shadow x offset</translation>
+    </message>
+    <message>
+        <source>阴影垂直偏移</source>
+        <translation>Shadow y offset</translation>
+    </message>
+    <message>
+        <source>阴影模糊</source>
+        <translation>Shadow blur</translation>
+    </message>
+    <message>
+        <source>阴影扩展</source>
+        <translation>Shadow spread</translation>
+    </message>
+    <message>
+        <source>阴影颜色</source>
+        <translation>Shadow colour</translation>
+    </message>
+    <message>
+        <source>阴影不透明度</source>
+        <translation>Shadow opacity</translation>
+    </message>
+    <message>
+        <source>内阴影水平偏移</source>
+        <translation>Inner shadow x offset</translation>
+    </message>
+    <message>
+        <source>内阴影垂直偏移</source>
+        <translation>Inner shadow y offset</translation>
+    </message>
+    <message>
+        <source>内阴影模糊</source>
+        <translation>Inner shadow blur</translation>
+    </message>
+    <message>
+        <source>内阴影扩展</source>
+        <translation>Inner shadow spread</translation>
+    </message>
+    <message>
+        <source>内阴影颜色</source>
+        <translation>Inner shadow colour</translation>
+    </message>
+    <message>
+        <source>内阴影不透明度</source>
+        <translation>Inner shadow opacity</translation>
+    </message>
+    <message>
+        <source>外发光大小</source>
+        <translation>Glow size</translation>
+    </message>
+    <message>
+        <source>外发光颜色</source>
+        <translation>Glow colour</translation>
+    </message>
+    <message>
+        <source>外发光不透明度</source>
+        <translation>Glow opacity</translation>
+    </message>
+    <message>
+        <source>焦点环间距</source>
+        <translation>Focus ring gap</translation>
+    </message>
+    <message>
+        <source>焦点环宽度</source>
+        <translation>Focus ring width</translation>
+    </message>
+    <message>
+        <source>焦点环颜色</source>
+        <translation>Focus ring colour</translation>
+    </message>
+    <message>
         <source>光源高度</source>
         <translation>Light elevation</translation>
     </message>
@@ -416,8 +492,16 @@
         <translation>Save &amp;As...</translation>
     </message>
     <message>
+        <source>导出配方…</source>
+        <translation>Export recipe…</translation>
+    </message>
+    <message>
         <source>背景边框[&amp;B]</source>
         <translation>&amp;Background Border</translation>
+    </message>
+    <message>
+        <source>透明背景</source>
+        <translation>Transparent Background</translation>
     </message>
     <message>
         <source>编辑[&amp;E]</source>
@@ -456,8 +540,24 @@
         <translation>&amp;Anti-Aliasing</translation>
     </message>
     <message>
+        <source>实时预览</source>
+        <translation>Live preview</translation>
+    </message>
+    <message>
+        <source>English / 英文</source>
+        <translation>English / 英文</translation>
+    </message>
+    <message>
         <source>帮助[&amp;H]</source>
         <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>使用指南</source>
+        <translation>User Guide</translation>
+    </message>
+    <message>
+        <source>关于...</source>
+        <translation>About...</translation>
     </message>
     <message>
         <source>新建</source>
@@ -486,6 +586,10 @@
     <message>
         <source>重做</source>
         <translation>Redo</translation>
+    </message>
+    <message>
+        <source>效果设置窗口[&amp;E]</source>
+        <translation>&amp;Effects Window</translation>
     </message>
     <message>
         <source>导出配方[&amp;E]…</source>
@@ -542,6 +646,14 @@
 </context>
 <context>
     <name>quorix::MainWindow</name>
+    <message>
+        <source>英文将在下次启动 Quorix 时使用。</source>
+        <translation>English will be used from the next start of Quorix.</translation>
+    </message>
+    <message>
+        <source>中文将在下次启动 Quorix 时使用。</source>
+        <translation>Chinese will be used from the next start of Quorix.</translation>
+    </message>
     <message>
         <source>保存更改吗？ </source>
         <translation>Save changes?</translation>
@@ -607,6 +719,10 @@
         <translation>JPEG image is not valid.</translation>
     </message>
     <message>
+        <source>Cannot save %1: the name must end in one of %2.</source>
+        <translation>Cannot save %1: the name must end in one of %2.</translation>
+    </message>
+    <message>
         <source>导出配方</source>
         <translation>Export Recipe</translation>
     </message>
@@ -663,6 +779,17 @@
     <message>
         <source>An unexpected error occurred.</source>
         <translation>An unexpected error occurred.</translation>
+    </message>
+</context>
+<context>
+    <name>quorix::TEffectsForm</name>
+    <message>
+        <source>效果</source>
+        <translation>Effects</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
     </message>
 </context>
 <context>

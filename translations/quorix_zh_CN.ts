@@ -4,6 +4,10 @@
 <context>
     <name>DocumentFiles</name>
     <message>
+        <source>图片文件 (*.bmp *.png *.jpg *.jpeg)</source>
+        <translation>图片文件 (*.bmp *.png *.jpg *.jpeg)</translation>
+    </message>
+    <message>
         <source>Windows 位图 (*.bmp)</source>
         <translation>Windows 位图 (*.bmp)</translation>
     </message>
@@ -290,6 +294,78 @@
         <translation>光源方向</translation>
     </message>
     <message>
+        <source>阴影水平偏移</source>
+        <translation>阴影水平偏移</translation>
+    </message>
+    <message>
+        <source>阴影垂直偏移</source>
+        <translation>阴影垂直偏移</translation>
+    </message>
+    <message>
+        <source>阴影模糊</source>
+        <translation>阴影模糊</translation>
+    </message>
+    <message>
+        <source>阴影扩展</source>
+        <translation>阴影扩展</translation>
+    </message>
+    <message>
+        <source>阴影颜色</source>
+        <translation>阴影颜色</translation>
+    </message>
+    <message>
+        <source>阴影不透明度</source>
+        <translation>阴影不透明度</translation>
+    </message>
+    <message>
+        <source>内阴影水平偏移</source>
+        <translation>内阴影水平偏移</translation>
+    </message>
+    <message>
+        <source>内阴影垂直偏移</source>
+        <translation>内阴影垂直偏移</translation>
+    </message>
+    <message>
+        <source>内阴影模糊</source>
+        <translation>内阴影模糊</translation>
+    </message>
+    <message>
+        <source>内阴影扩展</source>
+        <translation>内阴影扩展</translation>
+    </message>
+    <message>
+        <source>内阴影颜色</source>
+        <translation>内阴影颜色</translation>
+    </message>
+    <message>
+        <source>内阴影不透明度</source>
+        <translation>内阴影不透明度</translation>
+    </message>
+    <message>
+        <source>外发光大小</source>
+        <translation>外发光大小</translation>
+    </message>
+    <message>
+        <source>外发光颜色</source>
+        <translation>外发光颜色</translation>
+    </message>
+    <message>
+        <source>外发光不透明度</source>
+        <translation>外发光不透明度</translation>
+    </message>
+    <message>
+        <source>焦点环间距</source>
+        <translation>焦点环间距</translation>
+    </message>
+    <message>
+        <source>焦点环宽度</source>
+        <translation>焦点环宽度</translation>
+    </message>
+    <message>
+        <source>焦点环颜色</source>
+        <translation>焦点环颜色</translation>
+    </message>
+    <message>
         <source>光源高度</source>
         <translation>光源高度</translation>
     </message>
@@ -416,8 +492,16 @@
         <translation>另存为[&amp;A]...</translation>
     </message>
     <message>
+        <source>导出配方…</source>
+        <translation>导出配方…</translation>
+    </message>
+    <message>
         <source>背景边框[&amp;B]</source>
         <translation>背景边框[&amp;B]</translation>
+    </message>
+    <message>
+        <source>透明背景</source>
+        <translation>透明背景</translation>
     </message>
     <message>
         <source>编辑[&amp;E]</source>
@@ -456,8 +540,24 @@
         <translation>平滑处理[&amp;A]</translation>
     </message>
     <message>
+        <source>实时预览</source>
+        <translation>实时预览</translation>
+    </message>
+    <message>
+        <source>English / 英文</source>
+        <translation>English / 英文</translation>
+    </message>
+    <message>
         <source>帮助[&amp;H]</source>
         <translation>帮助[&amp;H]</translation>
+    </message>
+    <message>
+        <source>使用指南</source>
+        <translation>使用指南</translation>
+    </message>
+    <message>
+        <source>关于...</source>
+        <translation>关于...</translation>
     </message>
     <message>
         <source>新建</source>
@@ -486,6 +586,10 @@
     <message>
         <source>重做</source>
         <translation>重做</translation>
+    </message>
+    <message>
+        <source>效果设置窗口[&amp;E]</source>
+        <translation>效果设置窗口[&amp;E]</translation>
     </message>
     <message>
         <source>导出配方[&amp;E]…</source>
@@ -542,6 +646,14 @@
 </context>
 <context>
     <name>quorix::MainWindow</name>
+    <message>
+        <source>英文将在下次启动 Quorix 时使用。</source>
+        <translation>英文将在下次启动 Quorix 时使用。</translation>
+    </message>
+    <message>
+        <source>中文将在下次启动 Quorix 时使用。</source>
+        <translation>中文将在下次启动 Quorix 时使用。</translation>
+    </message>
     <message>
         <source>保存更改吗？ </source>
         <translation>保存更改吗？ </translation>
@@ -607,6 +719,10 @@
         <translation>JPEG image is not valid.</translation>
     </message>
     <message>
+        <source>Cannot save %1: the name must end in one of %2.</source>
+        <translation>Cannot save %1: the name must end in one of %2.</translation>
+    </message>
+    <message>
         <source>导出配方</source>
         <translation>导出配方</translation>
     </message>
@@ -663,6 +779,17 @@
     <message>
         <source>An unexpected error occurred.</source>
         <translation>An unexpected error occurred.</translation>
+    </message>
+</context>
+<context>
+    <name>quorix::TEffectsForm</name>
+    <message>
+        <source>效果</source>
+        <translation>效果</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1：%2</translation>
     </message>
 </context>
 <context>

@@ -462,12 +462,18 @@ Status RecipeRunner::nineSliceOf(const std::string& file, bool border, bool tran
     }
     const ExportLayout layout = exportLayout(editor_.document(), border);
     std::vector<ShapeGeometry> shapes;
-    for (const DrawnShape& shape : drawn_) {
-        RenderSettings settings;
-        captureRenderSettings(settings, shape.parameters);
-        shapes.push_back(shapeGeometry(settings, shape.x1, shape.y1, shape.x2, shape.y2));
+    std::vector<ShapeEffects> effects;
+    try {
+        for (const DrawnShape& shape : drawn_) {
+            RenderSettings settings;
+            captureRenderSettings(settings, shape.parameters);
+            shapes.push_back(shapeGeometry(settings, shape.x1, shape.y1, shape.x2, shape.y2));
+            effects.push_back(settings.Effects);
+        }
+    } catch (const std::bad_alloc&) {
+        return Status::failure(kNoMemory);
     }
-    const std::optional<NineSlice> found = nineSliceForShapes(shapes, layout);
+    const std::optional<NineSlice> found = nineSliceForShapes(shapes, effects, layout);
     if (!found) {
         return fileFailure(file,
                            "the shapes have no middle that stretches: each must be wider and "

@@ -1,6 +1,7 @@
 #include "render/nine_slice.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -21,9 +22,12 @@ struct Span {
 };
 
 std::optional<Span> innerSpan(int origin, int extent, int bandBefore, int bandAfter, int usedStart,
-                              int usedLength, int frame) {
-    const int first = std::max(origin + bandBefore - usedStart, 0);
-    const int last = std::min(origin + extent - bandAfter - usedStart, usedLength - 1);
+                              int usedLength, int frame,
+                              const StableSpan& stable = {INT_MIN, INT_MAX}) {
+    const int first = std::max({origin + bandBefore, stable.first, usedStart}) - usedStart;
+    const int last =
+        std::min({origin + extent - bandAfter, stable.last, usedStart + usedLength - 1}) -
+        usedStart;
     if (first > last)
         return std::nullopt;
     return Span{first + frame, last + frame};
@@ -57,12 +61,19 @@ int shapeFixedBand(const ShapeGeometry& g) {
 }
 
 std::optional<NineSlice> nineSliceFor(const ShapeGeometry& g, const ExportLayout& layout) {
+    return nineSliceFor(g, ShapeEffects{}, layout);
+}
+
+std::optional<NineSlice> nineSliceFor(const ShapeGeometry& g, const ShapeEffects& effects,
+                                      const ExportLayout& layout) {
     const int frame = layout.frame ? 1 : 0;
     const Rect& used = layout.used;
     const NineSliceInsets band = shapeFixedBands(g);
+    const EffectStableSpans stable = effectStableSpans(effects, g);
     const auto columns =
-        innerSpan(g.x0, g.w, band.left, band.right, used.Left, used.width(), frame);
-    const auto rows = innerSpan(g.y0, g.h, band.top, band.bottom, used.Top, used.height(), frame);
+        innerSpan(g.x0, g.w, band.left, band.right, used.Left, used.width(), frame, stable.columns);
+    const auto rows =
+        innerSpan(g.y0, g.h, band.top, band.bottom, used.Top, used.height(), frame, stable.rows);
     // The content lies inside the edge slope and the stroke; it holds the stretchable middle, as
     // that band is within every side's.
     const int slope = std::max(g.D, g.strokeIn);
@@ -86,9 +97,10 @@ namespace {
 struct AxisShape {
     int origin;
     int extent;
-    int bandBefore;
-    int bandAfter;
-    int margin;
+    int middleFirst;  // the first and last pixel that may stretch, in document pixels
+    int middleLast;
+    int reachBefore;  // how far the shape's pixels reach beyond its outline on each side
+    int reachAfter;
     int slope;
 };
 
@@ -109,13 +121,13 @@ std::optional<AxisSlice> axisSlice(const std::vector<AxisShape>& shapes, int use
     std::vector<std::pair<std::int64_t, std::int64_t>> cuts;
     for (const AxisShape& s : shapes) {
         const std::int64_t origin = std::int64_t{s.origin} - usedStart;
-        cuts.emplace_back(origin - s.margin - 1, origin + s.bandBefore - 1);
-        cuts.emplace_back(origin + s.extent - s.bandAfter, origin + s.extent + s.margin);
+        cuts.emplace_back(origin - s.reachBefore - 1, std::int64_t{s.middleFirst} - usedStart - 1);
+        cuts.emplace_back(std::int64_t{s.middleLast} - usedStart, origin + s.extent + s.reachAfter);
     }
     std::sort(cuts.begin(), cuts.end());
     const auto middleOf = [usedStart](const AxisShape& s) {
-        const std::int64_t origin = std::int64_t{s.origin} - usedStart;
-        return std::pair{origin + s.bandBefore, origin + s.extent - s.bandAfter};
+        return std::pair{std::int64_t{s.middleFirst} - usedStart,
+                         std::int64_t{s.middleLast} - usedStart};
     };
     std::optional<std::pair<std::int64_t, std::int64_t>> best;
     const auto consider = [&](std::int64_t first, std::int64_t last) {
@@ -156,16 +168,30 @@ std::optional<AxisSlice> axisSlice(const std::vector<AxisShape>& shapes, int use
 
 std::optional<NineSlice> nineSliceForShapes(std::span<const ShapeGeometry> shapes,
                                             const ExportLayout& layout) {
+    const std::vector<ShapeEffects> none(shapes.size());
+    return nineSliceForShapes(shapes, none, layout);
+}
+
+std::optional<NineSlice> nineSliceForShapes(std::span<const ShapeGeometry> shapes,
+                                            std::span<const ShapeEffects> effects,
+                                            const ExportLayout& layout) {
     const int frame = layout.frame ? 1 : 0;
     const Rect& used = layout.used;
     std::vector<AxisShape> across;
     std::vector<AxisShape> down;
-    for (const ShapeGeometry& g : shapes) {
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        const ShapeGeometry& g = shapes[i];
         const NineSliceInsets bands = shapeFixedBands(g);
-        const int margin = g.reach();
+        const EffectStableSpans stable = effectStableSpans(effects[i], g);
+        // Everything the shape draws, its looks beyond the outline included.
+        const Rect drawn = withOuterEffects(shapeDrawnBox(g), effects[i], g);
         const int slope = std::max(g.D, g.strokeIn);
-        across.push_back({g.x0, g.w, bands.left, bands.right, margin, slope});
-        down.push_back({g.y0, g.h, bands.top, bands.bottom, margin, slope});
+        across.push_back({g.x0, g.w, std::max(g.x0 + bands.left, stable.columns.first),
+                          std::min(g.x0 + g.w - bands.right, stable.columns.last),
+                          g.x0 - drawn.Left, drawn.Right - 1 - (g.x0 + g.w), slope});
+        down.push_back({g.y0, g.h, std::max(g.y0 + bands.top, stable.rows.first),
+                        std::min(g.y0 + g.h - bands.bottom, stable.rows.last), g.y0 - drawn.Top,
+                        drawn.Bottom - 1 - (g.y0 + g.h), slope});
     }
     const std::optional<AxisSlice> columns = axisSlice(across, used.Left, used.width());
     const std::optional<AxisSlice> rows = axisSlice(down, used.Top, used.height());

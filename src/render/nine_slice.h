@@ -6,6 +6,7 @@
 #include <span>
 
 #include "document/export.h"
+#include "render/shape_effects.h"
 #include "render/shape_geometry.h"
 
 namespace quorix {
@@ -45,6 +46,11 @@ int shapeFixedBand(const ShapeGeometry& g);
 // surface on a picture beneath of one colour they are identical. nullopt when no such column or
 // row lies in the picture: a button at its smallest size (twice the band across) or cut off.
 std::optional<NineSlice> nineSliceFor(const ShapeGeometry& g, const ExportLayout& layout);
+// The same for a shape drawn with `effects`: the stretchable middle lies also where each of the
+// looks beyond and inside the outline is the same from column to column and row to row, so the
+// fixed insets hold the shadow's, glow's and ring's margins and their corners.
+std::optional<NineSlice> nineSliceFor(const ShapeGeometry& g, const ShapeEffects& effects,
+                                      const ExportLayout& layout);
 
 // The nine-slice of a picture exported with `layout` whose button is made of the shapes of
 // geometries `shapes`, in pixels of the exported picture. Along each axis every shape may change
@@ -57,6 +63,10 @@ std::optional<NineSlice> nineSliceFor(const ShapeGeometry& g, const ExportLayout
 // rests on the picture beneath being of one colour and the surface plain: check the picture
 // itself with middleIsFlat.
 std::optional<NineSlice> nineSliceForShapes(std::span<const ShapeGeometry> shapes,
+                                            const ExportLayout& layout);
+// The same with each shape's looks beyond its outline (`effects`, one per shape).
+std::optional<NineSlice> nineSliceForShapes(std::span<const ShapeGeometry> shapes,
+                                            std::span<const ShapeEffects> effects,
                                             const ExportLayout& layout);
 
 // Whether repeating the middle between `fixed` of a width x height picture (`channels` bytes a

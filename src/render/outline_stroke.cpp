@@ -52,7 +52,8 @@ float outlineDistance(const ShapeGeometry& g, int dl, int dt, int dr, int db) {
         Corner corner;
         int side;
         int row;
-    } corners[] = {{TopLeft, dl, dt}, {BottomLeft, dl, db}, {TopRight, dr, dt}, {BottomRight, dr, db}};
+    } corners[] = {
+        {TopLeft, dl, dt}, {BottomLeft, dl, db}, {TopRight, dr, dt}, {BottomRight, dr, db}};
     for (const auto& [corner, side, row] : corners) {
         const int R = drawnRadius(g, corner);
         if (side < R && row < R)
@@ -73,8 +74,7 @@ void strokeOutline(Image& work, CoveragePlane& coverage, const RenderSettings& s
     // Rows this near the top or bottom side, inward, may meet a corner or the stroke anywhere
     // along them; the rows between meet the stroke only within strokeIn of the left and right
     // sides (and beyond them). Columns this near the left or right side may lie in a corner.
-    const int topBand =
-        std::max({drawnRadius(g, TopLeft), drawnRadius(g, TopRight), g.strokeIn});
+    const int topBand = std::max({drawnRadius(g, TopLeft), drawnRadius(g, TopRight), g.strokeIn});
     const int bottomBand =
         std::max({drawnRadius(g, BottomLeft), drawnRadius(g, BottomRight), g.strokeIn});
     const int leftBand =

@@ -18,6 +18,7 @@
 #include "render/outline_stroke.h"
 #include "render/row_ops.h"
 #include "render/shade_pixel.h"
+#include "render/shape_effects.h"
 #include "render/shape_geometry.h"
 
 namespace quorix {
@@ -612,9 +613,10 @@ Status renderWithScan(Document& doc, UndoHistory& history, const RenderSettings&
     }
     const ShapeGeometry g = shapeGeometry(s, x1, y1, x2, y2);
 
-    // The margin box, half-open, and the box of everything drawn: the undo area.
+    // The margin box, half-open, where the surface is shaded, and the box of everything drawn
+    // (the stroke and the looks beyond the outline): the undo area.
     const Rect marginBox{g.x0 - g.m, g.y0 - g.m, g.x0 + g.w + g.m + 1, g.y0 + g.h + g.m + 1};
-    const Rect area = shapeDrawnBox(g);
+    const Rect area = withOuterEffects(shapeDrawnBox(g), s.Effects, g);
 
     Rect used = doc.UsedRect;
     used.Left = std::min(used.Left, area.Left);
@@ -662,6 +664,7 @@ Status renderWithScan(Document& doc, UndoHistory& history, const RenderSettings&
         // memory changes nothing.
         auto scanArea =
             prepareScan(doc.WorkBitmap, doc.Coverage, s, useTexture ? texture : nullptr, g, tables);
+        const ShapeEffectLayers effects(s.Effects, g, s.AntiAlias);
         history.PushUndo(area, doc);
         try {
             // The coverage is had first, so that a failure to grow the image changes nothing.
@@ -676,7 +679,9 @@ Status renderWithScan(Document& doc, UndoHistory& history, const RenderSettings&
             throw;
         }
         doc.UsedRect = used;
+        effects.paintBeneath(doc.WorkBitmap, doc.Coverage);
         scanArea(marginBox);
+        effects.paintInside(doc.WorkBitmap, doc.Coverage);
         strokeOutline(doc.WorkBitmap, doc.Coverage, s, g, area);
     } catch (const MemoryBudgetExceeded& e) {
         return Status::failure(overMemoryLimit(e));
@@ -715,7 +720,8 @@ Status RenderShapeReference(Document& doc, UndoHistory& history, const RenderSet
 }
 
 Rect ShapeMarginBox(const RenderSettings& s, int x1, int y1, int x2, int y2) {
-    return shapeDrawnBox(shapeGeometry(s, x1, y1, x2, y2));
+    const ShapeGeometry g = shapeGeometry(s, x1, y1, x2, y2);
+    return withOuterEffects(shapeDrawnBox(g), s.Effects, g);
 }
 
 Status RenderShapeOnto(Image& work, CoveragePlane& coverage, const RenderSettings& s,
@@ -734,8 +740,10 @@ Status RenderShapeOnto(Image& work, CoveragePlane& coverage, const RenderSetting
         const bool useTexture = s.UseTexture && texture != nullptr && !texture->empty();
         FastScan scan(work, coverage, s, useTexture ? texture : nullptr, g, tables);
         std::vector<FastScan> helpers(static_cast<std::size_t>(workerThreads() - 1), scan);
-        scan.run(Rect{g.x0 - g.m, g.y0 - g.m, g.x0 + g.w + g.m + 1, g.y0 + g.h + g.m + 1},
-                 helpers);
+        const ShapeEffectLayers effects(s.Effects, g, s.AntiAlias);
+        effects.paintBeneath(work, coverage);
+        scan.run(Rect{g.x0 - g.m, g.y0 - g.m, g.x0 + g.w + g.m + 1, g.y0 + g.h + g.m + 1}, helpers);
+        effects.paintInside(work, coverage);
         strokeOutline(work, coverage, s, g, area);
     } catch (const MemoryBudgetExceeded& e) {
         return Status::failure(overMemoryLimit(e));

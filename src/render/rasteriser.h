@@ -28,8 +28,9 @@ Status RenderShapeReference(Document& document, UndoHistory& history,
                             const RenderSettings& settings, const Image* texture, int x1, int y1,
                             int x2, int y2);
 
-// The half-open margin box of the shape RenderShape would render for these points: the area its
-// undo record holds before the clipping at the picture's left and top edges.
+// The half-open margin box of the shape RenderShape would render for these points, grown by the
+// looks beyond its outline (shadow, glow, focus ring): the area its undo record holds before the
+// clipping at the picture's left and top edges.
 Rect ShapeMarginBox(const RenderSettings& settings, int x1, int y1, int x2, int y2);
 
 // Shades the shape into `work` and `coverage` as RenderShape shades it into the document, with no

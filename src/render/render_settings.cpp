@@ -46,6 +46,17 @@ double highlightAngle(int elevation) {
     return (90 - elevation) * kPi / 360.0;
 }
 
+void captureEffects(ShapeEffects& effects, const ShapeParameters& p) {
+    using enum ShapeParameter;
+    auto colour = [&p](ShapeParameter parameter) { return static_cast<ColorWord>(p[parameter]); };
+    effects.dropShadow = {p[ShadowX],      p[ShadowY],          p[ShadowBlur],
+                          p[ShadowSpread], colour(ShadowColor), p[ShadowOpacity]};
+    effects.innerShadow = {p[InnerShadowX],      p[InnerShadowY],          p[InnerShadowBlur],
+                           p[InnerShadowSpread], colour(InnerShadowColor), p[InnerShadowOpacity]};
+    effects.glow = {p[GlowSize], colour(GlowColor), p[GlowOpacity]};
+    effects.ring = {p[RingGap], p[RingWidth], colour(RingColor)};
+}
+
 }  // namespace
 
 Vec3 diffuseLightVector(int azimuth, int elevation) {
@@ -76,13 +87,13 @@ void captureRenderSettings(RenderSettings& settings, const ShapeParameters& para
     settings.Opacity = toSingle(static_cast<double>(parameters.opacity()) / 100.0);
     settings.AntiAlias = parameters.antiAlias();
     settings.DiffuseLight = diffuseLightVector(parameters.light(), parameters.lightElevation());
-    settings.HighlightLight =
-        highlightLightVector(parameters.light(), parameters.lightElevation());
+    settings.HighlightLight = highlightLightVector(parameters.light(), parameters.lightElevation());
     for (std::size_t i = 0; i < settings.CornerRadii.size(); ++i)
         settings.CornerRadii[i] = parameters.cornerRadius(static_cast<Corner>(i));
     settings.OutlineWidth = parameters.outlineWidth();
     settings.OutlineColor = parameters.outlineColor();
     settings.OutlinePlace = parameters.outlinePlace();
+    captureEffects(settings.Effects, parameters);
 }
 
 RenderSettings settingsForShape(const RenderSettings& settings, const ShapeParameters& parameters) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "base/color.h"
+#include "render/effect_settings.h"
 #include "render/shape_parameters.h"
 
 namespace quorix {
@@ -62,6 +63,7 @@ struct RenderSettings {
         const int own = CornerRadii[static_cast<std::size_t>(corner)];
         return own < 0 ? CornerRadius : own;
     }
+    ShapeEffects Effects;  // shadows, glow and focus ring
 };
 
 // The capture step at the start of every render, in its fixed order: the shape's parameters

@@ -39,8 +39,28 @@ enum class ShapeParameter {
     OutlineWidth,
     OutlineColor,
     OutlinePlace,
+    // Looks outside the shape: a drop shadow beneath it, an inner shadow inside its outline, an
+    // outer glow and a focus ring. Each is off at its initial values (opacity 0, ring width 0).
+    ShadowX,
+    ShadowY,
+    ShadowBlur,
+    ShadowSpread,
+    ShadowColor,
+    ShadowOpacity,
+    InnerShadowX,
+    InnerShadowY,
+    InnerShadowBlur,
+    InnerShadowSpread,
+    InnerShadowColor,
+    InnerShadowOpacity,
+    GlowSize,
+    GlowColor,
+    GlowOpacity,
+    RingGap,
+    RingWidth,
+    RingColor,
 };
-inline constexpr std::size_t kShapeParameterCount = 20;
+inline constexpr std::size_t kShapeParameterCount = 38;
 
 // How a parameter is written in a recipe: an integer within a range, one of a few words (its
 // value is the word's index), a switch (true or false: 1 or 0), or a colour "#rrggbb" (its
@@ -58,6 +78,8 @@ enum class ParameterControl {
     PictureButtons,  // a bar of picture buttons in the shape window, one per word
     MenuSwitch,      // a checkable item of the settings menu
     ColorButton,     // a button in the shape window that shows the colour and picks another
+    EffectSpinner,   // a labelled spin box in the effects window
+    EffectColor,     // a colour button in the effects window, opening the colour dialog
 };
 
 // One of a word parameter's words, with the caption of its button in the window.

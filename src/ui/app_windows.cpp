@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "ui/about_box.h"
+#include "ui/effects_form.h"
 #include "ui/main_window.h"
 #include "ui/shape_form.h"
 #include "ui/surface_form.h"
@@ -20,11 +21,14 @@ AppWindows::AppWindows(SettingsStore& store, DialogRunner& dialogs)
       aboutBox_(std::make_unique<AboutBox>(mainWindow_.get())),
       shapeForm_(std::make_unique<TShapeForm>(mainWindow_.get(), mainWindow_->editor())),
       surfaceForm_(
-          std::make_unique<TSurfaceForm>(mainWindow_.get(), mainWindow_->editor(), *texDialog_)) {
+          std::make_unique<TSurfaceForm>(mainWindow_.get(), mainWindow_->editor(), *texDialog_)),
+      effectsForm_(std::make_unique<TEffectsForm>(mainWindow_.get())) {
     mainWindow_->attachWindows(*texDialog_, *aboutBox_, *shapeForm_, *surfaceForm_);
+    mainWindow_->attachEffectsWindow(*effectsForm_);
 }
 
 AppWindows::~AppWindows() {
+    effectsForm_.reset();
     surfaceForm_.reset();
     shapeForm_.reset();
     aboutBox_.reset();
@@ -38,7 +42,8 @@ void scheduleScreenshotIfAsked(AppWindows& windows) {
     if (target.isEmpty())
         return;
     MainWindow* main = &windows.mainWindow();
-    QList<QWidget*> shown{main, &windows.shapeForm(), &windows.surfaceForm()};
+    QList<QWidget*> shown{main, &windows.shapeForm(), &windows.surfaceForm(),
+                          &windows.effectsForm()};
     // Every window's own paint, placed where the window stands, on a plain desktop.
     QTimer::singleShot(500, main, [main, shown, target] {
         QRect bounds;

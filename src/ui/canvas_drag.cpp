@@ -11,6 +11,7 @@
 
 #include "ui/busy_cursor.h"
 #include "ui/canvas.h"
+#include "ui/effects_form.h"
 #include "ui/shape_form.h"
 #include "ui/surface_form.h"
 
@@ -210,6 +211,8 @@ ShapeParameters CanvasDrag::controlPositions() const {
         shapeForm_->shapeParametersInto(positions);
     if (surfaceForm_)
         surfaceForm_->shapeParametersInto(positions);
+    if (effectsForm_)
+        effectsForm_->shapeParametersInto(positions);
     positions.set(ShapeParameter::AntiAlias, antiAlias_.isChecked() ? 1 : 0);
     return positions;
 }

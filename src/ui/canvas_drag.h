@@ -16,6 +16,7 @@ namespace quorix {
 class Canvas;
 class TShapeForm;
 class TSurfaceForm;
+class TEffectsForm;
 
 // The drag on the canvas, from a press to its release: the XOR rubber band, or with the live
 // preview on the shape as the release will render it; the size read-out while a button is held
@@ -35,6 +36,8 @@ class CanvasDrag : public QObject {
 
     // The windows whose controls a render reads; either may be absent.
     void setToolWindows(const TShapeForm* shapeForm, const TSurfaceForm* surfaceForm);
+    // The window of the looks around the shape; may be absent.
+    void setEffectsWindow(const TEffectsForm* effectsForm) { effectsForm_ = effectsForm; }
 
     // `onCanvas` false: a press left of the canvas (a second button while the first drags beyond
     // the left edge), which ends the drag instead of starting one.
@@ -74,6 +77,7 @@ class CanvasDrag : public QObject {
     CommandRunner runCommand_;
     const TShapeForm* shapeForm_ = nullptr;
     const TSurfaceForm* surfaceForm_ = nullptr;
+    const TEffectsForm* effectsForm_ = nullptr;
 
     // Whether a drag is in progress, from the press's point; the latest point.
     bool dragging_ = false;

@@ -59,6 +59,7 @@ class MainActions : public QObject {
     // Settings menu.
     QAction* shapeWindowAction = nullptr;    // checked while the shape window is shown
     QAction* surfaceWindowAction = nullptr;  // checked while the surface window is shown
+    QAction* effectsWindowAction = nullptr;  // checked while the effects window is shown
     QAction* antiAliasAction = nullptr;
     QAction* livePreviewAction = nullptr;  // the live preview while dragging
     QAction* englishAction = nullptr;      // checked: the stored choice is English

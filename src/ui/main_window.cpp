@@ -21,6 +21,7 @@
 #include "ui/canvas_drag.h"
 #include "ui/canvas_view.h"
 #include "ui/dialog_runner.h"
+#include "ui/effects_form.h"
 #include "ui/language.h"
 #include "ui/main_actions.h"
 #include "ui/main_window_parts.h"
@@ -133,6 +134,13 @@ void MainWindow::attachWindows(TTexDialog& texDialog, AboutBox& aboutBox, TShape
             &QAction::setChecked);
 }
 
+void MainWindow::attachEffectsWindow(TEffectsForm& effectsForm) {
+    effectsForm_ = &effectsForm;
+    drag_->setEffectsWindow(effectsForm_);
+    connect(effectsForm_, &TEffectsForm::visibilityChanged, actions_->effectsWindowAction,
+            &QAction::setChecked);
+}
+
 void MainWindow::connectActions() {
     const MainActions& a = *actions_;
     connect(a.newButtonAction, &QAction::triggered, this,
@@ -163,6 +171,7 @@ void MainWindow::connectActions() {
     connect(a.redoAction, &QAction::triggered, this, &MainWindow::redo);
     connect(a.shapeWindowAction, &QAction::triggered, this, &MainWindow::toggleShapeWindow);
     connect(a.surfaceWindowAction, &QAction::triggered, this, &MainWindow::toggleSurfaceWindow);
+    connect(a.effectsWindowAction, &QAction::triggered, this, &MainWindow::toggleEffectsWindow);
     connect(a.userGuideAction, &QAction::triggered, this, &MainWindow::showUserGuide);
     connect(a.aboutAction, &QAction::triggered, this, &MainWindow::showAbout);
     connect(a.englishAction, &QAction::triggered, this, &MainWindow::switchLanguage);
@@ -345,6 +354,10 @@ void MainWindow::toggleShapeWindow() {
 
 void MainWindow::toggleSurfaceWindow() {
     toggleToolWindow(surfaceForm_, actions_->surfaceWindowAction);
+}
+
+void MainWindow::toggleEffectsWindow() {
+    toggleToolWindow(effectsForm_, actions_->effectsWindowAction);
 }
 
 void MainWindow::toggleToolWindow(ToolWindow* window, QAction* item) {

@@ -27,6 +27,7 @@ class MainActions;
 class SettingsStore;
 class TShapeForm;
 class TSurfaceForm;
+class TEffectsForm;
 class TTexDialog;
 class ToolWindow;
 class UserGuideOpener;
@@ -47,6 +48,8 @@ class MainWindow : public QMainWindow, public UserInterface {
     // use. They must outlive every use of this window before its writeSession.
     void attachWindows(TTexDialog& texDialog, AboutBox& aboutBox, TShapeForm& shapeForm,
                        TSurfaceForm& surfaceForm);
+    // The effects window, created after the others; the same holds for it.
+    void attachEffectsWindow(TEffectsForm& effectsForm);
 
     Editor& editor() { return *editor_; }
     const WindowSession& session() const { return session_; }
@@ -79,6 +82,7 @@ class MainWindow : public QMainWindow, public UserInterface {
     UserGuideOpener& guideOpener() { return *guideOpener_; }
     void toggleShapeWindow();
     void toggleSurfaceWindow();
+    void toggleEffectsWindow();
     // Switches every window between Chinese and English at once and stores the choice for the
     // next starts.
     void switchLanguage();
@@ -183,6 +187,9 @@ class MainWindow : public QMainWindow, public UserInterface {
     AboutBox* aboutBox_ = nullptr;
     TShapeForm* shapeForm_ = nullptr;
     TSurfaceForm* surfaceForm_ = nullptr;
+    TEffectsForm* effectsForm_ = nullptr;
+    // Whether the effects window is to be shown once the main window is.
+    std::optional<bool> effectsWindowToShow_;
 
     QWidget* toolPanel_ = nullptr;
     QFrame* toolPanelBevel_ = nullptr;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "ui/canvas_view.h"
+#include "ui/effects_form.h"
 #include "ui/main_window_parts.h"
 #include "ui/settings_store.h"
 #include "ui/shape_form.h"
@@ -140,6 +141,10 @@ void MainWindow::applySessionOnFirstShow() {
     if (surfaceForm_)
         place(*surfaceForm_, session_.surfacePosition());
     toolWindowsToShow_ = {session_.shapeVisible, session_.surfaceVisible};
+    if (effectsForm_) {
+        place(*effectsForm_, session_.effectsPosition());
+        effectsWindowToShow_ = session_.effectsVisible;
+    }
 }
 
 void MainWindow::setVisible(bool visible) {
@@ -151,6 +156,10 @@ void MainWindow::setVisible(bool visible) {
             shapeForm_->setVisible(show->first);
         if (surfaceForm_)
             surfaceForm_->setVisible(show->second);
+    }
+    if (const auto show = std::exchange(effectsWindowToShow_, std::nullopt); show && visible) {
+        if (effectsForm_)
+            effectsForm_->setVisible(*show);
     }
 }
 
@@ -164,6 +173,11 @@ void MainWindow::recordToolWindows() {
         session_.surfaceLeft = surfaceForm_->pos().x();
         session_.surfaceTop = surfaceForm_->pos().y();
         session_.surfaceVisible = surfaceForm_->isVisible();
+    }
+    if (effectsForm_) {
+        session_.effectsLeft = effectsForm_->pos().x();
+        session_.effectsTop = effectsForm_->pos().y();
+        session_.effectsVisible = effectsForm_->isVisible();
     }
 }
 

@@ -235,7 +235,7 @@ PictureButton* PictureButtonBar::addButton(const QString& name, const QString& h
 
 namespace {
 
-// Every caption of a Spinner, TrackBar or PictureButtons row and of its words.
+// Every caption of a row shown in a tool window and of its words.
 constexpr const char* kToolWindowCaptions[] = {
     QT_TRANSLATE_NOOP("ShapeParameter", "深度"),
     QT_TRANSLATE_NOOP("ShapeParameter", "角半径"),
@@ -269,6 +269,25 @@ constexpr const char* kToolWindowCaptions[] = {
     QT_TRANSLATE_NOOP("ShapeParameter", "左下角的半径；-1 表示与角半径相同"),
     QT_TRANSLATE_NOOP("ShapeParameter", "沿外形轮廓描边的宽度（像素）；0 表示不描边"),
     QT_TRANSLATE_NOOP("ShapeParameter", "描边的颜色"),
+    // The effects window's.
+    QT_TRANSLATE_NOOP("ShapeParameter", "阴影水平偏移"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "阴影垂直偏移"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "阴影模糊"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "阴影扩展"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "阴影颜色"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "阴影不透明度"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "内阴影水平偏移"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "内阴影垂直偏移"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "内阴影模糊"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "内阴影扩展"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "内阴影颜色"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "内阴影不透明度"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "外发光大小"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "外发光颜色"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "外发光不透明度"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "焦点环间距"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "焦点环宽度"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "焦点环颜色"),
 };
 
 }  // namespace
@@ -285,7 +304,9 @@ std::span<const char* const> toolWindowParameterCaptions() {
 bool shownInToolWindow(const ShapeParameterRow& row) {
     return row.control == ParameterControl::Spinner || row.control == ParameterControl::TrackBar ||
            row.control == ParameterControl::PictureButtons ||
-           row.control == ParameterControl::ColorButton;
+           row.control == ParameterControl::ColorButton ||
+           row.control == ParameterControl::EffectSpinner ||
+           row.control == ParameterControl::EffectColor;
 }
 
 QString controlName(std::string_view key, std::string_view suffix) {

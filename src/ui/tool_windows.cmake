@@ -1,4 +1,4 @@
-# Sources of the shape and surface windows, the texture dialog and the about box, added to the
+# Sources of the shape, surface and effects windows, the texture dialog and the about box, added to the
 # window layer's library by src/ui/CMakeLists.txt. The about box's logo is compiled in as a Qt
 # resource, drawn by scripts/about_box_logo.py.
 if(NOT COMMAND qt_add_resources)
@@ -15,6 +15,8 @@ set(QUORIX_TOOL_WINDOW_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/shape_form.cpp
     ${CMAKE_CURRENT_LIST_DIR}/surface_form.h
     ${CMAKE_CURRENT_LIST_DIR}/surface_form.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/effects_form.h
+    ${CMAKE_CURRENT_LIST_DIR}/effects_form.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tex_dialog.h
     ${CMAKE_CURRENT_LIST_DIR}/tex_dialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/about_box.h

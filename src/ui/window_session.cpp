@@ -43,6 +43,9 @@ const std::array kSessionKeys{
     SessionKey{"SurfaceWindow/Left", &WindowSession::surfaceLeft},
     SessionKey{"SurfaceWindow/Top", &WindowSession::surfaceTop},
     SessionKey{"SurfaceWindow/Visible", &WindowSession::surfaceVisible},
+    SessionKey{"EffectsWindow/Left", &WindowSession::effectsLeft},
+    SessionKey{"EffectsWindow/Top", &WindowSession::effectsTop},
+    SessionKey{"EffectsWindow/Visible", &WindowSession::effectsVisible},
     SessionKey{"Options/AntiAlias", &WindowSession::antiAlias},
     SessionKey{"Options/BackgroundBorder", &WindowSession::backgroundBorder},
     SessionKey{"View/Zoom", &WindowSession::zoomPermille},
@@ -149,6 +152,12 @@ std::optional<QPoint> WindowSession::surfacePosition() const {
     if (!surfaceLeft || !surfaceTop)
         return std::nullopt;
     return QPoint(*surfaceLeft, *surfaceTop);
+}
+
+std::optional<QPoint> WindowSession::effectsPosition() const {
+    if (!effectsLeft || !effectsTop)
+        return std::nullopt;
+    return QPoint(*effectsLeft, *effectsTop);
 }
 
 WindowSession readWindowSession(SettingsStore& store) {

@@ -33,6 +33,9 @@ struct WindowSession {
     std::optional<int> surfaceLeft;
     std::optional<int> surfaceTop;
     bool surfaceVisible = true;
+    std::optional<int> effectsLeft;
+    std::optional<int> effectsTop;
+    bool effectsVisible = false;
 
     bool antiAlias = true;
     bool backgroundBorder = true;
@@ -51,6 +54,7 @@ struct WindowSession {
     std::optional<Bounds> windowBounds() const;
     std::optional<QPoint> shapePosition() const;
     std::optional<QPoint> surfacePosition() const;
+    std::optional<QPoint> effectsPosition() const;
 };
 
 // Reads the session. Settings written before the session had keys of its own kept the placement

@@ -198,7 +198,8 @@ constexpr const char* kStateRecipe = R"({
     {"name": "hover", "color": "#5090e0", "gloss": 180},
     {"name": "pressed", "styles": {"face": {"relief": "sunken", "gloss": 40}}},
     {"name": "disabled", "color": "#a0a0a0", "contrast": 10, "opacity": 60},
-    {"name": "danger", "styles": {"face": {"color": "#c03030"}}}
+    {"name": "danger", "styles": {"face": {"color": "#c03030"}}},
+    {"name": "focus", "ring_gap": 2, "ring_width": 2, "ring_color": "#f0a020"}
   ],
   "steps": [
     {"op": "new", "background": "#ffffff"},
@@ -241,6 +242,13 @@ const StateCase kStates[] = {
         {"op": "shape", "from": [4, 4], "to": [123, 51], "depth": 3, "area": "both"},
         {"op": "color", "value": "#c03030"},
         {"op": "shape", "from": [12, 12], "to": [115, 43], "depth": 5, "radius": 12, "gloss": 120}]})"},
+    {"a_focus_ring_round_every_shape", 5, R"({"steps": [
+        {"op": "new", "background": "#ffffff"}, {"op": "color", "value": "#c0c8d0"},
+        {"op": "shape", "from": [4, 4], "to": [123, 51], "depth": 3, "area": "both",
+         "ring_gap": 2, "ring_width": 2, "ring_color": "#f0a020"},
+        {"op": "color", "value": "#3070c0"},
+        {"op": "shape", "from": [12, 12], "to": [115, 43], "depth": 5, "radius": 12, "gloss": 120,
+         "ring_gap": 2, "ring_width": 2, "ring_color": "#f0a020"}]})"},
 };
 
 INSTANTIATE_TEST_SUITE_P(All, StateSet, ::testing::ValuesIn(kStates),
@@ -270,9 +278,21 @@ const FormatError kErrors[] = {
      "step 0 (defaults): unknown key \"from\" (allowed: depth, radius, area, relief, profile, "
      "contrast, gloss, opacity, antialias, anchor, light, color, light-elevation, radius-top-left, "
      "radius-top-right, radius-bottom-right, radius-bottom-left, outline-width, outline-color, "
-     "outline-place)"},
+     "outline-place, "
+     "shadow_x, shadow_y, shadow_blur, shadow_spread, shadow_color, shadow_opacity, "
+     "inner_shadow_x, inner_shadow_y, inner_shadow_blur, inner_shadow_spread, inner_shadow_color, "
+     "inner_shadow_opacity, glow_size, glow_color, glow_opacity, ring_gap, ring_width, "
+     "ring_color)"},
     {"defaults_out_of_range", R"({"steps": [{"op": "defaults", "gloss": 256}]})",
      "step 0 (defaults): gloss 256 is out of range 0..255"},
+    {"shadow_offset_out_of_range",
+     R"({"steps": [{"op": "shape", "from": [0, 0], "to": [9, 9], "shadow_x": -101}]})",
+     "step 0 (shape): shadow_x -101 is out of range -100..100"},
+    {"shadow_colour_not_a_colour",
+     R"({"steps": [{"op": "shape", "from": [0, 0], "to": [9, 9], "shadow_color": "black"}]})",
+     "step 0 (shape): shadow_color must be a colour \"#rrggbb\", got \"black\""},
+    {"ring_width_in_a_state", R"({"steps": [], "states": [{"name": "focus", "ring_width": 51}]})",
+     "states[0] (focus): ring_width 51 is out of range 0..50"},
     {"anchor_word",
      R"({"steps": [{"op": "shape", "from": [0, 0], "to": [9, 9], "anchor": "corner"}]})",
      "step 0 (shape): anchor must be one of \"picture\", \"shape\", got \"corner\""},
@@ -295,7 +315,11 @@ const FormatError kErrors[] = {
      "styles: \"a\": unknown key \"from\" (allowed: depth, radius, area, relief, profile, "
      "contrast, gloss, opacity, antialias, anchor, light, color, light-elevation, radius-top-left, "
      "radius-top-right, radius-bottom-right, radius-bottom-left, outline-width, outline-color, "
-     "outline-place)"},
+     "outline-place, "
+     "shadow_x, shadow_y, shadow_blur, shadow_spread, shadow_color, shadow_opacity, "
+     "inner_shadow_x, inner_shadow_y, inner_shadow_blur, inner_shadow_spread, inner_shadow_color, "
+     "inner_shadow_opacity, glow_size, glow_color, glow_opacity, ring_gap, ring_width, "
+     "ring_color)"},
     {"style_bad_value", R"({"steps": [], "styles": {"a": {"relief": "deep"}}})",
      "styles: \"a\": relief must be one of \"raised\", \"sunken\", got \"deep\""},
     {"states_not_array", R"({"steps": [], "states": {"name": "a"}})",
@@ -381,6 +405,7 @@ TEST(AssetNames, SuffixesGoBeforeTheExtension) {
         {"", 2, false, "button.png", "button.png"},
         {"normal", 3, true, "art/button.PNG", "art/button@3x.PNG"},
         {"hover", 1, true, "button.png", "button-hover.png"},
+        {"focus", 1, true, "button.png", "button-focus.png"},
         {"hover", 2, true, "a.b/button.webp", "a.b/button-hover@2x.webp"},
         {"pressed", 8, true, "x.y.bmp", "x.y-pressed@8x.bmp"},
         {"", 2, true, "x@2x.png", "x@2x@2x.png"},

@@ -301,7 +301,13 @@ TEST_F(RecipeExportTest, EveryShapeWritesAllItsSettings) {
     EXPECT_NE(fileText(path).find(
                   R"({"op": "shape", "from": [20, 30], "to": [80, 60], "depth": 7, "radius": 9, )"
                   R"("area": "outer", "relief": "sunken", "profile": "bevel", "contrast": 30, )"
-                  R"("gloss": 99, "opacity": 40, "antialias": false, "light": 135})"),
+                  R"("gloss": 99, "opacity": 40, "antialias": false, "light": 135, )"
+                  R"("shadow_x": 3, "shadow_y": 3, "shadow_blur": 6, "shadow_spread": 0, )"
+                  R"("shadow_color": "#000000", "shadow_opacity": 0, "inner_shadow_x": 0, )"
+                  R"("inner_shadow_y": 2, "inner_shadow_blur": 4, "inner_shadow_spread": 0, )"
+                  R"("inner_shadow_color": "#000000", "inner_shadow_opacity": 0, )"
+                  R"("glow_size": 8, "glow_color": "#ffffc0", "glow_opacity": 0, "ring_gap": 2, )"
+                  R"("ring_width": 0, "ring_color": "#3a6ee6"})"),
               std::string::npos)
         << fileText(path);
 }

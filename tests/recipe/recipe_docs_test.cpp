@@ -223,14 +223,17 @@ TEST_F(RecipeDocs, TheDefaultsSectionListsEveryShapeKey) {
         kFormatDoc + ", the keys a defaults step takes"));
 
     static const char* const kNumbers[] = {
-        "zero",  "one",  "two", "three",  "four",   "five",     "six",      "seven",
-        "eight", "nine", "ten", "eleven", "twelve", "thirteen", "fourteen", "fifteen",
-        "sixteen", "seventeen", "eighteen", "nineteen", "twenty", "twenty-one", "twenty-two",
-        "twenty-three", "twenty-four", "twenty-five", "twenty-six", "twenty-seven",
-        "twenty-eight", "twenty-nine", "thirty"};
-    ASSERT_LT(kShapeParameterCount, std::size(kNumbers));
-    const std::string count =
-        std::string("a key other than those ") + kNumbers[kShapeParameterCount];
+        "zero",     "one",     "two",     "three",     "four",     "five",    "six",
+        "seven",    "eight",   "nine",    "ten",       "eleven",   "twelve",  "thirteen",
+        "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
+    static const char* const kTens[] = {"", "", "twenty", "thirty", "forty"};
+    ASSERT_LT(kShapeParameterCount, 50u);
+    const std::size_t n = kShapeParameterCount;
+    const std::string number =
+        n < 20
+            ? std::string(kNumbers[n])
+            : std::string(kTens[n / 10]) + (n % 10 != 0 ? std::string("-") + kNumbers[n % 10] : "");
+    const std::string count = std::string("a key other than those ") + number;
     EXPECT_NE(doc_.find(count), std::string::npos)
         << kFormatDoc << ": the defaults section should say \"" << count << "\"";
 }

@@ -83,9 +83,9 @@ void randomButtonsStretchExactly(bool looks, unsigned seed, int leastChecked) {
         controls.set(ShapeParameter::AntiAlias, (pick(0, 1) == 1) ? 1 : 0);
         if (looks) {
             for (int c = 0; c < 4; ++c) {
-                controls.set(
-                    static_cast<ShapeParameter>(static_cast<int>(ShapeParameter::RadiusTopLeft) + c),
-                    pick(0, 2) == 0 ? -1 : pick(0, 20));
+                controls.set(static_cast<ShapeParameter>(
+                                 static_cast<int>(ShapeParameter::RadiusTopLeft) + c),
+                             pick(0, 2) == 0 ? -1 : pick(0, 20));
             }
             controls.set(ShapeParameter::OutlineWidth, pick(0, 2) == 0 ? 0 : pick(1, 6));
             controls.set(ShapeParameter::OutlinePlace, pick(0, 2));
@@ -149,6 +149,73 @@ TEST(NineSlice, RandomButtonsWithCornersAndOutlinesStretchExactly) {
     randomButtonsStretchExactly(true, 20261218, 100);
 }
 
+// The same with drop shadows, inner shadows, glows and focus rings of random sizes: their
+// margins and corners are fixed and the middle still stretches exactly.
+TEST(NineSlice, RandomButtonsWithLooksAroundThemStretchExactly) {
+    std::mt19937 random(1217);
+    auto pick = [&random](int lo, int hi) {
+        return std::uniform_int_distribution<int>(lo, hi)(random);
+    };
+    int checked = 0;
+    for (int round = 0; round < 120; ++round) {
+        using enum ShapeParameter;
+        ShapeParameters controls =
+            ShapeParameters::with({{Depth, pick(0, 8)},
+                                   {Radius, pick(0, 2) == 0 ? 0 : pick(1, 12)},
+                                   {Opacity, pick(40, 100)},
+                                   {AntiAlias, pick(0, 1)},
+                                   {ShadowX, pick(-6, 6)},
+                                   {ShadowY, pick(-6, 6)},
+                                   {ShadowBlur, pick(0, 8)},
+                                   {ShadowSpread, pick(-2, 3)},
+                                   {ShadowOpacity, pick(0, 1) * pick(1, 100)},
+                                   {InnerShadowX, pick(-3, 3)},
+                                   {InnerShadowY, pick(-3, 3)},
+                                   {InnerShadowBlur, pick(0, 5)},
+                                   {InnerShadowOpacity, pick(0, 1) * pick(1, 100)},
+                                   {GlowSize, pick(0, 8)},
+                                   {GlowOpacity, pick(0, 1) * pick(1, 100)},
+                                   {RingGap, pick(0, 3)},
+                                   {RingWidth, pick(0, 1) * pick(1, 3)}});
+        controls.setArea(pick(0, 1) == 1, pick(0, 1) == 1);
+        RenderSettings base;
+        base.SurfaceColor = makeColor(pick(0, 255), pick(0, 255), pick(0, 255));
+        RenderSettings captured = base;
+        captureRenderSettings(captured, controls);
+        const ColorWord background = makeColor(pick(0, 255), pick(0, 255), pick(0, 255));
+        const bool border = pick(0, 1) == 1;
+        const int x1 = pick(0, 30);
+        const int y1 = pick(0, 30);
+        const Drawn small =
+            draw(base, controls, background, x1, y1, x1 + pick(30, 70), y1 + pick(25, 50));
+        const ExportLayout layout = exportLayout(small.doc, border);
+        const std::optional<NineSlice> slice =
+            nineSliceFor(small.geometry, captured.Effects, layout);
+        if (!slice)
+            continue;
+        const ShapeGeometry& g = small.geometry;
+        const int wider = pick(1, 25);
+        const int taller = pick(1, 25);
+        const Drawn large =
+            draw(base, controls, background, g.x0, g.y0, g.x0 + g.w + wider, g.y0 + g.h + taller);
+        const ExportLayout largeLayout = exportLayout(large.doc, border);
+        const std::optional<NineSlice> largeSlice =
+            nineSliceFor(large.geometry, captured.Effects, largeLayout);
+        ASSERT_TRUE(largeSlice) << "round " << round;
+        EXPECT_EQ(largeSlice->fixed, slice->fixed) << "round " << round;
+        for (const bool transparent : {false, true}) {
+            const Picture p = exported(small.doc, layout, transparent);
+            const Picture q = exported(large.doc, largeLayout, transparent);
+            ASSERT_EQ(q.width, p.width + wider) << "round " << round;
+            ASSERT_EQ(q.height, p.height + taller) << "round " << round;
+            EXPECT_TRUE(stretched(p, slice->fixed, q.width, q.height) == q)
+                << "round " << round << " transparent " << transparent;
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 60);
+}
+
 // The insets count the outline's band, the margin of an outer area, a cut at the picture's edge
 // and the border; the content lies inside the edge slope.
 TEST(NineSlice, InsetsFromTheGeometry) {
@@ -157,6 +224,7 @@ TEST(NineSlice, InsetsFromTheGeometry) {
         Rect used;
         bool frame;
         NineSlice expected;
+        ShapeEffects effects{};
     };
     const Row rows[] = {
         // A 61 x 31 button of depth 6 in a bordered picture.
@@ -193,11 +261,33 @@ TEST(NineSlice, InsetsFromTheGeometry) {
          {18, 18, 83, 53},
          true,
          {{5, 5, 5, 5}, {5, 5, 5, 5}}},
+        // A drop shadow moved by (4, 3) and blurred by 5: fixed up to 5 beyond its own outline's
+        // side, [24, 85) x [23, 54), which is further in than the band on the right and bottom;
+        // the content stays inside the slope.
+        {{20, 20, 60, 30, 6, 0, 0},
+         {19, 18, 90, 59},
+         false,
+         {{10, 10, 15, 14}, {7, 8, 15, 14}},
+         {{4, 3, 5, 0, 0, 50}, {}, {}, {}}},
+        // A focus ring 2 pixels out and 3 wide round corners of radius 12: its corners are
+        // concentric with the outline's, so the band is the radius, counted from the ring's
+        // outer edge 5 pixels further out.
+        {{20, 20, 60, 30, 4, 12, 0},
+         {15, 15, 86, 56},
+         false,
+         {{17, 17, 17, 17}, {9, 9, 9, 9}},
+         {{}, {}, {}, {2, 3, 0}}},
+        // A glow of 7 around square corners: 7 into the outline beyond the band of 6.
+        {{20, 20, 60, 30, 6, 0, 0},
+         {13, 13, 88, 58},
+         false,
+         {{14, 14, 14, 14}, {13, 13, 13, 13}},
+         {{}, {}, {7, 0, 60}, {}}},
     };
     for (const Row& r : rows) {
         ExportLayout layout{r.used, r.frame, r.used.width() + (r.frame ? 2 : 0),
                             r.used.height() + (r.frame ? 2 : 0)};
-        const std::optional<NineSlice> slice = nineSliceFor(r.g, layout);
+        const std::optional<NineSlice> slice = nineSliceFor(r.g, r.effects, layout);
         ASSERT_TRUE(slice) << r.g.x0 << ", " << r.g.y0;
         EXPECT_EQ(slice->fixed, r.expected.fixed) << r.g.x0 << ", " << r.g.y0;
         EXPECT_EQ(slice->content, r.expected.content) << r.g.x0 << ", " << r.g.y0;

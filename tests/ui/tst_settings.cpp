@@ -638,6 +638,9 @@ void TestSettings::sessionRoundTripsEveryValue() {
     session.surfaceLeft = 7;
     session.surfaceTop = 8;
     session.surfaceVisible = false;
+    session.effectsLeft = 9;
+    session.effectsTop = -10;
+    session.effectsVisible = true;
     session.antiAlias = false;
     session.backgroundBorder = false;
     session.zoomPermille = 16000;
@@ -659,6 +662,8 @@ void TestSettings::sessionRoundTripsEveryValue() {
     QCOMPARE(read.shapeVisible, false);
     QCOMPARE(read.surfacePosition(), std::optional<QPoint>(QPoint(7, 8)));
     QCOMPARE(read.surfaceVisible, false);
+    QCOMPARE(read.effectsPosition(), std::optional<QPoint>(QPoint(9, -10)));
+    QCOMPARE(read.effectsVisible, true);
     QCOMPARE(read.antiAlias, false);
     QCOMPARE(read.backgroundBorder, false);
     QCOMPARE(read.zoomPermille, std::optional<int>(16000));
@@ -671,7 +676,10 @@ void TestSettings::sessionOfAnEmptyStoreIsTheDefaults() {
     QVERIFY(!read.windowBounds());
     QVERIFY(!read.shapePosition());
     QVERIFY(!read.surfacePosition());
+    QVERIFY(!read.effectsPosition());
     QVERIFY(read.shapeVisible && read.surfaceVisible && read.antiAlias && read.backgroundBorder);
+    // The effects window waits to be asked for.
+    QVERIFY(!read.effectsVisible);
     QVERIFY(!read.transparent && !read.livePreview && !read.maximized);
     QVERIFY(read.saveType == ExportFormat::Bmp);
     QVERIFY(read.dataFolder.empty() && read.textureFolder.empty());

@@ -1,0 +1,435 @@
+#include "render/shape_effects.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#include "document/transparent_export.h"
+#include "render/box_blur.h"
+
+namespace quorix {
+
+namespace {
+
+int clampLength(int value) {
+    return std::clamp(value, -kMaxEffectLength, kMaxEffectLength);
+}
+int clampPositive(int value) {
+    return std::clamp(value, 0, kMaxEffectLength);
+}
+int clampPercent(int value) {
+    return std::clamp(value, 0, 100);
+}
+
+bool emptyRect(const Rect& r) {
+    return r.Left >= r.Right || r.Top >= r.Bottom;
+}
+
+Rect grown(const Rect& r, int by) {
+    return Rect{r.Left - by, r.Top - by, r.Right + by, r.Bottom + by};
+}
+
+Rect moved(const Rect& r, int x, int y) {
+    return Rect{r.Left + x, r.Top + y, r.Right + x, r.Bottom + y};
+}
+
+Rect unite(const Rect& a, const Rect& b) {
+    if (emptyRect(a))
+        return b;
+    if (emptyRect(b))
+        return a;
+    return Rect{std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+                std::max(a.Bottom, b.Bottom)};
+}
+
+// The box grown by `by` pixels on each side (shrunk when negative); its corners stay concentric
+// with the original's, so a rounded corner's radius grows with it, and a square one stays square.
+RoundedBox grownBox(const RoundedBox& b, int by) {
+    RoundedBox result{grown(b.box, by), b.radius > 0 ? std::max(b.radius + by, 0) : 0};
+    if (emptyRect(result.box))
+        return RoundedBox{};
+    const int widest = std::min(result.box.width(), result.box.height()) / 2;
+    result.radius = std::min(result.radius, widest);
+    return result;
+}
+
+// Round(n / d) for n >= 0 and d > 0, ties to even.
+std::int32_t roundedQuotient(std::int32_t n, std::int32_t d) {
+    std::int32_t q = n / d;
+    const std::int32_t r = n % d;
+    if (2 * r > d || (2 * r == d && (q & 1) != 0))
+        ++q;
+    return q;
+}
+
+// The coverage of `box` over the pixels of plane `at` (the plane's size), 0..255.
+void maskInto(CoveragePlane& plane, const Rect& at, const RoundedBox& box, bool antiAlias) {
+    const Rect& b = box.box;
+    const int rho = box.radius;
+    for (int y = at.Top; y < at.Bottom; ++y) {
+        std::uint8_t* row = plane.row(y - at.Top);
+        std::memset(row, 0, static_cast<std::size_t>(at.width()));
+        if (y < b.Top || y >= b.Bottom)
+            continue;
+        const int from = std::max(b.Left, at.Left);
+        const int to = std::min(b.Right, at.Right);
+        if (from >= to)
+            continue;
+        std::memset(row + (from - at.Left), 255, static_cast<std::size_t>(to - from));
+        const bool cornerRow = y < b.Top + rho || y >= b.Bottom - rho;
+        if (!cornerRow)
+            continue;
+        // The corner columns of this row, worked out one by one.
+        auto corner = [&](int a, int e) {
+            for (int x = std::max(a, at.Left); x < std::min(e, at.Right); ++x)
+                row[x - at.Left] = static_cast<std::uint8_t>(
+                    coverageOfCount(boxCoverageCount(box, x, y, antiAlias)));
+        };
+        corner(b.Left, std::min(b.Left + rho, b.Right));
+        corner(std::max(b.Right - rho, b.Left + rho), b.Right);
+    }
+}
+
+// Scales a plane's values by `percent` / 100, rounded to nearest, ties to even.
+void applyOpacity(CoveragePlane& plane, int percent) {
+    if (percent == 100)
+        return;
+    std::uint8_t table[256];
+    for (int v = 0; v < 256; ++v)
+        table[v] = static_cast<std::uint8_t>(roundedQuotient(v * percent, 100));
+    for (int y = 0; y < plane.height(); ++y) {
+        std::uint8_t* row = plane.row(y);
+        for (int x = 0; x < plane.width(); ++x)
+            row[x] = table[row[x]];
+    }
+}
+
+// The span of columns [first, last] (or rows) over which a box's edge, blurred by `blur`, is the
+// same from one to the next: beyond its corners' reach, widened by the blur on each side.
+StableSpan stableSpanOf(int begin, int end, int radius, int blur) {
+    return StableSpan{begin + radius + blur, end - 1 - radius - blur};
+}
+
+StableSpan intersect(const StableSpan& a, const StableSpan& b) {
+    return StableSpan{std::max(a.first, b.first), std::min(a.last, b.last)};
+}
+
+struct ShadowBoxes {
+    RoundedBox caster;  // the outline moved and grown; empty when nothing is left of it
+    int blur = 0;
+};
+
+ShadowBoxes shadowBoxes(const ShadowLook& look, const RoundedBox& outline) {
+    RoundedBox caster = grownBox(outline, clampLength(look.spread));
+    caster.box = moved(caster.box, clampLength(look.x), clampLength(look.y));
+    return ShadowBoxes{caster, std::clamp(look.blur, 0, kMaxBlur)};
+}
+
+bool dropShadowOn(const ShapeEffects& e) {
+    return clampPercent(e.dropShadow.opacity) > 0;
+}
+bool innerShadowOn(const ShapeEffects& e) {
+    return clampPercent(e.innerShadow.opacity) > 0;
+}
+bool glowOn(const ShapeEffects& e) {
+    return clampPercent(e.glow.opacity) > 0;
+}
+bool ringOn(const ShapeEffects& e) {
+    return clampPositive(e.ring.width) > 0;
+}
+
+struct RingBoxes {
+    RoundedBox inner;  // the outline grown by the gap
+    RoundedBox outer;  // and by the width beyond it
+};
+
+RingBoxes ringBoxes(const RingLook& ring, const RoundedBox& outline) {
+    const int gap = clampPositive(ring.gap);
+    return RingBoxes{grownBox(outline, gap), grownBox(outline, gap + clampPositive(ring.width))};
+}
+
+}  // namespace
+
+RoundedBox outlineBox(const ShapeGeometry& g) {
+    return RoundedBox{Rect{g.x0, g.y0, g.x0 + g.w + 1, g.y0 + g.h + 1}, g.D >= 1 ? g.R : 0};
+}
+
+int boxCoverageCount(const RoundedBox& rb, int x, int y, bool antiAlias) {
+    const Rect& b = rb.box;
+    if (x < b.Left || x >= b.Right || y < b.Top || y >= b.Bottom)
+        return 0;
+    const int rho = rb.radius;
+    int cx;
+    int cy;
+    if (x < b.Left + rho) {
+        cx = b.Left + rho;
+    } else if (x >= b.Right - rho) {
+        cx = b.Right - rho;
+    } else {
+        return 256;
+    }
+    if (y < b.Top + rho) {
+        cy = b.Top + rho;
+    } else if (y >= b.Bottom - rho) {
+        cy = b.Bottom - rho;
+    } else {
+        return 256;
+    }
+    // In 1/32 pixel: the pixel spans [32x, 32x + 32), its sub-sample centres lie at 32x + 2i + 1.
+    const std::int64_t limit = std::int64_t{32 * std::int64_t{rho}} * (32 * std::int64_t{rho});
+    const std::int64_t left = 32 * (std::int64_t{x} - cx);
+    const std::int64_t top = 32 * (std::int64_t{y} - cy);
+    auto within = [limit](std::int64_t dx, std::int64_t dy) { return dx * dx + dy * dy <= limit; };
+    if (!antiAlias)
+        return within(left + 16, top + 16) ? 256 : 0;
+    // The pixel lies wholly on one side of the centre along each axis, so its nearest and
+    // farthest points from the centre are two of its corners.
+    const std::int64_t nearX = std::min(std::abs(left), std::abs(left + 32));
+    const std::int64_t farX = std::max(std::abs(left), std::abs(left + 32));
+    const std::int64_t nearY = std::min(std::abs(top), std::abs(top + 32));
+    const std::int64_t farY = std::max(std::abs(top), std::abs(top + 32));
+    if (within(farX, farY))
+        return 256;
+    if (!within(nearX, nearY))
+        return 0;
+    // Along a sub-sample row the distance from the centre only falls (left of the centre) or
+    // only rises (right of it), so the sub-samples within form a run from one end, found by
+    // bisection.
+    const bool leftOfCentre = left < 0;
+    int count = 0;
+    for (int j = 0; j < 16; ++j) {
+        const std::int64_t dy = top + 2 * j + 1;
+        int lo = 0;  // the run's length lies in [lo, hi]
+        int hi = 16;
+        while (lo < hi) {
+            const int n = (lo + hi + 1) / 2;
+            // The n-th sub-sample from the near end.
+            const int i = leftOfCentre ? 16 - n : n - 1;
+            if (within(left + 2 * i + 1, dy)) {
+                lo = n;
+            } else {
+                hi = n - 1;
+            }
+        }
+        count += lo;
+    }
+    return count;
+}
+
+Rect outerEffectBox(const ShapeEffects& e, const ShapeGeometry& g) {
+    const RoundedBox outline = outlineBox(g);
+    Rect reach{};
+    if (dropShadowOn(e)) {
+        const ShadowBoxes s = shadowBoxes(e.dropShadow, outline);
+        if (!emptyRect(s.caster.box))
+            reach = unite(reach, grown(s.caster.box, s.blur));
+    }
+    if (glowOn(e))
+        reach = unite(reach, grown(outline.box, std::clamp(e.glow.size, 0, kMaxBlur)));
+    if (ringOn(e))
+        reach = unite(reach, ringBoxes(e.ring, outline).outer.box);
+    return reach;
+}
+
+Rect withOuterEffects(const Rect& marginBox, const ShapeEffects& effects, const ShapeGeometry& g) {
+    return unite(marginBox, outerEffectBox(effects, g));
+}
+
+ShapeEffectLayers::ShapeEffectLayers(const ShapeEffects& e, const ShapeGeometry& g,
+                                     bool antiAlias) {
+    const RoundedBox outline = outlineBox(g);
+    CoveragePlane scratch;
+    // A look cast by `caster`, blurred and scaled by its opacity.
+    auto blurredLayer = [&](const RoundedBox& caster, int blur, int opacity, ColorWord color) {
+        Layer layer;
+        layer.box = grown(caster.box, blur);
+        layer.color = color;
+        layer.alpha.reshape(layer.box.width(), layer.box.height());
+        maskInto(layer.alpha, layer.box, caster, antiAlias);
+        blurPlane(layer.alpha, blur, scratch);
+        applyOpacity(layer.alpha, opacity);
+        return layer;
+    };
+    if (dropShadowOn(e)) {
+        const ShadowBoxes s = shadowBoxes(e.dropShadow, outline);
+        if (!emptyRect(s.caster.box)) {
+            beneath_.push_back(blurredLayer(s.caster, s.blur, clampPercent(e.dropShadow.opacity),
+                                            e.dropShadow.color));
+            keepOutside(beneath_.back(), outline, antiAlias);
+        }
+    }
+    if (glowOn(e)) {
+        beneath_.push_back(blurredLayer(outline, std::clamp(e.glow.size, 0, kMaxBlur),
+                                        clampPercent(e.glow.opacity), e.glow.color));
+        keepOutside(beneath_.back(), outline, antiAlias);
+    }
+    if (ringOn(e)) {
+        const RingBoxes ring = ringBoxes(e.ring, outline);
+        Layer layer;
+        layer.box = ring.outer.box;
+        layer.color = e.ring.color;
+        layer.alpha.reshape(layer.box.width(), layer.box.height());
+        maskInto(layer.alpha, layer.box, ring.outer, antiAlias);
+        CoveragePlane hole;
+        hole.reshape(layer.box.width(), layer.box.height());
+        maskInto(hole, layer.box, ring.inner, antiAlias);
+        for (int y = 0; y < hole.height(); ++y) {
+            std::uint8_t* a = layer.alpha.row(y);
+            const std::uint8_t* h = hole.row(y);
+            for (int x = 0; x < hole.width(); ++x)
+                a[x] = static_cast<std::uint8_t>(a[x] - h[x]);  // the hole lies within the ring
+        }
+        beneath_.push_back(std::move(layer));
+    }
+    if (innerShadowOn(e)) {
+        // Everything outside the moved and shrunk outline casts the shadow. The plane reaches the
+        // blur beyond the outline, so that the outline's pixels see all they depend on; beyond
+        // the plane the blur counts 0, which only the margin it adds can see.
+        const ShadowLook& look = e.innerShadow;
+        const int blur = std::clamp(look.blur, 0, kMaxBlur);
+        RoundedBox hole = grownBox(outline, -clampPositive(look.spread));
+        hole.box = moved(hole.box, clampLength(look.x), clampLength(look.y));
+        Layer layer;
+        layer.box = grown(outline.box, blur);
+        layer.color = look.color;
+        layer.alpha.reshape(layer.box.width(), layer.box.height());
+        maskInto(layer.alpha, layer.box, hole, antiAlias);
+        for (int y = 0; y < layer.alpha.height(); ++y) {
+            std::uint8_t* a = layer.alpha.row(y);
+            for (int x = 0; x < layer.alpha.width(); ++x)
+                a[x] = static_cast<std::uint8_t>(255 - a[x]);
+        }
+        blurPlane(layer.alpha, blur, scratch);
+        // Limited to the outline: shadow * outline * opacity / (255 * 100), ties to even.
+        CoveragePlane within;
+        within.reshape(layer.box.width(), layer.box.height());
+        maskInto(within, layer.box, outline, antiAlias);
+        const int opacity = clampPercent(look.opacity);
+        for (int y = 0; y < within.height(); ++y) {
+            std::uint8_t* a = layer.alpha.row(y);
+            const std::uint8_t* w = within.row(y);
+            for (int x = 0; x < within.width(); ++x)
+                a[x] = static_cast<std::uint8_t>(roundedQuotient(a[x] * w[x] * opacity, 25500));
+        }
+        inside_ = std::move(layer);
+    }
+}
+
+void ShapeEffectLayers::keepOutside(Layer& layer, const RoundedBox& outline, bool antiAlias) {
+    const Rect& b = outline.box;
+    const int rho = outline.radius;
+    const Rect& at = layer.box;
+    // Inside the outline's corners' reach pixels are covered fully along a row's middle, and
+    // fully across the rows between the corners; the rest of the box is worked out one by one.
+    layer.covered[0] = Rect{b.Left + rho, b.Top, b.Right - rho, b.Bottom};
+    layer.covered[1] = Rect{b.Left, b.Top + rho, b.Right, b.Bottom - rho};
+    for (int y = std::max(b.Top, at.Top); y < std::min(b.Bottom, at.Bottom); ++y) {
+        std::uint8_t* row = layer.alpha.row(y - at.Top) - at.Left;
+        const bool cornerRow = y < b.Top + rho || y >= b.Bottom - rho;
+        const int coveredFrom = cornerRow ? b.Left + rho : b.Left;
+        const int coveredTo = cornerRow ? b.Right - rho : b.Right;
+        const int from = std::max(coveredFrom, at.Left);
+        const int to = std::min(coveredTo, at.Right);
+        if (from < to)
+            std::memset(row + from, 0, static_cast<std::size_t>(to - from));
+        if (!cornerRow)
+            continue;
+        // The corner columns: what the outline leaves uncovered, a * (255 - o) / 255 rounded.
+        auto corner = [&](int a, int e) {
+            for (int x = std::max(a, at.Left); x < std::min(e, at.Right); ++x) {
+                const int o = coverageOfCount(boxCoverageCount(outline, x, y, antiAlias));
+                row[x] = static_cast<std::uint8_t>(roundedQuotient(row[x] * (255 - o), 255));
+            }
+        };
+        corner(b.Left, std::min(b.Left + rho, b.Right));
+        corner(std::max(b.Right - rho, b.Left + rho), b.Right);
+    }
+}
+
+void ShapeEffectLayers::paint(const Layer& layer, Image& work, CoveragePlane& coverage) {
+    const std::uint8_t solid[3] = {static_cast<std::uint8_t>(blueOf(layer.color)),
+                                   static_cast<std::uint8_t>(greenOf(layer.color)),
+                                   static_cast<std::uint8_t>(redOf(layer.color))};
+    const int top = std::max(layer.box.Top, 0);
+    const int bottom = std::min(layer.box.Bottom, work.height());
+    const int left = std::max(layer.box.Left, 0);
+    const int right = std::min(layer.box.Right, work.width());
+    for (int y = top; y < bottom; ++y) {
+        const std::uint8_t* a = layer.alpha.row(y - layer.box.Top) - layer.box.Left;
+        std::uint8_t* p = work.row(y);
+        std::uint8_t* c = coverage.row(y);
+        auto lay = [&](int from, int to) {
+            for (int x = from; x < to; ++x) {
+                const int alpha = a[x];
+                if (alpha == 0)
+                    continue;
+                std::uint8_t* q = p + 3 * static_cast<std::ptrdiff_t>(x);
+                if (alpha == 255) {
+                    std::memcpy(q, solid, 3);
+                    c[x] = 255;
+                    continue;
+                }
+                for (int i = 0; i < 3; ++i)
+                    q[i] = static_cast<std::uint8_t>(composeChannel(solid[i], q[i], alpha));
+                c[x] = coverOver(c[x], alpha);
+            }
+        };
+        // The widest run of this row known to have alpha 0 is passed over.
+        int skipFrom = right;
+        int skipTo = right;
+        for (const Rect& hole : layer.covered) {
+            if (y >= hole.Top && y < hole.Bottom && hole.Right - hole.Left > skipTo - skipFrom) {
+                skipFrom = hole.Left;
+                skipTo = hole.Right;
+            }
+        }
+        lay(left, std::clamp(skipFrom, left, right));
+        lay(std::clamp(skipTo, left, right), right);
+    }
+}
+
+void ShapeEffectLayers::paintBeneath(Image& work, CoveragePlane& coverage) const {
+    for (const Layer& layer : beneath_)
+        paint(layer, work, coverage);
+}
+
+void ShapeEffectLayers::paintInside(Image& work, CoveragePlane& coverage) const {
+    if (inside_)
+        paint(*inside_, work, coverage);
+}
+
+EffectStableSpans effectStableSpans(const ShapeEffects& e, const ShapeGeometry& g) {
+    EffectStableSpans spans{{INT_MIN, INT_MAX}, {INT_MIN, INT_MAX}};
+    auto narrow = [&spans](const RoundedBox& box, int blur) {
+        const Rect& b = box.box;
+        spans.columns = intersect(spans.columns, stableSpanOf(b.Left, b.Right, box.radius, blur));
+        spans.rows = intersect(spans.rows, stableSpanOf(b.Top, b.Bottom, box.radius, blur));
+    };
+    const RoundedBox outline = outlineBox(g);
+    if (dropShadowOn(e)) {
+        const ShadowBoxes s = shadowBoxes(e.dropShadow, outline);
+        if (!emptyRect(s.caster.box))
+            narrow(s.caster, s.blur);
+    }
+    if (glowOn(e))
+        narrow(outline, std::clamp(e.glow.size, 0, kMaxBlur));
+    if (ringOn(e)) {
+        const RingBoxes ring = ringBoxes(e.ring, outline);
+        narrow(ring.outer, 0);
+        if (!emptyRect(ring.inner.box))
+            narrow(ring.inner, 0);
+    }
+    if (innerShadowOn(e)) {
+        const ShadowLook& look = e.innerShadow;
+        RoundedBox hole = grownBox(outline, -clampPositive(look.spread));
+        hole.box = moved(hole.box, clampLength(look.x), clampLength(look.y));
+        narrow(outline, 0);
+        if (!emptyRect(hole.box))
+            narrow(hole, std::clamp(look.blur, 0, kMaxBlur));
+    }
+    return spans;
+}
+
+}  // namespace quorix
