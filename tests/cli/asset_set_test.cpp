@@ -276,9 +276,9 @@ TEST_P(NewKeyError, IsRefusedWithItsMessage) {
 const FormatError kErrors[] = {
     {"defaults_unknown_key", R"({"steps": [{"op": "defaults", "from": [0, 0]}]})",
      "step 0 (defaults): unknown key \"from\" (allowed: depth, radius, area, relief, profile, "
-     "contrast, gloss, opacity, antialias, anchor, light, color, light-elevation, radius-top-left, "
-     "radius-top-right, radius-bottom-right, radius-bottom-left, outline-width, outline-color, "
-     "outline-place, "
+     "contrast, gloss, opacity, antialias, anchor, light, color, light_elevation, radius_top_left, "
+     "radius_top_right, radius_bottom_right, radius_bottom_left, outline_width, outline_color, "
+     "outline_place, "
      "shadow_x, shadow_y, shadow_blur, shadow_spread, shadow_color, shadow_opacity, "
      "inner_shadow_x, inner_shadow_y, inner_shadow_blur, inner_shadow_spread, inner_shadow_color, "
      "inner_shadow_opacity, glow_size, glow_color, glow_opacity, ring_gap, ring_width, "
@@ -313,9 +313,9 @@ const FormatError kErrors[] = {
      "styles: a style's name must not be empty"},
     {"style_unknown_key", R"({"steps": [], "styles": {"a": {"from": [0, 0]}}})",
      "styles: \"a\": unknown key \"from\" (allowed: depth, radius, area, relief, profile, "
-     "contrast, gloss, opacity, antialias, anchor, light, color, light-elevation, radius-top-left, "
-     "radius-top-right, radius-bottom-right, radius-bottom-left, outline-width, outline-color, "
-     "outline-place, "
+     "contrast, gloss, opacity, antialias, anchor, light, color, light_elevation, radius_top_left, "
+     "radius_top_right, radius_bottom_right, radius_bottom_left, outline_width, outline_color, "
+     "outline_place, "
      "shadow_x, shadow_y, shadow_blur, shadow_spread, shadow_color, shadow_opacity, "
      "inner_shadow_x, inner_shadow_y, inner_shadow_blur, inner_shadow_spread, inner_shadow_color, "
      "inner_shadow_opacity, glow_size, glow_color, glow_opacity, ring_gap, ring_width, "
@@ -346,9 +346,9 @@ const FormatError kErrors[] = {
      "states[1]: name \"a\" is used twice"},
     {"state_unknown_key", R"({"steps": [], "states": [{"name": "a", "from": [0, 0]}]})",
      "states[0] (a): unknown key \"from\" (allowed: name, styles, depth, radius, area, "
-     "relief, profile, contrast, gloss, opacity, antialias, anchor, light, color, light-elevation, "
-     "radius-top-left, radius-top-right, radius-bottom-right, radius-bottom-left, "
-     "outline-width, outline-color, outline-place)"},
+     "relief, profile, contrast, gloss, opacity, antialias, anchor, light, color, light_elevation, "
+     "radius_top_left, radius_top_right, radius_bottom_right, radius_bottom_left, "
+     "outline_width, outline_color, outline_place)"},
     {"save_state_unknown",
      R"({"states": [{"name": "normal"}, {"name": "hover"}],
         "steps": [{"op": "save", "file": "a.png", "states": ["normal", "pressed"]}]})",

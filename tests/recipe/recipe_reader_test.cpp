@@ -267,9 +267,9 @@ const FormatErrorRow kFormatErrors[] = {
      "step 0: unknown op \"Shape\"..."},
     {"unknown key", R"({"steps": [{"op": "shape", "from": [0, 0], "to": [1, 1], "dept": 3}]})",
      "step 0 (shape): unknown key \"dept\" (allowed: from, to, style, depth, radius, area, "
-     "relief, profile, contrast, gloss, opacity, antialias, anchor, light, color, light-elevation, "
-     "radius-top-left, radius-top-right, radius-bottom-right, radius-bottom-left, "
-     "outline-width, outline-color, outline-place)"},
+     "relief, profile, contrast, gloss, opacity, antialias, anchor, light, color, light_elevation, "
+     "radius_top_left, radius_top_right, radius_bottom_right, radius_bottom_left, "
+     "outline_width, outline_color, outline_place)"},
     {"key for undo", R"({"steps": [{"op": "undo", "count": 2}]})",
      "step 0 (undo): unknown key \"count\" (allowed: none)"},
     {"key of another op", R"({"steps": [{"op": "new", "file": "a.bmp"}]})",

@@ -94,9 +94,9 @@ TEST(RecipeWriter, WritesTheShapeLooksWhereUsed) {
     const std::vector<Step> steps = {shapeStep(1, 2, 30, 40, looks)};
     const WrittenRecipe written = writeRecipe(steps);
     ASSERT_EQ(written.problem, WriteProblem::None) << written.detail;
-    EXPECT_NE(written.text.find(R"("light": 135, "light-elevation": 65, "radius-top-right": 0, )"
-                                R"("radius-bottom-left": 14, "outline-width": 3, )"
-                                R"("outline-color": "#123456", "outline-place": "outside"})"),
+    EXPECT_NE(written.text.find(R"("light": 135, "light_elevation": 65, "radius_top_right": 0, )"
+                                R"("radius_bottom_left": 14, "outline_width": 3, )"
+                                R"("outline_color": "#123456", "outline_place": "outside"})"),
               std::string::npos)
         << written.text;
     Recipe recipe;

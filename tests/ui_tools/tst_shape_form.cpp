@@ -449,16 +449,16 @@ void ShapeFormTest::outlineControlsSetTheLooks() {
         offered = current;
         return QColor(10, 20, 30);
     });
-    auto* colorButton = button("outline-colorButton");
+    auto* colorButton = button("outline_colorButton");
     QVERIFY(colorButton != nullptr);
     QVERIFY(!colorButton->toolTip().isEmpty());
     QTest::mouseClick(colorButton, Qt::LeftButton);
     QCOMPARE(offered, QColor(0, 0, 0));
-    auto* width = form_->findChild<QSpinBox*>("outline-widthSpinner");
+    auto* width = form_->findChild<QSpinBox*>("outline_widthSpinner");
     QVERIFY(width != nullptr);
     width->setValue(4);
-    QVERIFY(button("outline-placeInsideButton")->isChecked());
-    QTest::mouseClick(button("outline-placeOutsideButton"), Qt::LeftButton);
+    QVERIFY(button("outline_placeInsideButton")->isChecked());
+    QTest::mouseClick(button("outline_placeOutsideButton"), Qt::LeftButton);
     ShapeParameters read;
     form_->shapeParametersInto(read);
     QCOMPARE(read.outlineWidth(), 4);
@@ -466,8 +466,8 @@ void ShapeFormTest::outlineControlsSetTheLooks() {
     QVERIFY(read.outlinePlace() == OutlinePlace::Outside);
     // Each place has a picture of its own, chosen and not.
     QList<int> indexes;
-    for (const char* name : {"outline-placeInsideButton", "outline-placeCenterButton",
-                             "outline-placeOutsideButton"})
+    for (const char* name : {"outline_placeInsideButton", "outline_placeCenterButton",
+                             "outline_placeOutsideButton"})
         indexes << button(name)->property("imageIndex").toInt();
     QCOMPARE(indexes.size(), 3);
     QVERIFY(indexes[0] != indexes[1] && indexes[1] != indexes[2] && indexes[0] != indexes[2]);
@@ -479,7 +479,7 @@ void ShapeFormTest::outlineControlsSetTheLooks() {
          {ShapeParameter::LightElevation, 70}});
     form_->showParameters(shown);
     QCOMPARE(colorButton->property("color").toUInt(), uint(makeColor(200, 100, 50)));
-    QVERIFY(button("outline-placeCenterButton")->isChecked());
+    QVERIFY(button("outline_placeCenterButton")->isChecked());
     ShapeParameters again;
     form_->shapeParametersInto(again);
     QVERIFY(again == shown);
