@@ -4,10 +4,6 @@
 <context>
     <name>DocumentFiles</name>
     <message>
-        <source>图片文件 (*.bmp *.png *.jpg *.jpeg)</source>
-        <translation>Picture files (*.bmp *.png *.jpg *.jpeg)</translation>
-    </message>
-    <message>
         <source>Windows 位图 (*.bmp)</source>
         <translation>Windows Bitmap (*.bmp)</translation>
     </message>
@@ -295,115 +291,115 @@
     </message>
     <message>
         <source>阴影水平偏移</source>
-        <translation>Shadow x offset</translation>
+        <translation>Shadow X Offset</translation>
     </message>
     <message>
         <source>阴影垂直偏移</source>
-        <translation>Shadow y offset</translation>
+        <translation>Shadow Y Offset</translation>
     </message>
     <message>
         <source>阴影模糊</source>
-        <translation>Shadow blur</translation>
+        <translation>Shadow Blur</translation>
     </message>
     <message>
         <source>阴影扩展</source>
-        <translation>Shadow spread</translation>
+        <translation>Shadow Spread</translation>
     </message>
     <message>
         <source>阴影颜色</source>
-        <translation>Shadow colour</translation>
+        <translation>Shadow Color</translation>
     </message>
     <message>
         <source>阴影不透明度</source>
-        <translation>Shadow opacity</translation>
+        <translation>Shadow Opacity</translation>
     </message>
     <message>
         <source>内阴影水平偏移</source>
-        <translation>Inner shadow x offset</translation>
+        <translation>Inner Shadow X Offset</translation>
     </message>
     <message>
         <source>内阴影垂直偏移</source>
-        <translation>Inner shadow y offset</translation>
+        <translation>Inner Shadow Y Offset</translation>
     </message>
     <message>
         <source>内阴影模糊</source>
-        <translation>Inner shadow blur</translation>
+        <translation>Inner Shadow Blur</translation>
     </message>
     <message>
         <source>内阴影扩展</source>
-        <translation>Inner shadow spread</translation>
+        <translation>Inner Shadow Spread</translation>
     </message>
     <message>
         <source>内阴影颜色</source>
-        <translation>Inner shadow colour</translation>
+        <translation>Inner Shadow Color</translation>
     </message>
     <message>
         <source>内阴影不透明度</source>
-        <translation>Inner shadow opacity</translation>
+        <translation>Inner Shadow Opacity</translation>
     </message>
     <message>
         <source>外发光大小</source>
-        <translation>Glow size</translation>
+        <translation>Glow Size</translation>
     </message>
     <message>
         <source>外发光颜色</source>
-        <translation>Glow colour</translation>
+        <translation>Glow Color</translation>
     </message>
     <message>
         <source>外发光不透明度</source>
-        <translation>Glow opacity</translation>
+        <translation>Glow Opacity</translation>
     </message>
     <message>
         <source>焦点环间距</source>
-        <translation>Focus ring gap</translation>
+        <translation>Focus Ring Gap</translation>
     </message>
     <message>
         <source>焦点环宽度</source>
-        <translation>Focus ring width</translation>
+        <translation>Focus Ring Width</translation>
     </message>
     <message>
         <source>焦点环颜色</source>
-        <translation>Focus ring colour</translation>
+        <translation>Focus Ring Color</translation>
     </message>
     <message>
         <source>光源高度</source>
-        <translation>Light elevation</translation>
+        <translation>Light Elevation</translation>
     </message>
     <message>
         <source>左上角半径</source>
-        <translation>Top-left radius</translation>
+        <translation>Top-Left Radius</translation>
     </message>
     <message>
         <source>右上角半径</source>
-        <translation>Top-right radius</translation>
+        <translation>Top-Right Radius</translation>
     </message>
     <message>
         <source>右下角半径</source>
-        <translation>Bottom-right radius</translation>
+        <translation>Bottom-Right Radius</translation>
     </message>
     <message>
         <source>左下角半径</source>
-        <translation>Bottom-left radius</translation>
+        <translation>Bottom-Left Radius</translation>
     </message>
     <message>
         <source>轮廓线宽度</source>
-        <translation>Outline width</translation>
+        <translation>Outline Width</translation>
     </message>
     <message>
         <source>轮廓线颜色</source>
-        <translation>Outline colour</translation>
+        <translation>Outline Color</translation>
     </message>
     <message>
         <source>轮廓线在内</source>
-        <translation>Outline inside</translation>
+        <translation>Inside</translation>
     </message>
     <message>
         <source>轮廓线居中</source>
-        <translation>Outline centred</translation>
+        <translation>Centered</translation>
     </message>
     <message>
         <source>轮廓线在外</source>
-        <translation>Outline outside</translation>
+        <translation>Outside</translation>
     </message>
     <message>
         <source>光源高出画面的角度：90 为正面照射，40 为默认</source>
@@ -431,7 +427,71 @@
     </message>
     <message>
         <source>描边的颜色</source>
-        <translation>The stroke&apos;s colour</translation>
+        <translation>The stroke&apos;s color</translation>
+    </message>
+    <message>
+        <source>轮廓线位置</source>
+        <translation>Outline Position</translation>
+    </message>
+    <message>
+        <source>描边在轮廓线内、跨在轮廓线上或在轮廓线外</source>
+        <translation>The stroke lies inside the outline, across it or outside it</translation>
+    </message>
+    <message>
+        <source>阴影向右移动的像素数，负数向左</source>
+        <translation>Pixels the shadow moves right; negative moves it left</translation>
+    </message>
+    <message>
+        <source>阴影向下移动的像素数，负数向上</source>
+        <translation>Pixels the shadow moves down; negative moves it up</translation>
+    </message>
+    <message>
+        <source>阴影边缘模糊的宽度（像素）；0 为清晰的边缘</source>
+        <translation>Width of the shadow&apos;s soft edge in pixels; 0 gives a sharp edge</translation>
+    </message>
+    <message>
+        <source>模糊前阴影向外扩大（负数为缩小）的像素数</source>
+        <translation>Pixels the shadow grows (negative: shrinks) before the blur</translation>
+    </message>
+    <message>
+        <source>阴影的不透明度（百分比）；0 表示没有阴影</source>
+        <translation>Opacity of the shadow in percent; 0 draws no shadow</translation>
+    </message>
+    <message>
+        <source>内阴影向右移动的像素数，负数向左</source>
+        <translation>Pixels the inner shadow moves right; negative moves it left</translation>
+    </message>
+    <message>
+        <source>内阴影向下移动的像素数，负数向上</source>
+        <translation>Pixels the inner shadow moves down; negative moves it up</translation>
+    </message>
+    <message>
+        <source>内阴影边缘模糊的宽度（像素）</source>
+        <translation>Width of the inner shadow&apos;s soft edge in pixels</translation>
+    </message>
+    <message>
+        <source>模糊前内阴影向内扩大的像素数</source>
+        <translation>Pixels the inner shadow grows inward before the blur</translation>
+    </message>
+    <message>
+        <source>内阴影的不透明度（百分比）；0 表示没有内阴影</source>
+        <translation>Opacity of the inner shadow in percent; 0 draws none</translation>
+    </message>
+    <message>
+        <source>外发光从轮廓线向外延伸的像素数</source>
+        <translation>Pixels the glow reaches beyond the outline</translation>
+    </message>
+    <message>
+        <source>外发光的不透明度（百分比）；0 表示没有外发光</source>
+        <translation>Opacity of the glow in percent; 0 draws no glow</translation>
+    </message>
+    <message>
+        <source>焦点环与轮廓线之间的距离（像素）</source>
+        <translation>Distance in pixels between the outline and the focus ring</translation>
+    </message>
+    <message>
+        <source>焦点环的宽度（像素）；0 表示没有焦点环</source>
+        <translation>Width of the focus ring in pixels; 0 draws no ring</translation>
     </message>
 </context>
 <context>
@@ -492,16 +552,8 @@
         <translation>Save &amp;As...</translation>
     </message>
     <message>
-        <source>导出配方…</source>
-        <translation>Export recipe…</translation>
-    </message>
-    <message>
         <source>背景边框[&amp;B]</source>
         <translation>&amp;Background Border</translation>
-    </message>
-    <message>
-        <source>透明背景</source>
-        <translation>Transparent Background</translation>
     </message>
     <message>
         <source>编辑[&amp;E]</source>
@@ -540,24 +592,8 @@
         <translation>&amp;Anti-Aliasing</translation>
     </message>
     <message>
-        <source>实时预览</source>
-        <translation>Live preview</translation>
-    </message>
-    <message>
-        <source>English / 英文</source>
-        <translation>English / 英文</translation>
-    </message>
-    <message>
         <source>帮助[&amp;H]</source>
         <translation>&amp;Help</translation>
-    </message>
-    <message>
-        <source>使用指南</source>
-        <translation>User Guide</translation>
-    </message>
-    <message>
-        <source>关于...</source>
-        <translation>About...</translation>
     </message>
     <message>
         <source>新建</source>
@@ -588,8 +624,8 @@
         <translation>Redo</translation>
     </message>
     <message>
-        <source>效果设置窗口[&amp;E]</source>
-        <translation>&amp;Effects Window</translation>
+        <source>效果设置窗口[&amp;F]</source>
+        <translation>E&amp;ffects Window</translation>
     </message>
     <message>
         <source>导出配方[&amp;E]…</source>
@@ -646,14 +682,6 @@
 </context>
 <context>
     <name>quorix::MainWindow</name>
-    <message>
-        <source>英文将在下次启动 Quorix 时使用。</source>
-        <translation>English will be used from the next start of Quorix.</translation>
-    </message>
-    <message>
-        <source>中文将在下次启动 Quorix 时使用。</source>
-        <translation>Chinese will be used from the next start of Quorix.</translation>
-    </message>
     <message>
         <source>保存更改吗？ </source>
         <translation>Save changes?</translation>
@@ -717,10 +745,6 @@
     <message>
         <source>JPEG image is not valid.</source>
         <translation>JPEG image is not valid.</translation>
-    </message>
-    <message>
-        <source>Cannot save %1: the name must end in one of %2.</source>
-        <translation>Cannot save %1: the name must end in one of %2.</translation>
     </message>
     <message>
         <source>导出配方</source>
@@ -790,6 +814,30 @@
     <message>
         <source>%1：%2</source>
         <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>光源与圆角</source>
+        <translation>Light and Corners</translation>
+    </message>
+    <message>
+        <source>轮廓线</source>
+        <translation>Outline</translation>
+    </message>
+    <message>
+        <source>阴影</source>
+        <translation>Drop Shadow</translation>
+    </message>
+    <message>
+        <source>内阴影</source>
+        <translation>Inner Shadow</translation>
+    </message>
+    <message>
+        <source>外发光</source>
+        <translation>Outer Glow</translation>
+    </message>
+    <message>
+        <source>焦点环</source>
+        <translation>Focus Ring</translation>
     </message>
 </context>
 <context>

@@ -4,10 +4,6 @@
 <context>
     <name>DocumentFiles</name>
     <message>
-        <source>图片文件 (*.bmp *.png *.jpg *.jpeg)</source>
-        <translation>图片文件 (*.bmp *.png *.jpg *.jpeg)</translation>
-    </message>
-    <message>
         <source>Windows 位图 (*.bmp)</source>
         <translation>Windows 位图 (*.bmp)</translation>
     </message>
@@ -433,6 +429,70 @@
         <source>描边的颜色</source>
         <translation>描边的颜色</translation>
     </message>
+    <message>
+        <source>轮廓线位置</source>
+        <translation>轮廓线位置</translation>
+    </message>
+    <message>
+        <source>描边在轮廓线内、跨在轮廓线上或在轮廓线外</source>
+        <translation>描边在轮廓线内、跨在轮廓线上或在轮廓线外</translation>
+    </message>
+    <message>
+        <source>阴影向右移动的像素数，负数向左</source>
+        <translation>阴影向右移动的像素数，负数向左</translation>
+    </message>
+    <message>
+        <source>阴影向下移动的像素数，负数向上</source>
+        <translation>阴影向下移动的像素数，负数向上</translation>
+    </message>
+    <message>
+        <source>阴影边缘模糊的宽度（像素）；0 为清晰的边缘</source>
+        <translation>阴影边缘模糊的宽度（像素）；0 为清晰的边缘</translation>
+    </message>
+    <message>
+        <source>模糊前阴影向外扩大（负数为缩小）的像素数</source>
+        <translation>模糊前阴影向外扩大（负数为缩小）的像素数</translation>
+    </message>
+    <message>
+        <source>阴影的不透明度（百分比）；0 表示没有阴影</source>
+        <translation>阴影的不透明度（百分比）；0 表示没有阴影</translation>
+    </message>
+    <message>
+        <source>内阴影向右移动的像素数，负数向左</source>
+        <translation>内阴影向右移动的像素数，负数向左</translation>
+    </message>
+    <message>
+        <source>内阴影向下移动的像素数，负数向上</source>
+        <translation>内阴影向下移动的像素数，负数向上</translation>
+    </message>
+    <message>
+        <source>内阴影边缘模糊的宽度（像素）</source>
+        <translation>内阴影边缘模糊的宽度（像素）</translation>
+    </message>
+    <message>
+        <source>模糊前内阴影向内扩大的像素数</source>
+        <translation>模糊前内阴影向内扩大的像素数</translation>
+    </message>
+    <message>
+        <source>内阴影的不透明度（百分比）；0 表示没有内阴影</source>
+        <translation>内阴影的不透明度（百分比）；0 表示没有内阴影</translation>
+    </message>
+    <message>
+        <source>外发光从轮廓线向外延伸的像素数</source>
+        <translation>外发光从轮廓线向外延伸的像素数</translation>
+    </message>
+    <message>
+        <source>外发光的不透明度（百分比）；0 表示没有外发光</source>
+        <translation>外发光的不透明度（百分比）；0 表示没有外发光</translation>
+    </message>
+    <message>
+        <source>焦点环与轮廓线之间的距离（像素）</source>
+        <translation>焦点环与轮廓线之间的距离（像素）</translation>
+    </message>
+    <message>
+        <source>焦点环的宽度（像素）；0 表示没有焦点环</source>
+        <translation>焦点环的宽度（像素）；0 表示没有焦点环</translation>
+    </message>
 </context>
 <context>
     <name>quorix::AboutBox</name>
@@ -492,16 +552,8 @@
         <translation>另存为[&amp;A]...</translation>
     </message>
     <message>
-        <source>导出配方…</source>
-        <translation>导出配方…</translation>
-    </message>
-    <message>
         <source>背景边框[&amp;B]</source>
         <translation>背景边框[&amp;B]</translation>
-    </message>
-    <message>
-        <source>透明背景</source>
-        <translation>透明背景</translation>
     </message>
     <message>
         <source>编辑[&amp;E]</source>
@@ -540,24 +592,8 @@
         <translation>平滑处理[&amp;A]</translation>
     </message>
     <message>
-        <source>实时预览</source>
-        <translation>实时预览</translation>
-    </message>
-    <message>
-        <source>English / 英文</source>
-        <translation>English / 英文</translation>
-    </message>
-    <message>
         <source>帮助[&amp;H]</source>
         <translation>帮助[&amp;H]</translation>
-    </message>
-    <message>
-        <source>使用指南</source>
-        <translation>使用指南</translation>
-    </message>
-    <message>
-        <source>关于...</source>
-        <translation>关于...</translation>
     </message>
     <message>
         <source>新建</source>
@@ -588,8 +624,8 @@
         <translation>重做</translation>
     </message>
     <message>
-        <source>效果设置窗口[&amp;E]</source>
-        <translation>效果设置窗口[&amp;E]</translation>
+        <source>效果设置窗口[&amp;F]</source>
+        <translation>效果设置窗口[&amp;F]</translation>
     </message>
     <message>
         <source>导出配方[&amp;E]…</source>
@@ -646,14 +682,6 @@
 </context>
 <context>
     <name>quorix::MainWindow</name>
-    <message>
-        <source>英文将在下次启动 Quorix 时使用。</source>
-        <translation>英文将在下次启动 Quorix 时使用。</translation>
-    </message>
-    <message>
-        <source>中文将在下次启动 Quorix 时使用。</source>
-        <translation>中文将在下次启动 Quorix 时使用。</translation>
-    </message>
     <message>
         <source>保存更改吗？ </source>
         <translation>保存更改吗？ </translation>
@@ -717,10 +745,6 @@
     <message>
         <source>JPEG image is not valid.</source>
         <translation>JPEG image is not valid.</translation>
-    </message>
-    <message>
-        <source>Cannot save %1: the name must end in one of %2.</source>
-        <translation>Cannot save %1: the name must end in one of %2.</translation>
     </message>
     <message>
         <source>导出配方</source>
@@ -790,6 +814,30 @@
     <message>
         <source>%1：%2</source>
         <translation>%1：%2</translation>
+    </message>
+    <message>
+        <source>光源与圆角</source>
+        <translation>光源与圆角</translation>
+    </message>
+    <message>
+        <source>轮廓线</source>
+        <translation>轮廓线</translation>
+    </message>
+    <message>
+        <source>阴影</source>
+        <translation>阴影</translation>
+    </message>
+    <message>
+        <source>内阴影</source>
+        <translation>内阴影</translation>
+    </message>
+    <message>
+        <source>外发光</source>
+        <translation>外发光</translation>
+    </message>
+    <message>
+        <source>焦点环</source>
+        <translation>焦点环</translation>
     </message>
 </context>
 <context>

@@ -77,9 +77,9 @@ enum class ParameterControl {
     TrackBar,        // a labelled track bar in the surface window, its value shown beside it
     PictureButtons,  // a bar of picture buttons in the shape window, one per word
     MenuSwitch,      // a checkable item of the settings menu
-    ColorButton,     // a button in the shape window that shows the colour and picks another
     EffectSpinner,   // a labelled spin box in the effects window
     EffectColor,     // a colour button in the effects window, opening the colour dialog
+    EffectWords,     // a labelled list of the words in the effects window
 };
 
 // One of a word parameter's words, with the caption of its button in the window.

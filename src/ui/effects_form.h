@@ -9,18 +9,22 @@
 #include "app/editor.h"
 #include "ui/tool_window_parts.h"
 
+class QComboBox;
+class QGridLayout;
+class QGroupBox;
+class QLabel;
 class QSpinBox;
 class QToolButton;
 
-class QLabel;
-
 namespace quorix {
 
-// The effects window "效果": the looks around and inside the shape (drop shadow, inner shadow,
-// outer glow, focus ring), a labelled spinner for each EffectSpinner row of the table and a
-// colour button for each EffectColor row, in two columns so that the window stays small. Every
-// control's tool tip shows its caption and value. A tool window on top of the main window; its
-// close box hides it.
+// The effects window "效果": the looks beyond the basic shape (the light's height, each
+// corner's radius, the outline stroke, drop shadow, inner shadow, outer glow and focus ring), a
+// labelled spinner for each EffectSpinner row of the table, a colour button for each EffectColor
+// row and a list of words for each EffectWords row. The controls sit in titled groups, one per
+// look, in three columns, so that the window stays small. Every control's tool tip shows its
+// caption and value, and the row's own tip where it has one. A tool window on top of the main
+// window; its close box hides it.
 class TEffectsForm : public ToolWindow {
     Q_OBJECT
   public:
@@ -46,16 +50,24 @@ class TEffectsForm : public ToolWindow {
         QLabel* label = nullptr;
         QSpinBox* spinner = nullptr;    // an EffectSpinner row
         QToolButton* button = nullptr;  // an EffectColor row
+        QComboBox* words = nullptr;     // an EffectWords row
         ColorWord color = 0;            // the button's colour
     };
+    struct Group {
+        QGroupBox* box;
+        const char* title;
+    };
 
-    // Shows a spinner's caption and value in its tool tip.
+    // Adds the control of `row` at the end of `grid`, a caption and its control on one line.
+    void addControl(QWidget& parent, QGridLayout& grid, const ShapeParameterRow& row);
+    // Shows a control's caption and value (and the row's own tip) in its tool tip.
     void describe(const Control& control);
     void chooseColor(Control& control);
     void showColor(Control& control, ColorWord color);
 
     ColorChooser chooseColor_;
     std::vector<Control> controls_;
+    std::vector<Group> groups_;
 };
 
 }  // namespace quorix

@@ -102,7 +102,7 @@ MainActions::MainActions(QMainWindow& window) : QObject(&window) {
     shapeWindowAction->setCheckable(true);
     surfaceWindowAction = item(settingsMenu, "surfaceWindowAction", QT_TR_NOOP("表面设置窗口[&U]"));
     surfaceWindowAction->setCheckable(true);
-    effectsWindowAction = item(settingsMenu, "effectsWindowAction", QT_TR_NOOP("效果设置窗口[&E]"));
+    effectsWindowAction = item(settingsMenu, "effectsWindowAction", QT_TR_NOOP("效果设置窗口[&F]"));
     effectsWindowAction->setCheckable(true);
     separator(settingsMenu, "settingsSeparator");
     antiAliasAction = item(settingsMenu, "antiAliasAction", QT_TR_NOOP("平滑处理[&A]"));

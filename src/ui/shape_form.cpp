@@ -1,15 +1,11 @@
 #include "ui/shape_form.h"
 
 #include <QButtonGroup>
-#include <QColorDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPen>
 #include <QPixmap>
 #include <QSpinBox>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <iterator>
@@ -45,28 +41,6 @@ std::size_t buttonRank(ShapeParameter parameter, std::string_view word) {
     return static_cast<std::size_t>(found - std::begin(kWordPictures));
 }
 
-// A picture of a word of the outline's place: a button face (the picture of a chosen word on a
-// blue ground) with a dark stroke inside its edge, across it or beyond it.
-QImage outlinePlacePicture(int word, bool chosen) {
-    QImage image(24, 24, QImage::Format_RGB32);
-    image.fill(chosen ? QColor(150, 190, 240) : QColor(212, 208, 200));
-    QPainter painter(&image);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(128, 160, 192));
-    painter.drawRect(6, 6, 12, 12);
-    QPen stroke(QColor(32, 32, 32));
-    stroke.setWidth(2);
-    stroke.setJoinStyle(Qt::MiterJoin);
-    painter.setPen(stroke);
-    painter.setBrush(Qt::NoBrush);
-    // The face spans 6 .. 18; a 2-pixel pen is centred on the rectangle's edges.
-    const int inset = word == static_cast<int>(OutlinePlace::Inside)     ? 1
-                      : word == static_cast<int>(OutlinePlace::Centered) ? 0
-                                                                         : -1;
-    painter.drawRect(QRectF(6 + inset, 6 + inset, 12 - 2 * inset, 12 - 2 * inset));
-    return image;
-}
-
 // A spinner with its edit over the row's range, no wrap-around, outside the Tab order. Qt's spin
 // box accepts only keystrokes that keep a number within the range, so its value is always the
 // last valid position.
@@ -90,38 +64,25 @@ TShapeForm::TShapeForm(QWidget* mainWindow, Editor& editor)
 
     for (const QImage& image : ImageList1())
         pictures_.emplace_back(QPixmap::fromImage(image));
-    // The outline's places, each chosen and not, after ImageList1's pictures.
-    outlinePictures_ = static_cast<int>(pictures_.size());
-    const auto places = static_cast<int>(parameterRow(ShapeParameter::OutlinePlace).words.size());
-    for (int word = 0; word < places; ++word) {
-        for (const bool chosen : {true, false})
-            pictures_.emplace_back(QPixmap::fromImage(outlinePlacePicture(word, chosen)));
-    }
 
     // A bar of picture buttons per word parameter on the bevelled panel, spread over its width.
     auto* panel = new BevelPanel(this, QStringLiteral("buttonPanel"));
     auto* panelRow = new QHBoxLayout(panel);
     panelRow->setContentsMargins(2, 4, 2, 3);
     panelRow->setSpacing(12);
-    // Below it a caption and a spinner (or a colour button) per integer (or colour) parameter,
-    // three to a line.
-    chooseColor_ = [this](const QColor& current) -> std::optional<QColor> {
-        const QColor chosen =
-            QColorDialog::getColor(current, this, QString(), QColorDialog::DontUseNativeDialog);
-        if (!chosen.isValid())
-            return std::nullopt;
-        return chosen;
-    };
+    // Below it a caption and a spinner per integer parameter.
+    auto* spinnerRow = new QHBoxLayout;
+    spinnerRow->setContentsMargins(12, 4, 12, 5);
+    spinnerRow->setSpacing(8);
 
-    column->addWidget(panel);
     for (const ShapeParameterRow& row : shapeParameterTable()) {
         if (row.control == ParameterControl::PictureButtons)
             addButtonBar(*panelRow, row);
         else if (row.control == ParameterControl::Spinner)
-            addSpinner(controlLine(*column), row);
-        else if (row.control == ParameterControl::ColorButton)
-            addColorButton(controlLine(*column), row);
+            addSpinner(*spinnerRow, row);
     }
+    column->addWidget(panel);
+    column->addLayout(spinnerRow);
     finishSetUp();
     updateButtonPictures();
 }
@@ -144,11 +105,6 @@ void TShapeForm::addButtonBar(QHBoxLayout& panelRow, const ShapeParameterRow& ro
                                              parameterCaption(parameterWord.caption), word);
         const std::size_t rank = buttonRank(row.parameter, parameterWord.key);
         const bool pictured = rank < std::size(kWordPictures);
-        if (row.parameter == ShapeParameter::OutlinePlace) {
-            wordButtons_.push_back({button, parameterWord.caption, outlinePictures_ + 2 * word,
-                                    outlinePictures_ + 2 * word + 1});
-            continue;
-        }
         wordButtons_.push_back({button, parameterWord.caption,
                                 pictured ? kWordPictures[rank].chosen : -1,
                                 pictured ? kWordPictures[rank].other : -1});
@@ -160,60 +116,6 @@ void TShapeForm::addButtonBar(QHBoxLayout& panelRow, const ShapeParameterRow& ro
     panelRow.addWidget(bar);
 }
 
-QHBoxLayout& TShapeForm::controlLine(QVBoxLayout& column) {
-    if (controlLines_.empty() || controlsOnLine_ == 3) {
-        auto* line = new QHBoxLayout;
-        line->setContentsMargins(12, 4, 12, 5);
-        line->setSpacing(8);
-        column.addLayout(line);
-        controlLines_.push_back(line);
-        controlsOnLine_ = 0;
-    }
-    ++controlsOnLine_;
-    return *controlLines_.back();
-}
-
-void TShapeForm::addColorButton(QHBoxLayout& line, const ShapeParameterRow& row) {
-    if (line.count() > 0) {
-        line.addSpacing(10);
-        line.addStretch();
-    }
-    QLabel* label = plainLabel(parameterCaption(row.caption), this);
-    label->setObjectName(controlName(row.key, "Label"));
-    auto* button = new QToolButton(this);
-    button->setObjectName(controlName(row.key, "Button"));
-    button->setFocusPolicy(Qt::ClickFocus);
-    button->setToolTip(parameterCaption(row.toolTip));
-    label->setBuddy(button);
-    line.addWidget(label);
-    line.addWidget(button);
-    colors_.push_back({row.parameter, button, label, static_cast<ColorWord>(row.initial)});
-    showColor(colors_.back());
-    const std::size_t index = colors_.size() - 1;
-    connect(button, &QToolButton::clicked, this, [this, index] { chooseColor(index); });
-}
-
-void TShapeForm::showColor(const ParameterColor& color) {
-    QPixmap swatch(24, 14);
-    swatch.fill(toQColor(color.color));
-    color.button->setIcon(QIcon(swatch));
-    color.button->setIconSize(swatch.size());
-    color.button->setProperty("color", static_cast<uint>(color.color));
-}
-
-void TShapeForm::chooseColor(std::size_t index) {
-    ParameterColor& color = colors_[index];
-    const std::optional<QColor> chosen = chooseColor_(toQColor(color.color));
-    if (!chosen)
-        return;
-    color.color = toColorWord(*chosen);
-    showColor(color);
-}
-
-void TShapeForm::setColorChooser(ColorChooser chooser) {
-    chooseColor_ = std::move(chooser);
-}
-
 void TShapeForm::addSpinner(QHBoxLayout& line, const ShapeParameterRow& row) {
     if (line.count() > 0) {
         line.addSpacing(10);
@@ -222,10 +124,6 @@ void TShapeForm::addSpinner(QHBoxLayout& line, const ShapeParameterRow& row) {
     QLabel* label = plainLabel(parameterCaption(row.caption), this);
     label->setObjectName(controlName(row.key, "Label"));
     QSpinBox* spinner = makeSpinner(this, row);
-    if (!row.toolTip.empty()) {
-        label->setToolTip(parameterCaption(row.toolTip));
-        spinner->setToolTip(parameterCaption(row.toolTip));
-    }
     label->setBuddy(spinner);
     line.addWidget(label);
     line.addWidget(spinner);
@@ -236,19 +134,8 @@ void TShapeForm::retranslateUi() {
     setWindowTitle(tr("外形"));
     for (const WordButton& word : wordButtons_)
         word.button->setToolTip(plainToolTip(parameterCaption(word.caption)));
-    for (const ParameterSpinner& spinner : spinners_) {
+    for (const ParameterSpinner& spinner : spinners_)
         spinner.label->setText(parameterCaption(spinner.caption));
-        const std::string_view tip = parameterRow(spinner.parameter).toolTip;
-        if (!tip.empty()) {
-            spinner.label->setToolTip(parameterCaption(tip));
-            spinner.spinner->setToolTip(parameterCaption(tip));
-        }
-    }
-    for (const ParameterColor& color : colors_) {
-        const ShapeParameterRow& row = parameterRow(color.parameter);
-        color.label->setText(parameterCaption(row.caption));
-        color.button->setToolTip(parameterCaption(row.toolTip));
-    }
 }
 
 int TShapeForm::spinnerPosition(ShapeParameter parameter) const {
@@ -274,10 +161,6 @@ void TShapeForm::showParameters(const ShapeParameters& parameters) {
         if (QAbstractButton* button = words.group->button(parameters[words.parameter]))
             button->setChecked(true);
     }
-    for (ParameterColor& color : colors_) {
-        color.color = static_cast<ColorWord>(parameters[color.parameter]);
-        showColor(color);
-    }
     updateButtonPictures();
 }
 
@@ -286,8 +169,6 @@ void TShapeForm::shapeParametersInto(ShapeParameters& parameters) const {
         parameters.set(spinner.parameter, spinner.spinner->value());
     for (const WordGroup& words : wordGroups_)
         parameters.set(words.parameter, words.group->checkedId());
-    for (const ParameterColor& color : colors_)
-        parameters.set(color.parameter, static_cast<int>(color.color));
 }
 
 void TShapeForm::updateButtonPictures() {

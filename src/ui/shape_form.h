@@ -1,9 +1,6 @@
 #pragma once
 
-#include <QColor>
 #include <QIcon>
-#include <functional>
-#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -14,7 +11,6 @@ class QButtonGroup;
 class QHBoxLayout;
 class QLabel;
 class QSpinBox;
-class QVBoxLayout;
 
 namespace quorix {
 
@@ -24,9 +20,6 @@ namespace quorix {
 class TShapeForm : public ToolWindow {
     Q_OBJECT
   public:
-    // Asks for a colour, preset with the current one; nullopt when cancelled.
-    using ColorChooser = std::function<std::optional<QColor>(const QColor& current)>;
-
     // The buttons choose the area mode, the relief and the profile of the next shapes.
     TShapeForm(QWidget* mainWindow, Editor& editor);
 
@@ -41,9 +34,6 @@ class TShapeForm : public ToolWindow {
     // chosen one. A button's picture index is also kept in its property "imageIndex".
     void updateButtonPictures();
 
-    // What a colour button asks for a colour with: the colour dialog, or a test's script.
-    void setColorChooser(ColorChooser chooser);
-
   protected:
     void retranslateUi() override;
 
@@ -51,7 +41,7 @@ class TShapeForm : public ToolWindow {
     struct WordButton {
         QToolButton* button;
         std::string_view caption;  // the word's caption in the table, untranslated
-        int chosenPicture;         // index into pictures_, or -1 for none
+        int chosenPicture;         // index into ImageList1, or -1 for none
         int otherPicture;
     };
     struct WordGroup {
@@ -64,33 +54,16 @@ class TShapeForm : public ToolWindow {
         QLabel* label;
         std::string_view caption;  // the row's caption in the table, untranslated
     };
-    // A button that shows a colour parameter's colour and picks another.
-    struct ParameterColor {
-        ShapeParameter parameter;
-        QToolButton* button;
-        QLabel* label;
-        ColorWord color;
-    };
 
     void addButtonBar(QHBoxLayout& panelRow, const ShapeParameterRow& row);
     void addSpinner(QHBoxLayout& line, const ShapeParameterRow& row);
-    void addColorButton(QHBoxLayout& line, const ShapeParameterRow& row);
-    // The line of the next spinner or colour button: a new one after every three controls.
-    QHBoxLayout& controlLine(QVBoxLayout& column);
-    void chooseColor(std::size_t index);
-    static void showColor(const ParameterColor& color);
     int spinnerPosition(ShapeParameter parameter) const;
 
     Editor& editor_;
-    std::vector<QIcon> pictures_;  // ImageList1's, then the outline places' (outlinePictures_)
-    int outlinePictures_ = 0;
+    std::vector<QIcon> pictures_;
     std::vector<WordGroup> wordGroups_;
     std::vector<WordButton> wordButtons_;
     std::vector<ParameterSpinner> spinners_;
-    std::vector<ParameterColor> colors_;  // the buttons' handlers hold their index
-    std::vector<QHBoxLayout*> controlLines_;
-    int controlsOnLine_ = 0;
-    ColorChooser chooseColor_;
 };
 
 }  // namespace quorix

@@ -269,6 +269,8 @@ constexpr const char* kToolWindowCaptions[] = {
     QT_TRANSLATE_NOOP("ShapeParameter", "左下角的半径；-1 表示与角半径相同"),
     QT_TRANSLATE_NOOP("ShapeParameter", "沿外形轮廓描边的宽度（像素）；0 表示不描边"),
     QT_TRANSLATE_NOOP("ShapeParameter", "描边的颜色"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "轮廓线位置"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "描边在轮廓线内、跨在轮廓线上或在轮廓线外"),
     // The effects window's.
     QT_TRANSLATE_NOOP("ShapeParameter", "阴影水平偏移"),
     QT_TRANSLATE_NOOP("ShapeParameter", "阴影垂直偏移"),
@@ -288,6 +290,20 @@ constexpr const char* kToolWindowCaptions[] = {
     QT_TRANSLATE_NOOP("ShapeParameter", "焦点环间距"),
     QT_TRANSLATE_NOOP("ShapeParameter", "焦点环宽度"),
     QT_TRANSLATE_NOOP("ShapeParameter", "焦点环颜色"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "阴影向右移动的像素数，负数向左"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "阴影向下移动的像素数，负数向上"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "阴影边缘模糊的宽度（像素）；0 为清晰的边缘"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "模糊前阴影向外扩大（负数为缩小）的像素数"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "阴影的不透明度（百分比）；0 表示没有阴影"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "内阴影向右移动的像素数，负数向左"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "内阴影向下移动的像素数，负数向上"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "内阴影边缘模糊的宽度（像素）"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "模糊前内阴影向内扩大的像素数"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "内阴影的不透明度（百分比）；0 表示没有内阴影"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "外发光从轮廓线向外延伸的像素数"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "外发光的不透明度（百分比）；0 表示没有外发光"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "焦点环与轮廓线之间的距离（像素）"),
+    QT_TRANSLATE_NOOP("ShapeParameter", "焦点环的宽度（像素）；0 表示没有焦点环"),
 };
 
 }  // namespace
@@ -304,9 +320,9 @@ std::span<const char* const> toolWindowParameterCaptions() {
 bool shownInToolWindow(const ShapeParameterRow& row) {
     return row.control == ParameterControl::Spinner || row.control == ParameterControl::TrackBar ||
            row.control == ParameterControl::PictureButtons ||
-           row.control == ParameterControl::ColorButton ||
            row.control == ParameterControl::EffectSpinner ||
-           row.control == ParameterControl::EffectColor;
+           row.control == ParameterControl::EffectColor ||
+           row.control == ParameterControl::EffectWords;
 }
 
 QString controlName(std::string_view key, std::string_view suffix) {

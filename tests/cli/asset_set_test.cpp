@@ -348,7 +348,11 @@ const FormatError kErrors[] = {
      "states[0] (a): unknown key \"from\" (allowed: name, styles, depth, radius, area, "
      "relief, profile, contrast, gloss, opacity, antialias, anchor, light, color, light_elevation, "
      "radius_top_left, radius_top_right, radius_bottom_right, radius_bottom_left, "
-     "outline_width, outline_color, outline_place)"},
+     "outline_width, outline_color, outline_place, "
+     "shadow_x, shadow_y, shadow_blur, shadow_spread, shadow_color, shadow_opacity, "
+     "inner_shadow_x, inner_shadow_y, inner_shadow_blur, inner_shadow_spread, inner_shadow_color, "
+     "inner_shadow_opacity, glow_size, glow_color, glow_opacity, ring_gap, ring_width, "
+     "ring_color)"},
     {"save_state_unknown",
      R"({"states": [{"name": "normal"}, {"name": "hover"}],
         "steps": [{"op": "save", "file": "a.png", "states": ["normal", "pressed"]}]})",

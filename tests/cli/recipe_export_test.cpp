@@ -301,15 +301,36 @@ TEST_F(RecipeExportTest, EveryShapeWritesAllItsSettings) {
     EXPECT_NE(fileText(path).find(
                   R"({"op": "shape", "from": [20, 30], "to": [80, 60], "depth": 7, "radius": 9, )"
                   R"("area": "outer", "relief": "sunken", "profile": "bevel", "contrast": 30, )"
-                  R"("gloss": 99, "opacity": 40, "antialias": false, "light": 135, )"
-                  R"("shadow_x": 3, "shadow_y": 3, "shadow_blur": 6, "shadow_spread": 0, )"
-                  R"("shadow_color": "#000000", "shadow_opacity": 0, "inner_shadow_x": 0, )"
-                  R"("inner_shadow_y": 2, "inner_shadow_blur": 4, "inner_shadow_spread": 0, )"
-                  R"("inner_shadow_color": "#000000", "inner_shadow_opacity": 0, )"
-                  R"("glow_size": 8, "glow_color": "#ffffc0", "glow_opacity": 0, "ring_gap": 2, )"
-                  R"("ring_width": 0, "ring_color": "#3a6ee6"})"),
+                  R"("gloss": 99, "opacity": 40, "antialias": false, "light": 135})"),
               std::string::npos)
         << fileText(path);
+}
+
+// The looks beyond the basic shape are written where a shape uses them, each row of the table
+// with its key, and the recipe draws the same bytes again.
+TEST_F(RecipeExportTest, EveryLookInUseIsWrittenAndReplays) {
+    ShapeParameters looks;
+    for (const ShapeParameterRow& row : shapeParameterTable()) {
+        if (row.exportedAtInitial || row.parameter == ShapeParameter::OwnColor)
+            continue;
+        // A value other than the initial one, within the row's range.
+        looks.set(row.parameter, row.initial < row.maximum ? row.initial + 1 : row.initial - 1);
+    }
+    looks.set(ShapeParameter::ShadowOpacity, 60);
+    looks.set(ShapeParameter::OutlineWidth, 2);
+    ASSERT_TRUE(editor_.renderDrag(looks, 40, 40, 120, 90).ok());
+    const std::string path = dir_.file("r.json");
+    ASSERT_TRUE(editor_.exportRecipe(path));
+    const std::string text = fileText(path);
+    // Every row the window sets (the texture's anchor and a state's own colour are the recipes').
+    for (const ShapeParameterRow& row : shapeParameterTable()) {
+        if (row.control == ParameterControl::None)
+            continue;
+        std::string quoted = "\"";
+        quoted.append(row.key).append("\": ");
+        EXPECT_NE(text.find(quoted), std::string::npos) << row.key;
+    }
+    EXPECT_TRUE(replays(path, editor_));
 }
 
 TEST_F(RecipeExportTest, TheSurfaceStateTheDocumentBeganWithIsSetUpFirst) {

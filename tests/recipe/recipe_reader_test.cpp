@@ -269,7 +269,11 @@ const FormatErrorRow kFormatErrors[] = {
      "step 0 (shape): unknown key \"dept\" (allowed: from, to, style, depth, radius, area, "
      "relief, profile, contrast, gloss, opacity, antialias, anchor, light, color, light_elevation, "
      "radius_top_left, radius_top_right, radius_bottom_right, radius_bottom_left, "
-     "outline_width, outline_color, outline_place)"},
+     "outline_width, outline_color, outline_place, "
+     "shadow_x, shadow_y, shadow_blur, shadow_spread, shadow_color, shadow_opacity, "
+     "inner_shadow_x, inner_shadow_y, inner_shadow_blur, inner_shadow_spread, inner_shadow_color, "
+     "inner_shadow_opacity, glow_size, glow_color, glow_opacity, ring_gap, ring_width, "
+     "ring_color)"},
     {"key for undo", R"({"steps": [{"op": "undo", "count": 2}]})",
      "step 0 (undo): unknown key \"count\" (allowed: none)"},
     {"key of another op", R"({"steps": [{"op": "new", "file": "a.bmp"}]})",

@@ -189,7 +189,7 @@ void TestMainWindow::menuBarHasEveryItemInItsInitialState() {
         "设置[&S]",
         "设置[&S] > 外形设置窗口[&H] | shapeWindowAction |  | enabled unchecked",
         "设置[&S] > 表面设置窗口[&U] | surfaceWindowAction |  | enabled unchecked",
-        "设置[&S] > 效果设置窗口[&E] | effectsWindowAction |  | enabled unchecked",
+        "设置[&S] > 效果设置窗口[&F] | effectsWindowAction |  | enabled unchecked",
         "设置[&S] > -",
         "设置[&S] > 平滑处理[&A] | antiAliasAction |  | enabled checked",
         "设置[&S] > 实时预览[&L] | livePreviewAction |  | enabled unchecked",

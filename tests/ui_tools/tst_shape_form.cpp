@@ -58,7 +58,6 @@ class ShapeFormTest : public QObject {
     void typedText_data();
     void typedText();
     void visibilityFollowsShowHideAndTheCloseBox();
-    void outlineControlsSetTheLooks();
 
   private:
     QToolButton* button(const char* name) {
@@ -144,13 +143,8 @@ void ShapeFormTest::windowAndLayout() {
     for (QLabel* label : form_->findChildren<QLabel*>())
         labels << label->text();
     labels.sort();
-    QStringList expected{QStringLiteral("光源方向"),   QStringLiteral("深度"),
-                         QStringLiteral("角半径"),     QStringLiteral("光源高度"),
-                         QStringLiteral("左上角半径"), QStringLiteral("右上角半径"),
-                         QStringLiteral("右下角半径"), QStringLiteral("左下角半径"),
-                         QStringLiteral("轮廓线宽度"), QStringLiteral("轮廓线颜色")};
-    expected.sort();
-    QCOMPARE(labels, expected);
+    QCOMPARE(labels, (QStringList{QStringLiteral("光源方向"), QStringLiteral("深度"),
+                                  QStringLiteral("角半径")}));
 }
 
 // In either language every caption fits its label, no two controls overlap and the window is
@@ -440,49 +434,4 @@ void ShapeFormTest::visibilityFollowsShowHideAndTheCloseBox() {
 }
 
 QTEST_MAIN(ShapeFormTest)
-// The outline's width spinner, place buttons (each with its own picture) and colour button write
-// their parameters, and showing parameters sets them back.
-void ShapeFormTest::outlineControlsSetTheLooks() {
-    makeForm();
-    QColor offered;
-    form_->setColorChooser([&offered](const QColor& current) -> std::optional<QColor> {
-        offered = current;
-        return QColor(10, 20, 30);
-    });
-    auto* colorButton = button("outline_colorButton");
-    QVERIFY(colorButton != nullptr);
-    QVERIFY(!colorButton->toolTip().isEmpty());
-    QTest::mouseClick(colorButton, Qt::LeftButton);
-    QCOMPARE(offered, QColor(0, 0, 0));
-    auto* width = form_->findChild<QSpinBox*>("outline_widthSpinner");
-    QVERIFY(width != nullptr);
-    width->setValue(4);
-    QVERIFY(button("outline_placeInsideButton")->isChecked());
-    QTest::mouseClick(button("outline_placeOutsideButton"), Qt::LeftButton);
-    ShapeParameters read;
-    form_->shapeParametersInto(read);
-    QCOMPARE(read.outlineWidth(), 4);
-    QCOMPARE(read.outlineColor(), makeColor(10, 20, 30));
-    QVERIFY(read.outlinePlace() == OutlinePlace::Outside);
-    // Each place has a picture of its own, chosen and not.
-    QList<int> indexes;
-    for (const char* name : {"outline_placeInsideButton", "outline_placeCenterButton",
-                             "outline_placeOutsideButton"})
-        indexes << button(name)->property("imageIndex").toInt();
-    QCOMPARE(indexes.size(), 3);
-    QVERIFY(indexes[0] != indexes[1] && indexes[1] != indexes[2] && indexes[0] != indexes[2]);
-
-    ShapeParameters shown = ShapeParameters::with(
-        {{ShapeParameter::OutlineColor, static_cast<int>(makeColor(200, 100, 50))},
-         {ShapeParameter::OutlinePlace, 1},
-         {ShapeParameter::RadiusTopRight, 9},
-         {ShapeParameter::LightElevation, 70}});
-    form_->showParameters(shown);
-    QCOMPARE(colorButton->property("color").toUInt(), uint(makeColor(200, 100, 50)));
-    QVERIFY(button("outline_placeCenterButton")->isChecked());
-    ShapeParameters again;
-    form_->shapeParametersInto(again);
-    QVERIFY(again == shown);
-}
-
 #include "tst_shape_form.moc"
