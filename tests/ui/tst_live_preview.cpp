@@ -183,22 +183,33 @@ void TestLivePreview::dragShowsTheRenderedShapeAndLeavesTheDocument_data() {
     QTest::addColumn<QPoint>("from");
     QTest::addColumn<QList<QPoint>>("moves");
     QTest::addColumn<bool>("texture");
+    QTest::addColumn<bool>("looks");
     QTest::newRow("down and right")
-        << QPoint(20, 30) << QList<QPoint>{{60, 50}, {150, 110}} << false;
+        << QPoint(20, 30) << QList<QPoint>{{60, 50}, {150, 110}} << false << false;
     QTest::newRow("up and left, beyond the frame")
-        << QPoint(140, 120) << QList<QPoint>{{100, 100}, {-40, -30}} << false;
+        << QPoint(140, 120) << QList<QPoint>{{100, 100}, {-40, -30}} << false << false;
     QTest::newRow("textured, across the canvas's right edge")
-        << QPoint(30, 40) << QList<QPoint>{{90, 90}, {400, 130}} << true;
+        << QPoint(30, 40) << QList<QPoint>{{90, 90}, {400, 130}} << true << false;
+    QTest::newRow("outlined, with a shadow, a glow and a ring reaching past the drag")
+        << QPoint(40, 40) << QList<QPoint>{{80, 70}, {150, 110}} << false << true;
 }
 
 void TestLivePreview::dragShowsTheRenderedShapeAndLeavesTheDocument() {
     QFETCH(QPoint, from);
     QFETCH(QList<QPoint>, moves);
     QFETCH(bool, texture);
+    QFETCH(bool, looks);
     previewItem()->trigger();
     form().editor().placeImage(patternImage(180, 150));
     if (texture)
         form().editor().placeTexture(patternImage(37, 23));
+    if (looks) {
+        using enum ShapeParameter;
+        windows->effectsForm().showParameters(ShapeParameters::with(
+            {{OutlineWidth, 2}, {OutlineColor, static_cast<int>(makeColor(20, 40, 160))},
+             {RadiusTopLeft, 12}, {ShadowOpacity, 60}, {ShadowBlur, 5}, {GlowOpacity, 50},
+             {RingWidth, 2}, {RingGap, 3}}));
+    }
     const RenderResult before = resultOf(form().editor());
 
     drag(from, moves);

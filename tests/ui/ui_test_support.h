@@ -39,6 +39,7 @@
 #include "ui/application.h"
 #include "ui/canvas.h"
 #include "ui/dialog_runner.h"
+#include "ui/effects_form.h"
 #include "ui/main_window.h"
 #include "ui/settings_store.h"
 #include "ui/shape_form.h"
@@ -277,6 +278,7 @@ inline ShapeParameters positionsOf(AppWindows& windows) {
     ShapeParameters p;
     windows.shapeForm().shapeParametersInto(p);
     windows.surfaceForm().shapeParametersInto(p);
+    windows.effectsForm().shapeParametersInto(p);
     const QAction* antiAlias =
         windows.mainWindow().findChild<QAction*>(QStringLiteral("antiAliasAction"));
     p.set(ShapeParameter::AntiAlias, antiAlias->isChecked() ? 1 : 0);
