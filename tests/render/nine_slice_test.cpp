@@ -53,6 +53,21 @@ Drawn draw(const RenderSettings& base, const ShapeParameters& controls, ColorWor
     return d;
 }
 
+// The larger button's saves, opaque and transparent, are `wider` and `taller` than the smaller
+// one's, and are the smaller one's stretched by its fixed insets.
+void expectStretchesTo(const Drawn& small, const ExportLayout& layout, const Drawn& large,
+                       const ExportLayout& largeLayout, const NineSliceInsets& fixed, int wider,
+                       int taller, int round) {
+    for (const bool transparent : {false, true}) {
+        const Picture p = exported(small.doc, layout, transparent);
+        const Picture q = exported(large.doc, largeLayout, transparent);
+        ASSERT_EQ(q.width, p.width + wider) << "round " << round;
+        ASSERT_EQ(q.height, p.height + taller) << "round " << round;
+        EXPECT_TRUE(stretched(p, fixed, q.width, q.height) == q)
+            << "round " << round << " transparent " << transparent;
+    }
+}
+
 // Seeded random buttons of every kind on a plain picture: the insets leave a middle whose
 // columns are one column and whose rows are one row, and the same button drawn wider and taller
 // is that picture stretched, in the opaque and in the transparent export. `looks`: the buttons
@@ -127,14 +142,7 @@ void randomButtonsStretchExactly(bool looks, unsigned seed, int leastChecked) {
         ASSERT_TRUE(largeSlice) << "round " << round;
         EXPECT_EQ(largeSlice->fixed, slice->fixed) << "round " << round;
         EXPECT_EQ(largeSlice->content, slice->content) << "round " << round;
-        for (const bool transparent : {false, true}) {
-            const Picture p = exported(small.doc, layout, transparent);
-            const Picture q = exported(large.doc, largeLayout, transparent);
-            ASSERT_EQ(q.width, p.width + wider) << "round " << round;
-            ASSERT_EQ(q.height, p.height + taller) << "round " << round;
-            EXPECT_TRUE(stretched(p, slice->fixed, q.width, q.height) == q)
-                << "round " << round << " transparent " << transparent;
-        }
+        expectStretchesTo(small, layout, large, largeLayout, slice->fixed, wider, taller, round);
         ++checked;
     }
     // Most rounds draw a button with a middle.
@@ -203,14 +211,7 @@ TEST(NineSlice, RandomButtonsWithLooksAroundThemStretchExactly) {
             nineSliceFor(large.geometry, captured.Effects, largeLayout);
         ASSERT_TRUE(largeSlice) << "round " << round;
         EXPECT_EQ(largeSlice->fixed, slice->fixed) << "round " << round;
-        for (const bool transparent : {false, true}) {
-            const Picture p = exported(small.doc, layout, transparent);
-            const Picture q = exported(large.doc, largeLayout, transparent);
-            ASSERT_EQ(q.width, p.width + wider) << "round " << round;
-            ASSERT_EQ(q.height, p.height + taller) << "round " << round;
-            EXPECT_TRUE(stretched(p, slice->fixed, q.width, q.height) == q)
-                << "round " << round << " transparent " << transparent;
-        }
+        expectStretchesTo(small, layout, large, largeLayout, slice->fixed, wider, taller, round);
         ++checked;
     }
     EXPECT_GT(checked, 60);
