@@ -79,7 +79,8 @@ def machine_text(machine):
         peers.append(f"rsvg-convert {machine['rsvg']}")
     text += "; peers: " + (", ".join(peers) if peers else "none installed")
     if "rounds" in machine:
-        text += f"; whole commands: medians of {machine['rounds']} rounds"
+        rounds = machine["rounds"]
+        text += f"; whole commands: medians of {rounds} round{'' if rounds == '1' else 's'}"
     return text + "."
 
 
