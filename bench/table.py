@@ -3,14 +3,25 @@
 
 Usage: bench/table.py RESULTS_FOLDER
 
-The folder holds the JSON output of the benchmark programs (*.json) and commands.txt, one line
-per timed command: NAME MODE SECONDS PEAK_MIB. Every figure comes from that one run; each row
-says its goal and whether the run meets it.
+The folder holds the JSON output of the benchmark programs (*.json); peers.txt, one line per
+timed whole command: CASE MODE ROUND WHO WALL_SECONDS CPU_SECONDS PEAK_MIB, where WHO is ours-bmp,
+ours-png or theirs (the peer of the case); and machine.txt, one "KEY VALUE" line each for the
+date, the CPU model, the core count, the load average at the start, the number of rounds and the
+peers' versions. Every figure comes from that one run; each row says its goal and whether the
+run meets it. A whole command's row compares our median round with the peer's median round (wall
+and processor time, peak memory) and gives the median of the per-round wall-time ratios
+(ours / theirs): a ratio taken within one round holds on a machine whose speed changes under
+other work, where absolute times do not.
 """
 
 import json
 import pathlib
+import statistics
 import sys
+
+# The document of the 4000 x 4000 shape plus its one undo copy, in MiB; the whole command's
+# peak resident memory should stay within 1.2 times that.
+DOCUMENT_MIB = (4032 * 4032 * 3 + 4000 * 4000 * 3) / 1048576
 
 
 def load_cases(folder):
@@ -29,15 +40,48 @@ def load_cases(folder):
     return cases
 
 
-def load_commands(folder):
-    commands = {}
-    path = folder / "commands.txt"
+def load_runs(folder):
+    """{(case, mode): {round: {who: (wall, cpu, peak)}}} from peers.txt."""
+    runs = {}
+    path = folder / "peers.txt"
     if path.exists():
         for line in path.read_text().splitlines():
             parts = line.split()
-            if len(parts) == 4:
-                commands[(parts[0], parts[1])] = (float(parts[2]), float(parts[3]))
-    return commands
+            if len(parts) == 7:
+                case, mode, round_number, who = parts[:4]
+                wall, cpu, peak = (float(value) for value in parts[4:])
+                runs.setdefault((case, mode), {}).setdefault(round_number, {})[who] = (
+                    wall, cpu, peak)
+    return runs
+
+
+def load_machine(folder):
+    machine = {}
+    path = folder / "machine.txt"
+    if path.exists():
+        for line in path.read_text().splitlines():
+            key, _, value = line.partition(" ")
+            machine[key] = value.strip()
+    return machine
+
+
+def machine_text(machine):
+    """The sentence above the table: when, on what, and under which load."""
+    if not machine:
+        return None
+    text = (f"Run of {machine.get('date', '?')} on {machine.get('cpu', '?')} "
+            f"({machine.get('cores', '?')} cores; load average {machine.get('load', '?')} at "
+            "the start)")
+    peers = []
+    if "imagemagick" in machine:
+        peers.append(f"ImageMagick {machine['imagemagick']}")
+    if "rsvg" in machine:
+        peers.append(f"rsvg-convert {machine['rsvg']}")
+    text += "; peers: " + (", ".join(peers) if peers else "none installed")
+    if "rounds" in machine:
+        rounds = machine["rounds"]
+        text += f"; whole commands: medians of {rounds} round{'' if rounds == '1' else 's'}"
+    return text + "."
 
 
 def time_text(microseconds):
@@ -57,7 +101,8 @@ def main():
         sys.exit(__doc__)
     folder = pathlib.Path(sys.argv[1])
     cases = load_cases(folder)
-    commands = load_commands(folder)
+    runs = load_runs(folder)
+    machine = load_machine(folder)
 
     rows = []
 
@@ -105,22 +150,54 @@ def main():
     plain_row("window: refresh of the changed rectangle alone", "RefreshChangedRectangle")
     plain_row("window: refresh of the whole document", "RefreshWholeDocument")
 
-    for mode, goal, label in (("default", 0.25, "by default"),
-                              ("hugepages", 0.5, "both with huge pages")):
-        ours = commands.get(("ours", mode))
-        theirs = commands.get(("convert", mode))
-        name = f"whole `quorix-render` 4000² to BMP vs `convert ... -raise 6`, {label}"
-        if ours is None:
-            rows.append((name, "not run", "", f"{goal}", mark(None)))
-        elif theirs is None:
-            rows.append((name, f"{ours[0]:.3f} s, peak {ours[1]:.0f} MiB (ImageMagick not "
-                         "installed)", "", f"{goal}", mark(None)))
-        else:
-            ratio = ours[0] / theirs[0]
-            rows.append((name, f"{ours[0]:.3f} s, peak {ours[1]:.0f} MiB vs {theirs[0]:.3f} s, "
-                         f"peak {theirs[1]:.0f} MiB", f"{ratio:.2f} × convert",
-                         f"{goal}", mark(ratio <= goal)))
+    # The median wall time, the median processor time (user plus system, over all threads: a
+    # program that waits shows less, one that runs on several cores more) and the highest peak.
+    def seconds_text(rounds, who):
+        runs_of_who = [entries[who] for entries in rounds.values() if who in entries]
+        wall = statistics.median(run[0] for run in runs_of_who)
+        cpu = statistics.median(run[1] for run in runs_of_who)
+        peak = max(run[2] for run in runs_of_who)
+        return f"{wall:.3f} s (CPU {cpu:.2f} s), peak {peak:.0f} MiB"
 
+    def alone_row(label, mode):
+        rounds = runs.get(("alone", mode))
+        goal = f"peak ≤ 1.2 × {DOCUMENT_MIB:.0f} MiB"
+        if not rounds:
+            rows.append((label, "not run", "", goal, mark(None)))
+            return
+        peak = max(entries["ours-bmp"][2] for entries in rounds.values())
+        rows.append((label, seconds_text(rounds, "ours-bmp"), "", goal,
+                     mark(peak <= 1.2 * DOCUMENT_MIB)))
+
+    # A peer that was not installed has no rounds, and its rows are left out.
+    def peer_row(label, case, mode, ours, goal):
+        rounds = runs.get((case, mode))
+        if not rounds:
+            return
+        paired = [entries for entries in rounds.values() if ours in entries and "theirs" in entries]
+        ratio = statistics.median(entries[ours][0] / entries["theirs"][0] for entries in paired)
+        rows.append((label, f"{seconds_text(rounds, ours)} vs {seconds_text(rounds, 'theirs')}",
+                     f"{ratio:.3f} × theirs", f"{goal}", mark(ratio <= goal)))
+
+    alone_row("whole `quorix-render` 4000² to BMP, by default", "default")
+    alone_row("whole `quorix-render` 4000² to BMP, with huge pages", "hugepages")
+    peer_row("whole `quorix-render` 4000² to BMP vs ImageMagick `-raise 6` to BMP, by default",
+             "raise", "default", "ours-bmp", 0.25)
+    peer_row("whole `quorix-render` 4000² to BMP vs ImageMagick `-raise 6` to BMP, both with "
+             "huge pages", "raise", "hugepages", "ours-bmp", 0.5)
+    peer_row("whole `quorix-render` 4000² to PNG vs ImageMagick rounded mask lit by `-shade`, "
+             "to PNG", "shade", "default", "ours-png", 0.25)
+    peer_row("whole `quorix-render` 4000² to BMP vs the same `-shade` command, to PNG",
+             "shade", "default", "ours-bmp", 0.25)
+    peer_row("whole `quorix-render` 4000² to PNG vs `rsvg-convert` with an SVG bevel filter, "
+             "to PNG", "rsvg", "default", "ours-png", 0.25)
+    peer_row("whole `quorix-render` 4000² to BMP vs the same `rsvg-convert` command, to PNG",
+             "rsvg", "default", "ours-bmp", 0.25)
+
+    sentence = machine_text(machine)
+    if sentence:
+        print(sentence)
+        print()
     print("| Case | Time (median) | × memcpy | Goal | Holds |")
     print("|---|---|---|---|---|")
     for row in rows:
