@@ -15,6 +15,8 @@ struct ShadowLook {
     int spread = 0;
     ColorWord color = 0;
     int opacity = 0;  // 0..100; 0 is no shadow
+
+    friend bool operator==(const ShadowLook&, const ShadowLook&) = default;
 };
 
 // A glow around the outline: the outline blurred by `size`, without offset.
@@ -22,6 +24,8 @@ struct GlowLook {
     int size = 0;
     ColorWord color = 0;
     int opacity = 0;  // 0..100; 0 is no glow
+
+    friend bool operator==(const GlowLook&, const GlowLook&) = default;
 };
 
 // A crisp ring `width` pixels wide, `gap` pixels outside the outline.
@@ -29,6 +33,8 @@ struct RingLook {
     int gap = 0;
     int width = 0;  // 0 is no ring
     ColorWord color = 0;
+
+    friend bool operator==(const RingLook&, const RingLook&) = default;
 };
 
 // The looks drawn around and inside a shape besides its surface. The defaults draw nothing.
