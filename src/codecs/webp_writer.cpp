@@ -93,8 +93,21 @@ Status encodeWebp(int width, int height, const RowSource& rowAt, RowFormat forma
     EncoderGuard guard(picture, writer);
     config.lossless = 1;
     config.exact = 1;  // keep the colours of transparent pixels
-    config.quality = 75.0f;
+    // For lossless pictures `quality` is the encoder's effort, and it decides the time: at 0 the
+    // backward references are searched over a short window and a single set of transforms is
+    // tried. The method then makes no difference to a large button and keeps the small one as
+    // small as at higher efforts. The encoder's second thread only serves when it tries several
+    // sets of transforms, which effort 0 does not; it is asked for so that a picture that gives
+    // it work is done sooner, and the bytes do not depend on it. Measured with libwebp 1.2.4 (one
+    // run each, processor time of the whole encoding):
+    //   4000 x 4000 glossy button: method 4, effort 75 (before): 8124 bytes, 0.56 s;
+    //     method 1-4, effort 0: 8772 bytes, 0.32 s; method 1, effort 25: 9282 bytes, 0.54 s;
+    //     method 0, effort 0: 64556 bytes, 0.69 s; method 6, effort 100: 7488 bytes, 7.6 s.
+    //   300 x 120 button: method 4, effort 75: 774 bytes; method 4, effort 0: 774 bytes;
+    //     method 1, effort 0: 786 bytes; method 0, effort 0: 2670 bytes; all within 10 ms.
+    config.quality = 0.0f;
     config.method = 4;
+    config.thread_level = 1;
     picture.use_argb = 1;
     picture.width = width;
     picture.height = height;
