@@ -18,7 +18,6 @@
 #include <utility>
 
 #include "base/memory_budget.h"
-#include "base/shown_text.h"
 #include "base/worker_pool.h"
 #include "codecs/file_io.h"
 #include "codecs/png.h"
@@ -37,7 +36,14 @@ constexpr std::size_t kMaxRowBytes = std::size_t{1} << 30;
 // At most this many bands are held at once: their rows, filtered bytes and compressed bytes.
 constexpr int kMaxBandsInFlight = 16;
 
-// zlib's level and strategy for every band (see the measurements in png.h).
+// zlib's level and strategy for every band. After the Paeth filter a button's rows are mostly
+// zeros and short runs, which matches at distance one (the run-length strategy) code as well as
+// a full search and in a fraction of the time; the level then only names the header's hint.
+// Measured on a 4000 x 4000 glossy button as one stream, against libpng's 60808-byte file
+// (adaptive filters, level 6): Paeth with run lengths 58174 bytes; Up with run lengths 105409;
+// Sub with run lengths 177755; Paeth at levels 1 to 3 without run lengths about 224500 and at
+// level 6 60689 bytes in three times the time. Choosing the filter per row by the least sum of
+// differences, as libpng does, gave 58053 bytes for five times the filtering work.
 constexpr int kDeflateLevel = 1;
 constexpr int kDeflateStrategy = Z_RLE;
 // A raw deflate stream (no zlib header or trailer of its own) with the largest window.
