@@ -2,7 +2,8 @@
 # Runs the core, recipe and canvas benchmarks, then times the whole quorix-render command for a
 # 4000 x 4000 raised, arched, rounded shape written to a BMP, with its peak memory, next to
 # ImageMagick's `convert -raise 6` when ImageMagick is installed: once by default and once with
-# both on huge pages (GLIBC_TUNABLES=glibc.malloc.hugetlb=1). It ends with the README's
+# both on huge pages (GLIBC_TUNABLES=glibc.malloc.hugetlb=1), and for a 4000 x 4000 glossy
+# button written to BMP, PNG and WebP. It ends with the README's
 # performance table for this run (bench/table.py); the results stay in BENCH_RESULTS
 # (build/bench-results by default).
 set -euo pipefail
@@ -75,6 +76,33 @@ if [ "$have_convert" = 0 ]; then
     echo "ImageMagick is not installed: the comparison with convert -raise is left out"
     echo "  (apt-get install imagemagick to include it)"
 fi
+
+# The same command for a glossy button written as BMP, PNG and lossless WebP, the three taking
+# turns in every round so that they meet the same load; the fastest of five of each.
+cat >"$work/glossy.json" <<'JSON'
+{"steps": [{"op": "shape", "from": [0, 0], "to": [3999, 3999], "depth": 6, "radius": 40, "gloss": 120}]}
+JSON
+declare -A format_best format_peak
+for format in bmp png webp; do
+    format_best[$format]=999
+    format_peak[$format]=0
+done
+for _ in 1 2 3 4 5; do
+    for format in bmp png webp; do
+        out=$(/usr/bin/time -f '%e %M' "$build/src/cli/quorix-render" "$work/glossy.json" \
+            -o "$work/glossy.$format" 2>&1 >/dev/null | tail -n 1)
+        format_best[$format]=$(awk -v a="${format_best[$format]}" -v b="${out% *}" \
+            'BEGIN { print (b < a) ? b : a }')
+        format_peak[$format]=$(awk -v k="${out#* }" 'BEGIN { printf "%.1f", k / 1024 }')
+    done
+done
+echo
+for format in bmp png webp; do
+    echo "glossy-$format default ${format_best[$format]} ${format_peak[$format]}" >>"$results/commands.txt"
+    size=$(stat -c %s "$work/glossy.$format")
+    awk -v f="$format" -v t="${format_best[$format]}" -v b="${format_best[bmp]}" -v s="$size" \
+        -v p="${format_peak[$format]}" 'BEGIN { printf "quorix-render, 4000 x 4000 glossy button to %s: %s s (%.2f x BMP), %d bytes, peak %s MiB\n", toupper(f), t, t / b, s, p }'
+done
 
 echo
 echo "The performance table of this run (README, Performance):"

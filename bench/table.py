@@ -121,6 +121,18 @@ def main():
                          f"peak {theirs[1]:.0f} MiB", f"{ratio:.2f} × convert",
                          f"{goal}", mark(ratio <= goal)))
 
+    # The same glossy button written by the whole command in each format, as a ratio to BMP.
+    bmp = commands.get(("glossy-bmp", "default"))
+    for fmt, goal in (("PNG", 2), ("WebP", 4)):
+        name = f"whole `quorix-render` 4000² glossy button to {fmt} vs to BMP"
+        other = commands.get((f"glossy-{fmt.lower()}", "default"))
+        if bmp is None or other is None:
+            rows.append((name, "not run", "", f"{goal} × BMP", mark(None)))
+            continue
+        ratio = other[0] / bmp[0]
+        rows.append((name, f"{other[0]:.3f} s vs {bmp[0]:.3f} s, peak {other[1]:.0f} MiB",
+                     f"{ratio:.2f} × BMP", f"{goal} × BMP", mark(ratio <= goal)))
+
     print("| Case | Time (median) | × memcpy | Goal | Holds |")
     print("|---|---|---|---|---|")
     for row in rows:
