@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 #include <span>
 #include <string>
@@ -52,8 +53,8 @@ constexpr int kDeflateMemoryLevel = 8;
 // What deflateInit2 allocates for these settings: the window, the hash chains and the pending
 // buffer (zlib documents (1 << (windowBits + 2)) + (1 << (memLevel + 9))), with room for its
 // state.
-constexpr std::int64_t kDeflateStateBytes = (std::int64_t{1} << 17) + (std::int64_t{1} << 17) +
-                                            (std::int64_t{16} << 10);
+constexpr std::int64_t kDeflateStateBytes =
+    (std::int64_t{1} << 17) + (std::int64_t{1} << 17) + (std::int64_t{16} << 10);
 
 // The zlib stream's two header bytes: deflate with a 32 KiB window, no preset dictionary, the
 // "fastest" level hint; 0x7801 is a multiple of 31 as the format requires.
@@ -92,7 +93,8 @@ class Output {
     }
 
     // One chunk whose data is the parts given, one after another.
-    bool putChunk(const char (&type)[5], std::initializer_list<std::span<const std::uint8_t>> parts) {
+    bool putChunk(const char (&type)[5],
+                  std::initializer_list<std::span<const std::uint8_t>> parts) {
         std::size_t length = 0;
         for (const auto& part : parts)
             length += part.size();
@@ -160,7 +162,7 @@ void toFileOrder(const std::uint8_t* in, int width, int step, std::uint8_t* out)
 
 // The band layout of a picture: fixed by its width, height and format alone.
 struct Bands {
-    std::size_t sourceRowBytes;  // a row as the row source writes it
+    std::size_t sourceRowBytes;    // a row as the row source writes it
     std::size_t filteredRowBytes;  // a filter byte and the row's samples
     int rowsPerBand;
     int count;
@@ -204,8 +206,8 @@ void compressBand(const Bands& bands, int width, int step, const std::uint8_t* r
     work.adler = adler32_z(1, work.filtered.data(), work.filteredBytes);
 
     z_stream stream{};
-    if (deflateInit2(&stream, kDeflateLevel, Z_DEFLATED, kRawDeflateWindowBits,
-                     kDeflateMemoryLevel, kDeflateStrategy) != Z_OK) {
+    if (deflateInit2(&stream, kDeflateLevel, Z_DEFLATED, kRawDeflateWindowBits, kDeflateMemoryLevel,
+                     kDeflateStrategy) != Z_OK) {
         work.failed = true;
         return;
     }
@@ -226,8 +228,8 @@ void compressBand(const Bands& bands, int width, int step, const std::uint8_t* r
 // with room for the sync flush's empty block.
 std::size_t compressedBound(std::size_t filteredBytes) {
     z_stream stream{};
-    if (deflateInit2(&stream, kDeflateLevel, Z_DEFLATED, kRawDeflateWindowBits,
-                     kDeflateMemoryLevel, kDeflateStrategy) != Z_OK)
+    if (deflateInit2(&stream, kDeflateLevel, Z_DEFLATED, kRawDeflateWindowBits, kDeflateMemoryLevel,
+                     kDeflateStrategy) != Z_OK)
         return 0;
     const std::size_t bound = deflateBound(&stream, static_cast<uLong>(filteredBytes)) + 16;
     deflateEnd(&stream);
@@ -246,7 +248,8 @@ Status encode(int width, int height, const RowSource& rowAt, RowFormat format,
         return Status::failure(std::move(problem));
     }
     const int step = bytesPerPixel(format);
-    const int inFlight = std::clamp(2 * workerThreads(), 1, std::min(kMaxBandsInFlight, bands.count));
+    const int inFlight =
+        std::clamp(2 * workerThreads(), 1, std::min(kMaxBandsInFlight, bands.count));
     const std::size_t bandFiltered =
         bands.filteredRowBytes * static_cast<std::size_t>(bands.rowsPerBand);
     const std::size_t bandCompressed = compressedBound(bandFiltered);
@@ -255,11 +258,10 @@ Status encode(int width, int height, const RowSource& rowAt, RowFormat format,
     // The rows of the bands in flight and the row above them, and per band its filtered and
     // compressed bytes, two rows of scratch and zlib's state.
     const std::size_t rowsHeld = static_cast<std::size_t>(inFlight) * bands.rowsPerBand + 1;
-    const std::int64_t needed =
-        static_cast<std::int64_t>(rowsHeld * bands.sourceRowBytes) +
-        inFlight * static_cast<std::int64_t>(bandFiltered + bandCompressed +
-                                             2 * bands.sourceRowBytes) +
-        inFlight * kDeflateStateBytes;
+    const std::int64_t needed = static_cast<std::int64_t>(rowsHeld * bands.sourceRowBytes) +
+                                inFlight * static_cast<std::int64_t>(bandFiltered + bandCompressed +
+                                                                     2 * bands.sourceRowBytes) +
+                                inFlight * kDeflateStateBytes;
     MemoryReservation reservation;
     if (!reservation.add(needed))
         return Status::failure(overMemoryLimit(needed));
@@ -279,11 +281,11 @@ Status encode(int width, int height, const RowSource& rowAt, RowFormat format,
         std::uint8_t header[13];
         putBigEndian32(header, static_cast<std::uint32_t>(width));
         putBigEndian32(header + 4, static_cast<std::uint32_t>(height));
-        header[8] = 8;                                   // bits a sample
-        header[9] = format == RowFormat::Bgra ? 6 : 2;   // RGBA or RGB
-        header[10] = 0;                                  // deflate
-        header[11] = 0;                                  // adaptive filtering
-        header[12] = 0;                                  // not interlaced
+        header[8] = 8;                                  // bits a sample
+        header[9] = format == RowFormat::Bgra ? 6 : 2;  // RGBA or RGB
+        header[10] = 0;                                 // deflate
+        header[11] = 0;                                 // adaptive filtering
+        header[12] = 0;                                 // not interlaced
         bool written = output.put(kSignature) && output.putChunk("IHDR", {header});
 
         // The row above the first band in flight: zeros above the picture's top row.
@@ -296,39 +298,43 @@ Status encode(int width, int height, const RowSource& rowAt, RowFormat format,
             for (int y = top; y < bottom; ++y)
                 rowAt(y, firstRow + bands.sourceRowBytes * static_cast<std::size_t>(y - top));
             const bool lastRound = firstBand + bandsNow == bands.count;
-            forEachBand(0, bandsNow, static_cast<std::int64_t>(bottom - top) *
-                                         static_cast<std::int64_t>(bands.filteredRowBytes),
+            forEachBand(0, bandsNow,
+                        static_cast<std::int64_t>(bottom - top) *
+                            static_cast<std::int64_t>(bands.filteredRowBytes),
                         [&](int begin, int end) {
                             for (int i = begin; i < end; ++i) {
                                 const int first = top + i * bands.rowsPerBand;
                                 const int last = std::min(height, first + bands.rowsPerBand);
-                                compressBand(bands, width, step,
-                                             rows.data() + bands.sourceRowBytes *
-                                                               static_cast<std::size_t>(first - top),
-                                             first, last, lastRound && i == bandsNow - 1,
-                                             scratch[static_cast<std::size_t>(i)],
-                                             work[static_cast<std::size_t>(i)]);
+                                compressBand(
+                                    bands, width, step,
+                                    rows.data() + bands.sourceRowBytes *
+                                                      static_cast<std::size_t>(first - top),
+                                    first, last, lastRound && i == bandsNow - 1,
+                                    scratch[static_cast<std::size_t>(i)],
+                                    work[static_cast<std::size_t>(i)]);
                             }
                         });
             for (int i = 0; written && i < bandsNow; ++i) {
                 const BandWork& band = work[static_cast<std::size_t>(i)];
                 if (band.failed)
                     return Status::failure(problemOf(ProblemKind::OutOfMemory));
-                adler = adler32_combine(adler, band.adler, static_cast<z_off_t>(band.filteredBytes));
+                adler =
+                    adler32_combine(adler, band.adler, static_cast<z_off_t>(band.filteredBytes));
                 const bool firstOfAll = firstBand + i == 0;
                 const bool lastOfAll = firstBand + i == bands.count - 1;
                 std::uint8_t trailer[4];
                 putBigEndian32(trailer, static_cast<std::uint32_t>(adler));
                 written = output.putChunk(
-                    "IDAT", {std::span<const std::uint8_t>(kZlibHeader.data(), firstOfAll ? 2 : 0),
-                             std::span<const std::uint8_t>(band.compressed.data(),
-                                                           band.compressedBytes),
-                             std::span<const std::uint8_t>(trailer, lastOfAll ? 4 : 0)});
+                    "IDAT",
+                    {std::span<const std::uint8_t>(kZlibHeader.data(), firstOfAll ? 2 : 0),
+                     std::span<const std::uint8_t>(band.compressed.data(), band.compressedBytes),
+                     std::span<const std::uint8_t>(trailer, lastOfAll ? 4 : 0)});
             }
             // The last row read is the row above the next round's first band.
-            std::memmove(rows.data(),
-                         firstRow + bands.sourceRowBytes * static_cast<std::size_t>(bottom - top - 1),
-                         bands.sourceRowBytes);
+            std::memmove(
+                rows.data(),
+                firstRow + bands.sourceRowBytes * static_cast<std::size_t>(bottom - top - 1),
+                bands.sourceRowBytes);
         }
         written = written && output.putChunk("IEND", {});
         fileError = output.fileError();

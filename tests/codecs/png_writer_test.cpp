@@ -146,8 +146,8 @@ void bandedRow(int y, std::uint8_t* out, int width, RowFormat format) {
     const int step = bytesPerPixel(format);
     for (int x = 0; x < width; ++x, out += step) {
         const bool noisy = x < width / 4;
-        const unsigned noise = (static_cast<unsigned>(x) * 73u + static_cast<unsigned>(y) * 151u) *
-                               2654435761u >> 8;
+        const unsigned noise =
+            (static_cast<unsigned>(x) * 73u + static_cast<unsigned>(y) * 151u) * 2654435761u >> 8;
         const int level = (x / 97 + y / 97) * 40;
         out[0] = static_cast<std::uint8_t>(noisy ? noise : static_cast<unsigned>(level + y / 8));
         out[1] = static_cast<std::uint8_t>(noisy ? noise >> 8 : static_cast<unsigned>(level));
@@ -160,9 +160,8 @@ void bandedRow(int y, std::uint8_t* out, int width, RowFormat format) {
 Bytes encodeBanded(const BandedCase& c) {
     Bytes file;
     const Status status = encodePng(
-        c.width, c.height,
-        [&c](int y, std::uint8_t* out) { bandedRow(y, out, c.width, c.format); }, c.format,
-        file);
+        c.width, c.height, [&c](int y, std::uint8_t* out) { bandedRow(y, out, c.width, c.format); },
+        c.format, file);
     EXPECT_TRUE(status.ok()) << status.message();
     return file;
 }
@@ -213,13 +212,13 @@ TEST_P(PngBandsTest, LibpngReadsBackEveryPixel) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pictures, PngBandsTest,
-    ::testing::Values(BandedCase{"Rgb", 601, 1003, RowFormat::Bgr},
-                      BandedCase{"Rgba", 601, 1003, RowFormat::Bgra},
-                      // A row longer than a band: one row a band.
-                      BandedCase{"RowsLongerThanABand", 200000, 3, RowFormat::Bgr}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pictures, PngBandsTest,
+                         ::testing::Values(BandedCase{"Rgb", 601, 1003, RowFormat::Bgr},
+                                           BandedCase{"Rgba", 601, 1003, RowFormat::Bgra},
+                                           // A row longer than a band: one row a band.
+                                           BandedCase{"RowsLongerThanABand", 200000, 3,
+                                                      RowFormat::Bgr}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // The rows and bands in flight are asked of the budget before any row is read: a save that does
 // not fit is refused with the limit's message, leaves no file, and gives every byte back.
