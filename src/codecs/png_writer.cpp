@@ -47,6 +47,13 @@ constexpr int kMaxBandsInFlight = 16;
 // differences, as libpng does, gave 58053 bytes for five times the filtering work.
 constexpr int kDeflateLevel = 1;
 constexpr int kDeflateStrategy = Z_RLE;
+// Run lengths find nothing in a texture or a photograph: the filtered band shrinks less than
+// kWeakRunRatio times (a button's shrinks several hundred times), and zlib's full search at its
+// default level is tried as well. On the gallery's pictures, against libpng's files: buttons and
+// sprite sheets from 5 % smaller to 4 % larger, the textured panel 1 % smaller (it was 4.7 times
+// larger with run lengths alone), the transparent looks 2 % larger (32 %).
+constexpr std::size_t kWeakRunRatio = 32;
+constexpr int kSearchLevel = 6;
 // A raw deflate stream (no zlib header or trailer of its own) with the largest window.
 constexpr int kRawDeflateWindowBits = -15;
 constexpr int kDeflateMemoryLevel = 8;
@@ -182,11 +189,34 @@ Bands bandsOf(int width, int height, RowFormat format) {
 struct BandWork {
     std::vector<std::uint8_t> filtered;
     std::vector<std::uint8_t> compressed;
+    std::vector<std::uint8_t> searched;  // the second try of a band that runs do not serve
     std::size_t filteredBytes = 0;
     std::size_t compressedBytes = 0;
     uLong adler = 1;
     bool failed = false;  // zlib ran out of memory or refused
 };
+
+// Deflates `size` bytes as one raw stream into `out`, which has room for zlib's bound, ended by
+// a finish (`last`) or a sync flush; `written` is the stream's length. False when zlib fails.
+bool deflateBand(const std::uint8_t* in, std::size_t size, int level, int strategy, bool last,
+                 std::vector<std::uint8_t>& out, std::size_t& written) {
+    z_stream stream{};
+    if (deflateInit2(&stream, level, Z_DEFLATED, kRawDeflateWindowBits, kDeflateMemoryLevel,
+                     strategy) != Z_OK)
+        return false;
+    stream.next_in = const_cast<std::uint8_t*>(in);
+    stream.avail_in = static_cast<uInt>(size);
+    stream.next_out = out.data();
+    stream.avail_out = static_cast<uInt>(out.size());
+    const int result = deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
+    // The output has room for the whole band, so one call takes all of it; a sync flush is only
+    // complete when room is left over.
+    const bool done = last ? result == Z_STREAM_END
+                           : result == Z_OK && stream.avail_in == 0 && stream.avail_out != 0;
+    written = out.size() - stream.avail_out;
+    deflateEnd(&stream);
+    return done;
+}
 
 // Filters and compresses rows [first, last) of the picture; `rows` holds the source rows from
 // first - 1 (zeros for the top row) to last - 1, one after another. `lastBand` ends the stream.
@@ -205,23 +235,27 @@ void compressBand(const Bands& bands, int width, int step, const std::uint8_t* r
     work.filteredBytes = bands.filteredRowBytes * static_cast<std::size_t>(last - first);
     work.adler = adler32_z(1, work.filtered.data(), work.filteredBytes);
 
-    z_stream stream{};
-    if (deflateInit2(&stream, kDeflateLevel, Z_DEFLATED, kRawDeflateWindowBits, kDeflateMemoryLevel,
-                     kDeflateStrategy) != Z_OK) {
+    std::size_t bytes = 0;
+    if (!deflateBand(work.filtered.data(), work.filteredBytes, kDeflateLevel, kDeflateStrategy,
+                     lastBand, work.compressed, bytes)) {
         work.failed = true;
         return;
     }
-    stream.next_in = work.filtered.data();
-    stream.avail_in = static_cast<uInt>(work.filteredBytes);
-    stream.next_out = work.compressed.data();
-    stream.avail_out = static_cast<uInt>(work.compressed.size());
-    const int result = deflate(&stream, lastBand ? Z_FINISH : Z_SYNC_FLUSH);
-    // The output has room for the whole band, so one call takes all of it; a sync flush is only
-    // complete when room is left over.
-    work.failed = lastBand ? result != Z_STREAM_END
-                           : result != Z_OK || stream.avail_in != 0 || stream.avail_out == 0;
-    work.compressedBytes = work.compressed.size() - stream.avail_out;
-    deflateEnd(&stream);
+    // Runs alone serve a texture or a photograph poorly; a band that they do not shrink to
+    // under 1/kWeakRunRatio is compressed again with full matching, the smaller kept.
+    if (bytes * kWeakRunRatio > work.filteredBytes) {
+        std::size_t searched = 0;
+        if (!deflateBand(work.filtered.data(), work.filteredBytes, kSearchLevel, Z_DEFAULT_STRATEGY,
+                         lastBand, work.searched, searched)) {
+            work.failed = true;
+            return;
+        }
+        if (searched < bytes) {
+            std::swap(work.compressed, work.searched);
+            bytes = searched;
+        }
+    }
+    work.compressedBytes = bytes;
 }
 
 // The room a band's compressed bytes can take: zlib's bound for a raw stream of that many bytes,
@@ -258,10 +292,11 @@ Status encode(int width, int height, const RowSource& rowAt, RowFormat format,
     // The rows of the bands in flight and the row above them, and per band its filtered and
     // compressed bytes, two rows of scratch and zlib's state.
     const std::size_t rowsHeld = static_cast<std::size_t>(inFlight) * bands.rowsPerBand + 1;
-    const std::int64_t needed = static_cast<std::int64_t>(rowsHeld * bands.sourceRowBytes) +
-                                inFlight * static_cast<std::int64_t>(bandFiltered + bandCompressed +
-                                                                     2 * bands.sourceRowBytes) +
-                                inFlight * kDeflateStateBytes;
+    const std::int64_t needed =
+        static_cast<std::int64_t>(rowsHeld * bands.sourceRowBytes) +
+        inFlight * static_cast<std::int64_t>(bandFiltered + 2 * bandCompressed +
+                                             2 * bands.sourceRowBytes) +
+        inFlight * kDeflateStateBytes;
     MemoryReservation reservation;
     if (!reservation.add(needed))
         return Status::failure(overMemoryLimit(needed));
@@ -274,6 +309,7 @@ Status encode(int width, int height, const RowSource& rowAt, RowFormat format,
         for (int i = 0; i < inFlight; ++i) {
             work[static_cast<std::size_t>(i)].filtered.resize(bandFiltered);
             work[static_cast<std::size_t>(i)].compressed.resize(bandCompressed);
+            work[static_cast<std::size_t>(i)].searched.resize(bandCompressed);
             scratch[static_cast<std::size_t>(i)].resize(2 * bands.sourceRowBytes);
         }
 

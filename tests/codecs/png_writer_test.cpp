@@ -220,6 +220,41 @@ INSTANTIATE_TEST_SUITE_P(Pictures, PngBandsTest,
                                                       RowFormat::Bgr}),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// A texture repeats at a distance no run reaches: a tile of noise laid over and over is found by
+// the full search that bands run lengths shrink poorly take, and the file is a fraction of the
+// pixels: a ninth, where runs alone keep about all of it.
+TEST(PngFile, ARepeatedTextureIsFoundBeyondRuns) {
+    const int tile = 48;
+    // Noise from a xorshift generator: no filter predicts it.
+    Bytes texture(static_cast<std::size_t>(tile) * tile * 3);
+    std::uint32_t state = 2463534242u;
+    for (std::uint8_t& byte : texture) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        byte = static_cast<std::uint8_t>(state >> 24);
+    }
+    const int width = 480;
+    const int height = 320;
+    const std::size_t tileRow = static_cast<std::size_t>(tile) * 3;
+    Bytes file;
+    ASSERT_TRUE(encodePng(
+                    width, height,
+                    [&](int y, std::uint8_t* out) {
+                        for (int x = 0; x < width; x += tile)
+                            std::memcpy(out + 3 * x, texture.data() + tileRow * (y % tile),
+                                        tileRow);
+                    },
+                    RowFormat::Bgr, file)
+                    .ok());
+    EXPECT_LT(file.size(), std::size_t{width} * height * 3 / 6);
+    const Image decoded = decodeWithLibpng(file);
+    ASSERT_EQ(decoded.width(), width);
+    EXPECT_EQ(
+        std::memcmp(decoded.row(height - 1), decoded.row((height - 1) % tile), decoded.rowBytes()),
+        0);
+}
+
 // The rows and bands in flight are asked of the budget before any row is read: a save that does
 // not fit is refused with the limit's message, leaves no file, and gives every byte back.
 TEST(PngFile, ASaveBeyondTheBudgetIsRefusedBeforeAnyRowIsRead) {
