@@ -135,7 +135,7 @@ Status encodeWebp(int width, int height, const RowSource& rowAt, RowFormat forma
     // small as at higher efforts. The encoder's second thread only serves when it tries several
     // sets of transforms, which effort 0 does not; it is asked for so that a picture that gives
     // it work is done sooner, and the bytes do not depend on it. Measured with libwebp 1.2.4 (one
-    // run each, processor time of the whole encoding):
+    // run each, user and system time of the whole encoding):
     //   4000 x 4000 glossy button: method 4, effort 75 (before): 8124 bytes, 0.56 s;
     //     method 1-4, effort 0: 8772 bytes, 0.32 s; method 1, effort 25: 9282 bytes, 0.54 s;
     //     method 0, effort 0: 64556 bytes, 0.69 s; method 6, effort 100: 7488 bytes, 7.6 s.
@@ -149,8 +149,7 @@ Status encodeWebp(int width, int height, const RowSource& rowAt, RowFormat forma
     picture.height = height;
     picture.writer = WebPMemoryWrite;
     picture.custom_ptr = &writer;
-    // libwebp reads the picture and leaves it to its owner: WebPPictureFree frees only memory
-    // the library allocated itself.
+    // The pixels stay ours: WebPPictureFree frees only what the library allocated itself.
     picture.argb = static_cast<std::uint32_t*>(block.get());
     picture.argb_stride = width;
     // The rows go straight into libwebp's picture, one 32-bit ARGB word a pixel.
