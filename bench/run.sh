@@ -4,7 +4,8 @@
 # is installed against quorix-render in the same rounds: ImageMagick's `-raise 6` (to BMP, once
 # by default and once with both on huge pages, GLIBC_TUNABLES=glibc.malloc.hugetlb=1),
 # ImageMagick's rounded mask lit with `-shade` and librsvg's `rsvg-convert` with an SVG bevel
-# filter (both to PNG, against our PNG and our BMP). The peers' commands and the SVG are in
+# filter (both to PNG, against our PNG and our BMP); and a 4000 x 4000 glossy button written to
+# BMP, PNG and WebP by quorix-render, in turns. The peers' commands and the SVG are in
 # bench/peers/. A peer that is not installed is named and its cases are left out. It ends with
 # the README's performance table for this run (bench/table.py); the results stay in
 # BENCH_RESULTS (build/bench-results by default). BENCH_REPETITIONS sets the repetitions of the
@@ -134,7 +135,11 @@ run_case() {
 command_for() {
     local case=$1 who=$2 output=$3
     case $who in
-        ours-*) peer_command=("$build/src/cli/quorix-render" "$work/shape.json" -o "$output") ;;
+        ours-*)
+            local recipe=$work/shape.json
+            [ "$case" = glossy ] && recipe=$work/glossy.json
+            peer_command=("$build/src/cli/quorix-render" "$recipe" -o "$output")
+            ;;
         theirs)
             case $case in
                 raise) imagemagick_raise "$imagemagick" "$output" ;;
@@ -175,6 +180,14 @@ else
     echo "rsvg-convert is not installed: its case (an SVG bevel filter) is left out"
     echo "  (apt-get install librsvg2-bin to include it)"
 fi
+
+# The same command for a glossy button written as BMP, PNG and lossless WebP, the three taking
+# turns in every round so that they meet the same load.
+cat >"$work/glossy.json" <<'JSON'
+{"steps": [{"op": "shape", "from": [0, 0], "to": [3999, 3999], "depth": 6, "radius": 40, "gloss": 120}]}
+JSON
+run_case glossy default ours-bmp "$work/glossy.bmp" ours-png "$work/glossy.png" \
+    ours-webp "$work/glossy.webp"
 
 echo
 echo "The performance table of this run (README, Performance):"

@@ -194,6 +194,20 @@ def main():
     peer_row("whole `quorix-render` 4000² to BMP vs the same `rsvg-convert` command, to PNG",
              "rsvg", "default", "ours-bmp", 0.25)
 
+    # The same glossy button written by the whole command in each format: the median of the
+    # per-round ratios to the BMP command.
+    glossy = runs.get(("glossy", "default"))
+    for fmt, goal in (("PNG", 2), ("WebP", 4)):
+        label = f"whole `quorix-render` 4000² glossy button to {fmt} vs to BMP"
+        who = f"ours-{fmt.lower()}"
+        if not glossy:
+            rows.append((label, "not run", "", f"{goal} × BMP", mark(None)))
+            continue
+        paired = [entries for entries in glossy.values() if who in entries and "ours-bmp" in entries]
+        ratio = statistics.median(entries[who][0] / entries["ours-bmp"][0] for entries in paired)
+        rows.append((label, f"{seconds_text(glossy, who)} vs {seconds_text(glossy, 'ours-bmp')}",
+                     f"{ratio:.2f} × BMP", f"{goal} × BMP", mark(ratio <= goal)))
+
     sentence = machine_text(machine)
     if sentence:
         print(sentence)

@@ -7,7 +7,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libqt6test6 libgl-dev qt6-translations-l10n
     qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
-    libjpeg62-turbo-dev libpng-dev libwebp-dev nlohmann-json3-dev
+    libjpeg62-turbo-dev libpng-dev zlib1g-dev libwebp-dev nlohmann-json3-dev
     libgtest-dev libgmock-dev libbenchmark-dev python3 time
     clang libclang-rt-14-dev
     fonts-wqy-zenhei xvfb xauth x11-utils openbox xdotool

@@ -12,7 +12,15 @@
 
 namespace quorix {
 
-// Encodes the image as an 8-bit RGB PNG (no alpha) with libpng.
+// The PNG writer: every row gets the Paeth filter, and bands of rows are deflated on the worker
+// pool (src/base/worker_pool.h) with zlib as independent streams joined into one, each band about
+// 512 KiB of filtered rows. The bands depend on the picture's width and height alone, so the file
+// is the same bytes at every thread count. Rows are asked of the row source in order, once each,
+// on the calling thread. The rows, filtered and compressed bytes of the bands in flight (a few
+// MiB) are counted against the memory budget before the first row is read; a save that does not
+// fit is refused with the limit's message.
+
+// Encodes the image as an 8-bit RGB PNG (no alpha).
 Status encodePng(const Image& image, std::vector<std::uint8_t>& bytes);
 
 // Writes a PNG through writeFileAtomically. An empty image is refused.

@@ -30,7 +30,7 @@ std::int64_t webpEncodingBytes(int width, int height);
 
 // Encodes a width x height picture whose rows come from `rowAt` as lossless WebP with libwebp,
 // with alpha for RowFormat::Bgra rows. Colours under transparent pixels are kept as they are.
-// libwebp needs the whole picture, so it is gathered in its own 32-bit picture first. What the
+// libwebp needs the whole picture, so it is gathered in a 32-bit picture first. What the
 // encoding takes (webpEncodingBytes) is counted against the memory budget
 // before the encoder starts, and a picture that does not fit is refused with the limit's
 // message. Pictures wider or higher than kMaxWebpSide are refused.

@@ -1,5 +1,6 @@
 #include <webp/encode.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 #include <string>
@@ -28,6 +29,25 @@ class EncoderGuard {
   private:
     WebPPicture& picture_;
     WebPMemoryWriter& writer_;
+};
+
+// A pixel block freed when it goes.
+class PictureBlock {
+  public:
+    PictureBlock() = default;
+    PictureBlock(const PictureBlock&) = delete;
+    PictureBlock& operator=(const PictureBlock&) = delete;
+    ~PictureBlock() { freePixelBlock(block_, bytes_); }
+    void reset(void* block, std::size_t bytes) {
+        freePixelBlock(block_, bytes_);
+        block_ = block;
+        bytes_ = bytes;
+    }
+    void* get() const { return block_; }
+
+  private:
+    void* block_ = nullptr;
+    std::size_t bytes_ = 0;
 };
 
 // libwebp's reason for a failed encoding; empty when it ran out of memory.
@@ -79,9 +99,25 @@ Status encodeWebp(int width, int height, const RowSource& rowAt, RowFormat forma
     // Everything the encoding takes is counted before the encoder starts: the picture handed to
     // libwebp, its working memory, and the encoded bytes copied out at the end.
     const std::int64_t needed = webpEncodingBytes(width, height);
+    // The picture is a pixel block of ours rather than libwebp's own allocation: a large one
+    // lies on huge pages, so that filling it takes one page fault per 2 MiB instead of one per
+    // 4 KiB (about a twentieth of a second for 4000 x 4000). The block counts itself; the rest
+    // is reserved here.
+    const std::size_t pictureBytes =
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    const auto pictureHeld = static_cast<std::int64_t>(pixelBlockHeld(pictureBytes));
     MemoryReservation reservation;
-    if (!reservation.add(needed)) {
+    if (!reservation.add(std::max<std::int64_t>(needed - pictureHeld, 0)) ||
+        memoryAvailable() < pictureHeld) {
         return failure(overMemoryLimit(needed));
+    }
+    PictureBlock block;
+    try {
+        block.reset(allocatePixelBlock(pictureBytes), pictureBytes);
+    } catch (const MemoryBudgetExceeded&) {
+        return failure(overMemoryLimit(needed));
+    } catch (const std::bad_alloc&) {
+        return failure(problemOf(ProblemKind::OutOfMemory));
     }
 
     WebPConfig config;
@@ -93,15 +129,29 @@ Status encodeWebp(int width, int height, const RowSource& rowAt, RowFormat forma
     EncoderGuard guard(picture, writer);
     config.lossless = 1;
     config.exact = 1;  // keep the colours of transparent pixels
-    config.quality = 75.0f;
+    // For lossless pictures `quality` is the encoder's effort, and it decides the time: at 0 the
+    // backward references are searched over a short window and a single set of transforms is
+    // tried. The method then makes no difference to a large button and keeps the small one as
+    // small as at higher efforts. The encoder's second thread only serves when it tries several
+    // sets of transforms, which effort 0 does not; it is asked for so that a picture that gives
+    // it work is done sooner, and the bytes do not depend on it. Measured with libwebp 1.2.4 (one
+    // run each, user and system time of the whole encoding):
+    //   4000 x 4000 glossy button: method 4, effort 75 (before): 8124 bytes, 0.56 s;
+    //     method 1-4, effort 0: 8772 bytes, 0.32 s; method 1, effort 25: 9282 bytes, 0.54 s;
+    //     method 0, effort 0: 64556 bytes, 0.69 s; method 6, effort 100: 7488 bytes, 7.6 s.
+    //   300 x 120 button: method 4, effort 75: 774 bytes; method 4, effort 0: 774 bytes;
+    //     method 1, effort 0: 786 bytes; method 0, effort 0: 2670 bytes; all within 10 ms.
+    config.quality = 0.0f;
     config.method = 4;
+    config.thread_level = 1;
     picture.use_argb = 1;
     picture.width = width;
     picture.height = height;
     picture.writer = WebPMemoryWrite;
     picture.custom_ptr = &writer;
-    if (WebPPictureAlloc(&picture) == 0)
-        return encoderFailed(encoderError(picture.error_code));
+    // The pixels stay ours: WebPPictureFree frees only what the library allocated itself.
+    picture.argb = static_cast<std::uint32_t*>(block.get());
+    picture.argb_stride = width;
     // The rows go straight into libwebp's picture, one 32-bit ARGB word a pixel.
     std::vector<std::uint8_t> row;
     try {

@@ -6,6 +6,7 @@
 
 #include "allocation_probe.h"
 #include "base/memory_budget.h"
+#include "base/worker_pool.h"
 #include "codecs/webp.h"
 #include "support/scoped_memory_limit.h"
 
@@ -91,6 +92,34 @@ TEST(EncodeWebp, APictureBeyondTheBudgetIsRefusedBeforeTheEncoderStarts) {
                     RowFormat::Bgr, file)
                     .ok());
     EXPECT_EQ(memoryInUse(), before);
+}
+
+// The encoder's settings give the same bytes on every run and at every thread count, for a
+// picture large enough that libwebp's own second thread could take part.
+TEST(EncodeWebp, TheBytesAreTheSameOnEveryRunAndAtEveryThreadCount) {
+    const int width = 700;
+    const int height = 500;
+    for (const RowFormat format : {RowFormat::Bgr, RowFormat::Bgra}) {
+        const auto encode = [&] {
+            Bytes file;
+            EXPECT_TRUE(encodeWebp(
+                            width, height,
+                            [&](int y, std::uint8_t* out) { patternRow(y, out, width, format); },
+                            format, file)
+                            .ok());
+            return file;
+        };
+        Bytes alone;
+        {
+            ScopedWorkerThreads threads(1);
+            alone = encode();
+        }
+        ASSERT_FALSE(alone.empty());
+        for (const int count : {2, 4, 2}) {
+            ScopedWorkerThreads threads(count, 0);
+            EXPECT_EQ(encode(), alone) << count << " threads";
+        }
+    }
 }
 
 }  // namespace
