@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "base/coverage.h"
 
@@ -34,11 +35,37 @@ class BoxDivisor {
     std::uint64_t multiplier_;
 };
 
+// Round(sum / d) as BoxDivisor gives it, for the divisors whose sums fit 16 bits, in 16-bit
+// arithmetic that a vector unit does eight or more at a time: with m = sum + (d - 1) / 2 the
+// result is floor(m / d) (d odd: no ties), taken as ((m * M) >> 16) >> s with M = ceil(2^k / d),
+// k = 16 + s. That is exact for every m up to 255 d + (d - 1) / 2 when that bound times
+// M d - 2^k stays below 2^k; `forDivisor` finds the smallest such k with M within 16 bits and
+// gives nothing when there is none (every odd d up to 201 has one).
+class NarrowBoxDivisor {
+  public:
+    static std::optional<NarrowBoxDivisor> forDivisor(int d);
+    std::uint8_t operator()(std::uint16_t sum) const {
+        const auto m = static_cast<std::uint16_t>(sum + half_);
+        return static_cast<std::uint8_t>(
+            static_cast<std::uint16_t>((static_cast<std::uint32_t>(m) * multiplier_) >> 16) >>
+            shift_);
+    }
+
+  private:
+    NarrowBoxDivisor(std::uint16_t half, std::uint16_t multiplier, int shift)
+        : half_(half), multiplier_(multiplier), shift_(shift) {}
+    std::uint16_t half_;
+    std::uint16_t multiplier_;
+    int shift_;
+};
+
 // Blurs `plane` in place by three box blurs along rows and then the same three along columns,
 // their radii blurRadii(blur) in that order. Each box of radius r sets a pixel to the mean of the
 // 2r + 1 pixels centred on it, rounded to nearest (no ties: the count is odd); pixels beyond the
 // plane count as 0. Work is proportional to the plane's pixels whatever the radius: a running
-// sum per row and per column. `scratch` is working memory, reshaped as needed. `blur` is clamped
+// sum per row and per column. Repeats are worked out once: equal rows are blurred along the
+// rows once, long runs of equal columns along the columns once, and a pixel whose box of
+// `blur` reaches only one value (counting beyond the plane as 0) keeps that value. `scratch` is working memory, reshaped as needed. `blur` is clamped
 // to 0..kMaxBlur. Throws std::bad_alloc or MemoryBudgetExceeded, leaving the plane as it was,
 // when the scratch plane cannot be had.
 void blurPlane(CoveragePlane& plane, int blur, CoveragePlane& scratch);
