@@ -5,6 +5,12 @@
 #include <utility>
 #include <vector>
 
+#include "render/vector_level.h"
+
+#if defined(QUORIX_X86_LANES)
+#include <immintrin.h>
+#endif
+
 namespace quorix {
 
 namespace {
@@ -12,6 +18,10 @@ namespace {
 // Columns that repeat fewer times than this are blurred one by one: expanding short runs again
 // would cost more than it saves.
 constexpr int kShortestColumnRun = 8;
+
+// The column boxes work on rows whose width is a multiple of this: the widest vector of 16-bit
+// sums.
+constexpr int kColumnsPerStep = 32;
 
 // One box along a row of n values, from `in` to `out` (distinct). Where the box lies wholly
 // within a run of equal values (or beyond the row beside a run of 0), the mean is that value and
@@ -55,52 +65,198 @@ void boxAlongRow(const std::uint8_t* in, std::uint8_t* out, int n, int r, const 
     slide(done, n);
 }
 
-// Where the rows a column box reads come from: row y of `rows` for y in [first, first +
-// rows.height()), which covers every row of the plane the box reads; beyond the plane, 0.
-struct RowSource {
-    const CoveragePlane* rows;
-    int first;
-    const std::vector<int>* rowOf;  // when set, row y is rows->row((*rowOf)[y]) instead
-    const std::uint8_t* zeros;
-    int planeHeight;
-
-    const std::uint8_t* row(int y) const {
-        if (y < 0 || y >= planeHeight)
-            return zeros;
-        if (rowOf != nullptr)
-            return rows->row((*rowOf)[static_cast<std::size_t>(y)]);
-        return rows->row(y - first);
+// One row of a box along the columns with 16-bit sums: each column's output is its running sum's
+// mean, then the sum takes the entering row and gives up the leaving one. A sum may wrap in
+// between; it ends within its range, where wrapping is exact.
+[[gnu::always_inline]] inline void narrowColumnStepBody(std::uint16_t* sums,
+                                                        const std::uint8_t* entering,
+                                                        const std::uint8_t* leaving,
+                                                        std::uint8_t* out, int width,
+                                                        std::uint16_t half,
+                                                        std::uint16_t multiplier,
+                                                        std::uint16_t scale) {
+    for (int x = 0; x < width; ++x) {
+        const std::uint16_t v = sums[x];
+        const auto m = static_cast<std::uint16_t>(v + half);
+        out[x] = static_cast<std::uint8_t>(NarrowBoxDivisor::highHalf(
+            NarrowBoxDivisor::highHalf(m, multiplier), scale));
+        sums[x] = static_cast<std::uint16_t>(v + entering[x] - leaving[x]);
     }
+}
+
+using NarrowColumnStep = void (*)(std::uint16_t*, const std::uint8_t*, const std::uint8_t*,
+                                  std::uint8_t*, int, std::uint16_t, std::uint16_t,
+                                  std::uint16_t);
+
+void narrowColumnStepPortable(std::uint16_t* sums, const std::uint8_t* entering,
+                              const std::uint8_t* leaving, std::uint8_t* out, int width,
+                              std::uint16_t half, std::uint16_t multiplier, std::uint16_t scale) {
+    narrowColumnStepBody(sums, entering, leaving, out, width, half, multiplier, scale);
+}
+
+#if defined(QUORIX_X86_LANES)
+// The same with the vector instructions written out, sixteen columns a step (`width` is a
+// multiple of 16): the compiler left to itself widens the products to 32 bits.
+[[gnu::target("sse4.1")]] void narrowColumnStepSse41(std::uint16_t* sums,
+                                                     const std::uint8_t* entering,
+                                                     const std::uint8_t* leaving,
+                                                     std::uint8_t* out, int width,
+                                                     std::uint16_t half,
+                                                     std::uint16_t multiplier,
+                                                     std::uint16_t scale) {
+    const __m128i h = _mm_set1_epi16(static_cast<short>(half));
+    const __m128i m = _mm_set1_epi16(static_cast<short>(multiplier));
+    const __m128i k = _mm_set1_epi16(static_cast<short>(scale));
+    const __m128i zero = _mm_setzero_si128();
+    for (int x = 0; x < width; x += 16) {
+        auto* s = reinterpret_cast<__m128i*>(sums + x);
+        const __m128i low = _mm_loadu_si128(s);
+        const __m128i high = _mm_loadu_si128(s + 1);
+        const __m128i qLow = _mm_mulhi_epu16(_mm_mulhi_epu16(_mm_add_epi16(low, h), m), k);
+        const __m128i qHigh = _mm_mulhi_epu16(_mm_mulhi_epu16(_mm_add_epi16(high, h), m), k);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(qLow, qHigh));
+        const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entering + x));
+        const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(leaving + x));
+        _mm_storeu_si128(s, _mm_sub_epi16(_mm_add_epi16(low, _mm_unpacklo_epi8(e, zero)),
+                                          _mm_unpacklo_epi8(l, zero)));
+        _mm_storeu_si128(s + 1, _mm_sub_epi16(_mm_add_epi16(high, _mm_unpackhi_epi8(e, zero)),
+                                              _mm_unpackhi_epi8(l, zero)));
+    }
+}
+[[gnu::target("avx2")]] void narrowColumnStepAvx2(std::uint16_t* sums,
+                                                  const std::uint8_t* entering,
+                                                  const std::uint8_t* leaving, std::uint8_t* out,
+                                                  int width, std::uint16_t half,
+                                                  std::uint16_t multiplier,
+                                                  std::uint16_t scale) {
+    const __m256i h = _mm256_set1_epi16(static_cast<short>(half));
+    const __m256i m = _mm256_set1_epi16(static_cast<short>(multiplier));
+    const __m256i k = _mm256_set1_epi16(static_cast<short>(scale));
+    for (int x = 0; x < width; x += 16) {
+        auto* s = reinterpret_cast<__m256i*>(sums + x);
+        const __m256i v = _mm256_loadu_si256(s);
+        const __m256i q = _mm256_mulhi_epu16(_mm256_mulhi_epu16(_mm256_add_epi16(v, h), m), k);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                         _mm_packus_epi16(_mm256_castsi256_si128(q),
+                                          _mm256_extracti128_si256(q, 1)));
+        const __m256i e = _mm256_cvtepu8_epi16(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(entering + x)));
+        const __m256i l = _mm256_cvtepu8_epi16(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(leaving + x)));
+        _mm256_storeu_si256(s, _mm256_sub_epi16(_mm256_add_epi16(v, e), l));
+    }
+}
+#endif
+
+NarrowColumnStep narrowColumnStepFor(VectorLevel level) {
+    switch (level) {
+#if defined(QUORIX_X86_LANES)
+        case VectorLevel::Sse41:
+            return narrowColumnStepSse41;
+        case VectorLevel::Avx2:
+        case VectorLevel::Avx512:
+            return narrowColumnStepAvx2;
+#endif
+        default:
+            return narrowColumnStepPortable;
+    }
+}
+
+const NarrowColumnStep kNarrowColumnStep = narrowColumnStepFor(vectorLevel());
+
+// One row of a box along the columns with 32-bit sums, for the divisors too large for 16 bits.
+void wideColumnStep(std::int32_t* sums, const std::uint8_t* entering, const std::uint8_t* leaving,
+                    std::uint8_t* out, int width, const BoxDivisor& mean) {
+    // The divisor is copied so that the stores to `out` cannot be taken to change it.
+    const BoxDivisor m = mean;
+    for (int x = 0; x < width; ++x) {
+        const std::int32_t v = sums[x];
+        out[x] = m(v);
+        sums[x] = v + entering[x] - leaving[x];
+    }
+}
+
+void columnStep(std::uint16_t* sums, const std::uint8_t* entering, const std::uint8_t* leaving,
+                std::uint8_t* out, int width, const NarrowBoxDivisor& mean) {
+    kNarrowColumnStep(sums, entering, leaving, out, width, mean.half(), mean.multiplier(),
+                      mean.scale());
+}
+void columnStep(std::int32_t* sums, const std::uint8_t* entering, const std::uint8_t* leaving,
+                std::uint8_t* out, int width, const BoxDivisor& mean) {
+    wideColumnStep(sums, entering, leaving, out, width, mean);
+}
+
+// The rows of the plane as a box along the columns reads or gives them: row y's values and a key
+// that is equal for equal rows, -1 for rows of 0 (as beyond the plane).
+struct RowTable {
+    std::vector<const std::uint8_t*> row;
+    std::vector<int> key;
 };
 
-// One box of radius r along the columns for rows [outFirst, outFirst + out.height()) of the
-// plane, all columns at once: `sums` holds each column's running sum, so that rows are read and
-// written whole and the loop over a row is one the compiler can do many columns at a time.
+// One box of radius r along the columns, all columns at once. A row whose box reads rows of one
+// key keeps that row. The others lie in bands within r of a change of key; each band keeps a
+// running sum per column in `sums`, so that rows are read and written whole, and its rows are
+// worked out into `storage` with keys of their own, `firstKey` + y. `zeros` is a row of 0.
 template <class Sum, class Mean>
-void boxAlongColumns(const RowSource& in, CoveragePlane& out, int outFirst, int r, const Mean& mean,
-                     std::vector<Sum>& sums) {
-    const int width = out.width();
-    std::fill(sums.begin(), sums.end(), Sum{0});
-    Sum* s = sums.data();
-    for (int y = std::max(outFirst - r, 0); y <= std::min(outFirst + r, in.planeHeight - 1); ++y) {
-        const std::uint8_t* row = in.row(y);
-        for (int x = 0; x < width; ++x)
-            s[x] = static_cast<Sum>(s[x] + row[x]);
-    }
-    for (int i = 0; i < out.height(); ++i) {
-        const int y = outFirst + i;
-        std::uint8_t* o = out.row(i);
-        const std::uint8_t* entering = in.row(y + r + 1);
-        const std::uint8_t* leaving = in.row(y - r);
-        // A narrow sum may wrap in between; it ends within its range, where wrapping is exact.
-        // The divisor is copied so that the stores to `o` cannot be taken to change it.
-        const Mean m = mean;
-        for (int x = 0; x < width; ++x) {
-            const Sum v = s[x];
-            o[x] = m(v);
-            s[x] = static_cast<Sum>(v + entering[x] - leaving[x]);
+RowTable boxAlongColumns(const RowTable& in, int r, const Mean& mean, int width,
+                         const std::uint8_t* zeros, std::vector<Sum>& sums,
+                         CoveragePlane& storage, int firstKey) {
+    const int height = static_cast<int>(in.key.size());
+    auto keyAt = [&](int y) { return y < 0 || y >= height ? -1 : in.key[static_cast<std::size_t>(y)]; };
+    auto rowAt = [&](int y) {
+        return y < 0 || y >= height ? zeros : in.row[static_cast<std::size_t>(y)];
+    };
+    // Rows y - r .. y - 1 + r see both sides of a change of key between rows y - 1 and y.
+    std::vector<int> bandDepth(static_cast<std::size_t>(height) + 1, 0);
+    for (int y = 0; y <= height; ++y) {
+        if (keyAt(y - 1) == keyAt(y))
+            continue;
+        const int a = std::max(y - r, 0);
+        const int b = std::min(y + r, height);
+        if (a < b) {
+            ++bandDepth[static_cast<std::size_t>(a)];
+            --bandDepth[static_cast<std::size_t>(b)];
         }
     }
+    int worked = 0;
+    for (int y = 0, depth = 0; y < height; ++y) {
+        depth += bandDepth[static_cast<std::size_t>(y)];
+        bandDepth[static_cast<std::size_t>(y)] = depth;
+        worked += depth > 0 ? 1 : 0;
+    }
+    storage.reshape(width, worked);
+    RowTable out = in;
+    int stored = 0;
+    int y = 0;
+    while (y < height) {
+        if (bandDepth[static_cast<std::size_t>(y)] == 0) {
+            ++y;
+            continue;
+        }
+        // The band's first sums: rows of 0 add nothing, and a row repeated k times adds k times.
+        std::fill(sums.begin(), sums.end(), Sum{0});
+        Sum* s = sums.data();
+        const int last = std::min(y + r, height - 1);
+        for (int i = std::max(y - r, 0); i <= last;) {
+            int repeats = 1;
+            while (i + repeats <= last && keyAt(i + repeats) == keyAt(i))
+                ++repeats;
+            if (keyAt(i) >= 0) {
+                const std::uint8_t* row = rowAt(i);
+                const auto k = static_cast<Sum>(repeats);
+                for (int x = 0; x < width; ++x)
+                    s[x] = static_cast<Sum>(s[x] + k * row[x]);
+            }
+            i += repeats;
+        }
+        for (; y < height && bandDepth[static_cast<std::size_t>(y)] > 0; ++y) {
+            std::uint8_t* o = storage.row(stored++);
+            columnStep(s, rowAt(y + r + 1), rowAt(y - r), o, width, mean);
+            out.row[static_cast<std::size_t>(y)] = o;
+            out.key[static_cast<std::size_t>(y)] = firstKey + y;
+        }
+    }
+    return out;
 }
 
 // Columns of the row-blurred plane grouped for the column boxes: a long run of equal columns is
@@ -150,47 +306,57 @@ ColumnRuns columnRuns(const CoveragePlane& rows) {
     return runs;
 }
 
-// The column boxes over rows [first, last) of the plane from the row-blurred distinct rows
-// `rows` (row y of the plane is rows.row(rowOf[y])), into those rows of `plane`.
+// The column boxes over the row-blurred plane, into `plane`. Row y of the plane is row rowOf[y]
+// of `blurredRows` (full width) and of `narrowRows` (the columns of `runs`, padded), and
+// `rowKey` is the key of each distinct row. `storage` holds the worked out rows of each box;
+// `scratch` serves as one of them.
 template <class Sum, class Mean>
-void blurColumnsOfBand(const CoveragePlane& rows, const std::vector<int>& rowOf,
-                       const std::array<int, 3>& radii, const std::vector<Mean>& means, int first,
-                       int last, const ColumnRuns& runs, CoveragePlane& plane,
-                       CoveragePlane& scratch) {
+void blurColumns(const CoveragePlane& blurredRows, const CoveragePlane& narrowRows,
+                 const std::vector<int>& rowOf, const std::vector<int>& rowKey,
+                 const std::array<int, 3>& radii, const std::vector<Mean>& means,
+                 const ColumnRuns& runs, CoveragePlane& plane, CoveragePlane& scratch) {
     const int height = plane.height();
-    const int width = rows.width();
+    const int width = narrowRows.width();
+    const int distinctRows = narrowRows.height();
     std::vector<std::uint8_t> zeros(static_cast<std::size_t>(width), 0);
     std::vector<Sum> sums(static_cast<std::size_t>(width));
-    // Each box needs the rows of the one before it within its radius: box i covers the band
-    // grown by the radii of the boxes after it.
-    int reach = radii[0] + radii[1] + radii[2];
-    RowSource in{&rows, 0, &rowOf, zeros.data(), height};
-    CoveragePlane other;
-    CoveragePlane* to = &scratch;
-    int outFirst = 0;
-    for (std::size_t i = 0; i < radii.size(); ++i) {
-        const int r = radii[i];
-        if (r == 0)
-            continue;
-        reach -= r;
-        outFirst = std::max(first - reach, 0);
-        const int outLast = std::min(last + reach, height);
-        to->reshape(width, outLast - outFirst);
-        boxAlongColumns<Sum>(in, *to, outFirst, r, means[i], sums);
-        in = RowSource{to, outFirst, nullptr, zeros.data(), height};
-        to = to == &scratch ? &other : &scratch;
+    RowTable table;
+    table.row.resize(static_cast<std::size_t>(height));
+    table.key.resize(static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        const int j = rowOf[static_cast<std::size_t>(y)];
+        table.row[static_cast<std::size_t>(y)] = narrowRows.row(j);
+        table.key[static_cast<std::size_t>(y)] = rowKey[static_cast<std::size_t>(j)];
     }
-    const CoveragePlane& blurred = *in.rows;
-    for (int y = first; y < last; ++y) {
-        const std::uint8_t* source = blurred.row(y - outFirst);
+    // A box reads the rows the box before it gave, worked out or kept, so each box's storage
+    // lives until the end.
+    CoveragePlane storage[2];
+    CoveragePlane* stores[3] = {&scratch, &storage[0], &storage[1]};
+    for (std::size_t i = 0; i < radii.size(); ++i) {
+        if (radii[i] == 0)
+            continue;
+        const int firstKey = distinctRows + static_cast<int>(i) * height;
+        table = boxAlongColumns<Sum>(table, radii[i], means[i], width, zeros.data(), sums,
+                                     *stores[i], firstKey);
+    }
+    for (int y = 0; y < height; ++y) {
+        const int key = table.key[static_cast<std::size_t>(y)];
         std::uint8_t* out = plane.row(y);
-        for (const ColumnRuns::Piece& piece : runs.pieces) {
-            if (piece.repeat) {
-                std::memset(out + piece.at, source[piece.source],
-                            static_cast<std::size_t>(piece.length));
-            } else {
-                std::memcpy(out + piece.at, source + piece.source,
-                            static_cast<std::size_t>(piece.length));
+        if (key < 0) {
+            std::memset(out, 0, static_cast<std::size_t>(plane.width()));
+        } else if (key < distinctRows) {
+            // Kept through every box: the row as blurred along the rows.
+            std::memcpy(out, blurredRows.row(key), static_cast<std::size_t>(plane.width()));
+        } else {
+            const std::uint8_t* source = table.row[static_cast<std::size_t>(y)];
+            for (const ColumnRuns::Piece& piece : runs.pieces) {
+                if (piece.repeat) {
+                    std::memset(out + piece.at, source[piece.source],
+                                static_cast<std::size_t>(piece.length));
+                } else {
+                    std::memcpy(out + piece.at, source + piece.source,
+                                static_cast<std::size_t>(piece.length));
+                }
             }
         }
     }
@@ -204,7 +370,7 @@ std::optional<NarrowBoxDivisor> NarrowBoxDivisor::forDivisor(int d) {
     const std::uint64_t largest = 255 * std::uint64_t(d) + std::uint64_t(d - 1) / 2;
     if (largest > 0xffff)
         return std::nullopt;
-    for (int shift = 0; shift < 16; ++shift) {
+    for (int shift = 1; shift < 16; ++shift) {
         const std::uint64_t power = std::uint64_t{1} << (16 + shift);
         const std::uint64_t multiplier = (power + std::uint64_t(d) - 1) / std::uint64_t(d);
         if (multiplier > 0xffff)
@@ -212,7 +378,8 @@ std::optional<NarrowBoxDivisor> NarrowBoxDivisor::forDivisor(int d) {
         const std::uint64_t excess = multiplier * std::uint64_t(d) - power;
         if (largest * excess < power)
             return NarrowBoxDivisor(static_cast<std::uint16_t>((d - 1) / 2),
-                                    static_cast<std::uint16_t>(multiplier), shift);
+                                    static_cast<std::uint16_t>(multiplier),
+                                    static_cast<std::uint16_t>(1u << (16 - shift)));
     }
     return std::nullopt;
 }
@@ -228,7 +395,6 @@ void blurPlane(CoveragePlane& plane, int blur, CoveragePlane& scratch) {
     const std::array<int, 3> radii = blurRadii(blur);
     if (radii[0] == 0 || plane.width() == 0 || plane.height() == 0)
         return;
-    const int reach = radii[0] + radii[1] + radii[2];
     const int width = plane.width();
     const int height = plane.height();
     // A shadow's plane repeats itself: the rows across the middle of a box are one row, and so
@@ -236,27 +402,30 @@ void blurPlane(CoveragePlane& plane, int blur, CoveragePlane& scratch) {
     // along the rows, so each is blurred once. `rowOf[y]` is the distinct row that row y equals.
     std::vector<int> rowOf(static_cast<std::size_t>(height));
     int distinctRows = 0;
+    std::vector<int> firstRowOf;  // the plane's first row of each distinct row
     for (int y = 0; y < height; ++y) {
         const bool repeat = y > 0 && std::memcmp(plane.row(y), plane.row(y - 1),
                                                  static_cast<std::size_t>(width)) == 0;
-        if (!repeat)
+        if (!repeat) {
             ++distinctRows;
+            firstRowOf.push_back(y);
+        }
         rowOf[static_cast<std::size_t>(y)] = distinctRows - 1;
     }
     CoveragePlane rows;
     CoveragePlane rowsScratch;
     rows.reshape(width, distinctRows);
     rowsScratch.reshape(width, distinctRows);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(rows.row(rowOf[static_cast<std::size_t>(y)]), plane.row(y),
+    for (int j = 0; j < distinctRows; ++j)
+        std::memcpy(rows.row(j), plane.row(firstRowOf[static_cast<std::size_t>(j)]),
                     static_cast<std::size_t>(width));
     // Distinct rows that are all 0 are one row as far as the columns go, and so is what lies
     // beyond the plane: -1 stands for them.
-    std::vector<int> columnKey(static_cast<std::size_t>(distinctRows));
+    std::vector<int> rowKey(static_cast<std::size_t>(distinctRows));
     for (int j = 0; j < distinctRows; ++j) {
         const std::uint8_t* row = rows.row(j);
         const bool zero = std::all_of(row, row + width, [](std::uint8_t v) { return v == 0; });
-        columnKey[static_cast<std::size_t>(j)] = zero ? -1 : j;
+        rowKey[static_cast<std::size_t>(j)] = zero ? -1 : j;
     }
     CoveragePlane* from = &rows;
     CoveragePlane* to = &rowsScratch;
@@ -264,42 +433,31 @@ void blurPlane(CoveragePlane& plane, int blur, CoveragePlane& scratch) {
         if (r == 0)
             continue;
         const BoxDivisor mean(2 * r + 1);
-        for (int y = 0; y < distinctRows; ++y)
-            boxAlongRow(from->row(y), to->row(y), width, r, mean);
+        for (int y = 0; y < distinctRows; ++y) {
+            if (rowKey[static_cast<std::size_t>(y)] < 0) {
+                std::memset(to->row(y), 0, static_cast<std::size_t>(width));
+            } else {
+                boxAlongRow(from->row(y), to->row(y), width, r, mean);
+            }
+        }
         std::swap(from, to);
     }
     const CoveragePlane& blurredRows = *from;
 
-    // Along the columns, a pixel whose rows within `reach` all have one key keeps its value of
-    // the blurred rows: every box there averages equal values. The others lie in bands within
-    // `reach` of a change of key (the plane's edges count, beyond them the key is -1).
-    auto keyAt = [&](int y) {
-        if (y < 0 || y >= height)
-            return -1;
-        return columnKey[static_cast<std::size_t>(rowOf[static_cast<std::size_t>(y)])];
-    };
-    std::vector<int> unsettled(static_cast<std::size_t>(height) + 1, 0);  // differences
-    for (int y = 0; y <= height; ++y) {
-        if (keyAt(y - 1) == keyAt(y))
-            continue;
-        // Rows from y - reach to y - 1 + reach see both sides of the change.
-        const int a = std::max(y - reach, 0);
-        const int b = std::min(y + reach, height);
-        if (a < b) {
-            ++unsettled[static_cast<std::size_t>(a)];
-            --unsettled[static_cast<std::size_t>(b)];
-        }
-    }
-
     const ColumnRuns runs = columnRuns(blurredRows);
     const int blurredWidth = static_cast<int>(runs.blurredColumn.size());
+    // Whole vectors of columns: the loops along a row then have no odd end. The extra columns
+    // are 0 and are never read back.
+    const int paddedWidth =
+        (blurredWidth + kColumnsPerStep - 1) / kColumnsPerStep * kColumnsPerStep;
     CoveragePlane narrowRows;
-    narrowRows.reshape(blurredWidth, distinctRows);
+    narrowRows.reshape(paddedWidth, distinctRows);
     for (int j = 0; j < distinctRows; ++j) {
         const std::uint8_t* source = blurredRows.row(j);
         std::uint8_t* out = narrowRows.row(j);
         for (int c = 0; c < blurredWidth; ++c)
             out[c] = source[runs.blurredColumn[static_cast<std::size_t>(c)]];
+        std::memset(out + blurredWidth, 0, static_cast<std::size_t>(paddedWidth - blurredWidth));
     }
     // 16-bit sums when every box's divisor allows them (blurs up to 300 at least).
     std::vector<std::optional<NarrowBoxDivisor>> narrow;
@@ -309,41 +467,20 @@ void blurPlane(CoveragePlane& plane, int blur, CoveragePlane& scratch) {
         if (r > 0 && !narrow.back())
             narrowSums = false;
     }
-    auto blurBand = [&](int first, int last) {
-        if (narrowSums) {
-            // A box of radius 0 is passed over; any divisor stands in for it.
-            std::vector<NarrowBoxDivisor> means;
-            for (const auto& mean : narrow)
-                means.push_back(mean ? *mean : *narrow[0]);
-            blurColumnsOfBand<std::uint16_t>(narrowRows, rowOf, radii, means, first, last, runs,
-                                             plane, scratch);
-        } else {
-            std::vector<BoxDivisor> means;
-            for (const int r : radii)
-                means.emplace_back(2 * r + 1);
-            blurColumnsOfBand<std::int32_t>(narrowRows, rowOf, radii, means, first, last, runs,
-                                            plane, scratch);
-        }
-    };
-    // The settled rows are written first, as the bands only read the blurred rows.
-    int depth = 0;
-    int bandFirst = -1;
-    for (int y = 0; y < height; ++y) {
-        depth += unsettled[static_cast<std::size_t>(y)];
-        if (depth > 0) {
-            if (bandFirst < 0)
-                bandFirst = y;
-            continue;
-        }
-        if (bandFirst >= 0) {
-            blurBand(bandFirst, y);
-            bandFirst = -1;
-        }
-        std::memcpy(plane.row(y), blurredRows.row(rowOf[static_cast<std::size_t>(y)]),
-                    static_cast<std::size_t>(width));
+    if (narrowSums) {
+        // A box of radius 0 is passed over; any divisor stands in for it.
+        std::vector<NarrowBoxDivisor> means;
+        for (const auto& mean : narrow)
+            means.push_back(mean ? *mean : *narrow[0]);
+        blurColumns<std::uint16_t>(blurredRows, narrowRows, rowOf, rowKey, radii, means, runs,
+                                   plane, scratch);
+    } else {
+        std::vector<BoxDivisor> means;
+        for (const int r : radii)
+            means.emplace_back(2 * r + 1);
+        blurColumns<std::int32_t>(blurredRows, narrowRows, rowOf, rowKey, radii, means, runs,
+                                  plane, scratch);
     }
-    if (bandFirst >= 0)
-        blurBand(bandFirst, height);
 }
 
 }  // namespace quorix

@@ -37,26 +37,32 @@ class BoxDivisor {
 
 // Round(sum / d) as BoxDivisor gives it, for the divisors whose sums fit 16 bits, in 16-bit
 // arithmetic that a vector unit does eight or more at a time: with m = sum + (d - 1) / 2 the
-// result is floor(m / d) (d odd: no ties), taken as ((m * M) >> 16) >> s with M = ceil(2^k / d),
-// k = 16 + s. That is exact for every m up to 255 d + (d - 1) / 2 when that bound times
+// result is floor(m / d) (d odd: no ties), taken as floor(m M / 2^k) with M = ceil(2^k / d) and
+// k = 16 + s, s >= 1, in two high halves of 16-bit products: h = (m M) >> 16, then
+// (h 2^(16 - s)) >> 16. That is exact for every m up to 255 d + (d - 1) / 2 when that bound times
 // M d - 2^k stays below 2^k; `forDivisor` finds the smallest such k with M within 16 bits and
-// gives nothing when there is none (every odd d up to 201 has one).
+// gives nothing when there is none (every odd d from 3 to 201 has one).
 class NarrowBoxDivisor {
   public:
     static std::optional<NarrowBoxDivisor> forDivisor(int d);
+    std::uint16_t half() const { return half_; }
+    std::uint16_t multiplier() const { return multiplier_; }
+    std::uint16_t scale() const { return scale_; }
     std::uint8_t operator()(std::uint16_t sum) const {
-        const auto m = static_cast<std::uint16_t>(sum + half_);
         return static_cast<std::uint8_t>(
-            static_cast<std::uint16_t>((static_cast<std::uint32_t>(m) * multiplier_) >> 16) >>
-            shift_);
+            highHalf(highHalf(static_cast<std::uint16_t>(sum + half_), multiplier_), scale_));
+    }
+    // The high 16 bits of the 32-bit product a * b.
+    static std::uint16_t highHalf(std::uint16_t a, std::uint16_t b) {
+        return static_cast<std::uint16_t>((static_cast<std::uint32_t>(a) * b) >> 16);
     }
 
   private:
-    NarrowBoxDivisor(std::uint16_t half, std::uint16_t multiplier, int shift)
-        : half_(half), multiplier_(multiplier), shift_(shift) {}
+    NarrowBoxDivisor(std::uint16_t half, std::uint16_t multiplier, std::uint16_t scale)
+        : half_(half), multiplier_(multiplier), scale_(scale) {}
     std::uint16_t half_;
     std::uint16_t multiplier_;
-    int shift_;
+    std::uint16_t scale_;  // 2^(16 - s)
 };
 
 // Blurs `plane` in place by three box blurs along rows and then the same three along columns,
