@@ -66,10 +66,12 @@ void strokeOutline(Image& work, CoveragePlane& coverage, const RenderSettings& s
                    const ShapeGeometry& g, const Rect& area) {
     if (!g.hasStroke())
         return;
-    const int left = std::max(area.Left, 0);
-    const int top = std::max(area.Top, 0);
-    const int right = std::min(area.Right, work.width());
-    const int bottom = std::min(area.Bottom, work.height());
+    // Nothing of the stroke lies more than strokeOut pixels beyond the outline: the rest of the
+    // area (a shadow's or a glow's reach) is passed over.
+    const int left = std::max({area.Left, g.x0 - g.strokeOut, 0});
+    const int top = std::max({area.Top, g.y0 - g.strokeOut, 0});
+    const int right = std::min({area.Right, g.x0 + g.w + g.strokeOut + 1, work.width()});
+    const int bottom = std::min({area.Bottom, g.y0 + g.h + g.strokeOut + 1, work.height()});
     using enum Corner;
     // Rows this near the top or bottom side, inward, may meet a corner or the stroke anywhere
     // along them; the rows between meet the stroke only within strokeIn of the left and right
