@@ -1,6 +1,7 @@
 #include "render/box_blur.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -22,6 +23,28 @@ constexpr int kShortestColumnRun = 8;
 // The column boxes work on rows whose width is a multiple of this: the widest vector of 16-bit
 // sums.
 constexpr int kColumnsPerStep = 32;
+
+// The end of the run of values equal to row[from] that starts at `from`, in a row of n values:
+// eight at a time while whole words remain.
+int endOfRun(const std::uint8_t* row, int from, int n) {
+    const std::uint64_t pattern = std::uint64_t{row[from]} * 0x0101010101010101u;
+    int x = from + 1;
+    for (; x + 8 <= n; x += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, row + x, sizeof word);
+        const std::uint64_t differ = word ^ pattern;
+        if (differ != 0) {
+            // The lowest differing byte is the first in memory on a little-endian machine;
+            // elsewhere the bytes are looked at one by one.
+            if constexpr (std::endian::native == std::endian::little)
+                return x + std::countr_zero(differ) / 8;
+            break;
+        }
+    }
+    while (x < n && row[x] == row[from])
+        ++x;
+    return x;
+}
 
 // One box along a row of n values, from `in` to `out` (distinct). Where the box lies wholly
 // within a run of equal values (or beyond the row beside a run of 0), the mean is that value and
@@ -48,9 +71,17 @@ void boxAlongRow(const std::uint8_t* in, std::uint8_t* out, int n, int r, const 
     int runStart = 0;
     while (runStart < n) {
         const std::uint8_t value = in[runStart];
-        int runEnd = runStart + 1;
-        while (runEnd < n && in[runEnd] == value)
-            ++runEnd;
+        // A run that ends before runStart + 2r, away from the row's ends, holds no box: where the
+        // value 2r further on differs, every run up to the one that holds it is passed over.
+        const int probe = runStart + 2 * r;
+        if (runStart > 0 && probe < n && in[probe] != value) {
+            int next = probe;
+            while (in[next - 1] == in[probe])
+                --next;
+            runStart = next;
+            continue;
+        }
+        const int runEnd = endOfRun(in, runStart, n);
         // The outputs whose box lies within the run: each run longer than 2r makes the running
         // sum restart once, so the work stays linear in n.
         const int first = runStart == 0 && value == 0 ? 0 : runStart + r;

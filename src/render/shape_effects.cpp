@@ -65,8 +65,8 @@ std::int32_t roundedQuotient(std::int32_t n, std::int32_t d) {
 }
 
 // The coverage of `box` over the pixels of plane `at` (the plane's size), 0..255.
-void maskInto(CoveragePlane& plane, const Rect& at, const RoundedBox& box, bool antiAlias) {
-    const CornerCoverage corners(box, antiAlias);
+void maskInto(CoveragePlane& plane, const Rect& at, const RoundedBox& box,
+              const CornerCoverage& corners) {
     const Rect& b = box.box;
     const int rho = box.radius;
     for (int y = at.Top; y < at.Bottom; ++y) {
@@ -90,6 +90,10 @@ void maskInto(CoveragePlane& plane, const Rect& at, const RoundedBox& box, bool 
         corner(b.Left, std::min(b.Left + rho, b.Right));
         corner(std::max(b.Right - rho, b.Left + rho), b.Right);
     }
+}
+
+void maskInto(CoveragePlane& plane, const Rect& at, const RoundedBox& box, bool antiAlias) {
+    maskInto(plane, at, box, CornerCoverage(box, antiAlias));
 }
 
 // Scales a plane's values by `percent` / 100, rounded to nearest, ties to even. The plane's pixel
@@ -166,7 +170,17 @@ RingBoxes ringBoxes(const RingLook& ring, const RoundedBox& outline) {
 
 }  // namespace
 
-CornerCoverage::CornerCoverage(const RoundedBox& box, bool antiAlias) : box_(box) {
+CornerCoverage::CornerCoverage(const RoundedBox& box, const CornerCoverage& known)
+    : box_(box), antiAlias_(known.antiAlias_) {
+    if (box.radius == known.box_.radius) {
+        quarter_ = known.quarter_;
+    } else {
+        *this = CornerCoverage(box, known.antiAlias_);
+    }
+}
+
+CornerCoverage::CornerCoverage(const RoundedBox& box, bool antiAlias)
+    : box_(box), antiAlias_(antiAlias) {
     const int rho = box.radius;
     quarter_.resize(static_cast<std::size_t>(rho) * static_cast<std::size_t>(rho));
     // The top-left corner, from its centre outward.
@@ -278,7 +292,7 @@ ShapeEffectLayers::ShapeEffectLayers(const ShapeEffects& e, const ShapeGeometry&
         layer.box = grown(caster.box, blur);
         layer.color = color;
         layer.alpha.reshape(layer.box.width(), layer.box.height());
-        maskInto(layer.alpha, layer.box, caster, antiAlias);
+        maskInto(layer.alpha, layer.box, caster, CornerCoverage(caster, outlineCorners));
         blurPlane(layer.alpha, blur, scratch);
         layer.covered[0] = Rect{outline.box.Left + outline.radius, outline.box.Top,
                                 outline.box.Right - outline.radius, outline.box.Bottom};
@@ -395,7 +409,7 @@ void ShapeEffectLayers::paint(const Layer& layer, Image& work, CoveragePlane& co
     // A row's colour and alpha byte for byte beside its pixels' channels.
     const auto span = static_cast<std::size_t>(right - left);
     std::vector<std::uint8_t> colorBytes(3 * span);
-    std::vector<std::uint8_t> alphaBytes(3 * span);
+    std::vector<std::uint8_t> alphaBytes(3 * span + 1);
     for (std::size_t i = 0; i < span; ++i)
         std::memcpy(&colorBytes[3 * i], solid, 3);
     for (int y = top; y < bottom; ++y) {
@@ -413,9 +427,11 @@ void ShapeEffectLayers::paint(const Layer& layer, Image& work, CoveragePlane& co
             std::uint8_t* q = p + 3 * static_cast<std::ptrdiff_t>(from);
             const std::uint8_t* color = colorBytes.data();
             std::uint8_t* alpha = alphaBytes.data();
+            // Three copies of each alpha, stored four bytes at a time (the fourth is overwritten
+            // by the next pixel's, or lands in the buffer's spare byte).
             for (int x = from; x < to; ++x) {
-                const std::size_t k = 3 * static_cast<std::size_t>(x - from);
-                alpha[k] = alpha[k + 1] = alpha[k + 2] = a[x];
+                const std::uint32_t copies = a[x] * 0x01010101u;
+                std::memcpy(alpha + 3 * static_cast<std::size_t>(x - from), &copies, 4);
             }
             for (std::size_t k = 0; k < n; ++k) {
                 const auto w = static_cast<std::uint16_t>(alpha[k]);

@@ -42,6 +42,9 @@ int boxCoverageCount(const RoundedBox& box, int x, int y, bool antiAlias);
 class CornerCoverage {
   public:
     CornerCoverage(const RoundedBox& box, bool antiAlias);
+    // The same for `box` with what `known` (of another box, anti-aliased or not alike) has
+    // worked out: a box of the same radius has the same corners.
+    CornerCoverage(const RoundedBox& box, const CornerCoverage& known);
     // Pixel (x, y) must lie in one of the corner squares: within the box, fewer than `radius`
     // columns from its left or right side and fewer than `radius` rows from its top or bottom.
     std::uint8_t at(int x, int y) const {
@@ -55,6 +58,7 @@ class CornerCoverage {
 
   private:
     RoundedBox box_;
+    bool antiAlias_;
     std::vector<std::uint8_t> quarter_;  // rows j, columns i counted outward from the centre
 };
 
