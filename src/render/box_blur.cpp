@@ -307,11 +307,11 @@ ColumnRuns columnRuns(const CoveragePlane& rows) {
     const int width = rows.width();
     std::vector<std::uint8_t> sameAsLeft(static_cast<std::size_t>(width), 1);
     sameAsLeft[0] = 0;
+    std::uint8_t* same = sameAsLeft.data();
     for (int y = 0; y < rows.height(); ++y) {
         const std::uint8_t* row = rows.row(y);
         for (int x = 1; x < width; ++x)
-            sameAsLeft[static_cast<std::size_t>(x)] &=
-                static_cast<std::uint8_t>(row[x] == row[x - 1]);
+            same[x] = static_cast<std::uint8_t>(same[x] & (row[x] == row[x - 1] ? 1 : 0));
     }
     ColumnRuns runs;
     int x = 0;

@@ -199,8 +199,23 @@ void strokeOutline(Image& work, CoveragePlane& coverage, const RenderSettings& s
         const int side = std::min(dt, db);
         if (band && side < g.strokeIn) {
             const float alpha = alphaAt(static_cast<float>(-side) - 0.5f);
-            for (int x = leftEnd; x < rightBegin; ++x)
+            // Along the side, a pixel that was what its left neighbour was (channels and
+            // coverage) becomes what that one became.
+            std::uint8_t was[4] = {};
+            std::uint8_t became[4] = {};
+            for (int x = leftEnd; x < rightBegin; ++x) {
+                std::uint8_t* p = row + 3 * static_cast<std::ptrdiff_t>(x);
+                const std::uint8_t now[4] = {p[0], p[1], p[2], cover[x]};
+                if (x > leftEnd && std::memcmp(now, was, 4) == 0) {
+                    std::memcpy(p, became, 3);
+                    cover[x] = became[3];
+                    continue;
+                }
+                std::memcpy(was, now, 4);
                 paint(x, alpha);
+                std::memcpy(became, p, 3);
+                became[3] = cover[x];
+            }
         }
     }
 }
