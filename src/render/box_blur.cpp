@@ -99,25 +99,21 @@ void boxAlongRow(const std::uint8_t* in, std::uint8_t* out, int n, int r, const 
 // One row of a box along the columns with 16-bit sums: each column's output is its running sum's
 // mean, then the sum takes the entering row and gives up the leaving one. A sum may wrap in
 // between; it ends within its range, where wrapping is exact.
-[[gnu::always_inline]] inline void narrowColumnStepBody(std::uint16_t* sums,
-                                                        const std::uint8_t* entering,
-                                                        const std::uint8_t* leaving,
-                                                        std::uint8_t* out, int width,
-                                                        std::uint16_t half,
-                                                        std::uint16_t multiplier,
-                                                        std::uint16_t scale) {
+[[gnu::always_inline]] inline void narrowColumnStepBody(
+    std::uint16_t* sums, const std::uint8_t* entering, const std::uint8_t* leaving,
+    std::uint8_t* out, int width, std::uint16_t half, std::uint16_t multiplier,
+    std::uint16_t scale) {
     for (int x = 0; x < width; ++x) {
         const std::uint16_t v = sums[x];
         const auto m = static_cast<std::uint16_t>(v + half);
-        out[x] = static_cast<std::uint8_t>(NarrowBoxDivisor::highHalf(
-            NarrowBoxDivisor::highHalf(m, multiplier), scale));
+        out[x] = static_cast<std::uint8_t>(
+            NarrowBoxDivisor::highHalf(NarrowBoxDivisor::highHalf(m, multiplier), scale));
         sums[x] = static_cast<std::uint16_t>(v + entering[x] - leaving[x]);
     }
 }
 
 using NarrowColumnStep = void (*)(std::uint16_t*, const std::uint8_t*, const std::uint8_t*,
-                                  std::uint8_t*, int, std::uint16_t, std::uint16_t,
-                                  std::uint16_t);
+                                  std::uint8_t*, int, std::uint16_t, std::uint16_t, std::uint16_t);
 
 void narrowColumnStepPortable(std::uint16_t* sums, const std::uint8_t* entering,
                               const std::uint8_t* leaving, std::uint8_t* out, int width,
@@ -130,9 +126,8 @@ void narrowColumnStepPortable(std::uint16_t* sums, const std::uint8_t* entering,
 // multiple of 16): the compiler left to itself widens the products to 32 bits.
 [[gnu::target("sse4.1")]] void narrowColumnStepSse41(std::uint16_t* sums,
                                                      const std::uint8_t* entering,
-                                                     const std::uint8_t* leaving,
-                                                     std::uint8_t* out, int width,
-                                                     std::uint16_t half,
+                                                     const std::uint8_t* leaving, std::uint8_t* out,
+                                                     int width, std::uint16_t half,
                                                      std::uint16_t multiplier,
                                                      std::uint16_t scale) {
     const __m128i h = _mm_set1_epi16(static_cast<short>(half));
@@ -154,12 +149,10 @@ void narrowColumnStepPortable(std::uint16_t* sums, const std::uint8_t* entering,
                                               _mm_unpackhi_epi8(l, zero)));
     }
 }
-[[gnu::target("avx2")]] void narrowColumnStepAvx2(std::uint16_t* sums,
-                                                  const std::uint8_t* entering,
+[[gnu::target("avx2")]] void narrowColumnStepAvx2(std::uint16_t* sums, const std::uint8_t* entering,
                                                   const std::uint8_t* leaving, std::uint8_t* out,
                                                   int width, std::uint16_t half,
-                                                  std::uint16_t multiplier,
-                                                  std::uint16_t scale) {
+                                                  std::uint16_t multiplier, std::uint16_t scale) {
     const __m256i h = _mm256_set1_epi16(static_cast<short>(half));
     const __m256i m = _mm256_set1_epi16(static_cast<short>(multiplier));
     const __m256i k = _mm256_set1_epi16(static_cast<short>(scale));
@@ -167,13 +160,13 @@ void narrowColumnStepPortable(std::uint16_t* sums, const std::uint8_t* entering,
         auto* s = reinterpret_cast<__m256i*>(sums + x);
         const __m256i v = _mm256_loadu_si256(s);
         const __m256i q = _mm256_mulhi_epu16(_mm256_mulhi_epu16(_mm256_add_epi16(v, h), m), k);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
-                         _mm_packus_epi16(_mm256_castsi256_si128(q),
-                                          _mm256_extracti128_si256(q, 1)));
-        const __m256i e = _mm256_cvtepu8_epi16(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(entering + x)));
-        const __m256i l = _mm256_cvtepu8_epi16(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(leaving + x)));
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(out + x),
+            _mm_packus_epi16(_mm256_castsi256_si128(q), _mm256_extracti128_si256(q, 1)));
+        const __m256i e =
+            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(entering + x)));
+        const __m256i l =
+            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(leaving + x)));
         _mm256_storeu_si256(s, _mm256_sub_epi16(_mm256_add_epi16(v, e), l));
     }
 }
@@ -230,10 +223,12 @@ struct RowTable {
 // worked out into `storage` with keys of their own, `firstKey` + y. `zeros` is a row of 0.
 template <class Sum, class Mean>
 RowTable boxAlongColumns(const RowTable& in, int r, const Mean& mean, int width,
-                         const std::uint8_t* zeros, std::vector<Sum>& sums,
-                         CoveragePlane& storage, int firstKey) {
+                         const std::uint8_t* zeros, std::vector<Sum>& sums, CoveragePlane& storage,
+                         int firstKey) {
     const int height = static_cast<int>(in.key.size());
-    auto keyAt = [&](int y) { return y < 0 || y >= height ? -1 : in.key[static_cast<std::size_t>(y)]; };
+    auto keyAt = [&](int y) {
+        return y < 0 || y >= height ? -1 : in.key[static_cast<std::size_t>(y)];
+    };
     auto rowAt = [&](int y) {
         return y < 0 || y >= height ? zeros : in.row[static_cast<std::size_t>(y)];
     };
@@ -509,8 +504,8 @@ void blurPlane(CoveragePlane& plane, int blur, CoveragePlane& scratch) {
         std::vector<BoxDivisor> means;
         for (const int r : radii)
             means.emplace_back(2 * r + 1);
-        blurColumns<std::int32_t>(blurredRows, narrowRows, rowOf, rowKey, radii, means, runs,
-                                  plane, scratch);
+        blurColumns<std::int32_t>(blurredRows, narrowRows, rowOf, rowKey, radii, means, runs, plane,
+                                  scratch);
     }
 }
 

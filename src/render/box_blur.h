@@ -71,9 +71,9 @@ class NarrowBoxDivisor {
 // plane count as 0. Work is proportional to the plane's pixels whatever the radius: a running
 // sum per row and per column. Repeats are worked out once: equal rows are blurred along the
 // rows once, long runs of equal columns along the columns once, and a pixel whose box of
-// `blur` reaches only one value (counting beyond the plane as 0) keeps that value. `scratch` is working memory, reshaped as needed. `blur` is clamped
-// to 0..kMaxBlur. Throws std::bad_alloc or MemoryBudgetExceeded, leaving the plane as it was,
-// when the scratch plane cannot be had.
+// `blur` reaches only one value (counting beyond the plane as 0) keeps that value. `scratch` is
+// working memory, reshaped as needed. `blur` is clamped to 0..kMaxBlur. Throws std::bad_alloc or
+// MemoryBudgetExceeded, leaving the plane as it was, when the scratch plane cannot be had.
 void blurPlane(CoveragePlane& plane, int blur, CoveragePlane& scratch);
 
 }  // namespace quorix

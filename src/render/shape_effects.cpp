@@ -112,7 +112,8 @@ void applyOpacity(CoveragePlane& plane, const Rect& at, int percent, const Rect 
         for (const Rect& hole : skip) {
             const int from = std::clamp(hole.Left - at.Left, 0, plane.width());
             const int to = std::clamp(hole.Right - at.Left, 0, plane.width());
-            if (y + at.Top >= hole.Top && y + at.Top < hole.Bottom && to - from > skipTo - skipFrom) {
+            if (y + at.Top >= hole.Top && y + at.Top < hole.Bottom &&
+                to - from > skipTo - skipFrom) {
                 skipFrom = from;
                 skipTo = to;
             }

@@ -116,7 +116,8 @@ TEST(BoxBlur, NarrowDivisorRoundsEverySumLikeDivision) {
         for (std::int32_t sum = 0; sum <= 255 * d; ++sum) {
             const std::int32_t expected = (2 * sum + d) / (2 * d);  // no ties: d is odd
             if ((*mean)(static_cast<std::uint16_t>(sum)) != expected) {
-                FAIL() << sum << " / " << d << " gave " << int{(*mean)(static_cast<std::uint16_t>(sum))};
+                FAIL() << sum << " / " << d << " gave "
+                       << int{(*mean)(static_cast<std::uint16_t>(sum))};
             }
         }
     }
@@ -134,10 +135,10 @@ TEST(BoxBlur, MatchesTheLongWayOnPlanesThatRepeat) {
         int height;
         int blur;
     };
-    const Case cases[] = {{"small blur", 60, 40, 5},    {"blur 1", 30, 20, 1},
-                          {"blur 2", 30, 20, 2},        {"wide plane", 90, 12, 8},
-                          {"tall plane", 12, 90, 8},    {"blur past the plane", 40, 30, 70},
-                          {"wide sums", 70, 50, 330},   {"blur 300", 45, 35, 300}};
+    const Case cases[] = {{"small blur", 60, 40, 5},  {"blur 1", 30, 20, 1},
+                          {"blur 2", 30, 20, 2},      {"wide plane", 90, 12, 8},
+                          {"tall plane", 12, 90, 8},  {"blur past the plane", 40, 30, 70},
+                          {"wide sums", 70, 50, 330}, {"blur 300", 45, 35, 300}};
     std::mt19937 random(20261218);
     auto pick = [&random](int lo, int hi) {
         return std::uniform_int_distribution<int>(lo, hi)(random);
