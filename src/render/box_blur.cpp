@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,21 @@ constexpr int kShortestColumnRun = 8;
 // The column boxes work on rows whose width is a multiple of this: the widest vector of 16-bit
 // sums.
 constexpr int kColumnsPerStep = 32;
+
+// A hash of a row of n values, eight at a time.
+std::uint64_t rowHash(const std::uint8_t* row, int n) {
+    std::uint64_t hash = 0x9e3779b97f4a7c15u;
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, row + x, sizeof word);
+        hash = (hash ^ word) * 0x100000001b3u;
+        hash ^= hash >> 29;
+    }
+    for (; x < n; ++x)
+        hash = (hash ^ row[x]) * 0x100000001b3u;
+    return hash;
+}
 
 // The end of the run of values equal to row[from] that starts at `from`, in a row of n values:
 // eight at a time while whole words remain.
@@ -424,19 +440,35 @@ void blurPlane(CoveragePlane& plane, int blur, CoveragePlane& scratch) {
     const int width = plane.width();
     const int height = plane.height();
     // A shadow's plane repeats itself: the rows across the middle of a box are one row, and so
-    // are, once the rows are blurred, the columns along its middle. Equal rows give equal rows
-    // along the rows, so each is blurred once. `rowOf[y]` is the distinct row that row y equals.
+    // are, once the rows are blurred, the columns along its middle; the rows of its bottom
+    // corners are those of its top ones. Equal rows give equal rows along the rows, so each is
+    // blurred once. `rowOf[y]` is the distinct row that row y equals. A row is compared with the
+    // one above it, and when it differs, with the distinct rows of the same hash.
     std::vector<int> rowOf(static_cast<std::size_t>(height));
     int distinctRows = 0;
     std::vector<int> firstRowOf;  // the plane's first row of each distinct row
+    std::unordered_multimap<std::uint64_t, int> distinctByHash;
     for (int y = 0; y < height; ++y) {
-        const bool repeat = y > 0 && std::memcmp(plane.row(y), plane.row(y - 1),
-                                                 static_cast<std::size_t>(width)) == 0;
-        if (!repeat) {
-            ++distinctRows;
-            firstRowOf.push_back(y);
+        const std::uint8_t* row = plane.row(y);
+        const auto bytes = static_cast<std::size_t>(width);
+        if (y > 0 && std::memcmp(row, plane.row(y - 1), bytes) == 0) {
+            rowOf[static_cast<std::size_t>(y)] = rowOf[static_cast<std::size_t>(y) - 1];
+            continue;
         }
-        rowOf[static_cast<std::size_t>(y)] = distinctRows - 1;
+        const std::uint64_t hash = rowHash(row, width);
+        int id = -1;
+        const auto [from, to] = distinctByHash.equal_range(hash);
+        for (auto it = from; it != to && id < 0; ++it) {
+            if (std::memcmp(row, plane.row(firstRowOf[static_cast<std::size_t>(it->second)]),
+                            bytes) == 0)
+                id = it->second;
+        }
+        if (id < 0) {
+            id = distinctRows++;
+            firstRowOf.push_back(y);
+            distinctByHash.emplace(hash, id);
+        }
+        rowOf[static_cast<std::size_t>(y)] = id;
     }
     CoveragePlane rows;
     CoveragePlane rowsScratch;
