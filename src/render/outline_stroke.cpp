@@ -112,7 +112,6 @@ void strokeOutline(Image& work, CoveragePlane& coverage, const RenderSettings& s
     // (2R - 2 side - 1)^2 + (2R - 2 row - 1)^2. The limits keep a tenth of a half pixel to spare
     // for the rounding in outlineDistance. The corners are tried in outlineDistance's order.
     struct CornerLimits {
-        Corner corner;
         int R;
         double inner;  // below this, surely inside the stroke's reach (-1: never)
         double outer;  // at or above this, surely beyond it
@@ -124,7 +123,7 @@ void strokeOutline(Image& work, CoveragePlane& coverage, const RenderSettings& s
             const int R = drawnRadius(g, order[i]);
             const double in = 2.0 * R + 2.0 * static_cast<double>(g.strokeFrom) - 1.0 - 0.1;
             const double out = 2.0 * R + 2.0 * static_cast<double>(g.strokeTo) + 1.0 + 0.1;
-            limits[i] = {order[i], R, in > 0.0 ? in * in : -1.0, out * out};
+            limits[i] = {R, in > 0.0 ? in * in : -1.0, out * out};
         }
     }
     auto surelyUnpainted = [&limits](int dl, int dt, int dr, int db) {
