@@ -8,6 +8,11 @@
 
 #include "document/transparent_export.h"
 #include "render/box_blur.h"
+#include "render/vector_level.h"
+
+#if defined(QUORIX_X86_LANES)
+#include <immintrin.h>
+#endif
 
 namespace quorix {
 
@@ -168,6 +173,50 @@ RingBoxes ringBoxes(const RingLook& ring, const RoundedBox& outline) {
     const int gap = clampPositive(ring.gap);
     return RingBoxes{grownBox(outline, gap), grownBox(outline, gap + clampPositive(ring.width))};
 }
+
+// Three copies of each of `count` alphas, one per channel of its pixel, into `out` (which holds
+// 3 count + 1 bytes): four bytes stored at a time, the fourth overwritten by the next pixel's or
+// landing in the spare byte.
+void tripleAlphaPortable(const std::uint8_t* a, std::uint8_t* out, std::size_t count) {
+    for (std::size_t x = 0; x < count; ++x) {
+        const std::uint32_t copies = a[x] * 0x01010101u;
+        std::memcpy(out + 3 * x, &copies, 4);
+    }
+}
+
+#if defined(QUORIX_X86_LANES)
+// The same sixteen alphas at a time by byte shuffles.
+[[gnu::target("ssse3")]] void tripleAlphaSsse3(const std::uint8_t* a, std::uint8_t* out,
+                                               std::size_t count) {
+    const __m128i first = _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5);
+    const __m128i second = _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10);
+    const __m128i third =
+        _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15);
+    std::size_t x = 0;
+    for (; x + 16 <= count; x += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+        auto* o = reinterpret_cast<__m128i*>(out + 3 * x);
+        _mm_storeu_si128(o, _mm_shuffle_epi8(v, first));
+        _mm_storeu_si128(o + 1, _mm_shuffle_epi8(v, second));
+        _mm_storeu_si128(o + 2, _mm_shuffle_epi8(v, third));
+    }
+    tripleAlphaPortable(a + x, out + 3 * x, count - x);
+}
+#endif
+
+using TripleAlpha = void (*)(const std::uint8_t*, std::uint8_t*, std::size_t);
+
+TripleAlpha tripleAlphaFor(VectorLevel level) {
+#if defined(QUORIX_X86_LANES)
+    if (level != VectorLevel::Portable)
+        return tripleAlphaSsse3;
+#else
+    (void)level;
+#endif
+    return tripleAlphaPortable;
+}
+
+const TripleAlpha kTripleAlpha = tripleAlphaFor(vectorLevel());
 
 }  // namespace
 
@@ -410,7 +459,7 @@ void ShapeEffectLayers::paint(const Layer& layer, Image& work, CoveragePlane& co
     // A row's colour and alpha byte for byte beside its pixels' channels.
     const auto span = static_cast<std::size_t>(right - left);
     std::vector<std::uint8_t> colorBytes(3 * span);
-    std::vector<std::uint8_t> alphaBytes(3 * span + 1);
+    std::vector<std::uint8_t> alphaBytes(3 * span + 1);  // one spare byte for tripleAlpha
     for (std::size_t i = 0; i < span; ++i)
         std::memcpy(&colorBytes[3 * i], solid, 3);
     for (int y = top; y < bottom; ++y) {
@@ -428,12 +477,7 @@ void ShapeEffectLayers::paint(const Layer& layer, Image& work, CoveragePlane& co
             std::uint8_t* q = p + 3 * static_cast<std::ptrdiff_t>(from);
             const std::uint8_t* color = colorBytes.data();
             std::uint8_t* alpha = alphaBytes.data();
-            // Three copies of each alpha, stored four bytes at a time (the fourth is overwritten
-            // by the next pixel's, or lands in the buffer's spare byte).
-            for (int x = from; x < to; ++x) {
-                const std::uint32_t copies = a[x] * 0x01010101u;
-                std::memcpy(alpha + 3 * static_cast<std::size_t>(x - from), &copies, 4);
-            }
+            kTripleAlpha(a + from, alpha, static_cast<std::size_t>(to - from));
             for (std::size_t k = 0; k < n; ++k) {
                 const auto w = static_cast<std::uint16_t>(alpha[k]);
                 const auto mixed = static_cast<std::uint16_t>(
