@@ -132,6 +132,20 @@ void ShapeTypicalButtonWithShadow(benchmark::State& state) {
             [&] { scene.render(controls, 1000, 1000, 1299, 1119); });
 }
 
+// That shadowed button with the 2-pixel centred outline as well.
+void ShapeTypicalButtonWithShadowAndOutline(benchmark::State& state) {
+    Scene scene;
+    ShapeParameters controls = plain(6, 12, 100);
+    controls.set(ShapeParameter::ShadowX, 3);
+    controls.set(ShapeParameter::ShadowY, 4);
+    controls.set(ShapeParameter::ShadowBlur, 8);
+    controls.set(ShapeParameter::ShadowOpacity, 50);
+    controls.set(ShapeParameter::OutlineWidth, 2);
+    controls.set(ShapeParameter::OutlinePlace, static_cast<int>(OutlinePlace::Centered));
+    measure(state, 300 * 120, 316 * 136 * 3,
+            [&] { scene.render(controls, 1000, 1000, 1299, 1119); });
+}
+
 // The blur alone over a shadow's plane of that button, at a small and a large blur: the same
 // work per pixel whatever the blur, compared with a memcpy of the plane's picture pixels.
 void ShadowBlur(benchmark::State& state) {
@@ -272,6 +286,7 @@ BENCHMARK(ShapeInnerTextureHalfOpacity)->UseManualTime()->Unit(benchmark::kMilli
 BENCHMARK(ShapeTypicalButton)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(ShapeTypicalButtonOutlined)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(ShapeTypicalButtonWithShadow)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(ShapeTypicalButtonWithShadowAndOutline)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(ShadowBlur)->Arg(8)->Arg(60)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(ColorizeTexture)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(DecodeJpeg)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -28,8 +28,12 @@ def load_cases(folder):
     cases = {}
     for path in sorted(folder.glob("*.json")):
         for entry in json.loads(path.read_text()).get("benchmarks", []):
-            # "ShapeInner/min_time:3.000/manual_time" is the case ShapeInner.
-            name = entry.get("run_name", entry["name"]).split("/")[0]
+            # "ShapeInner/min_time:3.000/manual_time" is the case ShapeInner; an argument stays
+            # with its case: "ShadowBlur/8/manual_time" is ShadowBlur/8.
+            parts = entry.get("run_name", entry["name"]).split("/")
+            name = parts[0]
+            if len(parts) > 1 and parts[1].isdigit():
+                name += "/" + parts[1]
             if entry.get("run_type") == "aggregate":
                 if entry.get("aggregate_name") != "median":
                     continue
@@ -130,6 +134,23 @@ def main():
     ratio_row("(e) 256² texture", "ShapeInnerTexture", 1.8)
     time_row("(f) typical 300 × 120 button, radius 12, depth 6", "ShapeTypicalButton", 25,
              "25 µs")
+    def relative_row(label, name, base_name, goal):
+        # Time as a multiple of another case's time in the same run.
+        case = cases.get(name)
+        base = cases.get(base_name)
+        if case is None or base is None:
+            rows.append((label, "not run", "", f"{goal} × plain button", mark(None)))
+            return
+        ratio = case["us"] / base["us"]
+        rows.append((label, f"{time_text(case['us'])}, {ratio:.2f} × plain button",
+                     f"{case['x_memcpy']:.2f}", f"{goal} × plain button", mark(ratio <= goal)))
+
+    relative_row("(f) with a drop shadow (3, 4), blur 8", "ShapeTypicalButtonWithShadow",
+                 "ShapeTypicalButton", 2)
+    relative_row("(f) with that shadow and a 2-pixel centred outline",
+                 "ShapeTypicalButtonWithShadowAndOutline", "ShapeTypicalButton", 2)
+    ratio_row("shadow blur 8 over its plane (316 × 136)", "ShadowBlur/8", 4)
+    ratio_row("shadow blur 60 over its plane (420 × 240)", "ShadowBlur/60", 4)
     ratio_row("`ColorizeTex` 2048²", "ColorizeTexture", 8)
     ratio_row("BMP write (to memory), 4000²", "EncodeBmp", 3)
     ratio_row("BMP read, 4000²", "DecodeBmp", 3)

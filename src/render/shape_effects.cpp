@@ -8,6 +8,11 @@
 
 #include "document/transparent_export.h"
 #include "render/box_blur.h"
+#include "render/vector_level.h"
+
+#if defined(QUORIX_X86_LANES)
+#include <immintrin.h>
+#endif
 
 namespace quorix {
 
@@ -65,7 +70,8 @@ std::int32_t roundedQuotient(std::int32_t n, std::int32_t d) {
 }
 
 // The coverage of `box` over the pixels of plane `at` (the plane's size), 0..255.
-void maskInto(CoveragePlane& plane, const Rect& at, const RoundedBox& box, bool antiAlias) {
+void maskInto(CoveragePlane& plane, const Rect& at, const RoundedBox& box,
+              const CornerCoverage& corners) {
     const Rect& b = box.box;
     const int rho = box.radius;
     for (int y = at.Top; y < at.Bottom; ++y) {
@@ -81,19 +87,24 @@ void maskInto(CoveragePlane& plane, const Rect& at, const RoundedBox& box, bool 
         const bool cornerRow = y < b.Top + rho || y >= b.Bottom - rho;
         if (!cornerRow)
             continue;
-        // The corner columns of this row, worked out one by one.
+        // The corner columns of this row, from the corners' coverage.
         auto corner = [&](int a, int e) {
             for (int x = std::max(a, at.Left); x < std::min(e, at.Right); ++x)
-                row[x - at.Left] = static_cast<std::uint8_t>(
-                    coverageOfCount(boxCoverageCount(box, x, y, antiAlias)));
+                row[x - at.Left] = corners.at(x, y);
         };
         corner(b.Left, std::min(b.Left + rho, b.Right));
         corner(std::max(b.Right - rho, b.Left + rho), b.Right);
     }
 }
 
-// Scales a plane's values by `percent` / 100, rounded to nearest, ties to even.
-void applyOpacity(CoveragePlane& plane, int percent) {
+void maskInto(CoveragePlane& plane, const Rect& at, const RoundedBox& box, bool antiAlias) {
+    maskInto(plane, at, box, CornerCoverage(box, antiAlias));
+}
+
+// Scales a plane's values by `percent` / 100, rounded to nearest, ties to even. The plane's pixel
+// (0, 0) lies at `at`; in each row the widest run within `skip` (document coordinates), whose
+// values the caller sets afresh afterwards, is left as it is.
+void applyOpacity(CoveragePlane& plane, const Rect& at, int percent, const Rect (&skip)[2]) {
     if (percent == 100)
         return;
     std::uint8_t table[256];
@@ -101,7 +112,20 @@ void applyOpacity(CoveragePlane& plane, int percent) {
         table[v] = static_cast<std::uint8_t>(roundedQuotient(v * percent, 100));
     for (int y = 0; y < plane.height(); ++y) {
         std::uint8_t* row = plane.row(y);
-        for (int x = 0; x < plane.width(); ++x)
+        int skipFrom = plane.width();
+        int skipTo = plane.width();
+        for (const Rect& hole : skip) {
+            const int from = std::clamp(hole.Left - at.Left, 0, plane.width());
+            const int to = std::clamp(hole.Right - at.Left, 0, plane.width());
+            if (y + at.Top >= hole.Top && y + at.Top < hole.Bottom &&
+                to - from > skipTo - skipFrom) {
+                skipFrom = from;
+                skipTo = to;
+            }
+        }
+        for (int x = 0; x < skipFrom; ++x)
+            row[x] = table[row[x]];
+        for (int x = skipTo; x < plane.width(); ++x)
             row[x] = table[row[x]];
     }
 }
@@ -150,7 +174,76 @@ RingBoxes ringBoxes(const RingLook& ring, const RoundedBox& outline) {
     return RingBoxes{grownBox(outline, gap), grownBox(outline, gap + clampPositive(ring.width))};
 }
 
+// Three copies of each of `count` alphas, one per channel of its pixel, into `out` (which holds
+// 3 count + 1 bytes): four bytes stored at a time, the fourth overwritten by the next pixel's or
+// landing in the spare byte.
+void tripleAlphaPortable(const std::uint8_t* a, std::uint8_t* out, std::size_t count) {
+    for (std::size_t x = 0; x < count; ++x) {
+        const std::uint32_t copies = a[x] * 0x01010101u;
+        std::memcpy(out + 3 * x, &copies, 4);
+    }
+}
+
+#if defined(QUORIX_X86_LANES)
+// The same sixteen alphas at a time by byte shuffles.
+[[gnu::target("ssse3")]] void tripleAlphaSsse3(const std::uint8_t* a, std::uint8_t* out,
+                                               std::size_t count) {
+    const __m128i first = _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5);
+    const __m128i second = _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10);
+    const __m128i third =
+        _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15);
+    std::size_t x = 0;
+    for (; x + 16 <= count; x += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+        auto* o = reinterpret_cast<__m128i*>(out + 3 * x);
+        _mm_storeu_si128(o, _mm_shuffle_epi8(v, first));
+        _mm_storeu_si128(o + 1, _mm_shuffle_epi8(v, second));
+        _mm_storeu_si128(o + 2, _mm_shuffle_epi8(v, third));
+    }
+    tripleAlphaPortable(a + x, out + 3 * x, count - x);
+}
+#endif
+
+using TripleAlpha = void (*)(const std::uint8_t*, std::uint8_t*, std::size_t);
+
+TripleAlpha tripleAlphaFor(VectorLevel level) {
+#if defined(QUORIX_X86_LANES)
+    if (level != VectorLevel::Portable)
+        return tripleAlphaSsse3;
+#else
+    (void)level;
+#endif
+    return tripleAlphaPortable;
+}
+
+const TripleAlpha kTripleAlpha = tripleAlphaFor(vectorLevel());
+
 }  // namespace
+
+CornerCoverage::CornerCoverage(const RoundedBox& box, const CornerCoverage& known)
+    : box_(box), antiAlias_(known.antiAlias_) {
+    if (box.radius == known.box_.radius) {
+        quarter_ = known.quarter_;
+    } else {
+        *this = CornerCoverage(box, known.antiAlias_);
+    }
+}
+
+CornerCoverage::CornerCoverage(const RoundedBox& box, bool antiAlias)
+    : box_(box), antiAlias_(antiAlias) {
+    const int rho = box.radius;
+    quarter_.resize(static_cast<std::size_t>(rho) * static_cast<std::size_t>(rho));
+    // The top-left corner, from its centre outward.
+    for (int j = 0; j < rho; ++j) {
+        for (int i = 0; i < rho; ++i) {
+            const int x = box.box.Left + rho - 1 - i;
+            const int y = box.box.Top + rho - 1 - j;
+            quarter_[static_cast<std::size_t>(j) * static_cast<std::size_t>(rho) +
+                     static_cast<std::size_t>(i)] =
+                static_cast<std::uint8_t>(coverageOfCount(boxCoverageCount(box, x, y, antiAlias)));
+        }
+    }
+}
 
 RoundedBox outlineBox(const ShapeGeometry& g) {
     return RoundedBox{Rect{g.x0, g.y0, g.x0 + g.w + 1, g.y0 + g.h + 1}, g.D >= 1 ? g.R : 0};
@@ -241,15 +334,22 @@ ShapeEffectLayers::ShapeEffectLayers(const ShapeEffects& e, const ShapeGeometry&
                                      bool antiAlias) {
     const RoundedBox outline = outlineBox(g);
     CoveragePlane scratch;
-    // A look cast by `caster`, blurred and scaled by its opacity.
+    const CornerCoverage outlineCorners(outline, antiAlias);
+    // A look cast by `caster`, blurred, scaled by its opacity and left only where the outline
+    // does not cover.
     auto blurredLayer = [&](const RoundedBox& caster, int blur, int opacity, ColorWord color) {
         Layer layer;
         layer.box = grown(caster.box, blur);
         layer.color = color;
         layer.alpha.reshape(layer.box.width(), layer.box.height());
-        maskInto(layer.alpha, layer.box, caster, antiAlias);
+        maskInto(layer.alpha, layer.box, caster, CornerCoverage(caster, outlineCorners));
         blurPlane(layer.alpha, blur, scratch);
-        applyOpacity(layer.alpha, opacity);
+        layer.covered[0] = Rect{outline.box.Left + outline.radius, outline.box.Top,
+                                outline.box.Right - outline.radius, outline.box.Bottom};
+        layer.covered[1] = Rect{outline.box.Left, outline.box.Top + outline.radius,
+                                outline.box.Right, outline.box.Bottom - outline.radius};
+        applyOpacity(layer.alpha, layer.box, opacity, layer.covered);
+        keepOutside(layer, outline, outlineCorners);
         return layer;
     };
     if (dropShadowOn(e)) {
@@ -257,13 +357,11 @@ ShapeEffectLayers::ShapeEffectLayers(const ShapeEffects& e, const ShapeGeometry&
         if (!emptyRect(s.caster.box)) {
             beneath_.push_back(blurredLayer(s.caster, s.blur, clampPercent(e.dropShadow.opacity),
                                             e.dropShadow.color));
-            keepOutside(beneath_.back(), outline, antiAlias);
         }
     }
     if (glowOn(e)) {
         beneath_.push_back(blurredLayer(outline, std::clamp(e.glow.size, 0, kMaxBlur),
                                         clampPercent(e.glow.opacity), e.glow.color));
-        keepOutside(beneath_.back(), outline, antiAlias);
     }
     if (ringOn(e)) {
         const RingBoxes ring = ringBoxes(e.ring, outline);
@@ -317,14 +415,14 @@ ShapeEffectLayers::ShapeEffectLayers(const ShapeEffects& e, const ShapeGeometry&
     }
 }
 
-void ShapeEffectLayers::keepOutside(Layer& layer, const RoundedBox& outline, bool antiAlias) {
+void ShapeEffectLayers::keepOutside(Layer& layer, const RoundedBox& outline,
+                                    const CornerCoverage& outlineCorners) {
     const Rect& b = outline.box;
     const int rho = outline.radius;
     const Rect& at = layer.box;
     // Inside the outline's corners' reach pixels are covered fully along a row's middle, and
-    // fully across the rows between the corners; the rest of the box is worked out one by one.
-    layer.covered[0] = Rect{b.Left + rho, b.Top, b.Right - rho, b.Bottom};
-    layer.covered[1] = Rect{b.Left, b.Top + rho, b.Right, b.Bottom - rho};
+    // fully across the rows between the corners (layer.covered); the corners are taken pixel by
+    // pixel.
     for (int y = std::max(b.Top, at.Top); y < std::min(b.Bottom, at.Bottom); ++y) {
         std::uint8_t* row = layer.alpha.row(y - at.Top) - at.Left;
         const bool cornerRow = y < b.Top + rho || y >= b.Bottom - rho;
@@ -339,7 +437,7 @@ void ShapeEffectLayers::keepOutside(Layer& layer, const RoundedBox& outline, boo
         // The corner columns: what the outline leaves uncovered, a * (255 - o) / 255 rounded.
         auto corner = [&](int a, int e) {
             for (int x = std::max(a, at.Left); x < std::min(e, at.Right); ++x) {
-                const int o = coverageOfCount(boxCoverageCount(outline, x, y, antiAlias));
+                const int o = outlineCorners.at(x, y);
                 row[x] = static_cast<std::uint8_t>(roundedQuotient(row[x] * (255 - o), 255));
             }
         };
@@ -356,24 +454,41 @@ void ShapeEffectLayers::paint(const Layer& layer, Image& work, CoveragePlane& co
     const int bottom = std::min(layer.box.Bottom, work.height());
     const int left = std::max(layer.box.Left, 0);
     const int right = std::min(layer.box.Right, work.width());
+    if (left >= right)
+        return;
+    // A row's colour and alpha byte for byte beside its pixels' channels.
+    const auto span = static_cast<std::size_t>(right - left);
+    std::vector<std::uint8_t> colorBytes(3 * span);
+    std::vector<std::uint8_t> alphaBytes(3 * span + 1);  // one spare byte for tripleAlpha
+    for (std::size_t i = 0; i < span; ++i)
+        std::memcpy(&colorBytes[3 * i], solid, 3);
     for (int y = top; y < bottom; ++y) {
         const std::uint8_t* a = layer.alpha.row(y - layer.box.Top) - layer.box.Left;
         std::uint8_t* p = work.row(y);
         std::uint8_t* c = coverage.row(y);
+        // composeChannel and coverOver over columns [from, to), in 16-bit steps the compiler
+        // does many at a time. Alpha 0 leaves a pixel and its coverage as they are and alpha
+        // 255 lays the colour and full coverage: the formulas give exactly that, so no pixel is
+        // singled out.
         auto lay = [&](int from, int to) {
+            if (from >= to)
+                return;
+            const std::size_t n = 3 * static_cast<std::size_t>(to - from);
+            std::uint8_t* q = p + 3 * static_cast<std::ptrdiff_t>(from);
+            const std::uint8_t* color = colorBytes.data();
+            std::uint8_t* alpha = alphaBytes.data();
+            kTripleAlpha(a + from, alpha, static_cast<std::size_t>(to - from));
+            for (std::size_t k = 0; k < n; ++k) {
+                const auto w = static_cast<std::uint16_t>(alpha[k]);
+                const auto mixed = static_cast<std::uint16_t>(
+                    color[k] * w + q[k] * static_cast<std::uint16_t>(255 - w) + 127);
+                q[k] = static_cast<std::uint8_t>(mixed / 255);
+            }
             for (int x = from; x < to; ++x) {
-                const int alpha = a[x];
-                if (alpha == 0)
-                    continue;
-                std::uint8_t* q = p + 3 * static_cast<std::ptrdiff_t>(x);
-                if (alpha == 255) {
-                    std::memcpy(q, solid, 3);
-                    c[x] = 255;
-                    continue;
-                }
-                for (int i = 0; i < 3; ++i)
-                    q[i] = static_cast<std::uint8_t>(composeChannel(solid[i], q[i], alpha));
-                c[x] = coverOver(c[x], alpha);
+                const auto w = static_cast<std::uint16_t>(a[x]);
+                const auto kept =
+                    static_cast<std::uint16_t>(c[x] * static_cast<std::uint16_t>(255 - w) + 127);
+                c[x] = static_cast<std::uint8_t>(w + kept / 255);
             }
         };
         // The widest run of this row known to have alpha 0 is passed over.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -33,6 +34,33 @@ RoundedBox outlineBox(const ShapeGeometry& g);
 // (on the circle counts as within), worked out in 64-bit integers. Without anti-aliasing only
 // the pixel's centre is tested and the count is 0 or 256.
 int boxCoverageCount(const RoundedBox& box, int x, int y, bool antiAlias);
+
+// The coverage (coverageOfCount of boxCoverageCount) of the pixels in a box's four corner
+// squares, worked out for one corner only: the four are mirror images of one another to the
+// last sub-sample (a pixel's sub-sample centres lie at the same distances from its corner's
+// centre as its mirror images' from theirs), so one quarter serves them all.
+class CornerCoverage {
+  public:
+    CornerCoverage(const RoundedBox& box, bool antiAlias);
+    // The same for `box` with what `known` (of another box, anti-aliased or not alike) has
+    // worked out: a box of the same radius has the same corners.
+    CornerCoverage(const RoundedBox& box, const CornerCoverage& known);
+    // Pixel (x, y) must lie in one of the corner squares: within the box, fewer than `radius`
+    // columns from its left or right side and fewer than `radius` rows from its top or bottom.
+    std::uint8_t at(int x, int y) const {
+        const Rect& b = box_.box;
+        const int rho = box_.radius;
+        const int i = x < b.Left + rho ? b.Left + rho - 1 - x : x - (b.Right - rho);
+        const int j = y < b.Top + rho ? b.Top + rho - 1 - y : y - (b.Bottom - rho);
+        return quarter_[static_cast<std::size_t>(j) * static_cast<std::size_t>(rho) +
+                        static_cast<std::size_t>(i)];
+    }
+
+  private:
+    RoundedBox box_;
+    bool antiAlias_;
+    std::vector<std::uint8_t> quarter_;  // rows j, columns i counted outward from the centre
+};
 
 // A count 0..256 as a coverage 0..255: (count * 255 + 128) / 256 truncated, which rounds to
 // nearest; the only tie (128) goes to 128, the even neighbour.
@@ -76,8 +104,10 @@ class ShapeEffectLayers {
         Rect covered[2] = {};  // where alpha is known to be 0 and painting skips
     };
     // Leaves the layer only where the outline does not cover: alpha * (255 - o) / 255 for an
-    // outline coverage o, rounded to nearest.
-    static void keepOutside(Layer& layer, const RoundedBox& outline, bool antiAlias);
+    // outline coverage o, rounded to nearest. `layer.covered` must hold the parts of the outline
+    // that cover fully: its rows between the corners and its columns between them.
+    static void keepOutside(Layer& layer, const RoundedBox& outline,
+                            const CornerCoverage& outlineCorners);
     static void paint(const Layer& layer, Image& work, CoveragePlane& coverage);
 
     std::vector<Layer> beneath_;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -97,6 +98,102 @@ TEST(BoxBlur, DivisorRoundsEverySumLikeDivision) {
             const std::int32_t expected = (sum + d / 2) / d;  // no ties: d is odd
             if (mean(sum) != expected) {
                 FAIL() << sum << " / " << d << " gave " << int{mean(sum)};
+            }
+        }
+    }
+}
+
+// The 16-bit form of the division, for every sum of every divisor it takes, against plain
+// integer division; and it must take every divisor of a blur up to 300.
+TEST(BoxBlur, NarrowDivisorRoundsEverySumLikeDivision) {
+    for (int d = 1; d <= 257; d += 2) {
+        const std::optional<NarrowBoxDivisor> mean = NarrowBoxDivisor::forDivisor(d);
+        if (d >= 3 && d <= 201) {
+            ASSERT_TRUE(mean.has_value()) << d;
+        }
+        if (!mean)
+            continue;
+        for (std::int32_t sum = 0; sum <= 255 * d; ++sum) {
+            const std::int32_t expected = (2 * sum + d) / (2 * d);  // no ties: d is odd
+            if ((*mean)(static_cast<std::uint16_t>(sum)) != expected) {
+                FAIL() << sum << " / " << d << " gave "
+                       << int{(*mean)(static_cast<std::uint16_t>(sum))};
+            }
+        }
+    }
+    EXPECT_FALSE(NarrowBoxDivisor::forDivisor(259).has_value());  // 255 * 259 needs 17 bits
+    EXPECT_FALSE(NarrowBoxDivisor::forDivisor(8).has_value());
+}
+
+// Planes that repeat as a shadow's do: rounded boxes, rows and columns of one value touching the
+// plane's edges, a ramp; blurs small and large, with and without 16-bit sums. Each against the
+// long way.
+TEST(BoxBlur, MatchesTheLongWayOnPlanesThatRepeat) {
+    struct Case {
+        const char* name;
+        int width;
+        int height;
+        int blur;
+    };
+    const Case cases[] = {{"small blur", 60, 40, 5},  {"blur 1", 30, 20, 1},
+                          {"blur 2", 30, 20, 2},      {"wide plane", 90, 12, 8},
+                          {"tall plane", 12, 90, 8},  {"blur past the plane", 40, 30, 70},
+                          {"wide sums", 70, 50, 330}, {"blur 300", 45, 35, 300}};
+    std::mt19937 random(20261218);
+    auto pick = [&random](int lo, int hi) {
+        return std::uniform_int_distribution<int>(lo, hi)(random);
+    };
+    for (const Case& c : cases) {
+        for (int shape = 0; shape < 6; ++shape) {
+            std::vector<Values> rows(static_cast<std::size_t>(c.height), Values(c.width, 0));
+            auto set = [&](int x, int y, int v) {
+                rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = v;
+            };
+            // A box with rounded corners somewhere in the plane, possibly cut by its edges.
+            const int left = pick(-5, c.width / 2);
+            const int top = pick(-5, c.height / 2);
+            const int right = pick(c.width / 2 + 1, c.width + 5);
+            const int bottom = pick(c.height / 2 + 1, c.height + 5);
+            const int radius = pick(0, 6);
+            const int value = shape % 3 == 0 ? 255 : pick(1, 255);
+            for (int y = std::max(top, 0); y < std::min(bottom, c.height); ++y) {
+                for (int x = std::max(left, 0); x < std::min(right, c.width); ++x) {
+                    const int dx = std::max({left + radius - x, x - (right - 1 - radius), 0});
+                    const int dy = std::max({top + radius - y, y - (bottom - 1 - radius), 0});
+                    if (dx * dx + dy * dy <= radius * radius)
+                        set(x, y, dx * dy > 0 ? value / 2 : value);
+                }
+            }
+            if (shape == 4) {
+                // A ramp across the columns over the box.
+                for (int y = 0; y < c.height; ++y)
+                    for (int x = 0; x < c.width; ++x)
+                        if (rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] != 0)
+                            set(x, y, (x * 255) / c.width);
+            }
+            if (shape == 5) {
+                // A full row and a full column of one value.
+                const int y0 = pick(0, c.height - 1);
+                const int x0 = pick(0, c.width - 1);
+                for (int x = 0; x < c.width; ++x)
+                    set(x, y0, 200);
+                for (int y = 0; y < c.height; ++y)
+                    set(x0, y, 100);
+            }
+            CoveragePlane plane(c.width, c.height, 0);
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; x < c.width; ++x)
+                    plane.row(y)[x] = static_cast<std::uint8_t>(
+                        rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]);
+            CoveragePlane scratch;
+            blurPlane(plane, c.blur, scratch);
+            const std::vector<Values> expected = blurByHand(rows, blurRadii(c.blur));
+            for (int y = 0; y < c.height; ++y) {
+                for (int x = 0; x < c.width; ++x) {
+                    ASSERT_EQ(plane.at(x, y),
+                              expected[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)])
+                        << c.name << ", shape " << shape << ", at " << x << "," << y;
+                }
             }
         }
     }

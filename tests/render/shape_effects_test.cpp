@@ -97,6 +97,41 @@ TEST(ShapeEffects, BoxCoverageCountsSubSamples) {
 }
 
 // Each look without offset around a symmetric outline comes out symmetric across both axes.
+// The corners' coverage read from one quarter is each corner pixel's own count, for every
+// corner of boxes of several radii, with and without anti-aliasing; a box of the same radius
+// elsewhere may take it over, one of another radius works out its own.
+TEST(ShapeEffects, CornerCoverageIsEveryCornerPixelsOwn) {
+    for (const bool antiAlias : {true, false}) {
+        for (const int radius : {1, 2, 5, 12, 31}) {
+            const RoundedBox box{Rect{-7, 11, -7 + 2 * radius + 9, 11 + 2 * radius + 4}, radius};
+            const CornerCoverage own(box, antiAlias);
+            const RoundedBox moved{Rect{40, -3, 40 + 2 * radius + 1, -3 + 2 * radius + 20},
+                                   radius};
+            const CornerCoverage taken(moved, own);
+            const RoundedBox wider{Rect{0, 0, 90, 90}, radius + 3};
+            const CornerCoverage other(wider, own);
+            auto check = [&](const RoundedBox& b, const CornerCoverage& c) {
+                const Rect& r = b.box;
+                for (int y = r.Top; y < r.Bottom; ++y) {
+                    for (int x = r.Left; x < r.Right; ++x) {
+                        const bool cornerColumn = x < r.Left + b.radius || x >= r.Right - b.radius;
+                        const bool cornerRow = y < r.Top + b.radius || y >= r.Bottom - b.radius;
+                        if (!cornerColumn || !cornerRow)
+                            continue;
+                        ASSERT_EQ(c.at(x, y),
+                                  coverageOfCount(boxCoverageCount(b, x, y, antiAlias)))
+                            << "radius " << b.radius << " anti-alias " << antiAlias << " at " << x
+                            << "," << y;
+                    }
+                }
+            };
+            check(box, own);
+            check(moved, taken);
+            check(wider, other);
+        }
+    }
+}
+
 TEST(ShapeEffects, CentredLooksOfASymmetricShapeAreSymmetric) {
     const struct {
         const char* name;

@@ -336,6 +336,67 @@ TEST(OutlineStroke, RoundCornersAndTheDrawnBox) {
     EXPECT_GT(d0, 0.0f);
 }
 
+// Seeded strokes laid over an area much wider than the stroke (as a shadow's reach makes it),
+// on pictures of repeating and of scattered pixels, against the stroke worked out pixel by
+// pixel over the whole area: alpha = the share at the pixel's distance times the opacity, mixed
+// as the opacity mix does.
+TEST(OutlineStroke, MatchesThePixelByPixelStrokeOverAWideArea) {
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        auto pick = [&rng](int lo, int hi) {
+            return std::uniform_int_distribution<int>(lo, hi)(rng);
+        };
+        RenderSettings s;
+        s.Depth = pick(0, 4) == 0 ? 0 : pick(1, 10);
+        s.CornerRadius = pick(0, 20);
+        for (int& own : s.CornerRadii)
+            own = pick(0, 2) == 0 ? pick(0, 25) : -1;
+        s.OutlineWidth = pick(1, 7);
+        s.OutlinePlace = static_cast<OutlinePlace>(pick(0, 2));
+        s.OutlineColor = makeColor(pick(0, 255), pick(0, 255), pick(0, 255));
+        s.AntiAlias = pick(0, 3) != 0;
+        s.Opacity = pick(0, 1) == 0 ? 1.0f : toSingle(pick(5, 100) / 100.0);
+        const ShapeGeometry g = shapeGeometry(s, 30, 25, 30 + pick(0, 70), 25 + pick(0, 50));
+        Image before(140, 110, kGrey);
+        CoveragePlane coverage(140, 110, 0);
+        const bool scattered = pick(0, 1) == 1;
+        for (int y = 0; y < before.height(); ++y) {
+            for (int x = 0; x < before.width(); ++x) {
+                // Bands of one colour per row, or a colour and coverage per pixel.
+                const int v = scattered ? pick(0, 255) : (y * 37) % 256;
+                before.setPixel(x, y, makeColor(v, 255 - v, (v * 7) % 256));
+                coverage.row(y)[x] = static_cast<std::uint8_t>(scattered ? pick(0, 255) : v);
+            }
+        }
+        const CoveragePlane coverageBefore = coverage;
+        Image work = before;
+        const Rect area{0, 0, 140, 110};
+        strokeOutline(work, coverage, s, g, area);
+        for (int y = 0; y < 110; ++y) {
+            for (int x = 0; x < 140; ++x) {
+                const int dl = x - g.x0;
+                const int dt = y - g.y0;
+                const float alpha = toSingle(
+                    static_cast<double>(strokeShare(outlineDistance(g, dl, dt, g.w - dl, g.h - dt),
+                                                    g.strokeFrom, g.strokeTo, s.AntiAlias)) *
+                    s.Opacity);
+                const ColorWord under = before.pixel(x, y);
+                ColorWord expected = under;
+                int expectedCoverage = coverageBefore.at(x, y);
+                if (alpha > 0.0f) {
+                    expected = makeColor(mixChannel(redOf(s.OutlineColor), redOf(under), alpha),
+                                         mixChannel(greenOf(s.OutlineColor), greenOf(under), alpha),
+                                         mixChannel(blueOf(s.OutlineColor), blueOf(under), alpha));
+                    expectedCoverage = coverOver(coverageBefore.at(x, y), roundEven(255.0 * alpha));
+                }
+                ASSERT_EQ(work.pixel(x, y), expected) << x << "," << y;
+                ASSERT_EQ(coverage.at(x, y), expectedCoverage) << x << "," << y;
+            }
+        }
+    }
+}
+
 // Seeded shapes with a radius per corner and a stroke: the fast scan gives the plain scan's
 // bytes and coverage, and undo restores the picture.
 TEST(ShapeLooks, FastScanMatchesThePlainScan) {
