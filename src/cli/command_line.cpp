@@ -7,7 +7,9 @@
 #include <istream>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <new>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <system_error>
@@ -659,6 +661,7 @@ struct PreparedRecipe {
     RunPlan plan;
     std::filesystem::path base;        // relative names of the recipe are taken from here
     std::vector<std::string> folders;  // to be made for platform copies
+    std::size_t filesWritten = 0;      // by all its runs; worked out for several recipes only
 };
 
 // Reads, parses and checks the recipe `file`. Returns the exit status, having reported a failure
@@ -744,9 +747,10 @@ int prepareRecipe(const Arguments& a, const std::string& file, std::istream& in,
 // Runs a prepared recipe and writes every file of its runs as one set: all of them, or none
 // when anything fails. Returns the exit status, having reported a failure on one line; a line
 // that does not name the recipe by itself starts with `prefix`. With `makeFolders` false the
-// platform copies' folders must exist already.
+// platform copies' folders must exist already. With `staging` the files are only staged there,
+// for the caller to commit.
 int renderRecipe(const Arguments& a, const PreparedRecipe& prepared, bool makeFolders,
-                 const std::string& prefix, std::ostream& err) {
+                 const std::string& prefix, std::ostream& err, FileSet* staging = nullptr) {
     const Recipe& recipe = prepared.recipe;
     const RunPlan& plan = prepared.plan;
     const std::filesystem::path& base = prepared.base;
@@ -761,7 +765,8 @@ int renderRecipe(const Arguments& a, const PreparedRecipe& prepared, bool makeFo
             return kExitStepFailed;
         }
     }
-    FileSet written;
+    std::optional<FileSet> ownSet;
+    const FileSet& written = staging != nullptr ? *staging : ownSet.emplace();
     std::vector<WrittenFile> log;
     for (const int quarters : plan.scales) {
         if (plan.states == 0) {
@@ -790,7 +795,9 @@ int renderRecipe(const Arguments& a, const PreparedRecipe& prepared, bool makeFo
         err << prefix << endOfFailure(s.message(), written) << '\n';
         return kExitStepFailed;
     }
-    const Status committed = written.commit();
+    if (staging != nullptr)
+        return kExitSuccess;
+    const Status committed = ownSet->commit();
     made.keep();
     if (!committed.ok()) {
         err << prefix << committed.message() << '\n';
@@ -799,18 +806,24 @@ int renderRecipe(const Arguments& a, const PreparedRecipe& prepared, bool makeFo
     return kExitSuccess;
 }
 
+// At most this many files are staged by the recipes that run between two commits: the
+// temporary files of one commit are flushed to disk together, and a signal removes them only as
+// far as its registry of temporary files reaches (2048 of them).
+constexpr std::size_t kMaxFilesPerCommit = 1024;
+
 // Fails when two of the recipes would write one file, or one would write a file that another
-// reads (its recipe file included).
-Status checkRecipesApart(const Arguments& a, const std::vector<PreparedRecipe>& prepared) {
+// reads (its recipe file included). Notes how many files each recipe writes.
+Status checkRecipesApart(const Arguments& a, std::vector<PreparedRecipe>& prepared) {
     std::vector<RecipeFiles> files;
     try {
-        for (const PreparedRecipe& p : prepared) {
+        for (PreparedRecipe& p : prepared) {
             RecipeFiles f;
             f.recipe = p.name;
             RecipeTargets targets = recipeTargets(p.plan, p.recipe, a, p.base);
             std::vector<std::string> folders;
             f.writes = plannedFiles(p.plan, p.recipe, a, targets.targets, targets.pictures,
                                     runVariants(p.plan, p.recipe), folders);
+            p.filesWritten = f.writes.size();
             f.reads = std::move(targets.sources);
             if (p.file != "-")
                 f.reads.push_back({p.file, "the recipe"});
@@ -827,15 +840,16 @@ Status checkRecipesApart(const Arguments& a, const std::vector<PreparedRecipe>& 
 // First every recipe is read and checked and the names of all their files are worked out: a
 // recipe that cannot be read or is not of the format, or two recipes that would write one file,
 // end the command with status 2 before anything is written (every such recipe reported).
-// Then the recipes run on the worker pool, one per thread, each writing its files as one set
-// (all or none). A failure is one line naming the recipe; the others are written. The lines come
-// in the recipes' order, whatever the number of threads. The status is the worst of the
-// recipes' statuses.
+// Then the recipes run on the worker pool, one per thread, each staging its files as a set of
+// its own (all or none); a failure is one line naming the recipe, and the others are written.
+// The sets are committed together in groups (see kMaxFilesPerCommit), so that their files take
+// one flush to disk instead of one each. The lines come in the recipes' order, whatever the
+// number of threads; the status is the worst of the recipes' statuses.
 //
 // Side by side, the recipes share the one memory budget, so a recipe may be refused memory that
 // it would have had alone. A recipe that fails while any allocation was being refused is run
-// again once the others are done, alone with the whole budget, and its result is that second
-// run's: the same as a command of its own would give.
+// again once the others of its group are done, alone with the whole budget, and its result is
+// that second run's: the same as a command of its own would give.
 int runRecipes(const Arguments& a, std::istream& in, std::ostream& err) {
     std::vector<PreparedRecipe> prepared(a.recipes.size());
     int worst = kExitSuccess;
@@ -865,46 +879,80 @@ int runRecipes(const Arguments& a, std::istream& in, std::ostream& err) {
         int status = kExitSuccess;
         std::string report;  // its failure line, if any
         bool refusedMemory = false;
+        std::unique_ptr<FileSet> staged;  // its files, until the group's commit
     };
-    std::vector<Outcome> outcomes(prepared.size());
-    const auto render = [&](std::size_t i) {
-        Outcome& o = outcomes[i];
-        const std::string prefix = std::string(kProgram) + ": " + prepared[i].name + ": ";
-        const std::uint64_t refusals = memoryRefusals();
-        try {
-            std::ostringstream report;
-            o.status = renderRecipe(a, prepared[i], false, prefix, report);
-            o.report = report.str();
-        } catch (const std::bad_alloc&) {
-            o.status = kExitStepFailed;
-            o.report = prefix + "there is not enough memory to run the recipe\n";
-        }
-        o.refusedMemory = memoryRefusals() != refusals;
-    };
+    bool anyWritten = false;
+    for (std::size_t first = 0; first < prepared.size();) {
+        // The group: recipes up to kMaxFilesPerCommit files, at least one.
+        std::size_t end = first + 1;
+        for (std::size_t files = prepared[first].filesWritten;
+             end < prepared.size() && files + prepared[end].filesWritten <= kMaxFilesPerCommit;
+             ++end)
+            files += prepared[end].filesWritten;
+        std::vector<Outcome> outcomes(end - first);
+        const auto render = [&](std::size_t i) {
+            Outcome& o = outcomes[i - first];
+            const std::string prefix = std::string(kProgram) + ": " + prepared[i].name + ": ";
+            const std::uint64_t refusals = memoryRefusals();
+            o.staged.reset();
+            try {
+                std::ostringstream report;
+                o.staged = std::make_unique<FileSet>(FileSet::Flush::Together);
+                o.status = renderRecipe(a, prepared[i], false, prefix, report, o.staged.get());
+                o.report = report.str();
+            } catch (const std::bad_alloc&) {
+                o.status = kExitStepFailed;
+                o.report = prefix + "there is not enough memory to run the recipe\n";
+            }
+            // The set was opened on this thread, which stages no more of its writes there.
+            if (o.staged)
+                o.staged->close();
+            if (o.status != kExitSuccess)
+                o.staged.reset();
+            o.refusedMemory = memoryRefusals() != refusals;
+        };
 
-    // The bands only give the pool's threads something to do: each takes the next recipe not
-    // yet taken until none is left.
-    std::atomic<std::size_t> next{0};
-    const auto takeRecipes = [&](int, int) {
-        for (std::size_t i = next++; i < prepared.size(); i = next++)
-            render(i);
-    };
-    const int sideBySide =
-        static_cast<int>(std::min<std::size_t>(prepared.size(), workerThreads()));
-    forEachBand(0, sideBySide, std::numeric_limits<std::int64_t>::max(), takeRecipes,
-                sideBySide);
-    if (sideBySide > 1) {
-        for (std::size_t i = 0; i < prepared.size(); ++i) {
-            if (outcomes[i].status != kExitSuccess && outcomes[i].refusedMemory)
+        // The bands only give the pool's threads something to do: each takes the next recipe
+        // not yet taken until none is left.
+        std::atomic<std::size_t> next{first};
+        const auto takeRecipes = [&](int, int) {
+            for (std::size_t i = next++; i < end; i = next++)
+                render(i);
+        };
+        const int sideBySide =
+            static_cast<int>(std::min<std::size_t>(end - first, workerThreads()));
+        forEachBand(0, sideBySide, std::numeric_limits<std::int64_t>::max(), takeRecipes,
+                    sideBySide);
+        for (std::size_t i = first; sideBySide > 1 && i < end; ++i) {
+            const Outcome& o = outcomes[i - first];
+            if (o.status != kExitSuccess && o.refusedMemory)
                 render(i);
         }
-    }
 
-    bool anyWritten = false;
-    for (const Outcome& o : outcomes) {
-        err << o.report;
-        worst = std::max(worst, o.status);
-        anyWritten = anyWritten || o.status == kExitSuccess;
+        std::vector<FileSet*> sets;
+        std::vector<std::size_t> owners;
+        for (std::size_t k = 0; k < outcomes.size(); ++k) {
+            if (outcomes[k].staged) {
+                sets.push_back(outcomes[k].staged.get());
+                owners.push_back(k);
+            }
+        }
+        const std::vector<Status> committed = FileSet::commitTogether(sets);
+        for (std::size_t c = 0; c < committed.size(); ++c) {
+            Outcome& o = outcomes[owners[c]];
+            if (committed[c].ok()) {
+                anyWritten = true;
+            } else {
+                o.status = kExitStepFailed;
+                o.report = std::string(kProgram) + ": " + prepared[first + owners[c]].name + ": " +
+                           committed[c].message() + '\n';
+            }
+        }
+        for (const Outcome& o : outcomes) {
+            err << o.report;
+            worst = std::max(worst, o.status);
+        }
+        first = end;
     }
     if (anyWritten)
         made.keep();
