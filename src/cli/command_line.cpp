@@ -847,9 +847,10 @@ Status checkRecipesApart(const Arguments& a, std::vector<PreparedRecipe>& prepar
 // number of threads; the status is the worst of the recipes' statuses.
 //
 // Side by side, the recipes share the one memory budget, so a recipe may be refused memory that
-// it would have had alone. A recipe that fails while any allocation was being refused is run
-// again once the others of its group are done, alone with the whole budget, and its result is
-// that second run's: the same as a command of its own would give.
+// it would have had alone, by a refused allocation or by a check of what is left before a large
+// one. So a recipe that fails side by side with others is run again once the others of its group
+// are done, alone with the whole budget, and its result is that second run's: the same as a
+// command of its own would give. Only failing recipes pay for this, with a second run.
 int runRecipes(const Arguments& a, std::istream& in, std::ostream& err) {
     std::vector<PreparedRecipe> prepared(a.recipes.size());
     int worst = kExitSuccess;
@@ -878,7 +879,6 @@ int runRecipes(const Arguments& a, std::istream& in, std::ostream& err) {
     struct Outcome {
         int status = kExitSuccess;
         std::string report;  // its failure line, if any
-        bool refusedMemory = false;
         std::unique_ptr<FileSet> staged;  // its files, until the group's commit
     };
     bool anyWritten = false;
@@ -893,7 +893,6 @@ int runRecipes(const Arguments& a, std::istream& in, std::ostream& err) {
         const auto render = [&](std::size_t i) {
             Outcome& o = outcomes[i - first];
             const std::string prefix = std::string(kProgram) + ": " + prepared[i].name + ": ";
-            const std::uint64_t refusals = memoryRefusals();
             o.staged.reset();
             try {
                 std::ostringstream report;
@@ -909,7 +908,6 @@ int runRecipes(const Arguments& a, std::istream& in, std::ostream& err) {
                 o.staged->close();
             if (o.status != kExitSuccess)
                 o.staged.reset();
-            o.refusedMemory = memoryRefusals() != refusals;
         };
 
         // The bands only give the pool's threads something to do: each takes the next recipe
@@ -925,7 +923,7 @@ int runRecipes(const Arguments& a, std::istream& in, std::ostream& err) {
                     sideBySide);
         for (std::size_t i = first; sideBySide > 1 && i < end; ++i) {
             const Outcome& o = outcomes[i - first];
-            if (o.status != kExitSuccess && o.refusedMemory)
+            if (o.status != kExitSuccess)
                 render(i);
         }
 

@@ -231,6 +231,31 @@ TEST_F(RenderRecipes, OneFailingRecipeIsOneLineAndTheOthersAreWritten) {
     }
 }
 
+// Recipes that each fit the memory limit alone but not two at once: side by side they share
+// the one budget, and each still gives the picture it gives alone.
+TEST_F(RenderRecipes, EachGetsTheMemoryItWouldHaveAlone) {
+    const ScopedVariable limit("QUORIX_MEMORY_LIMIT", "64M");
+    const ScopedVariable threads("QUORIX_THREADS", "2");
+    std::vector<std::string> names;
+    TempDir alone;
+    for (int i = 0; i < 6; ++i) {
+        const std::string name = "large" + std::to_string(i) + ".json";
+        const std::string text =
+            R"({"steps": [{"op": "shape", "from": [0, 0], "to": [1999, 1999], "radius": )" +
+            std::to_string(10 + i) + R"(}, {"op": "save", "file": "large)" + std::to_string(i) +
+            R"(.bmp"}]})";
+        writeText(work.file(name), text);
+        writeText(alone.file(name), text);
+        const Outcome o = runRender({name}, alone.path(), capture.path());
+        ASSERT_EQ(o.status, 0) << o.err;
+        names.push_back(name);
+    }
+    const Outcome o = render(names);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.err, "");
+    EXPECT_TRUE(folderContents(work.path()) == folderContents(alone.path()));
+}
+
 TEST_F(RenderRecipes, AFormatErrorInOneRecipeWritesNothingAtAll) {
     prepare(work);
     writeText(work.file("bad.json"), R"({"steps": [{"op": "shape", "from": [1, 1]}]})");
