@@ -4,7 +4,8 @@
 Usage: bench/table.py RESULTS_FOLDER
 
 The folder holds the JSON output of the benchmark programs (*.json) and commands.txt, one line
-per timed command: NAME MODE SECONDS PEAK_MIB. Every figure comes from that one run; each row
+per timed command: NAME MODE SECONDS PEAK_MIB (buttons one-command and buttons
+separate-commands: 1000 small buttons rendered by one command and by 1000). Every figure comes from that one run; each row
 says its goal and whether the run meets it.
 """
 
@@ -120,6 +121,18 @@ def main():
             rows.append((name, f"{ours[0]:.3f} s, peak {ours[1]:.0f} MiB vs {theirs[0]:.3f} s, "
                          f"peak {theirs[1]:.0f} MiB", f"{ratio:.2f} × convert",
                          f"{goal}", mark(ratio <= goal)))
+
+    # 1000 small buttons as one command of 1000 recipes and as 1000 commands (timed over a
+    # sample of them and scaled).
+    together = commands.get(("buttons", "one-command"))
+    apart = commands.get(("buttons", "separate-commands"))
+    name = "1000 small buttons: one `quorix-render` of 1000 recipes vs 1000 commands"
+    if together is None or apart is None:
+        rows.append((name, "not run", "", "under 1 s", mark(None)))
+    else:
+        rows.append((name, f"{together[0]:.2f} s vs {apart[0]:.1f} s",
+                     f"{apart[0] / together[0]:.1f} × faster", "under 1 s",
+                     mark(together[0] < 1.0)))
 
     print("| Case | Time (median) | × memcpy | Goal | Holds |")
     print("|---|---|---|---|---|")
