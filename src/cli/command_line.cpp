@@ -125,8 +125,9 @@ constexpr const char* kHelp =
     "message says how many. With several recipes this holds for each recipe on its\n"
     "own: a recipe that fails writes nothing, the others are written.\n"
     "\n"
-    "Limits: a recipe of at most 16 MiB; memory for the whole run of at most 2 GiB,\n"
-    "or what the environment variable QUORIX_MEMORY_LIMIT says (such as 4G or 1536M).\n"
+    "Limits: a recipe of at most 16 MiB, the recipes of one command at most 64 MiB\n"
+    "together; memory for the whole run of at most 2 GiB, or what the environment\n"
+    "variable QUORIX_MEMORY_LIMIT says (such as 4G or 1536M).\n"
     "\n"
     "The recipe format is described in docs/recipe-format.md.\n";
 
@@ -676,6 +677,7 @@ struct PreparedRecipe {
     std::filesystem::path base;        // relative names of the recipe are taken from here
     std::vector<std::string> folders;  // to be made for platform copies
     std::size_t filesWritten = 0;      // by all its runs; worked out for several recipes only
+    std::size_t textBytes = 0;         // of the recipe's text
 };
 
 // Reads, parses and checks the recipe `file`. Returns the exit status, having reported a failure
@@ -692,6 +694,7 @@ int prepareRecipe(const Arguments& a, const std::string& file, std::istream& in,
             err << kProgram << ": " << s.message() << '\n';
             return kExitUsage;
         }
+        prepared.textBytes = text.size();
         if (const Status s = parseRecipe(text, recipe); !s.ok()) {
             err << kProgram << ": " << recipeName << ": " << s.message() << '\n';
             return kExitUsage;
@@ -820,6 +823,10 @@ int renderRecipe(const Arguments& a, const PreparedRecipe& prepared, bool makeFo
     return kExitSuccess;
 }
 
+// All recipes of one command are held at once, checked, until they have run: at most this many
+// bytes of recipe text together, four recipes of the largest size or many thousands of buttons.
+constexpr std::size_t kMaxBatchRecipeBytes = 4 * kMaxRecipeBytes;
+
 // At most this many files are staged by the recipes that run between two commits: the
 // temporary files of one commit are flushed to disk together, and a signal removes them only as
 // far as its registry of temporary files reaches (2048 of them).
@@ -868,8 +875,17 @@ Status checkRecipesApart(const Arguments& a, std::vector<PreparedRecipe>& prepar
 int runRecipes(const Arguments& a, std::istream& in, std::ostream& err) {
     std::vector<PreparedRecipe> prepared(a.recipes.size());
     int worst = kExitSuccess;
-    for (std::size_t i = 0; i < a.recipes.size(); ++i)
+    std::size_t textBytes = 0;
+    for (std::size_t i = 0; i < a.recipes.size(); ++i) {
         worst = std::max(worst, prepareRecipe(a, a.recipes[i], in, prepared[i], err));
+        textBytes += prepared[i].textBytes;
+        if (textBytes > kMaxBatchRecipeBytes) {
+            err << kProgram << ": the recipes up to " << prepared[i].name << " are larger than "
+                << (kMaxBatchRecipeBytes >> 20)
+                << " MiB together: give them to several commands\n";
+            return kExitUsage;
+        }
+    }
     if (worst != kExitSuccess)
         return worst;
     if (const Status s = checkRecipesApart(a, prepared); !s.ok()) {

@@ -256,6 +256,25 @@ TEST_F(RenderRecipes, EachGetsTheMemoryItWouldHaveAlone) {
     EXPECT_TRUE(folderContents(work.path()) == folderContents(alone.path()));
 }
 
+// The recipes are all held until they have run: together at most four of the largest size.
+TEST_F(RenderRecipes, TheRecipesTogetherHaveALimit) {
+    // 16 MiB less a little: a valid recipe of the largest size, mostly spaces.
+    const std::string recipe = R"({"steps": [)" + std::string((std::size_t{16} << 20) - 100, ' ') +
+                               R"({"op": "shape", "from": [1, 1], "to": [9, 9]}]})";
+    writeText(work.file("large.json"), recipe);
+    const std::vector<std::string> four(4, "large.json");
+    std::vector<std::string> five = four;
+    five.push_back("large.json");
+    // Four are within the limit: the same recipe four times draws and saves nothing.
+    const Outcome fits = render(four);
+    EXPECT_EQ(fits.status, 0) << fits.err;
+    const Outcome o = render(five);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.err,
+              "quorix-render: the recipes up to large.json are larger than 64 MiB together: give "
+              "them to several commands\n");
+}
+
 TEST_F(RenderRecipes, AFormatErrorInOneRecipeWritesNothingAtAll) {
     prepare(work);
     writeText(work.file("bad.json"), R"({"steps": [{"op": "shape", "from": [1, 1]}]})");
