@@ -566,8 +566,7 @@ Status FileSet::commit() {
     close();
     if (flush_ == Flush::Together) {
         // Not flushed as they were written: each is flushed now, before any is renamed.
-        for (std::size_t i = 0; i < staged_->files.size(); ++i) {
-            StagedFile& file = staged_->files[i];
+        for (const StagedFile& file : staged_->files) {
             FileDescriptor staged(::open(file.temporary.c_str(), O_RDONLY | O_CLOEXEC));
             const int error = staged.get() < 0 ? errno : syncFile(staged.get());
             if (error != 0) {
