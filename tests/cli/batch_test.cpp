@@ -106,7 +106,8 @@ TEST_F(RenderRecipes, GiveTheFilesOfSeparateRunsForEveryThreadCount) {
     // Each recipe alone, with the same options.
     TempDir alone;
     prepare(alone);
-    const std::vector<std::string> options = {"--scales", "1,2"};
+    // The Android folders are shared by the recipes' copies.
+    const std::vector<std::string> options = {"--scales", "1,2", "--android", "res"};
     for (const auto& [name, text] : kRecipes) {
         std::vector<std::string> args = {name == "stdin.json" ? "-" : name};
         args.insert(args.end(), options.begin(), options.end());
@@ -115,7 +116,9 @@ TEST_F(RenderRecipes, GiveTheFilesOfSeparateRunsForEveryThreadCount) {
         ASSERT_EQ(o.status, 0) << name << ": " << o.err;
     }
     const auto expected = folderContents(alone.path());
-    ASSERT_TRUE(expected.count("states-hover@2x.png") == 1 && expected.count("opened@2x.webp") == 1);
+    ASSERT_TRUE(expected.count("states-hover@2x.png") == 1 &&
+                expected.count("opened@2x.webp") == 1 &&
+                expected.count("res/drawable-xhdpi/from_stdin.9.png") == 1);
 
     for (const char* threads : {"1", "2", "7"}) {
         SCOPED_TRACE(std::string("QUORIX_THREADS=") + threads);
@@ -123,7 +126,8 @@ TEST_F(RenderRecipes, GiveTheFilesOfSeparateRunsForEveryThreadCount) {
         TempDir together;
         prepare(together);
         const Outcome o =
-            runRender({"plain.json", "states.json", "-", "opens.json", "--scales", "1,2"},
+            runRender({"plain.json", "states.json", "-", "opens.json", "--scales", "1,2",
+                       "--android", "res"},
                       together.path(), capture.path(), together.file("stdin.json"));
         EXPECT_EQ(o.status, 0);
         EXPECT_EQ(o.err, "");
@@ -178,6 +182,10 @@ TEST_F(RenderRecipes, RefuseTwoRecipesWritingOneFileBeforeWritingAnything) {
          "quorix-render: art/base.bmp would be written by writes-art.json (step 1 (save)) and is "
          "read by opens.json (step 0 (open)): the recipes of one command run side by side, so "
          "none may write a file that another reads; rename one\n"},
+        // --css names one file for each recipe.
+        {{"plain.json", "states.json", "--css", "buttons.css"},
+         "quorix-render: buttons.css would be written by plain.json (--css) and by states.json "
+         "(--css): two recipes of one command cannot write one file; rename one\n"},
         // The same recipe twice writes its files twice.
         {{"states.json", "states.json"},
          "quorix-render: states.png would be written by states.json (step 2 (save)) and by "
