@@ -189,6 +189,42 @@ JSON
 run_case glossy default ours-bmp "$work/glossy.bmp" ours-png "$work/glossy.png" \
     ours-webp "$work/glossy.webp"
 
+# 1000 small buttons: one command of 1000 recipes against one command per recipe (timed over
+# the first BENCH_SEPARATE of them, 100 by default, and scaled to 1000), each into a fresh
+# folder so that both create their files. Each recipe saves its own PNG.
+buttons="$work/buttons"
+mkdir -p "$buttons"
+recipes=()
+for i in $(seq 1 1000); do
+    printf '{"steps": [{"op": "shape", "from": [10, 10], "to": [129, 49], "depth": 5, "radius": 12, "gloss": 120}, {"op": "save", "file": "b%d.png"}]}\n' \
+        "$i" >"$buttons/r$i.json"
+    recipes+=("r$i.json")
+done
+render=$(realpath "$build/src/cli/quorix-render")
+separate=${BENCH_SEPARATE:-100}
+best_together=999
+best_apart=999
+for _ in 1 2 3; do
+    rm -f "$buttons"/b*.png
+    start=$(date +%s.%N)
+    (cd "$buttons" && "$render" "${recipes[@]}")
+    end=$(date +%s.%N)
+    best_together=$(awk -v a="$best_together" -v s="$start" -v e="$end" \
+        'BEGIN { t = e - s; print (t < a) ? t : a }')
+    rm -f "$buttons"/b*.png
+    start=$(date +%s.%N)
+    (cd "$buttons" && for i in $(seq 1 "$separate"); do "$render" "r$i.json"; done)
+    end=$(date +%s.%N)
+    best_apart=$(awk -v a="$best_apart" -v s="$start" -v e="$end" -v n="$separate" \
+        'BEGIN { t = (e - s) * 1000 / n; print (t < a) ? t : a }')
+done
+echo "buttons one-command $best_together 0" >>"$results/commands.txt"
+echo "buttons separate-commands $best_apart 0" >>"$results/commands.txt"
+echo
+echo "1000 small buttons: one quorix-render of 1000 recipes ${best_together} s;"
+echo "  as 1000 commands ${best_apart} s (${separate} timed, scaled to 1000)"
+awk -v a="$best_together" -v b="$best_apart" 'BEGIN { printf "  one command is %.1f times as fast (goal: under 1 s)\n", b / a }'
+
 echo
 echo "The performance table of this run (README, Performance):"
 echo

@@ -5,9 +5,11 @@ Usage: bench/table.py RESULTS_FOLDER
 
 The folder holds the JSON output of the benchmark programs (*.json); peers.txt, one line per
 timed whole command: CASE MODE ROUND WHO WALL_SECONDS CPU_SECONDS PEAK_MIB, where WHO is ours-bmp,
-ours-png or theirs (the peer of the case); and machine.txt, one "KEY VALUE" line each for the
+ours-png, ours-webp or theirs (the peer of the case); and machine.txt, one "KEY VALUE" line each for the
 date, the CPU model, the core count, the load average at the start, the number of rounds and the
-peers' versions. Every figure comes from that one run; each row says its goal and whether the
+peers' versions; and commands.txt, one line per timed batch: NAME MODE SECONDS PEAK_MIB (buttons
+one-command and buttons separate-commands: 1000 small buttons rendered by one command and by
+1000). Every figure comes from that one run; each row says its goal and whether the
 run meets it. A whole command's row compares our median round with the peer's median round (wall
 and processor time, peak memory) and gives the median of the per-round wall-time ratios
 (ours / theirs): a ratio taken within one round holds on a machine whose speed changes under
@@ -59,6 +61,18 @@ def load_runs(folder):
     return runs
 
 
+def load_commands(folder):
+    """{(name, mode): (seconds, peak)} from commands.txt."""
+    commands = {}
+    path = folder / "commands.txt"
+    if path.exists():
+        for line in path.read_text().splitlines():
+            parts = line.split()
+            if len(parts) == 4:
+                commands[(parts[0], parts[1])] = (float(parts[2]), float(parts[3]))
+    return commands
+
+
 def load_machine(folder):
     machine = {}
     path = folder / "machine.txt"
@@ -106,6 +120,7 @@ def main():
     folder = pathlib.Path(sys.argv[1])
     cases = load_cases(folder)
     runs = load_runs(folder)
+    commands = load_commands(folder)
     machine = load_machine(folder)
 
     rows = []
@@ -228,6 +243,18 @@ def main():
         ratio = statistics.median(entries[who][0] / entries["ours-bmp"][0] for entries in paired)
         rows.append((label, f"{seconds_text(glossy, who)} vs {seconds_text(glossy, 'ours-bmp')}",
                      f"{ratio:.2f} × BMP", f"{goal} × BMP", mark(ratio <= goal)))
+
+    # 1000 small buttons as one command of 1000 recipes and as 1000 commands (timed over a
+    # sample of them and scaled).
+    together = commands.get(("buttons", "one-command"))
+    apart = commands.get(("buttons", "separate-commands"))
+    name = "1000 small buttons: one `quorix-render` of 1000 recipes vs 1000 commands"
+    if together is None or apart is None:
+        rows.append((name, "not run", "", "under 1 s", mark(None)))
+    else:
+        rows.append((name, f"{together[0]:.2f} s vs {apart[0]:.1f} s",
+                     f"{apart[0] / together[0]:.1f} × faster", "under 1 s",
+                     mark(together[0] < 1.0)))
 
     sentence = machine_text(machine)
     if sentence:

@@ -162,4 +162,44 @@ Status checkPlannedFiles(const std::vector<PlannedFile>& files,
     return Status::success();
 }
 
+Status checkRecipesApart(const std::vector<RecipeFiles>& recipes) {
+    struct Writer {
+        std::size_t recipe;
+        const PlannedFile* file;
+    };
+    try {
+        std::map<std::string, Writer> written;
+        for (std::size_t r = 0; r < recipes.size(); ++r) {
+            for (const PlannedFile& file : recipes[r].writes) {
+                const auto [it, added] = written.emplace(fileIdentity(file.file), Writer{r, &file});
+                if (added || it->second.recipe == r)
+                    continue;
+                const Writer& first = it->second;
+                return Status::failure(
+                    shownFileName(file.file) + " would be written by " +
+                    recipes[first.recipe].recipe + " (" + first.file->writer + ") and by " +
+                    recipes[r].recipe + " (" + file.writer +
+                    "): two recipes of one command cannot write one file; rename one");
+            }
+        }
+        for (std::size_t r = 0; r < recipes.size(); ++r) {
+            for (const ReadSource& source : recipes[r].reads) {
+                const auto it = written.find(fileIdentity(source.file));
+                if (it == written.end() || it->second.recipe == r)
+                    continue;
+                const Writer& writer = it->second;
+                return Status::failure(
+                    shownFileName(writer.file->file) + " would be written by " +
+                    recipes[writer.recipe].recipe + " (" + writer.file->writer +
+                    ") and is read by " + recipes[r].recipe + " (" + source.reader +
+                    "): the recipes of one command run side by side, so none may write a file "
+                    "that another reads; rename one");
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        return Status::failure("there is not enough memory to check the output names");
+    }
+    return Status::success();
+}
+
 }  // namespace quorix::cli

@@ -74,6 +74,20 @@ struct PlannedFile {
 Status checkPlannedFiles(const std::vector<PlannedFile>& files,
                          const std::vector<ReadSource>& sources);
 
+// The files of one recipe among several run by one command: every file its runs write (named in
+// full, as for checkPlannedFiles) and every file they read, the recipe's own file included.
+struct RecipeFiles {
+    std::string recipe;  // as shown in messages
+    std::vector<PlannedFile> writes;
+    std::vector<ReadSource> reads;
+};
+
+// Fails, naming both recipes and their writers (or the writer and the reader), when two of the
+// recipes would write one file, or one would write a file that another reads, compared as
+// checkTargetCollisions compares them: the recipes run side by side, each as if alone. What a
+// recipe writes and reads itself is checkPlannedFiles's concern.
+Status checkRecipesApart(const std::vector<RecipeFiles>& recipes);
+
 // One state's picture of one save, kept for a sprite sheet: width x height pixels of blue,
 // green, red and alpha (255 throughout for an opaque save).
 struct SheetFrame {

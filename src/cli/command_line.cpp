@@ -1,12 +1,17 @@
 #include "cli/command_line.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <istream>
 #include <iterator>
+#include <limits>
+#include <memory>
 #include <new>
+#include <optional>
 #include <ostream>
+#include <sstream>
 #include <system_error>
 #include <variant>
 
@@ -32,13 +37,17 @@ constexpr const char* kUsage =
     "Usage: quorix-render RECIPE [-o OUT] [--no-border] [--transparent] [--scale N]\n"
     "                     [--scales LIST] [--sheet [--padding N] [--extrude E]]\n"
     "                     [--nine-slice] [--android DIR] [--ios DIR] [--css FILE]\n"
-    "                     [--manifest FILE]\n";
+    "                     [--manifest FILE]\n"
+    "   or: quorix-render RECIPE RECIPE... [the options above but -o, --no-border,\n"
+    "                     --transparent and --nine-slice]\n";
 
 constexpr const char* kHelp =
     "Usage: quorix-render RECIPE [-o OUT] [--no-border] [--transparent] [--scale N]\n"
     "                     [--scales LIST] [--sheet [--padding N] [--extrude E]]\n"
     "                     [--nine-slice] [--android DIR] [--ios DIR] [--css FILE]\n"
     "                     [--manifest FILE]\n"
+    "   or: quorix-render RECIPE RECIPE... [the options above but -o, --no-border,\n"
+    "                     --transparent and --nine-slice]\n"
     "\n"
     "Renders a recipe: a JSON file of the steps a user takes in the Quorix window\n"
     "(new, open, texture, color, colorize, shape, undo, redo, save, and defaults for the\n"
@@ -50,6 +59,15 @@ constexpr const char* kHelp =
     "  RECIPE          the recipe file; '-' reads standard input. Relative file names\n"
     "                  in it are taken from the recipe's folder (from the current\n"
     "                  folder for standard input).\n"
+    "  RECIPE...       several recipes (at most one of them '-'), each rendered as it\n"
+    "                  would be alone, the options applying to each, side by side on\n"
+    "                  the QUORIX_THREADS threads (one per core by default). All\n"
+    "                  are read and checked, and the names of all their files worked\n"
+    "                  out, before anything is written: a recipe that cannot be read\n"
+    "                  or is not of the format, or two recipes that would write one\n"
+    "                  file, end the command with status 2 and nothing written. A\n"
+    "                  recipe that fails is one line naming it; the others are\n"
+    "                  written. The status is the worst of the recipes'.\n"
     "  -o OUT          after the last step, save the document to OUT as a save step\n"
     "                  would, in the format its extension names (any case): .bmp an\n"
     "                  uncompressed 24-bit BMP, .png a PNG, .webp a lossless WebP.\n"
@@ -104,10 +122,12 @@ constexpr const char* kHelp =
     "of them are written, so a failure (a full disk, a step that fails, a signal that\n"
     "ends the program) leaves every existing file as it was. Only a rename that fails\n"
     "part-way through cannot be undone: the files renamed before it stay, and the\n"
-    "message says how many.\n"
+    "message says how many. With several recipes this holds for each recipe on its\n"
+    "own: a recipe that fails writes nothing, the others are written.\n"
     "\n"
-    "Limits: a recipe of at most 16 MiB; memory for the whole run of at most 2 GiB,\n"
-    "or what the environment variable QUORIX_MEMORY_LIMIT says (such as 4G or 1536M).\n"
+    "Limits: a recipe of at most 16 MiB, the recipes of one command at most 64 MiB\n"
+    "together; memory for the whole run of at most 2 GiB, or what the environment\n"
+    "variable QUORIX_MEMORY_LIMIT says (such as 4G or 1536M).\n"
     "\n"
     "The recipe format is described in docs/recipe-format.md.\n";
 
@@ -216,13 +236,13 @@ std::vector<std::string> descriptionFiles(const Arguments& a, bool nineSlice,
 // The nine-slice files and sheet atlases of a run are named after its pictures, with .json for
 // the extension; a recipe is a .json file too. None of them may be the recipe itself, for any scale
 // or state suffix, which is checked before anything runs.
-Status checkNineSliceFiles(const Arguments& a, const Recipe& recipe, const RecipeRunner& runner,
-                           const std::vector<std::string>& suffixes) {
-    if (a.recipe == "-")
+Status checkNineSliceFiles(const Arguments& a, const std::string& recipeFile, const Recipe& recipe,
+                           const RecipeRunner& runner, const std::vector<std::string>& suffixes) {
+    if (recipeFile == "-")
         return Status::success();
-    auto sameFile = [&a](const std::string& json) {
+    auto sameFile = [&recipeFile](const std::string& json) {
         std::error_code error;
-        return std::filesystem::equivalent(json, a.recipe, error) && !error;
+        return std::filesystem::equivalent(json, recipeFile, error) && !error;
     };
     auto problem = [&a](const std::string& what, const std::string& json) {
         return Status::failure(what + ": the " + (a.sheet ? "atlas file " : "nine-slice file ") +
@@ -356,34 +376,45 @@ std::vector<PlannedFile> plannedFiles(const RunPlan& plan, const Recipe& recipe,
     return files;
 }
 
+// What every run of a recipe writes and reads, before the suffixes of scale and state.
+struct RecipeTargets {
+    std::vector<BaseTarget> targets;
+    std::vector<PictureTarget> pictures;
+    std::vector<ReadSource> sources;
+};
+
+RecipeTargets recipeTargets(const RunPlan& plan, const Recipe& recipe, const Arguments& a,
+                            const std::filesystem::path& base) {
+    const auto resolved = [&base](const std::string& name) {
+        const std::filesystem::path file(name);
+        return file.is_absolute() || base.empty() ? name : (base / file).string();
+    };
+    RecipeTargets r;
+    for (std::size_t i = 0; i < recipe.steps.size(); ++i) {
+        const std::string step = "step " + std::to_string(i) + " (";
+        if (const auto* save = std::get_if<SaveStep>(&recipe.steps[i])) {
+            const std::string file = resolved(save->file);
+            addTargets(r.targets, plan, save->nineSlice, file, step + "save)");
+            r.pictures.push_back({file, step + "save)", save->nineSlice});
+        } else if (const auto* open = std::get_if<OpenStep>(&recipe.steps[i])) {
+            r.sources.push_back({resolved(open->file), step + "open)"});
+        } else if (const auto* texture = std::get_if<TextureStep>(&recipe.steps[i])) {
+            r.sources.push_back({resolved(texture->file), step + "texture)"});
+        }
+    }
+    if (a.output) {
+        addTargets(r.targets, plan, a.nineSlice, *a.output, "-o");
+        r.pictures.push_back({*a.output, "-o", a.nineSlice});
+    }
+    return r;
+}
+
 // Every file name of every run, checked before anything is written: no two runs write one file,
 // and no run writes a file that the runs read. The folders that platform copies go to are added
 // to `folders`.
 Status checkPlannedTargets(const RunPlan& plan, const Recipe& recipe, const Arguments& a,
                            const std::filesystem::path& base, std::vector<std::string>& folders) {
-    const auto resolved = [&base](const std::string& name) {
-        const std::filesystem::path file(name);
-        return file.is_absolute() || base.empty() ? name : (base / file).string();
-    };
-    std::vector<BaseTarget> targets;
-    std::vector<PictureTarget> pictures;
-    std::vector<ReadSource> sources;
-    for (std::size_t i = 0; i < recipe.steps.size(); ++i) {
-        const std::string step = "step " + std::to_string(i) + " (";
-        if (const auto* save = std::get_if<SaveStep>(&recipe.steps[i])) {
-            const std::string file = resolved(save->file);
-            addTargets(targets, plan, save->nineSlice, file, step + "save)");
-            pictures.push_back({file, step + "save)", save->nineSlice});
-        } else if (const auto* open = std::get_if<OpenStep>(&recipe.steps[i])) {
-            sources.push_back({resolved(open->file), step + "open)"});
-        } else if (const auto* texture = std::get_if<TextureStep>(&recipe.steps[i])) {
-            sources.push_back({resolved(texture->file), step + "texture)"});
-        }
-    }
-    if (a.output) {
-        addTargets(targets, plan, a.nineSlice, *a.output, "-o");
-        pictures.push_back({*a.output, "-o", a.nineSlice});
-    }
+    const auto [targets, pictures, sources] = recipeTargets(plan, recipe, a, base);
     const std::vector<RunVariant> variants = runVariants(plan, recipe);
     if (a.platform.any()) {
         std::vector<PlannedFile> files;
@@ -403,7 +434,6 @@ Status checkPlannedTargets(const RunPlan& plan, const Recipe& recipe, const Argu
 
 Status parseArguments(const std::vector<std::string>& args, Arguments& parsed) {
     Arguments a;
-    bool haveRecipe = false;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -470,19 +500,25 @@ Status parseArguments(const std::vector<std::string>& args, Arguments& parsed) {
             }
         } else if (isOption) {
             return Status::failure("unknown option " + shownText(arg));
-        } else if (haveRecipe) {
-            return Status::failure("only one recipe can be given, got " + shownFileName(a.recipe) +
-                                   " and " + shownText(arg));
         } else {
-            a.recipe = arg;
-            haveRecipe = true;
+            a.recipes.push_back(arg);
         }
     }
     if (!a.help && !a.version) {
-        if (!haveRecipe)
+        if (a.recipes.empty())
             return Status::failure("no recipe given");
-        if (a.recipe.empty())
+        if (std::find(a.recipes.begin(), a.recipes.end(), "") != a.recipes.end())
             return Status::failure("the recipe's file name is empty");
+        if (std::count(a.recipes.begin(), a.recipes.end(), "-") > 1) {
+            return Status::failure(
+                "'-' is given twice: standard input holds one recipe and can be read only once");
+        }
+        if (a.recipes.size() > 1 && a.output) {
+            return Status::failure("-o takes a single recipe, got " +
+                                   std::to_string(a.recipes.size()) +
+                                   ": the pictures of all of them would go to one file; name "
+                                   "each recipe's pictures in its save steps instead");
+        }
         if (!a.border && !a.output)
             return Status::failure("--no-border applies only with -o");
         if (a.transparent && !a.output)
@@ -579,9 +615,10 @@ std::vector<AtlasFrame> atlasFrames(const Recipe& recipe,
 
 // Writes the sprite sheets of one scale, each with its atlas: frames[state][save], every state
 // having run the same saves in the same order.
+// A failure is reported on one line that starts with `prefix`.
 int writeSheets(const Recipe& recipe, const Arguments& a, int quarters,
                 const std::vector<std::vector<SheetCapture>>& frames, std::vector<WrittenFile>& log,
-                const FileSet& written, std::ostream& err) {
+                const FileSet& written, const std::string& prefix, std::ostream& err) {
     for (std::size_t save = 0; save < frames.front().size(); ++save) {
         std::vector<const SheetFrame*> sheet;
         const SheetCapture& first = frames.front()[save];
@@ -596,7 +633,7 @@ int writeSheets(const Recipe& recipe, const Arguments& a, int quarters,
             described.layout = sheetLayoutFor(sheet, a.padding, a.extrude);
             atlas = atlasFrames(recipe, frames, save, described.layout);
         } catch (const std::bad_alloc&) {
-            err << kProgram << ": "
+            err << prefix
                 << endOfFailure(shownFileName(first.file) +
                                     ": there is not enough memory for the sprite sheet",
                                 written)
@@ -623,11 +660,331 @@ int writeSheets(const Recipe& recipe, const Arguments& a, int quarters,
             }
         }
         if (!s.ok()) {
-            err << kProgram << ": " << endOfFailure(s.message(), written) << '\n';
+            err << prefix << endOfFailure(s.message(), written) << '\n';
             return kExitStepFailed;
         }
     }
     return kExitSuccess;
+}
+
+
+// A recipe read and checked, ready to run: every file name of its runs has been worked out.
+struct PreparedRecipe {
+    std::string file;  // as given; "-": standard input
+    std::string name;  // as messages show it
+    Recipe recipe;
+    RunPlan plan;
+    std::filesystem::path base;        // relative names of the recipe are taken from here
+    std::vector<std::string> folders;  // to be made for platform copies
+    std::size_t filesWritten = 0;      // by all its runs; worked out for several recipes only
+    std::size_t textBytes = 0;         // of the recipe's text
+};
+
+// Reads, parses and checks the recipe `file`. Returns the exit status, having reported a failure
+// on one line.
+int prepareRecipe(const Arguments& a, const std::string& file, std::istream& in,
+                  PreparedRecipe& prepared, std::ostream& err) {
+    prepared.file = file;
+    prepared.name = file == "-" ? "<stdin>" : shownFileName(file);
+    const std::string& recipeName = prepared.name;
+    Recipe& recipe = prepared.recipe;
+    {
+        std::string text;
+        if (const Status s = readRecipeText(file, in, text); !s.ok()) {
+            err << kProgram << ": " << s.message() << '\n';
+            return kExitUsage;
+        }
+        prepared.textBytes = text.size();
+        if (const Status s = parseRecipe(text, recipe); !s.ok()) {
+            err << kProgram << ": " << recipeName << ": " << s.message() << '\n';
+            return kExitUsage;
+        }
+    }
+
+    if (recipe.states.empty() && a.sheet) {
+        err << kProgram << ": " << recipeName
+            << ": --sheet needs a recipe with states: a sprite sheet's frames are its states\n";
+        return kExitUsage;
+    }
+    if (a.sheet) {
+        for (std::size_t i = 0; i < recipe.steps.size(); ++i) {
+            const auto* save = std::get_if<SaveStep>(&recipe.steps[i]);
+            if (save != nullptr && save->nineSlice && isNinePatchName(save->file)) {
+                err << kProgram << ": " << recipeName << ": step " << i
+                    << " (save): a sprite sheet cannot be a nine-patch: with --sheet the "
+                       "frames' insets go into the sheet's atlas, so name the file without .9\n";
+                return kExitUsage;
+            }
+            if (save != nullptr && !save->states.empty()) {
+                err << kProgram << ": " << recipeName << ": step " << i
+                    << " (save): \"states\" and --sheet cannot be used together: a sprite "
+                       "sheet holds a frame of every state\n";
+                return kExitUsage;
+            }
+        }
+    }
+    RunPlan& plan = prepared.plan;
+    plan.ownScales = a.scales.empty() ? std::vector<int>{a.scale * kQuartersPerUnit} : a.scales;
+    plan.scales = plan.ownScales;
+    for (const int quarters : platformScales(a.platform)) {
+        if (!plan.writesOwnFiles(quarters))
+            plan.scales.push_back(quarters);
+    }
+    plan.nameScales = !a.scales.empty();
+    plan.sheet = a.sheet;
+    plan.states = recipe.states.size();
+    prepared.base =
+        file == "-" ? std::filesystem::path() : std::filesystem::path(file).parent_path();
+    if (plan.states > 0 || plan.scales.size() > 1 || plan.nameScales || a.platform.any()) {
+        if (const Status s =
+                checkPlannedTargets(plan, recipe, a, prepared.base, prepared.folders);
+            !s.ok()) {
+            err << kProgram << ": " << recipeName << ": " << s.message() << '\n';
+            return kExitUsage;
+        }
+    }
+    std::vector<std::string> suffixes;
+    for (const int quarters : plan.scales) {
+        if (plan.states == 0 || plan.sheet)
+            suffixes.push_back(assetSuffixForQuarters("", quarters, plan.nameScales));
+        for (std::size_t st = 0; !plan.sheet && st < plan.states; ++st)
+            suffixes.push_back(
+                assetSuffixForQuarters(recipe.states[st].name, quarters, plan.nameScales));
+    }
+    RunOptions options;
+    options.baseFolder = prepared.base;
+    const RecipeRunner runner(std::move(options));
+    if (const Status s = checkNineSliceFiles(a, file, recipe, runner, suffixes); !s.ok()) {
+        err << kProgram << ": " << recipeName << ": " << s.message() << '\n';
+        return kExitUsage;
+    }
+    return kExitSuccess;
+}
+
+// Runs a prepared recipe and writes every file of its runs as one set: all of them, or none
+// when anything fails. Returns the exit status, having reported a failure on one line; a line
+// that does not name the recipe by itself starts with `prefix`. With `makeFolders` false the
+// platform copies' folders must exist already. With `staging` the files are only staged there,
+// for the caller to commit.
+int renderRecipe(const Arguments& a, const PreparedRecipe& prepared, bool makeFolders,
+                 const std::string& prefix, std::ostream& err, FileSet* staging = nullptr) {
+    const Recipe& recipe = prepared.recipe;
+    const RunPlan& plan = prepared.plan;
+    const std::filesystem::path& base = prepared.base;
+    const std::string& recipeName = prepared.name;
+    // Every file of every run is written under a temporary name beside its target and given its
+    // name only once all of them are written, so that a failure anywhere leaves every file as
+    // it was: leaving `written` without a commit removes them.
+    MadeFolders made;
+    if (makeFolders) {
+        if (const Status s = made.make(prepared.folders); !s.ok()) {
+            err << prefix << s.message() << '\n';
+            return kExitStepFailed;
+        }
+    }
+    std::optional<FileSet> ownSet;
+    const FileSet& written = staging != nullptr ? *staging : ownSet.emplace();
+    std::vector<WrittenFile> log;
+    for (const int quarters : plan.scales) {
+        if (plan.states == 0) {
+            if (const int status = runOnce(recipe, a, base, quarters, plan, std::nullopt, nullptr,
+                                           recipeName, log, written, err);
+                status != kExitSuccess)
+                return status;
+            continue;
+        }
+        std::vector<std::vector<SheetCapture>> frames(plan.sheet ? plan.states : 0);
+        for (std::size_t s = 0; s < plan.states; ++s) {
+            if (const int status =
+                    runOnce(recipe, a, base, quarters, plan, s, plan.sheet ? &frames[s] : nullptr,
+                            recipeName, log, written, err);
+                status != kExitSuccess)
+                return status;
+        }
+        if (plan.sheet) {
+            if (const int status =
+                    writeSheets(recipe, a, quarters, frames, log, written, prefix, err);
+                status != kExitSuccess)
+                return status;
+        }
+    }
+    if (const Status s = writePlatformFiles(a.platform, log); !s.ok()) {
+        err << prefix << endOfFailure(s.message(), written) << '\n';
+        return kExitStepFailed;
+    }
+    if (staging != nullptr)
+        return kExitSuccess;
+    const Status committed = ownSet->commit();
+    made.keep();
+    if (!committed.ok()) {
+        err << prefix << committed.message() << '\n';
+        return kExitStepFailed;
+    }
+    return kExitSuccess;
+}
+
+// All recipes of one command are held at once, checked, until they have run: at most this many
+// bytes of recipe text together, four recipes of the largest size or many thousands of buttons.
+constexpr std::size_t kMaxBatchRecipeBytes = 4 * kMaxRecipeBytes;
+
+// At most this many files are staged by the recipes that run between two commits: the
+// temporary files of one commit are flushed to disk together, and a signal removes them only as
+// far as its registry of temporary files reaches (2048 of them).
+constexpr std::size_t kMaxFilesPerCommit = 1024;
+
+// Fails when two of the recipes would write one file, or one would write a file that another
+// reads (its recipe file included). Notes how many files each recipe writes.
+Status checkRecipesApart(const Arguments& a, std::vector<PreparedRecipe>& prepared) {
+    std::vector<RecipeFiles> files;
+    try {
+        for (PreparedRecipe& p : prepared) {
+            RecipeFiles f;
+            f.recipe = p.name;
+            RecipeTargets targets = recipeTargets(p.plan, p.recipe, a, p.base);
+            std::vector<std::string> folders;
+            f.writes = plannedFiles(p.plan, p.recipe, a, targets.targets, targets.pictures,
+                                    runVariants(p.plan, p.recipe), folders);
+            p.filesWritten = f.writes.size();
+            f.reads = std::move(targets.sources);
+            if (p.file != "-")
+                f.reads.push_back({p.file, "the recipe"});
+            files.push_back(std::move(f));
+        }
+    } catch (const std::bad_alloc&) {
+        return Status::failure("there is not enough memory to plan the output names");
+    }
+    return checkRecipesApart(files);
+}
+
+// Several recipes in one command, each as a command of its own would run it, side by side.
+//
+// First every recipe is read and checked and the names of all their files are worked out: a
+// recipe that cannot be read or is not of the format, or two recipes that would write one file,
+// end the command with status 2 before anything is written (every such recipe reported).
+// Then the recipes run on the worker pool, one per thread, each staging its files as a set of
+// its own (all or none); a failure is one line naming the recipe, and the others are written.
+// The sets are committed together in groups (see kMaxFilesPerCommit), so that their files take
+// one flush to disk instead of one each. The lines come in the recipes' order, whatever the
+// number of threads; the status is the worst of the recipes' statuses.
+//
+// Side by side, the recipes share the one memory budget, so a recipe may be refused memory that
+// it would have had alone, by a refused allocation or by a check of what is left before a large
+// one. So a recipe that fails side by side with others is run again once the others of its group
+// are done, alone with the whole budget, and its result is that second run's: the same as a
+// command of its own would give. Only failing recipes pay for this, with a second run.
+int runRecipes(const Arguments& a, std::istream& in, std::ostream& err) {
+    std::vector<PreparedRecipe> prepared(a.recipes.size());
+    int worst = kExitSuccess;
+    std::size_t textBytes = 0;
+    for (std::size_t i = 0; i < a.recipes.size(); ++i) {
+        worst = std::max(worst, prepareRecipe(a, a.recipes[i], in, prepared[i], err));
+        textBytes += prepared[i].textBytes;
+        if (textBytes > kMaxBatchRecipeBytes) {
+            err << kProgram << ": the recipes up to " << prepared[i].name << " are larger than "
+                << (kMaxBatchRecipeBytes >> 20)
+                << " MiB together: give them to several commands\n";
+            return kExitUsage;
+        }
+    }
+    if (worst != kExitSuccess)
+        return worst;
+    if (const Status s = checkRecipesApart(a, prepared); !s.ok()) {
+        err << kProgram << ": " << s.message() << '\n';
+        return kExitUsage;
+    }
+
+    // Folders shared by the platform copies of several recipes are made once, here, so that no
+    // recipe removes a folder another is writing into; they stay when any recipe is written.
+    MadeFolders made;
+    {
+        std::vector<std::string> folders;
+        for (const PreparedRecipe& p : prepared)
+            folders.insert(folders.end(), p.folders.begin(), p.folders.end());
+        if (const Status s = made.make(folders); !s.ok()) {
+            err << kProgram << ": " << s.message() << '\n';
+            return kExitStepFailed;
+        }
+    }
+
+    struct Outcome {
+        int status = kExitSuccess;
+        std::string report;  // its failure line, if any
+        std::unique_ptr<FileSet> staged;  // its files, until the group's commit
+    };
+    bool anyWritten = false;
+    for (std::size_t first = 0; first < prepared.size();) {
+        // The group: recipes up to kMaxFilesPerCommit files, at least one.
+        std::size_t end = first + 1;
+        for (std::size_t files = prepared[first].filesWritten;
+             end < prepared.size() && files + prepared[end].filesWritten <= kMaxFilesPerCommit;
+             ++end)
+            files += prepared[end].filesWritten;
+        std::vector<Outcome> outcomes(end - first);
+        const auto render = [&](std::size_t i) {
+            Outcome& o = outcomes[i - first];
+            const std::string prefix = std::string(kProgram) + ": " + prepared[i].name + ": ";
+            o.staged.reset();
+            try {
+                std::ostringstream report;
+                o.staged = std::make_unique<FileSet>(FileSet::Flush::Together);
+                o.status = renderRecipe(a, prepared[i], false, prefix, report, o.staged.get());
+                o.report = report.str();
+            } catch (const std::bad_alloc&) {
+                o.status = kExitStepFailed;
+                o.report = prefix + "there is not enough memory to run the recipe\n";
+            }
+            // The set was opened on this thread, which stages no more of its writes there.
+            if (o.staged)
+                o.staged->close();
+            if (o.status != kExitSuccess)
+                o.staged.reset();
+        };
+
+        // The bands only give the pool's threads something to do: each takes the next recipe
+        // not yet taken until none is left.
+        std::atomic<std::size_t> next{first};
+        const auto takeRecipes = [&](int, int) {
+            for (std::size_t i = next++; i < end; i = next++)
+                render(i);
+        };
+        const int sideBySide =
+            static_cast<int>(std::min<std::size_t>(end - first, workerThreads()));
+        forEachBand(0, sideBySide, std::numeric_limits<std::int64_t>::max(), takeRecipes,
+                    sideBySide);
+        for (std::size_t i = first; sideBySide > 1 && i < end; ++i) {
+            const Outcome& o = outcomes[i - first];
+            if (o.status != kExitSuccess)
+                render(i);
+        }
+
+        std::vector<FileSet*> sets;
+        std::vector<std::size_t> owners;
+        for (std::size_t k = 0; k < outcomes.size(); ++k) {
+            if (outcomes[k].staged) {
+                sets.push_back(outcomes[k].staged.get());
+                owners.push_back(k);
+            }
+        }
+        const std::vector<Status> committed = FileSet::commitTogether(sets);
+        for (std::size_t c = 0; c < committed.size(); ++c) {
+            Outcome& o = outcomes[owners[c]];
+            if (committed[c].ok()) {
+                anyWritten = true;
+            } else {
+                o.status = kExitStepFailed;
+                o.report = std::string(kProgram) + ": " + prepared[first + owners[c]].name + ": " +
+                           committed[c].message() + '\n';
+            }
+        }
+        for (const Outcome& o : outcomes) {
+            err << o.report;
+            worst = std::max(worst, o.status);
+        }
+        first = end;
+    }
+    if (anyWritten)
+        made.keep();
+    return worst;
 }
 
 }  // namespace
@@ -655,120 +1012,13 @@ int runCommandLine(const std::vector<std::string>& args, std::istream& in, std::
     if (std::string problem; (threadCountFromEnvironment(problem), !problem.empty()))
         err << kProgram << ": " << problem << '\n';
 
-    const std::string recipeName = a.recipe == "-" ? "<stdin>" : shownFileName(a.recipe);
-    std::string text;
-    if (const Status s = readRecipeText(a.recipe, in, text); !s.ok()) {
-        err << kProgram << ": " << s.message() << '\n';
-        return kExitUsage;
-    }
-    Recipe recipe;
-    if (const Status s = parseRecipe(text, recipe); !s.ok()) {
-        err << kProgram << ": " << recipeName << ": " << s.message() << '\n';
-        return kExitUsage;
-    }
-
-    if (recipe.states.empty() && a.sheet) {
-        err << kProgram << ": " << recipeName
-            << ": --sheet needs a recipe with states: a sprite sheet's frames are its states\n";
-        return kExitUsage;
-    }
-    if (a.sheet) {
-        for (std::size_t i = 0; i < recipe.steps.size(); ++i) {
-            const auto* save = std::get_if<SaveStep>(&recipe.steps[i]);
-            if (save != nullptr && save->nineSlice && isNinePatchName(save->file)) {
-                err << kProgram << ": " << recipeName << ": step " << i
-                    << " (save): a sprite sheet cannot be a nine-patch: with --sheet the "
-                       "frames' insets go into the sheet's atlas, so name the file without .9\n";
-                return kExitUsage;
-            }
-            if (save != nullptr && !save->states.empty()) {
-                err << kProgram << ": " << recipeName << ": step " << i
-                    << " (save): \"states\" and --sheet cannot be used together: a sprite "
-                       "sheet holds a frame of every state\n";
-                return kExitUsage;
-            }
-        }
-    }
-    RunPlan plan;
-    plan.ownScales = a.scales.empty() ? std::vector<int>{a.scale * kQuartersPerUnit} : a.scales;
-    plan.scales = plan.ownScales;
-    for (const int quarters : platformScales(a.platform)) {
-        if (!plan.writesOwnFiles(quarters))
-            plan.scales.push_back(quarters);
-    }
-    plan.nameScales = !a.scales.empty();
-    plan.sheet = a.sheet;
-    plan.states = recipe.states.size();
-    const std::filesystem::path base =
-        a.recipe == "-" ? std::filesystem::path() : std::filesystem::path(a.recipe).parent_path();
-    std::vector<std::string> folders;
-    if (plan.states > 0 || plan.scales.size() > 1 || plan.nameScales || a.platform.any()) {
-        if (const Status s = checkPlannedTargets(plan, recipe, a, base, folders); !s.ok()) {
-            err << kProgram << ": " << recipeName << ": " << s.message() << '\n';
-            return kExitUsage;
-        }
-    }
-    {
-        std::vector<std::string> suffixes;
-        for (const int quarters : plan.scales) {
-            if (plan.states == 0 || plan.sheet)
-                suffixes.push_back(assetSuffixForQuarters("", quarters, plan.nameScales));
-            for (std::size_t st = 0; !plan.sheet && st < plan.states; ++st)
-                suffixes.push_back(
-                    assetSuffixForQuarters(recipe.states[st].name, quarters, plan.nameScales));
-        }
-        RunOptions options;
-        options.baseFolder = base;
-        const RecipeRunner runner(std::move(options));
-        if (const Status s = checkNineSliceFiles(a, recipe, runner, suffixes); !s.ok()) {
-            err << kProgram << ": " << recipeName << ": " << s.message() << '\n';
-            return kExitUsage;
-        }
-    }
-
-    // Every file of every run is written under a temporary name beside its target and given its
-    // name only once all of them are written, so that a failure anywhere leaves every file as
-    // it was: leaving `written` without a commit removes them.
-    MadeFolders made;
-    if (const Status s = made.make(folders); !s.ok()) {
-        err << kProgram << ": " << s.message() << '\n';
-        return kExitStepFailed;
-    }
-    FileSet written;
-    std::vector<WrittenFile> log;
-    for (const int quarters : plan.scales) {
-        if (plan.states == 0) {
-            if (const int status = runOnce(recipe, a, base, quarters, plan, std::nullopt, nullptr,
-                                           recipeName, log, written, err);
-                status != kExitSuccess)
-                return status;
-            continue;
-        }
-        std::vector<std::vector<SheetCapture>> frames(plan.sheet ? plan.states : 0);
-        for (std::size_t s = 0; s < plan.states; ++s) {
-            if (const int status =
-                    runOnce(recipe, a, base, quarters, plan, s, plan.sheet ? &frames[s] : nullptr,
-                            recipeName, log, written, err);
-                status != kExitSuccess)
-                return status;
-        }
-        if (plan.sheet) {
-            if (const int status = writeSheets(recipe, a, quarters, frames, log, written, err);
-                status != kExitSuccess)
-                return status;
-        }
-    }
-    if (const Status s = writePlatformFiles(a.platform, log); !s.ok()) {
-        err << kProgram << ": " << endOfFailure(s.message(), written) << '\n';
-        return kExitStepFailed;
-    }
-    const Status committed = written.commit();
-    made.keep();
-    if (!committed.ok()) {
-        err << kProgram << ": " << committed.message() << '\n';
-        return kExitStepFailed;
-    }
-    return kExitSuccess;
+    if (a.recipes.size() > 1)
+        return runRecipes(a, in, err);
+    PreparedRecipe prepared;
+    if (const int status = prepareRecipe(a, a.recipes.front(), in, prepared, err);
+        status != kExitSuccess)
+        return status;
+    return renderRecipe(a, prepared, true, std::string(kProgram) + ": ", err);
 }
 
 }  // namespace quorix::cli

@@ -16,10 +16,12 @@ constexpr int kExitStepFailed = 1;  // a step (or the final -o save) failed
 constexpr int kExitUsage = 2;       // bad arguments or a recipe not of the format; nothing written
 
 // The arguments of one run:
-// quorix-render RECIPE [-o OUT] [--no-border] [--transparent] [--scale N] [--scales LIST]
+// quorix-render RECIPE... [-o OUT] [--no-border] [--transparent] [--scale N] [--scales LIST]
 // [--sheet] [--nine-slice].
 struct Arguments {
-    std::string recipe;  // "-": standard input
+    // In the order given; "-" (standard input) at most once. The options apply to each recipe
+    // alike; -o only to a single one.
+    std::vector<std::string> recipes;
     std::optional<std::string> output;
     bool border = true;
     bool transparent = false;
@@ -44,9 +46,9 @@ struct Arguments {
 // error.
 Status parseArguments(const std::vector<std::string>& args, Arguments& parsed);
 
-// The whole program: reads and checks the recipe, runs it and writes the output, reporting to
-// `out` (help, version) and `err` (every error, prefixed "quorix-render: "). Returns the exit
-// status.
+// The whole program: reads and checks the recipes, runs them and writes the output, reporting
+// to `out` (help, version) and `err` (every error, prefixed "quorix-render: "). Returns the exit
+// status; for several recipes the worst of theirs (see runRecipes in command_line.cpp).
 int runCommandLine(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                    std::ostream& err);
 

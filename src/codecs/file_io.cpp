@@ -535,10 +535,21 @@ struct FileSet::Staged {
 
 struct FileSetAccess {
     static FileSet::Staged& staged(FileSet& set) { return *set.staged_; }
+    static bool flushesTogether(const FileSet& set) {
+        return set.flush_ == FileSet::Flush::Together;
+    }
 };
 
-FileSet::FileSet() : staged_(std::make_unique<Staged>()), outer_(tOpenSet) {
+FileSet::FileSet(Flush flush)
+    : staged_(std::make_unique<Staged>()), outer_(tOpenSet), flush_(flush) {
     tOpenSet = this;
+}
+
+void FileSet::close() {
+    if (open_) {
+        tOpenSet = outer_;
+        open_ = false;
+    }
 }
 
 FileSet::~FileSet() {
@@ -552,12 +563,29 @@ std::size_t FileSet::size() const {
 }
 
 Status FileSet::commit() {
-    if (open_) {
-        tOpenSet = outer_;
-        open_ = false;
+    close();
+    if (flush_ == Flush::Together) {
+        // Not flushed as they were written: each is flushed now, before any is renamed.
+        for (const StagedFile& file : staged_->files) {
+            FileDescriptor staged(::open(file.temporary.c_str(), O_RDONLY | O_CLOEXEC));
+            const int error = staged.get() < 0 ? errno : syncFile(staged.get());
+            if (error != 0) {
+                Problem problem = systemProblem(FileAction::Write, file.named, error);
+                problem.filesDropped = static_cast<std::int64_t>(staged_->files.size() - 1);
+                staged_->discardFrom(0);
+                return Status::failure(std::move(problem));
+            }
+        }
     }
-    std::vector<StagedFile>& files = staged_->files;
     std::vector<std::string> folders;
+    const Status placed = placeStaged(folders);
+    for (const std::string& folder : folders)
+        syncFolder(folder);
+    return placed;
+}
+
+Status FileSet::placeStaged(std::vector<std::string>& folders) {
+    std::vector<StagedFile>& files = staged_->files;
     for (std::size_t i = 0; i < files.size(); ++i) {
         StagedFile& file = files[i];
         if (const int error = placeFile(file.temporary, file.target, file.placement)) {
@@ -566,8 +594,6 @@ Status FileSet::commit() {
             problem.filesPlaced = static_cast<std::int64_t>(i);
             problem.filesDropped = static_cast<std::int64_t>(files.size() - i - 1);
             staged_->discardFrom(i + 1);
-            for (const std::string& folder : folders)
-                syncFolder(folder);
             return Status::failure(std::move(problem));
         }
         file.registration.release();
@@ -575,9 +601,50 @@ Status FileSet::commit() {
             folders.push_back(file.folder);
     }
     files.clear();
+    return Status::success();
+}
+
+std::vector<Status> FileSet::commitTogether(const std::vector<FileSet*>& sets) {
+    std::vector<Status> statuses(sets.size(), Status::success());
+    // The file systems synced so far, each with the error its sync gave (0: none).
+    std::vector<std::pair<dev_t, int>> synced;
+    for (std::size_t s = 0; s < sets.size(); ++s) {
+        FileSet& set = *sets[s];
+        set.close();
+        if (set.flush_ != Flush::Together)
+            continue;
+        for (const StagedFile& file : set.staged_->files) {
+            const dev_t device = file.folderIdentity.device;
+            auto known = std::find_if(synced.begin(), synced.end(),
+                                      [device](const auto& d) { return d.first == device; });
+            if (known == synced.end()) {
+                FileDescriptor folder(
+                    ::open(file.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+                int error = folder.get() < 0 ? errno : 0;
+                while (error == 0 && ::syncfs(folder.get()) != 0) {
+                    if (errno != EINTR)
+                        error = errno;
+                }
+                synced.emplace_back(device, error);
+                known = synced.end() - 1;
+            }
+            if (known->second != 0) {
+                Problem problem = systemProblem(FileAction::Write, file.named, known->second);
+                problem.filesDropped = static_cast<std::int64_t>(set.staged_->files.size() - 1);
+                statuses[s] = Status::failure(std::move(problem));
+                set.staged_->discardFrom(0);
+                break;
+            }
+        }
+    }
+    std::vector<std::string> folders;
+    for (std::size_t s = 0; s < sets.size(); ++s) {
+        if (statuses[s].ok())
+            statuses[s] = sets[s]->placeStaged(folders);
+    }
     for (const std::string& folder : folders)
         syncFolder(folder);
-    return Status::success();
+    return statuses;
 }
 
 std::string FileSet::stagedFileFor(const std::string& path) {
@@ -711,7 +778,8 @@ Status writeThroughTemporary(const std::string& path,
     };
     if (const int error = produce(write))
         return fail(error);
-    if (const int error = syncFile(file->get()))
+    const bool flushLater = tOpenSet != nullptr && FileSetAccess::flushesTogether(*tOpenSet);
+    if (const int error = flushLater ? 0 : syncFile(file->get()))
         return fail(error);
     if (const int error = file->close())
         return fail(error);

@@ -60,8 +60,16 @@ Status streamFileAtomically(const std::string& path,
 // set that replaces files needs room for the old and the new ones until the commit.
 class FileSet {
   public:
+    // When the files of a set are flushed to disk: every file before its rename, in any case.
+    enum class Flush {
+        EachFile,  // as it is written
+        // At the commit: commitTogether flushes the files of many sets with one sync per file
+        // system instead of one per file; commit() flushes them one by one.
+        Together,
+    };
+
     // Opens the set on the calling thread; writes go to the newest open set.
-    FileSet();
+    explicit FileSet(Flush flush = Flush::EachFile);
     // Closes the set, removing every temporary file that commit() did not rename.
     ~FileSet();
     FileSet(const FileSet&) = delete;
@@ -72,6 +80,17 @@ class FileSet {
     // the files renamed before it are in place and stay; the message counts them, and every
     // file after it is removed unwritten. Later writes on this thread are no longer staged.
     Status commit();
+
+    // Stops staging the calling thread's writes in the set, keeping what it staged for a commit,
+    // which may then be made on another thread. Called on the thread that opened the set.
+    void close();
+
+    // Commits each set of `sets`, closed beforehand, on its own, as commit() does, at the cost of
+    // one flush per file system and folder for all of them: the files of every set are flushed
+    // to disk first (with one sync of each file system they lie on), then every set's files are
+    // renamed into place, then every folder renamed into is flushed once. Returns each set's
+    // status in order; a set whose files could not be flushed renames none of them.
+    static std::vector<Status> commitTogether(const std::vector<FileSet*>& sets);
 
     // The number of targets staged and not yet renamed.
     std::size_t size() const;
@@ -85,9 +104,14 @@ class FileSet {
     struct Staged;  // defined in file_io.cpp
 
   private:
+    // Renames the staged files as commit() does; each folder renamed into is added to `folders`
+    // for the caller to flush.
+    Status placeStaged(std::vector<std::string>& folders);
+
     std::unique_ptr<Staged> staged_;
     FileSet* outer_ = nullptr;
     bool open_ = true;
+    Flush flush_ = Flush::EachFile;
     friend struct FileSetAccess;
 };
 

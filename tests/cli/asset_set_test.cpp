@@ -487,7 +487,7 @@ TEST(AssetNames, ScaleAndScalesDoNotMix) {
     EXPECT_EQ(a.scale, 1);
     // After "--" a recipe may be called "--scale".
     ASSERT_TRUE(parseArguments({"--scales", "2", "--", "--scale"}, a).ok());
-    EXPECT_EQ(a.recipe, "--scale");
+    EXPECT_EQ(a.recipes, std::vector<std::string>{"--scale"});
 }
 
 // ---- Whole runs: in-process, in a folder of their own.

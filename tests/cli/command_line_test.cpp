@@ -20,21 +20,27 @@ using quorix::testing::writeText;
 TEST(Arguments, AcceptedForms) {
     Arguments a;
     ASSERT_TRUE(parseArguments({"r.json"}, a).ok());
-    EXPECT_EQ(a.recipe, "r.json");
+    EXPECT_EQ(a.recipes, std::vector<std::string>{"r.json"});
     EXPECT_FALSE(a.output);
     EXPECT_TRUE(a.border);
     EXPECT_EQ(a.scale, 1);
 
     ASSERT_TRUE(parseArguments({"--scale", "8", "-o", "out.PNG", "--no-border", "-"}, a).ok());
-    EXPECT_EQ(a.recipe, "-");
+    EXPECT_EQ(a.recipes, std::vector<std::string>{"-"});
     EXPECT_EQ(a.output, "out.PNG");
     EXPECT_FALSE(a.border);
     EXPECT_EQ(a.scale, 8);
 
     // After "--" a name that looks like an option is the recipe.
     ASSERT_TRUE(parseArguments({"-o", "x.bmp", "--", "--odd.json"}, a).ok());
-    EXPECT_EQ(a.recipe, "--odd.json");
+    EXPECT_EQ(a.recipes, std::vector<std::string>{"--odd.json"});
     EXPECT_EQ(a.output, "x.bmp");
+
+    // Several recipes, in the order given, standard input among them once; the options apply
+    // to each.
+    ASSERT_TRUE(parseArguments({"b.json", "--scales", "1,2", "-", "a.json"}, a).ok());
+    EXPECT_EQ(a.recipes, (std::vector<std::string>{"b.json", "-", "a.json"}));
+    EXPECT_EQ(a.scales, (std::vector<int>{4, 8}));
 
     ASSERT_TRUE(parseArguments({"r.json", "-o", "x.WebP", "--transparent"}, a).ok());
     EXPECT_TRUE(a.transparent);
@@ -53,7 +59,12 @@ TEST(Arguments, UsageErrors) {
     } rows[] = {
         {{}, "no recipe given"},
         {{"-o", "out.bmp"}, "no recipe given"},
-        {{"a.json", "b.json"}, "only one recipe can be given, got a.json and b.json"},
+        {{"a.json", "b.json", "-o", "x.png"},
+         "-o takes a single recipe, got 2: the pictures of all of them would go to one file; "
+         "name each recipe's pictures in its save steps instead"},
+        {{"-", "a.json", "-"},
+         "'-' is given twice: standard input holds one recipe and can be read only once"},
+        {{"a.json", ""}, "the recipe's file name is empty"},
         {{"a.json", "-o"}, "-o needs a value"},
         {{"a.json", "-o", "x.bmp", "-o", "y.bmp"}, "-o is given twice"},
         {{"a.json", "-o", ""}, "-o needs a file name"},

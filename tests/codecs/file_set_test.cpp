@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "codec_test_support.h"
@@ -114,6 +116,52 @@ TEST(FileSet, ARenameFailingHalfWayIsReported) {
     EXPECT_EQ(dir.entries(), (std::set<std::string>{"a.bmp", "b.bmp", "c.bmp"}));
     EXPECT_EQ(test::readBytes(dir.file("a.bmp")), someBytes(50, 2));
     EXPECT_EQ(test::readBytes(dir.file("c.bmp")), someBytes(10, 1));
+}
+
+// Sets staged on threads of their own, unflushed, and committed together on another: each set
+// is all or nothing on its own, and the writes after close() are no longer staged.
+TEST(FileSet, SetsCommittedTogetherEachSucceedOrFailOnTheirOwn) {
+    TempDir dir;
+    std::vector<std::unique_ptr<FileSet>> sets(3);
+    const std::vector<std::vector<std::string>> names = {
+        {"a1.bmp", "a2.bmp"}, {"b1.bmp", "b2.bmp", "b3.bmp"}, {"c1.bmp"}};
+    for (std::size_t s = 0; s < sets.size(); ++s) {
+        std::thread([&, s] {
+            sets[s] = std::make_unique<FileSet>(FileSet::Flush::Together);
+            for (const std::string& name : names[s])
+                ASSERT_TRUE(writeFileAtomically(dir.file(name), someBytes(40, 7)).ok()) << name;
+            sets[s]->close();
+            ASSERT_TRUE(writeFileAtomically(dir.file("direct.bmp"), someBytes(5, 3)).ok());
+        }).join();
+    }
+    EXPECT_EQ(dir.entries().count("a1.bmp"), 0u);
+    EXPECT_EQ(test::readBytes(dir.file("direct.bmp")), someBytes(5, 3));
+    // A folder takes the second set's second name: that set fails half-way, the others not.
+    ASSERT_EQ(mkdir(dir.file("b2.bmp").c_str(), 0755), 0);
+    const std::vector<Status> committed =
+        FileSet::commitTogether({sets[0].get(), sets[1].get(), sets[2].get()});
+    ASSERT_EQ(committed.size(), 3u);
+    EXPECT_TRUE(committed[0].ok() && committed[2].ok());
+    ASSERT_FALSE(committed[1].ok());
+    EXPECT_EQ(committed[1].message(), "Cannot write " + dir.file("b2.bmp") + ": " +
+                                          std::strerror(EISDIR) +
+                                          "; the 1 file renamed into place before it stay; the "
+                                          "other 1 file was not written");
+    EXPECT_EQ(dir.entries(), (std::set<std::string>{"a1.bmp", "a2.bmp", "b1.bmp", "b2.bmp",
+                                                    "c1.bmp", "direct.bmp"}));
+    EXPECT_EQ(test::readBytes(dir.file("c1.bmp")), someBytes(40, 7));
+    for (const auto& set : sets)
+        EXPECT_EQ(set->size(), 0u);
+}
+
+// A set that flushes together, committed alone, flushes its files itself.
+TEST(FileSet, ASetFlushedTogetherCommitsAlone) {
+    TempDir dir;
+    FileSet set(FileSet::Flush::Together);
+    ASSERT_TRUE(writeFileAtomically(dir.file("a.png"), someBytes(30, 1)).ok());
+    ASSERT_TRUE(set.commit().ok());
+    EXPECT_EQ(dir.entries(), std::set<std::string>{"a.png"});
+    EXPECT_EQ(test::readBytes(dir.file("a.png")), someBytes(30, 1));
 }
 
 }  // namespace
