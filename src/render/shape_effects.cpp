@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "document/transparent_export.h"
@@ -334,10 +335,15 @@ ShapeEffectLayers::ShapeEffectLayers(const ShapeEffects& e, const ShapeGeometry&
                                      bool antiAlias) {
     const RoundedBox outline = outlineBox(g);
     CoveragePlane scratch;
-    const CornerCoverage outlineCorners(outline, antiAlias);
+    // The outline's corners, worked out for the first look that needs them: a large radius
+    // costs many pixels of sub-samples, which a shape without a shadow or glow never pays.
+    std::optional<CornerCoverage> corners;
     // A look cast by `caster`, blurred, scaled by its opacity and left only where the outline
     // does not cover.
     auto blurredLayer = [&](const RoundedBox& caster, int blur, int opacity, ColorWord color) {
+        if (!corners)
+            corners.emplace(outline, antiAlias);
+        const CornerCoverage& outlineCorners = *corners;
         Layer layer;
         layer.box = grown(caster.box, blur);
         layer.color = color;
