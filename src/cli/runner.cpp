@@ -101,6 +101,16 @@ void HeadlessInterface::tell(Notice notice) {
     }
 }
 
+void HeadlessInterface::tellPictureRefused(Notice notice, const Problem& cause) {
+    tell(notice);
+    std::string reason = englishText(cause);
+    if (reason.empty() || messages_.empty())
+        return;
+    if (!reason.ends_with('.'))
+        reason += '.';
+    messages_.back() += " " + reason;
+}
+
 void HeadlessInterface::reportFailure(Failure failure, const Problem& problem) {
     if (failure == Failure::UnknownFormat) {
         messages_.push_back("Cannot save " + shownFileName(problem.path) +

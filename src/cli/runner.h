@@ -33,6 +33,9 @@ class HeadlessInterface final : public UserInterface {
         return std::nullopt;
     }
     void tell(Notice notice) override;
+    // The notice, then its cause as a sentence of its own: "Bitmap image is not valid. Cannot
+    // open a.bmp: No such file or directory."
+    void tellPictureRefused(Notice notice, const Problem& cause) override;
     void reportFailure(Failure failure, const Problem& problem) override;
     std::optional<Image> clipboardImage() override { return std::nullopt; }
     Status setClipboardImage(const Image&) override;

@@ -205,8 +205,8 @@ TEST_F(RenderBinary, FailingStepExitsOneAndWritesNothing) {
     const Outcome o = render({"r.json", "-o", "out.bmp"});
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.err,
-              "quorix-render: r.json: step 2 (open): missing.bmp: Bitmap image is not valid. "
-              "Nothing was written.\n");
+              "quorix-render: r.json: step 2 (open): Bitmap image is not valid. Cannot open "
+              "missing.bmp: No such file or directory. Nothing was written.\n");
     EXPECT_EQ(files(), (std::vector<std::string>{"early.bmp", "r.json"}));
     const std::vector<std::uint8_t> kept = fileBytes(work.file("early.bmp"));
     EXPECT_EQ(std::string(kept.begin(), kept.end()), "old picture");

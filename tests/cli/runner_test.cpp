@@ -116,12 +116,22 @@ TEST(RecipeRunner, UnreadableOpenFailsAndKeepsTheDocument) {
     expectRuns(runner, R"({"op": "shape", "from": [5, 5], "to": [50, 50]})");
     const Image before = runner.editor().document().WorkBitmap;
 
-    for (const char* name : {"not.bmp", "missing.bmp"}) {
+    // The reader's notice, then the cause, naming the file.
+    const struct {
+        const char* name;
+        std::string reason;
+    } rows[] = {
+        {"not.bmp", "Bitmap image is not valid. " + dir.file("not.bmp") +
+                        ": Invalid BMP image: the file is not a BMP image."},
+        {"missing.bmp", "Bitmap image is not valid. Cannot open " + dir.file("missing.bmp") +
+                            ": No such file or directory."},
+    };
+    for (const auto& [name, reason] : rows) {
         const std::optional<StepFailure> failed =
             runSteps(runner, std::string(R"({"op": "open", "file": ")") + name + "\"}");
         ASSERT_TRUE(failed);
         EXPECT_EQ(failed->index, 0u);
-        EXPECT_EQ(failed->reason, dir.file(name) + ": Bitmap image is not valid.");
+        EXPECT_EQ(failed->reason, reason);
         EXPECT_TRUE(sameImage(before, runner.editor().document().WorkBitmap));
         EXPECT_EQ(runner.editor().undoHistory().UndoCount(), 1);
     }
