@@ -23,6 +23,7 @@ using quorix::testing::BgraPicture;
 using quorix::testing::fileBytes;
 using quorix::testing::listFolder;
 using quorix::testing::readBgraPng;
+using quorix::testing::runInProcess;
 using quorix::testing::TempDir;
 using quorix::testing::writeText;
 
@@ -88,15 +89,6 @@ TEST(SheetLayout, PaddingIsClearAndTheExtrudeRepeatsEachCellsEdge) {
     }
 }
 
-int run(const std::vector<std::string>& args, std::string& err) {
-    std::istringstream in;
-    std::ostringstream out;
-    std::ostringstream errors;
-    const int status = runCommandLine(args, in, out, errors);
-    err = errors.str();
-    return status;
-}
-
 constexpr const char* kStates = R"({
   "states": [{"name": "normal"}, {"name": "hover", "gloss": 200}, {"name": "big", "depth": 9}],
   "steps": [
@@ -111,12 +103,12 @@ TEST(SheetAtlas, DescribesEveryFrameWhereItLies) {
     TempDir files;
     writeText(files.file("r.json"), kStates);
     std::string err;
-    ASSERT_EQ(run({files.file("r.json"), "--scales", "1,1.5"}, err), 0) << err;
+    ASSERT_EQ(runInProcess({files.file("r.json"), "--scales", "1,1.5"}, err), 0) << err;
     TempDir dir;
     writeText(dir.file("r.json"), kStates);
-    ASSERT_EQ(run({dir.file("r.json"), "--scales", "1,1.5", "--sheet", "--padding", "2",
-                   "--extrude", "1"},
-                  err),
+    ASSERT_EQ(runInProcess({dir.file("r.json"), "--scales", "1,1.5", "--sheet", "--padding", "2",
+                            "--extrude", "1"},
+                           err),
               0)
         << err;
     EXPECT_EQ(
@@ -232,7 +224,7 @@ TEST(SheetAtlas, AnAtlasNameIsPlannedWithTheOtherFiles) {
         {"op": "new"}, {"op": "shape", "from": [2, 2], "to": [30, 20]},
         {"op": "save", "file": "r.png"}]})");
     std::string err;
-    EXPECT_EQ(run({dir.file("r.atlas.json"), "--sheet"}, err), 2);
+    EXPECT_EQ(runInProcess({dir.file("r.atlas.json"), "--sheet"}, err), 2);
     EXPECT_NE(err.find("step 2 (save): the atlas file "), std::string::npos) << err;
     EXPECT_NE(err.find("r.atlas.json would replace the recipe"), std::string::npos) << err;
     EXPECT_EQ(listFolder(dir.path()), std::vector<std::string>{"r.atlas.json"});

@@ -10,10 +10,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/image.h"
+#include "cli/command_line.h"
 #include "codecs/bmp.h"
 #include "document/document.h"
 #include "document/export.h"
@@ -165,6 +167,17 @@ inline Outcome runRender(const std::vector<std::string>& args, const std::string
     o.out.assign(out.begin(), out.end());
     o.err.assign(err.begin(), err.end());
     return o;
+}
+
+// quorix-render's command line run in this process with no standard input; its status, and
+// what it wrote to standard error in `err`.
+inline int runInProcess(const std::vector<std::string>& args, std::string& err) {
+    std::istringstream in;
+    std::ostringstream out;
+    std::ostringstream errors;
+    const int status = quorix::cli::runCommandLine(args, in, out, errors);
+    err = errors.str();
+    return status;
 }
 
 }  // namespace quorix::testing

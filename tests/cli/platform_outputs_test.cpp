@@ -23,6 +23,7 @@ namespace {
 using quorix::testing::fileBytes;
 using quorix::testing::listFolder;
 using quorix::testing::readBgraPng;
+using quorix::testing::runInProcess;
 using quorix::testing::TempDir;
 using quorix::testing::writeText;
 
@@ -76,15 +77,6 @@ TEST(StyleSheets, StatesBecomeTheirPseudoClasses) {
     EXPECT_EQ(cssClassName("2x"), "q-2x");
 }
 
-int run(const std::vector<std::string>& args, std::string& err) {
-    std::istringstream in;
-    std::ostringstream out;
-    std::ostringstream errors;
-    const int status = runCommandLine(args, in, out, errors);
-    err = errors.str();
-    return status;
-}
-
 constexpr const char* kRecipe = R"({
   "states": [{"name": "normal"}, {"name": "hover", "gloss": 200}],
   "steps": [
@@ -107,21 +99,21 @@ TEST(PlatformOutputs, EveryDensityAndScaleIsTheDirectRender) {
     TempDir dir;
     writeText(dir.file("r.json"), kRecipe);
     std::string err;
-    ASSERT_EQ(
-        run({dir.file("r.json"), "--android", dir.file("res"), "--ios", dir.file("Assets.xcassets"),
-             "--css", dir.file("b.css"), "--manifest", dir.file("manifest.json")},
-            err),
-        0)
+    ASSERT_EQ(runInProcess({dir.file("r.json"), "--android", dir.file("res"), "--ios",
+                            dir.file("Assets.xcassets"), "--css", dir.file("b.css"), "--manifest",
+                            dir.file("manifest.json")},
+                           err),
+              0)
         << err;
     // The pictures of every scale the platforms need, rendered directly, each with its insets.
     TempDir direct;
     writeText(direct.file("r.json"), kRecipe);
-    ASSERT_EQ(run({direct.file("r.json"), "--scales", "1,1.5,2,3,4"}, err), 0) << err;
+    ASSERT_EQ(runInProcess({direct.file("r.json"), "--scales", "1,1.5,2,3,4"}, err), 0) << err;
     TempDir patches;
     writeText(patches.file("r.json"),
               std::string(kRecipe).replace(std::string(kRecipe).find("Big Button.png"), 14,
                                            "Big Button.9.png"));
-    ASSERT_EQ(run({patches.file("r.json"), "--scales", "1,1.5,2,3,4"}, err), 0) << err;
+    ASSERT_EQ(runInProcess({patches.file("r.json"), "--scales", "1,1.5,2,3,4"}, err), 0) << err;
 
     // Only scale 1 was asked for: the other scales wrote platform copies alone.
     for (const char* own :
@@ -218,14 +210,14 @@ TEST(PlatformOutputs, NamesThatWouldMeetAreRefusedAndNothingIsMade) {
     std::filesystem::create_directories(dir.file("a"));
     std::filesystem::create_directories(dir.file("c"));
     std::string err;
-    EXPECT_EQ(run({dir.file("r.json"), "--android", dir.file("res")}, err), 2);
+    EXPECT_EQ(runInProcess({dir.file("r.json"), "--android", dir.file("res")}, err), 2);
     EXPECT_NE(err.find("two pictures cannot share one file"), std::string::npos) << err;
     EXPECT_NE(err.find("step 2 (save)"), std::string::npos) << err;
     EXPECT_NE(err.find("step 3 (save)"), std::string::npos) << err;
     // A platform copy that is a file the recipe reads.
     writeText(dir.file("t.json"), R"({"steps": [{"op": "open", "file": "ios/b.imageset/b@2x.png"},
         {"op": "save", "file": "b.png"}]})");
-    EXPECT_EQ(run({dir.file("t.json"), "--ios", dir.file("ios")}, err), 2);
+    EXPECT_EQ(runInProcess({dir.file("t.json"), "--ios", dir.file("ios")}, err), 2);
     EXPECT_NE(err.find("is read by step 0 (open)"), std::string::npos) << err;
     EXPECT_EQ(listFolder(dir.path()), (std::vector<std::string>{"a", "c", "r.json", "t.json"}));
 }
@@ -236,10 +228,10 @@ TEST(PlatformOutputs, AFailedRunLeavesNoFolderBehind) {
     writeText(dir.file("r.json"), R"({"steps": [{"op": "new"},
         {"op": "save", "file": "b.png", "nine_slice": true}]})");
     std::string err;
-    EXPECT_EQ(
-        run({dir.file("r.json"), "--android", dir.file("out/res"), "--ios", dir.file("out/ios")},
-            err),
-        1);
+    EXPECT_EQ(runInProcess({dir.file("r.json"), "--android", dir.file("out/res"), "--ios",
+                            dir.file("out/ios")},
+                           err),
+              1);
     EXPECT_EQ(listFolder(dir.path()), std::vector<std::string>{"r.json"});
 }
 
@@ -250,7 +242,7 @@ TEST(PlatformOutputs, TheManifestListsAReplacedFileOnceAsLastWritten) {
         {"op": "shape", "from": [2, 2], "to": [60, 30]}, {"op": "save", "file": "b.png"},
         {"op": "save", "file": "c.png"}]})");
     std::string err;
-    ASSERT_EQ(run({dir.file("r.json"), "--manifest", dir.file("m.json")}, err), 0) << err;
+    ASSERT_EQ(runInProcess({dir.file("r.json"), "--manifest", dir.file("m.json")}, err), 0) << err;
     const nlohmann::json manifest = nlohmann::json::parse(fileBytes(dir.file("m.json")));
     ASSERT_EQ(manifest["files"].size(), 2u);
     EXPECT_EQ(manifest["files"][0]["file"], "b.png");
