@@ -22,12 +22,6 @@ using BudgetVector = std::vector<T, BudgetAllocator<T>>;
 
 bool isInside(std::uint8_t coverage) { return coverage >= kInsideCoverage; }
 
-// floor(a / b) for b > 0; C++ division truncates towards zero.
-std::int64_t floorDivide(std::int64_t a, std::int64_t b) {
-    const std::int64_t q = a / b;
-    return (a % b != 0 && a < 0) ? q - 1 : q;
-}
-
 // Along columns: for every pixel, the row of the nearest pixel of the other side in its own
 // column (kNoRow when the column has none), the upper one of two equally near. Columns
 // [x0, x1) only.
@@ -80,9 +74,16 @@ void nearestRowsInColumns(const CoveragePlane& mask, BudgetVector<std::int16_t>&
 void lowerEnvelope(const std::int64_t* f, int m, int* column, int* start, int* owner) {
     const auto at = [f](std::int64_t x, std::int64_t i) { return (x - i) * (x - i) + f[i]; };
     // The last x at which the parabola of i is at most that of u (i < u): the floor of where
-    // they cross.
+    // they cross, a / b. It is called only where the parabola of i is at most that of u at some
+    // x >= 0, so a >= 0 and truncation is the floor. Both are integers below 2^53, so the
+    // quotient in double precision is correctly rounded: exact when a / b is a whole number,
+    // and otherwise, since a / b is at least 1 / b (b < 2^17) from the nearest whole number and
+    // below 2^34, never rounded onto or past it. So it is exact, and much cheaper than a 64-bit
+    // integer division.
     const auto lastOfFirst = [f](std::int64_t i, std::int64_t u) {
-        return floorDivide(u * u - i * i + f[u] - f[i], 2 * (u - i));
+        const std::int64_t a = u * u - i * i + f[u] - f[i];
+        const std::int64_t b = 2 * (u - i);
+        return static_cast<std::int64_t>(static_cast<double>(a) / static_cast<double>(b));
     };
     int q = 0;
     owner[0] = 0;
