@@ -5,12 +5,15 @@
 
 #include <jpeglib.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
 #include "bench_support.h"
 #include "codecs/bmp.h"
 #include "codecs/jpeg.h"
+#include "outline/signed_distance.h"
 #include "render/box_blur.h"
 #include "render/rasteriser.h"
 #include "render/undo_history.h"
@@ -162,6 +165,72 @@ void ShadowBlur(benchmark::State& state) {
     });
 }
 
+// A mask of discs and rings, coverage falling from 255 to 0 across one pixel at their rims:
+// a ring of radii r0 < r, or a disc when r0 is 0, centred at (cx, cy).
+void addRing(CoveragePlane& mask, double cx, double cy, double r0, double r) {
+    const int x0 = std::max(0, static_cast<int>(cx - r) - 1);
+    const int x1 = std::min(mask.width(), static_cast<int>(cx + r) + 2);
+    const int y0 = std::max(0, static_cast<int>(cy - r) - 1);
+    const int y1 = std::min(mask.height(), static_cast<int>(cy + r) + 2);
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const double d = std::hypot(x - cx, y - cy);
+            const double c = std::min(r + 0.5 - d, d - r0 + 0.5);
+            if (c > 0)
+                mask.row(y)[x] = coverOver(mask.at(x, y), static_cast<int>(std::min(c, 1.0) * 255));
+        }
+    }
+}
+
+// A label's mask: a line of letter-like strokes, bars and bowls two to three pixels wide.
+CoveragePlane labelMask() {
+    CoveragePlane mask(300, 120, 0);
+    for (int letter = 0; letter < 12; ++letter) {
+        const int left = 14 + letter * 23;
+        switch (letter % 3) {
+            case 0:  // a stem and a bar
+                mask.fillRect(left, 35, left + 3, 85, 255);
+                mask.fillRect(left, 58, left + 16, 61, 255);
+                break;
+            case 1:  // a bowl
+                addRing(mask, left + 8.5, 70.0, 6.0, 8.5);
+                break;
+            default:  // a stem and a bowl
+                mask.fillRect(left, 30, left + 3, 85, 255);
+                addRing(mask, left + 9.0, 72.0, 5.5, 8.0);
+                break;
+        }
+    }
+    return mask;
+}
+
+// The exact signed distance of a mask, as a multiple of a memcpy of the mask's pixels.
+void outlineDistanceOf(benchmark::State& state, const CoveragePlane& mask) {
+    OutlineDistances distances;
+    const std::int64_t pixels = std::int64_t{mask.width()} * mask.height();
+    measure(state, pixels, static_cast<std::size_t>(pixels), [&] {
+        if (!signedDistance(mask, distances).ok())
+            std::abort();
+        benchmark::DoNotOptimize(distances.squaredRow(0));
+    });
+}
+
+void OutlineDistanceLabel(benchmark::State& state) { outlineDistanceOf(state, labelMask()); }
+
+void OutlineDistanceLarge(benchmark::State& state) {
+    CoveragePlane mask(kSide, kSide, 0);
+    std::uint32_t v = 12345;
+    const auto next = [&v](int n) {
+        v = v * 1664525u + 1013904223u;
+        return static_cast<double>((v >> 8) % static_cast<std::uint32_t>(n));
+    };
+    for (int i = 0; i < 40; ++i) {
+        const double r = 20 + next(400);
+        addRing(mask, next(kSide), next(kSide), i % 2 == 0 ? 0.0 : r * 0.6, r);
+    }
+    outlineDistanceOf(state, mask);
+}
+
 void ColorizeTexture(benchmark::State& state) {
     RenderSettings settings;
     TextureStore store(settings);
@@ -288,6 +357,8 @@ BENCHMARK(ShapeTypicalButtonOutlined)->UseManualTime()->Unit(benchmark::kMicrose
 BENCHMARK(ShapeTypicalButtonWithShadow)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(ShapeTypicalButtonWithShadowAndOutline)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(ShadowBlur)->Arg(8)->Arg(60)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(OutlineDistanceLabel)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(OutlineDistanceLarge)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ColorizeTexture)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(DecodeJpeg)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(EncodeBmp)->UseManualTime()->Unit(benchmark::kMillisecond);
