@@ -67,94 +67,117 @@ void nearestRowsInColumns(const CoveragePlane& mask, BudgetVector<std::int16_t>&
     }
 }
 
-// The lower envelope of the parabolas (x - i)^2 + f[i], i = 0 .. m - 1, by the linear scan over
-// them: column[x] is the i whose parabola is lowest at x, the smallest i of several equally low.
-// `start` and `owner` are working memory of m entries: the segments of the envelope, where each
-// begins and whose parabola it is.
-void lowerEnvelope(const std::int64_t* f, int m, int* column, int* start, int* owner) {
-    const auto at = [f](std::int64_t x, std::int64_t i) { return (x - i) * (x - i) + f[i]; };
-    // The last x at which the parabola of i is at most that of u (i < u): the floor of where
-    // they cross, a / b. It is called only where the parabola of i is at most that of u at some
+// The lower envelope of the parabolas (x - p[k])^2 + f[k], k = 0 .. count - 1, over
+// x = 0 .. m - 1, by the linear scan over them; the positions p rise strictly. nearest[x] is the
+// k whose parabola is lowest at x, the smallest of several equally low. `start` and `owner` are
+// working memory of `count` entries: the segments of the envelope, where each begins and whose
+// parabola it is.
+void lowerEnvelope(const int* p, const std::int64_t* f, int count, int m, int* nearest,
+                   int* start, int* owner) {
+    const auto at = [p, f](std::int64_t x, int k) {
+        const std::int64_t d = x - p[k];
+        return d * d + f[k];
+    };
+    // The last x at which the parabola of k is at most that of l (k < l): the floor of where
+    // they cross, a / b. It is called only where the parabola of k is at most that of l at some
     // x >= 0, so a >= 0 and truncation is the floor. Both are integers below 2^53, so the
     // quotient in double precision is correctly rounded: exact when a / b is a whole number,
     // and otherwise, since a / b is at least 1 / b (b < 2^17) from the nearest whole number and
     // below 2^34, never rounded onto or past it. So it is exact, and much cheaper than a 64-bit
     // integer division.
-    const auto lastOfFirst = [f](std::int64_t i, std::int64_t u) {
-        const std::int64_t a = u * u - i * i + f[u] - f[i];
-        const std::int64_t b = 2 * (u - i);
+    const auto lastOfFirst = [p, f](int k, int l) {
+        const std::int64_t pk = p[k];
+        const std::int64_t pl = p[l];
+        const std::int64_t a = pl * pl - pk * pk + f[l] - f[k];
+        const std::int64_t b = 2 * (pl - pk);
         return static_cast<std::int64_t>(static_cast<double>(a) / static_cast<double>(b));
     };
     int q = 0;
     owner[0] = 0;
     start[0] = 0;
-    for (int u = 1; u < m; ++u) {
-        while (q >= 0 && at(start[q], owner[q]) > at(start[q], u))
+    for (int l = 1; l < count; ++l) {
+        while (q >= 0 && at(start[q], owner[q]) > at(start[q], l))
             --q;
         if (q < 0) {
             q = 0;
-            owner[0] = u;
+            owner[0] = l;
         } else {
-            const std::int64_t begin = 1 + lastOfFirst(owner[q], u);
+            const std::int64_t begin = 1 + lastOfFirst(owner[q], l);
             if (begin < m) {
                 ++q;
-                owner[q] = u;
+                owner[q] = l;
                 start[q] = static_cast<int>(begin);
             }
         }
     }
     for (int x = m - 1; x >= 0; --x) {
-        column[x] = owner[q];
+        nearest[x] = owner[q];
         if (x == start[q])
             --q;
     }
 }
 
 struct RowWork {
+    BudgetVector<int> position;
     BudgetVector<std::int64_t> f;
-    BudgetVector<int> column;
+    BudgetVector<int> nearest;
     BudgetVector<int> start;
     BudgetVector<int> owner;
     explicit RowWork(int width)
-        : f(static_cast<std::size_t>(width)), column(static_cast<std::size_t>(width)),
-          start(static_cast<std::size_t>(width)), owner(static_cast<std::size_t>(width)) {}
+        : position(static_cast<std::size_t>(width)), f(static_cast<std::size_t>(width)),
+          nearest(static_cast<std::size_t>(width)), start(static_cast<std::size_t>(width)),
+          owner(static_cast<std::size_t>(width)) {}
 };
 
 // Along rows: the results of row y from the column pass's nearest rows, for the pixels of one
 // side (`insidePixels`), whose features are the pixels of the other side.
+//
+// Each column is a parabola (x - i)^2 + g^2, g the distance in the column to its nearest
+// feature. Only the columns that can be nearest to a pixel of this side enter the envelope: a
+// column with no feature never can, and of a run of features on row y itself only its two ends
+// can (every pixel of this side lies beyond the run, strictly nearer to one of its ends than to
+// any pixel inside it). Leaving the others out changes no result and no tie.
 void finishRowSide(const CoveragePlane& mask, const std::int16_t* nearestRows, int y,
                    bool insidePixels, RowWork& work, std::int32_t* squared,
                    OutlineOffset* offsets) {
     const int width = mask.width();
     const std::uint8_t* coverage = mask.row(y);
-    // Farther than any pixel of the mask: a column with no feature never wins over one with.
-    const std::int64_t far = std::int64_t{width} + mask.height();
+    const auto isFeature = [&](int i) { return isInside(coverage[i]) != insidePixels; };
     bool anyPixel = false;
+    int count = 0;
     for (int i = 0; i < width; ++i) {
         std::int64_t g = 0;
-        if (isInside(coverage[i]) == insidePixels) {
-            g = nearestRows[i] == kNoRow ? far : std::abs(nearestRows[i] - y);
+        if (!isFeature(i)) {
             anyPixel = true;
+            if (nearestRows[i] == kNoRow)
+                continue;
+            g = std::abs(nearestRows[i] - y);
+        } else if (i > 0 && i + 1 < width && isFeature(i - 1) && isFeature(i + 1)) {
+            continue;
         }
-        work.f[static_cast<std::size_t>(i)] = g * g;
+        work.position[static_cast<std::size_t>(count)] = i;
+        work.f[static_cast<std::size_t>(count)] = g * g;
+        ++count;
     }
     if (!anyPixel)
         return;
-    lowerEnvelope(work.f.data(), width, work.column.data(), work.start.data(),
-                  work.owner.data());
+    if (count > 0) {
+        lowerEnvelope(work.position.data(), work.f.data(), count, width, work.nearest.data(),
+                      work.start.data(), work.owner.data());
+    }
     for (int x = 0; x < width; ++x) {
-        if (isInside(coverage[x]) != insidePixels)
+        if (isFeature(x))
             continue;
-        const int c = work.column[static_cast<std::size_t>(x)];
-        const std::int64_t fc = work.f[static_cast<std::size_t>(c)];
-        if (fc == far * far) {
+        if (count == 0) {  // no feature anywhere in the mask
             squared[x] = insidePixels ? -kNoOutline : kNoOutline;
             offsets[x] = OutlineOffset{};
             continue;
         }
-        const std::int64_t d = std::int64_t{x - c} * (x - c) + fc;
+        const auto k = static_cast<std::size_t>(work.nearest[static_cast<std::size_t>(x)]);
+        const int c = work.position[k];
+        const std::int64_t d = std::int64_t{x - c} * (x - c) + work.f[k];
         squared[x] = static_cast<std::int32_t>(insidePixels ? -d : d);
-        const int featureRow = isInside(coverage[c]) == insidePixels ? nearestRows[c] : y;
+        const int featureRow = isFeature(c) ? y : nearestRows[c];
         offsets[x] = OutlineOffset{static_cast<std::int16_t>(c - x),
                                    static_cast<std::int16_t>(featureRow - y)};
     }
