@@ -12,21 +12,24 @@
 // The outline is taken to run halfway between a pixel and its nearest pixel across it, so a
 // pixel beside a straight edge of the mask lies at -1/2 or +1/2 and the distance grows by one per
 // pixel away from the edge along a row or column. Partial coverage decides only the side: a
-// pixel of coverage 200 and one of 255 have the same distance. (A lighting step that wants the
-// edge between pixels can move the pixels next to it by (coverage - 127.5) / 255 along the
-// normal; this transform leaves that to it.)
+// pixel of coverage 200 and one of 255 have the same distance, and the outline is known to half
+// a pixel. (A straight edge across a pixel, parallel to its sides, that leaves coverage c lies
+// 1/2 - c / 255 from its centre, negative when more than half is covered; a lighting step that
+// wants the edge finer than the pixel grid can take that for the partly covered pixels along
+// the outline. This transform leaves that to it, so that its results stay exact integers.)
 //
-// The nearest pixel's offset q - p is kept with each pixel: it points across the outline along
-// its normal, outwards from an inside pixel and inwards from an outside one. Among several
+// The nearest pixel's offset q - p is kept with each pixel: it points across the outline, along
+// its normal as nearly as whole pixels can, outwards from an inside pixel and inwards from an
+// outside one. Among several
 // pixels equally near, the one of the smallest column is taken, and of those the one of the
 // smallest row.
 //
 // A mask whose pixels are all on one side (empty, or full) has no outline: every pixel then
 // holds kNoOutline and an offset of (0, 0), and its distance is infinite, of its side's sign.
 //
-// Everything is integer arithmetic: the exact Euclidean distance transform by lower envelopes
-// of parabolas, first along columns and then along rows, each pass linear in the number of
-// pixels. The float distance is sqrt of an integer in double precision (correctly rounded on
+// Everything is exact integer arithmetic (one quotient is taken in double precision, where it
+// is provably exact): the Euclidean distance transform by lower envelopes of parabolas, first
+// along columns and then along rows, each pass linear in the number of pixels. The float distance is sqrt of an integer in double precision (correctly rounded on
 // every machine), less one half, rounded to float: the same bytes everywhere and at every
 // thread count.
 
