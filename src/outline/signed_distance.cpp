@@ -68,12 +68,13 @@ void nearestRowsInColumns(const CoveragePlane& mask, BudgetVector<std::int16_t>&
 }
 
 // The lower envelope of the parabolas (x - p[k])^2 + f[k], k = 0 .. count - 1, over
-// x = 0 .. m - 1, by the linear scan over them; the positions p rise strictly. nearest[x] is the
-// k whose parabola is lowest at x, the smallest of several equally low. `start` and `owner` are
-// working memory of `count` entries: the segments of the envelope, where each begins and whose
-// parabola it is.
-void lowerEnvelope(const int* p, const std::int64_t* f, int count, int m, int* nearest,
-                   int* start, int* owner) {
+// x = 0 .. m - 1, by the linear scan over them; the positions p rise strictly. Calls
+// use(x, k) for every x from m - 1 down to 0 with the k whose parabola is lowest at x, the
+// smallest of several equally low. `start` and `owner` are working memory of `count` entries:
+// the segments of the envelope, where each begins and whose parabola it is.
+template <typename Use>
+void lowerEnvelope(const int* p, const std::int64_t* f, int count, int m, int* start,
+                   int* owner, Use&& use) {
     const auto at = [p, f](std::int64_t x, int k) {
         const std::int64_t d = x - p[k];
         return d * d + f[k];
@@ -111,7 +112,7 @@ void lowerEnvelope(const int* p, const std::int64_t* f, int count, int m, int* n
         }
     }
     for (int x = m - 1; x >= 0; --x) {
-        nearest[x] = owner[q];
+        use(x, owner[q]);
         if (x == start[q])
             --q;
     }
@@ -120,13 +121,11 @@ void lowerEnvelope(const int* p, const std::int64_t* f, int count, int m, int* n
 struct RowWork {
     BudgetVector<int> position;
     BudgetVector<std::int64_t> f;
-    BudgetVector<int> nearest;
     BudgetVector<int> start;
     BudgetVector<int> owner;
     explicit RowWork(int width)
         : position(static_cast<std::size_t>(width)), f(static_cast<std::size_t>(width)),
-          nearest(static_cast<std::size_t>(width)), start(static_cast<std::size_t>(width)),
-          owner(static_cast<std::size_t>(width)) {}
+          start(static_cast<std::size_t>(width)), owner(static_cast<std::size_t>(width)) {}
 };
 
 // Along rows: the results of row y from the column pass's nearest rows, for the pixels of one
@@ -161,26 +160,27 @@ void finishRowSide(const CoveragePlane& mask, const std::int16_t* nearestRows, i
     }
     if (!anyPixel)
         return;
-    if (count > 0) {
-        lowerEnvelope(work.position.data(), work.f.data(), count, width, work.nearest.data(),
-                      work.start.data(), work.owner.data());
-    }
-    for (int x = 0; x < width; ++x) {
-        if (isFeature(x))
-            continue;
-        if (count == 0) {  // no feature anywhere in the mask
-            squared[x] = insidePixels ? -kNoOutline : kNoOutline;
-            offsets[x] = OutlineOffset{};
-            continue;
+    if (count == 0) {  // no feature anywhere in the mask
+        for (int x = 0; x < width; ++x) {
+            if (!isFeature(x)) {
+                squared[x] = insidePixels ? -kNoOutline : kNoOutline;
+                offsets[x] = OutlineOffset{};
+            }
         }
-        const auto k = static_cast<std::size_t>(work.nearest[static_cast<std::size_t>(x)]);
-        const int c = work.position[k];
-        const std::int64_t d = std::int64_t{x - c} * (x - c) + work.f[k];
-        squared[x] = static_cast<std::int32_t>(insidePixels ? -d : d);
-        const int featureRow = isFeature(c) ? y : nearestRows[c];
-        offsets[x] = OutlineOffset{static_cast<std::int16_t>(c - x),
-                                   static_cast<std::int16_t>(featureRow - y)};
+        return;
     }
+    lowerEnvelope(work.position.data(), work.f.data(), count, width, work.start.data(),
+                  work.owner.data(), [&](int x, int k) {
+                      if (isFeature(x))
+                          return;
+                      const int c = work.position[static_cast<std::size_t>(k)];
+                      const std::int64_t d =
+                          std::int64_t{x - c} * (x - c) + work.f[static_cast<std::size_t>(k)];
+                      squared[x] = static_cast<std::int32_t>(insidePixels ? -d : d);
+                      const int featureRow = isFeature(c) ? y : nearestRows[c];
+                      offsets[x] = OutlineOffset{static_cast<std::int16_t>(c - x),
+                                                 static_cast<std::int16_t>(featureRow - y)};
+                  });
 }
 
 }  // namespace

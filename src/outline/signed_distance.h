@@ -97,7 +97,7 @@ class OutlineDistances {
 
 // Bytes of budgeted memory signedDistance holds for a mask of width x height while it works:
 // the result's 8 bytes a pixel and 2 bytes a pixel of working plane, before the blocks are
-// rounded to whole pages; each band adds scratch of at most 32 bytes per column.
+// rounded to whole pages; each band adds scratch of at most 24 bytes per column.
 std::int64_t signedDistanceBytes(int width, int height);
 
 // Sets `result` to the signed distances of `mask`. Bands of columns and then of rows run on the
