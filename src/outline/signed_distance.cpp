@@ -169,13 +169,15 @@ void finishRowSide(const CoveragePlane& mask, const std::int16_t* nearestRows, i
         }
         return;
     }
-    lowerEnvelope(work.position.data(), work.f.data(), count, width, work.start.data(),
-                  work.owner.data(), [&](int x, int k) {
+    // Plain pointers: the results written below cannot then be taken to change the vectors.
+    const int* const position = work.position.data();
+    const std::int64_t* const f = work.f.data();
+    lowerEnvelope(position, f, count, width, work.start.data(), work.owner.data(),
+                  [&](int x, int k) {
                       if (isFeature(x))
                           return;
-                      const int c = work.position[static_cast<std::size_t>(k)];
-                      const std::int64_t d =
-                          std::int64_t{x - c} * (x - c) + work.f[static_cast<std::size_t>(k)];
+                      const int c = position[k];
+                      const std::int64_t d = std::int64_t{x - c} * (x - c) + f[k];
                       squared[x] = static_cast<std::int32_t>(insidePixels ? -d : d);
                       const int featureRow = isFeature(c) ? y : nearestRows[c];
                       offsets[x] = OutlineOffset{static_cast<std::int16_t>(c - x),
