@@ -179,6 +179,8 @@ def main():
         time_row(label, name, None, "—")
 
     plain_row("JPEG decoding, 4000 × 3000", "DecodeJpeg")
+    plain_row("outline distance of a 300 × 120 label's mask", "OutlineDistanceLabel")
+    plain_row("outline distance of a 4000² mask of discs and rings", "OutlineDistanceLarge")
     plain_row("`PushUndo` + `PopUndo` of a 4000² area (two copies)", "UndoPushPop")
     plain_row("undo + redo of a 4000² area (two swaps)", "UndoRedo")
     plain_row("window: release of a 300 × 120 button (render, convert, repaint)",
