@@ -67,122 +67,138 @@ void nearestRowsInColumns(const CoveragePlane& mask, BudgetVector<std::int16_t>&
     }
 }
 
-// The lower envelope of the parabolas (x - p[k])^2 + f[k], k = 0 .. count - 1, over
-// x = 0 .. m - 1, by the linear scan over them; the positions p rise strictly. Calls
-// use(x, k) for every x from m - 1 down to 0 with the k whose parabola is lowest at x, the
-// smallest of several equally low. `start` and `owner` are working memory of `count` entries:
-// the segments of the envelope, where each begins and whose parabola it is.
-template <typename Use>
-void lowerEnvelope(const int* p, const std::int64_t* f, int count, int m, int* start,
-                   int* owner, Use&& use) {
-    const auto at = [p, f](std::int64_t x, int k) {
-        const std::int64_t d = x - p[k];
-        return d * d + f[k];
-    };
-    // The last x at which the parabola of k is at most that of l (k < l): the floor of where
-    // they cross, a / b. It is called only where the parabola of k is at most that of l at some
-    // x >= 0, so a >= 0 and truncation is the floor. Both are integers below 2^53, so the
-    // quotient in double precision is correctly rounded: exact when a / b is a whole number,
-    // and otherwise, since a / b is at least 1 / b (b < 2^17) from the nearest whole number and
-    // below 2^34, never rounded onto or past it. So it is exact, and much cheaper than a 64-bit
-    // integer division.
-    const auto lastOfFirst = [p, f](int k, int l) {
-        const std::int64_t pk = p[k];
-        const std::int64_t pl = p[l];
-        const std::int64_t a = pl * pl - pk * pk + f[l] - f[k];
-        const std::int64_t b = 2 * (pl - pk);
-        return static_cast<std::int64_t>(static_cast<double>(a) / static_cast<double>(b));
-    };
-    int q = 0;
-    owner[0] = 0;
-    start[0] = 0;
-    for (int l = 1; l < count; ++l) {
-        while (q >= 0 && at(start[q], owner[q]) > at(start[q], l))
-            --q;
-        if (q < 0) {
-            q = 0;
-            owner[0] = l;
-        } else {
-            const std::int64_t begin = 1 + lastOfFirst(owner[q], l);
-            if (begin < m) {
-                ++q;
-                owner[q] = l;
-                start[q] = static_cast<int>(begin);
-            }
+// The candidates of one side of a row: column, squared distance in that column to its nearest
+// feature, and that feature's row; columns rise strictly.
+struct Candidates {
+    BudgetVector<std::int32_t> column;
+    BudgetVector<std::int32_t> f;
+    BudgetVector<std::int32_t> featureRow;
+    int count = 0;
+    explicit Candidates(int width)
+        : column(static_cast<std::size_t>(width)), f(static_cast<std::size_t>(width)),
+          featureRow(static_cast<std::size_t>(width)) {}
+};
+
+// Working memory of one band of rows, made before any result is written and reused row by row.
+struct RowWork {
+    Candidates sides[2];  // [0]: for the outside pixels, [1]: for the inside ones
+    // The lower envelope: which candidate each segment is, and where it takes over from the one
+    // before as the crossing numerator / denominator (denominator > 0).
+    BudgetVector<std::int32_t> owner;
+    BudgetVector<std::int64_t> crossingNumerator;
+    BudgetVector<std::int64_t> crossingDenominator;
+    explicit RowWork(int width)
+        : sides{Candidates(width), Candidates(width)}, owner(static_cast<std::size_t>(width)),
+          crossingNumerator(static_cast<std::size_t>(width)),
+          crossingDenominator(static_cast<std::size_t>(width)) {}
+};
+
+// The candidates of both sides of row y from the column pass's nearest rows. Each column is a
+// parabola (x - i)^2 + g^2, g the distance in the column to its nearest feature. Only the columns
+// that can be nearest to a pixel of a side enter its list: a column with no feature never can,
+// and of a run of features on row y itself only its two ends can (every pixel of the side lies
+// beyond the run, strictly nearer to one of its ends than to any pixel inside it). Leaving the
+// others out changes no result and no tie. Sets hasPixels[s] when the row has a pixel of side s.
+void collectCandidates(const std::uint8_t* coverage, const std::int16_t* nearestRows, int width,
+                       int y, RowWork& work, bool hasPixels[2]) {
+    int counts[2] = {0, 0};
+    std::int32_t* columns[2] = {work.sides[0].column.data(), work.sides[1].column.data()};
+    std::int32_t* fs[2] = {work.sides[0].f.data(), work.sides[1].f.data()};
+    std::int32_t* rows[2] = {work.sides[0].featureRow.data(), work.sides[1].featureRow.data()};
+    int seen[2] = {0, 0};
+    for (int i = 0; i < width; ++i) {
+        const int side = isInside(coverage[i]) ? 1 : 0;
+        seen[side] = 1;
+        // As a pixel of its own side.
+        const int r = nearestRows[i];
+        if (r != kNoRow) {
+            const std::int32_t g = r - y;
+            const int n = counts[side]++;
+            columns[side][n] = i;
+            fs[side][n] = g * g;
+            rows[side][n] = r;
+        }
+        // As a feature of the other side, unless inside a run of its own side on this row.
+        const int other = 1 - side;
+        if (i == 0 || i + 1 == width || isInside(coverage[i - 1]) != (side == 1) ||
+            isInside(coverage[i + 1]) != (side == 1)) {
+            const int n = counts[other]++;
+            columns[other][n] = i;
+            fs[other][n] = 0;
+            rows[other][n] = y;
         }
     }
-    for (int x = m - 1; x >= 0; --x) {
-        use(x, owner[q]);
-        if (x == start[q])
-            --q;
+    for (int s = 0; s < 2; ++s) {
+        work.sides[s].count = counts[s];
+        hasPixels[s] = seen[s] != 0;
     }
 }
 
-struct RowWork {
-    BudgetVector<int> position;
-    BudgetVector<std::int64_t> f;
-    BudgetVector<int> start;
-    BudgetVector<int> owner;
-    explicit RowWork(int width)
-        : position(static_cast<std::size_t>(width)), f(static_cast<std::size_t>(width)),
-          start(static_cast<std::size_t>(width)), owner(static_cast<std::size_t>(width)) {}
-};
-
-// Along rows: the results of row y from the column pass's nearest rows, for the pixels of one
-// side (`insidePixels`), whose features are the pixels of the other side.
+// The results of the pixels of one side of row y: the lower envelope of the side's candidate
+// parabolas over x = 0 .. width - 1, the smallest candidate of several equally low.
 //
-// Each column is a parabola (x - i)^2 + g^2, g the distance in the column to its nearest
-// feature. Only the columns that can be nearest to a pixel of this side enter the envelope: a
-// column with no feature never can, and of a run of features on row y itself only its two ends
-// can (every pixel of this side lies beyond the run, strictly nearer to one of its ends than to
-// any pixel inside it). Leaving the others out changes no result and no tie.
-void finishRowSide(const CoveragePlane& mask, const std::int16_t* nearestRows, int y,
-                   bool insidePixels, RowWork& work, std::int32_t* squared,
-                   OutlineOffset* offsets) {
-    const int width = mask.width();
-    const std::uint8_t* coverage = mask.row(y);
-    const auto isFeature = [&](int i) { return isInside(coverage[i]) != insidePixels; };
-    bool anyPixel = false;
-    int count = 0;
-    for (int i = 0; i < width; ++i) {
-        std::int64_t g = 0;
-        if (!isFeature(i)) {
-            anyPixel = true;
-            if (nearestRows[i] == kNoRow)
-                continue;
-            g = std::abs(nearestRows[i] - y);
-        } else if (i > 0 && i + 1 < width && isFeature(i - 1) && isFeature(i + 1)) {
-            continue;
-        }
-        work.position[static_cast<std::size_t>(count)] = i;
-        work.f[static_cast<std::size_t>(count)] = g * g;
-        ++count;
-    }
-    if (!anyPixel)
-        return;
+// Candidate k is at most candidate l (k < l) exactly for x up to their crossing a / b, where
+// a = (p_l^2 + f_l) - (p_k^2 + f_k) and b = 2 (p_l - p_k) > 0. Crossings are compared by
+// cross-multiplying (|a| < 2^32 and b < 2^17, so every product fits 64 bits), so no quotient is
+// taken. A candidate leaves the envelope when the next one crosses it no later than it crossed
+// the one before: it is then nowhere strictly lowest, and where it ties the one before wins. A
+// candidate that stays is strictly lowest over a real interval, which may hold no whole x; the
+// walk along x passes over it.
+void finishRowSide(const std::uint8_t* coverage, int width, int y, bool insidePixels,
+                   RowWork& work, std::int32_t* squared, OutlineOffset* offsets) {
+    const Candidates& side = work.sides[insidePixels ? 1 : 0];
+    const std::int32_t* const column = side.column.data();
+    const std::int32_t* const f = side.f.data();
+    const std::int32_t* const featureRow = side.featureRow.data();
+    const int count = side.count;
     if (count == 0) {  // no feature anywhere in the mask
         for (int x = 0; x < width; ++x) {
-            if (!isFeature(x)) {
+            if (isInside(coverage[x]) == insidePixels) {
                 squared[x] = insidePixels ? -kNoOutline : kNoOutline;
                 offsets[x] = OutlineOffset{};
             }
         }
         return;
     }
-    // Plain pointers: the results written below cannot then be taken to change the vectors.
-    const int* const position = work.position.data();
-    const std::int64_t* const f = work.f.data();
-    lowerEnvelope(position, f, count, width, work.start.data(), work.owner.data(),
-                  [&](int x, int k) {
-                      if (isFeature(x))
-                          return;
-                      const int c = position[k];
-                      const std::int64_t d = std::int64_t{x - c} * (x - c) + f[k];
-                      squared[x] = static_cast<std::int32_t>(insidePixels ? -d : d);
-                      const int featureRow = isFeature(c) ? y : nearestRows[c];
-                      offsets[x] = OutlineOffset{static_cast<std::int16_t>(c - x),
-                                                 static_cast<std::int16_t>(featureRow - y)};
-                  });
+    std::int32_t* const owner = work.owner.data();
+    std::int64_t* const numerator = work.crossingNumerator.data();
+    std::int64_t* const denominator = work.crossingDenominator.data();
+    const auto height = [column, f](int k) {
+        const std::int64_t p = column[k];
+        return p * p + f[k];
+    };
+    int top = 0;
+    owner[0] = 0;
+    for (int l = 1; l < count; ++l) {
+        const std::int64_t heightL = height(l);
+        std::int64_t a = 0;
+        std::int64_t b = 0;
+        for (;;) {
+            const int k = owner[top];
+            a = heightL - height(k);
+            b = 2 * std::int64_t{column[l] - column[k]};
+            if (top == 0 || a * denominator[top] > numerator[top] * b)
+                break;
+            --top;
+        }
+        ++top;
+        owner[top] = l;
+        numerator[top] = a;
+        denominator[top] = b;
+    }
+    int segment = 0;
+    for (int x = 0; x < width; ++x) {
+        while (segment < top && x * denominator[segment + 1] > numerator[segment + 1])
+            ++segment;
+        if (isInside(coverage[x]) != insidePixels)
+            continue;
+        const int k = owner[segment];
+        const std::int32_t dx = column[k] - x;
+        const std::int32_t d = dx * dx + f[k];
+        squared[x] = insidePixels ? -d : d;
+        offsets[x] = OutlineOffset{static_cast<std::int16_t>(dx),
+                                   static_cast<std::int16_t>(featureRow[k] - y)};
+    }
 }
 
 }  // namespace
@@ -235,11 +251,16 @@ Status signedDistance(const CoveragePlane& mask, OutlineDistances& result) {
         forEachBand(0, height, rowBytes, [&](int y0, int y1) {
             RowWork work(width);
             for (int y = y0; y < y1; ++y) {
+                const std::uint8_t* coverage = mask.row(y);
                 const std::int16_t* rows = nearestRows.data() + static_cast<std::size_t>(width) * y;
                 std::int32_t* squared = distances.squared_.data() + distances.index(0, y);
                 OutlineOffset* offsets = distances.offsets_.data() + distances.index(0, y);
-                finishRowSide(mask, rows, y, false, work, squared, offsets);
-                finishRowSide(mask, rows, y, true, work, squared, offsets);
+                bool hasPixels[2] = {false, false};
+                collectCandidates(coverage, rows, width, y, work, hasPixels);
+                if (hasPixels[0])
+                    finishRowSide(coverage, width, y, false, work, squared, offsets);
+                if (hasPixels[1])
+                    finishRowSide(coverage, width, y, true, work, squared, offsets);
             }
         });
         result = std::move(distances);
