@@ -22,47 +22,70 @@ using BudgetVector = std::vector<T, BudgetAllocator<T>>;
 
 bool isInside(std::uint8_t coverage) { return coverage >= kInsideCoverage; }
 
+// All bits set for an inside pixel, none for an outside one.
+std::int16_t insideMask(std::uint8_t coverage) {
+    return static_cast<std::int16_t>(-static_cast<std::int16_t>(coverage >= kInsideCoverage));
+}
+
+// `whenSet` where every bit of `mask` is set, `otherwise` where none is: a select the compiler
+// keeps without a branch.
+std::int16_t pick(std::int16_t mask, std::int16_t whenSet, std::int16_t otherwise) {
+    return static_cast<std::int16_t>((whenSet & mask) | (otherwise & ~mask));
+}
+
 // Along columns: for every pixel, the row of the nearest pixel of the other side in its own
 // column (kNoRow when the column has none), the upper one of two equally near. Columns
-// [x0, x1) only.
-void nearestRowsInColumns(const CoveragePlane& mask, BudgetVector<std::int16_t>& rows, int x0,
-                          int x1) {
+// [x0, x1) only, all of them a row at a time: each step is a select per column, with no branch,
+// so that the compiler can take many columns at once.
+void nearestRowsInColumns(const CoveragePlane& mask, BudgetVector<std::int16_t>& rows,
+                          BudgetVector<std::int16_t>& insideRows,
+                          BudgetVector<std::int16_t>& outsideRows, int x0, int x1) {
+    // The working rows are apart from the result plane; saying so lets each step take many
+    // columns at once.
     const int width = mask.width();
     const int height = mask.height();
-    const auto count = static_cast<std::size_t>(x1 - x0);
+    const int count = x1 - x0;
     // Downwards: the last inside and outside rows seen in each column; upwards: the next ones.
-    BudgetVector<std::int16_t> lastInside(count, kNoRow);
-    BudgetVector<std::int16_t> lastOutside(count, kNoRow);
+    std::int16_t* __restrict const lastInside = insideRows.data();
+    std::int16_t* __restrict const lastOutside = outsideRows.data();
+    std::fill_n(lastInside, count, kNoRow);
+    std::fill_n(lastOutside, count, kNoRow);
     for (int y = 0; y < height; ++y) {
-        const std::uint8_t* coverage = mask.row(y);
-        std::int16_t* nearest = rows.data() + static_cast<std::size_t>(width) * y;
+        const std::uint8_t* const coverage = mask.row(y) + x0;
+        std::int16_t* const nearest = rows.data() + static_cast<std::size_t>(width) * y + x0;
         const auto row = static_cast<std::int16_t>(y);
-        for (int x = x0; x < x1; ++x) {
-            const auto i = static_cast<std::size_t>(x - x0);
-            if (isInside(coverage[x])) {
-                lastInside[i] = row;
-                nearest[x] = lastOutside[i];
-            } else {
-                lastOutside[i] = row;
-                nearest[x] = lastInside[i];
-            }
+        for (int i = 0; i < count; ++i) {
+            const std::int16_t inside = insideMask(coverage[i]);
+            const std::int16_t in = pick(inside, row, lastInside[i]);
+            const std::int16_t out = pick(inside, lastOutside[i], row);
+            lastInside[i] = in;
+            lastOutside[i] = out;
+            nearest[i] = pick(inside, out, in);
         }
     }
-    BudgetVector<std::int16_t>& nextInside = lastInside;
-    BudgetVector<std::int16_t>& nextOutside = lastOutside;
-    std::fill(nextInside.begin(), nextInside.end(), kNoRow);
-    std::fill(nextOutside.begin(), nextOutside.end(), kNoRow);
+    std::int16_t* __restrict const nextInside = lastInside;
+    std::int16_t* __restrict const nextOutside = lastOutside;
+    std::fill_n(nextInside, count, kNoRow);
+    std::fill_n(nextOutside, count, kNoRow);
     for (int y = height - 1; y >= 0; --y) {
-        const std::uint8_t* coverage = mask.row(y);
-        std::int16_t* nearest = rows.data() + static_cast<std::size_t>(width) * y;
+        const std::uint8_t* const coverage = mask.row(y) + x0;
+        std::int16_t* const nearest = rows.data() + static_cast<std::size_t>(width) * y + x0;
         const auto row = static_cast<std::int16_t>(y);
-        for (int x = x0; x < x1; ++x) {
-            const auto i = static_cast<std::size_t>(x - x0);
-            const bool inside = isInside(coverage[x]);
-            const std::int16_t below = inside ? nextOutside[i] : nextInside[i];
-            if (below != kNoRow && (nearest[x] == kNoRow || below - y < y - nearest[x]))
-                nearest[x] = below;
-            (inside ? nextInside[i] : nextOutside[i]) = row;
+        for (int i = 0; i < count; ++i) {
+            const std::int16_t inside = insideMask(coverage[i]);
+            const std::int16_t above = nearest[i];
+            const std::int16_t below = pick(inside, nextOutside[i], nextInside[i]);
+            // Rows are below 2^15, so both differences fit 16 bits; kNoRow below is never
+            // taken, and kNoRow above always loses to a row below.
+            const std::int16_t nearerBelow = static_cast<std::int16_t>(
+                -static_cast<std::int16_t>(static_cast<std::int16_t>(below - row) <
+                                           static_cast<std::int16_t>(row - above)));
+            const std::int16_t noneAbove = static_cast<std::int16_t>(-(above == kNoRow));
+            const std::int16_t someBelow = static_cast<std::int16_t>(-(below != kNoRow));
+            const auto takeBelow = static_cast<std::int16_t>(someBelow & (noneAbove | nearerBelow));
+            nearest[i] = pick(takeBelow, below, above);
+            nextInside[i] = pick(inside, row, nextInside[i]);
+            nextOutside[i] = pick(inside, nextOutside[i], row);
         }
     }
 }
@@ -245,7 +268,9 @@ Status signedDistance(const CoveragePlane& mask, OutlineDistances& result) {
         // Each pass reads the mask and writes its planes once: bytes per pixel for the pool.
         const std::int64_t columnBytes = std::int64_t{width} * height * 3;
         forEachBand(0, width, columnBytes, [&](int x0, int x1) {
-            nearestRowsInColumns(mask, nearestRows, x0, x1);
+            BudgetVector<std::int16_t> insideRows(static_cast<std::size_t>(x1 - x0));
+            BudgetVector<std::int16_t> outsideRows(static_cast<std::size_t>(x1 - x0));
+            nearestRowsInColumns(mask, nearestRows, insideRows, outsideRows, x0, x1);
         });
         const std::int64_t rowBytes = std::int64_t{width} * height * 11;
         forEachBand(0, height, rowBytes, [&](int y0, int y1) {
