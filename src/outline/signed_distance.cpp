@@ -90,137 +90,153 @@ void nearestRowsInColumns(const CoveragePlane& mask, BudgetVector<std::int16_t>&
     }
 }
 
-// The candidates of one side of a row: column, squared distance in that column to its nearest
-// feature, and that feature's row; columns rise strictly.
-struct Candidates {
-    BudgetVector<std::int32_t> column;
-    BudgetVector<std::int32_t> f;
-    BudgetVector<std::int32_t> featureRow;
-    int count = 0;
-    explicit Candidates(int width)
-        : column(static_cast<std::size_t>(width)), f(static_cast<std::size_t>(width)),
-          featureRow(static_cast<std::size_t>(width)) {}
-};
-
-// Working memory of one band of rows, made before any result is written and reused row by row.
-struct RowWork {
-    Candidates sides[2];  // [0]: for the outside pixels, [1]: for the inside ones
-    // The lower envelope: which candidate each segment is, and where it takes over from the one
-    // before as the crossing numerator / denominator (denominator > 0).
-    BudgetVector<std::int32_t> owner;
-    BudgetVector<std::int64_t> crossingNumerator;
-    BudgetVector<std::int64_t> crossingDenominator;
-    explicit RowWork(int width)
-        : sides{Candidates(width), Candidates(width)}, owner(static_cast<std::size_t>(width)),
-          crossingNumerator(static_cast<std::size_t>(width)),
-          crossingDenominator(static_cast<std::size_t>(width)) {}
-};
-
-// The candidates of both sides of row y from the column pass's nearest rows. Each column is a
-// parabola (x - i)^2 + g^2, g the distance in the column to its nearest feature. Only the columns
-// that can be nearest to a pixel of a side enter its list: a column with no feature never can,
-// and of a run of features on row y itself only its two ends can (every pixel of the side lies
-// beyond the run, strictly nearer to one of its ends than to any pixel inside it). Leaving the
-// others out changes no result and no tie. Sets hasPixels[s] when the row has a pixel of side s.
-void collectCandidates(const std::uint8_t* coverage, const std::int16_t* nearestRows, int width,
-                       int y, RowWork& work, bool hasPixels[2]) {
-    int counts[2] = {0, 0};
-    std::int32_t* columns[2] = {work.sides[0].column.data(), work.sides[1].column.data()};
-    std::int32_t* fs[2] = {work.sides[0].f.data(), work.sides[1].f.data()};
-    std::int32_t* rows[2] = {work.sides[0].featureRow.data(), work.sides[1].featureRow.data()};
-    int seen[2] = {0, 0};
-    for (int i = 0; i < width; ++i) {
-        const int side = isInside(coverage[i]) ? 1 : 0;
-        seen[side] = 1;
-        // As a pixel of its own side.
-        const int r = nearestRows[i];
-        if (r != kNoRow) {
-            const std::int32_t g = r - y;
-            const int n = counts[side]++;
-            columns[side][n] = i;
-            fs[side][n] = g * g;
-            rows[side][n] = r;
-        }
-        // As a feature of the other side, unless inside a run of its own side on this row.
-        const int other = 1 - side;
-        if (i == 0 || i + 1 == width || isInside(coverage[i - 1]) != (side == 1) ||
-            isInside(coverage[i + 1]) != (side == 1)) {
-            const int n = counts[other]++;
-            columns[other][n] = i;
-            fs[other][n] = 0;
-            rows[other][n] = y;
-        }
-    }
-    for (int s = 0; s < 2; ++s) {
-        work.sides[s].count = counts[s];
-        hasPixels[s] = seen[s] != 0;
-    }
-}
-
-// The results of the pixels of one side of row y: the lower envelope of the side's candidate
-// parabolas over x = 0 .. width - 1, the smallest candidate of several equally low.
+// The lower envelope of the parabolas (x - p)^2 + f of one side of a row, built as they come
+// in order of rising p, and kept as structure-of-arrays so that the walk along the row reads
+// them in order. Entry k holds its column p, p^2 + f, f, the row of its feature, and where it
+// takes over from entry k - 1: for x > crossingNumerator / crossingDenominator (the denominator
+// is positive).
 //
-// Candidate k is at most candidate l (k < l) exactly for x up to their crossing a / b, where
+// Parabola k is at most parabola l (p_k < p_l) exactly for x up to their crossing a / b, where
 // a = (p_l^2 + f_l) - (p_k^2 + f_k) and b = 2 (p_l - p_k) > 0. Crossings are compared by
-// cross-multiplying (|a| < 2^32 and b < 2^17, so every product fits 64 bits), so no quotient is
-// taken. A candidate leaves the envelope when the next one crosses it no later than it crossed
-// the one before: it is then nowhere strictly lowest, and where it ties the one before wins. A
-// candidate that stays is strictly lowest over a real interval, which may hold no whole x; the
-// walk along x passes over it.
-void finishRowSide(const std::uint8_t* coverage, int width, int y, bool insidePixels,
-                   RowWork& work, std::int32_t* squared, OutlineOffset* offsets) {
-    const Candidates& side = work.sides[insidePixels ? 1 : 0];
-    const std::int32_t* const column = side.column.data();
-    const std::int32_t* const f = side.f.data();
-    const std::int32_t* const featureRow = side.featureRow.data();
-    const int count = side.count;
-    if (count == 0) {  // no feature anywhere in the mask
-        for (int x = 0; x < width; ++x) {
-            if (isInside(coverage[x]) == insidePixels) {
-                squared[x] = insidePixels ? -kNoOutline : kNoOutline;
-                offsets[x] = OutlineOffset{};
-            }
-        }
-        return;
-    }
-    std::int32_t* const owner = work.owner.data();
-    std::int64_t* const numerator = work.crossingNumerator.data();
-    std::int64_t* const denominator = work.crossingDenominator.data();
-    const auto height = [column, f](int k) {
-        const std::int64_t p = column[k];
-        return p * p + f[k];
-    };
-    int top = 0;
-    owner[0] = 0;
-    for (int l = 1; l < count; ++l) {
-        const std::int64_t heightL = height(l);
+// cross-multiplying (|a| < 2^32 and b < 2^17, so every product fits 64 bits): no quotient is
+// taken. An entry leaves the envelope when the next parabola crosses it no later than it
+// crossed the one before: it is then nowhere strictly lowest, and where it ties the one before,
+// that one wins, being of the smaller column. An entry that stays is strictly lowest over a real
+// interval, which may hold no whole x; the walk along x passes over it.
+class Envelope {
+  public:
+    explicit Envelope(int width)
+        : column_(slots(width)), height_(slots(width)), f_(slots(width)),
+          featureRow_(slots(width)), crossingNumerator_(slots(width)),
+          crossingDenominator_(slots(width)) {}
+
+    void clear() { top_ = -1; }
+    bool empty() const { return top_ < 0; }
+
+    void add(std::int32_t p, std::int32_t f, std::int32_t featureRow) {
+        const std::int64_t height = std::int64_t{p} * p + f;
         std::int64_t a = 0;
         std::int64_t b = 0;
-        for (;;) {
-            const int k = owner[top];
-            a = heightL - height(k);
-            b = 2 * std::int64_t{column[l] - column[k]};
-            if (top == 0 || a * denominator[top] > numerator[top] * b)
+        while (top_ >= 0) {
+            a = height - height_[top_];
+            b = 2 * std::int64_t{p - column_[top_]};
+            if (top_ == 0 || a * crossingDenominator_[top_] > crossingNumerator_[top_] * b)
                 break;
-            --top;
+            --top_;
         }
-        ++top;
-        owner[top] = l;
-        numerator[top] = a;
-        denominator[top] = b;
+        ++top_;
+        const auto k = static_cast<std::size_t>(top_);
+        column_[k] = p;
+        height_[k] = height;
+        f_[k] = f;
+        featureRow_[k] = featureRow;
+        crossingNumerator_[k] = a;
+        crossingDenominator_[k] = b;
     }
-    int segment = 0;
-    for (int x = 0; x < width; ++x) {
-        while (segment < top && x * denominator[segment + 1] > numerator[segment + 1])
-            ++segment;
-        if (isInside(coverage[x]) != insidePixels)
-            continue;
-        const int k = owner[segment];
-        const std::int32_t dx = column[k] - x;
-        const std::int32_t d = dx * dx + f[k];
-        squared[x] = insidePixels ? -d : d;
-        offsets[x] = OutlineOffset{static_cast<std::int16_t>(dx),
-                                   static_cast<std::int16_t>(featureRow[k] - y)};
+
+    // The results of the pixels of side `Inside` of row y, from this envelope of the features
+    // of the other side: its runs of pixels [runBegin[j], runEnd[j]), left to right.
+    template <bool Inside>
+    void finishRow(const std::int32_t* runBegin, const std::int32_t* runEnd, int runs, int y,
+                   std::int32_t* squared, OutlineOffset* offsets) {
+        // After the last entry, one that never takes over.
+        const auto end = static_cast<std::size_t>(top_ + 1);
+        crossingNumerator_[end] = std::numeric_limits<std::int64_t>::max();
+        crossingDenominator_[end] = 1;
+        const std::int32_t* const column = column_.data();
+        const std::int32_t* const f = f_.data();
+        const std::int32_t* const featureRow = featureRow_.data();
+        const std::int64_t* const numerator = crossingNumerator_.data();
+        const std::int64_t* const denominator = crossingDenominator_.data();
+        std::size_t k = 0;
+        for (int j = 0; j < runs; ++j) {
+            for (int x = runBegin[j]; x < runEnd[j]; ++x) {
+                while (x * denominator[k + 1] > numerator[k + 1])
+                    ++k;
+                const std::int32_t dx = column[k] - x;
+                const std::int32_t d = dx * dx + f[k];
+                squared[x] = Inside ? -d : d;
+                offsets[x] = OutlineOffset{static_cast<std::int16_t>(dx),
+                                           static_cast<std::int16_t>(featureRow[k] - y)};
+            }
+        }
+    }
+
+  private:
+    // One more than the widest envelope, for the entry after the last.
+    static std::size_t slots(int width) { return static_cast<std::size_t>(width) + 1; }
+
+    BudgetVector<std::int32_t> column_;
+    BudgetVector<std::int64_t> height_;
+    BudgetVector<std::int32_t> f_;
+    BudgetVector<std::int32_t> featureRow_;
+    BudgetVector<std::int64_t> crossingNumerator_;
+    BudgetVector<std::int64_t> crossingDenominator_;
+    int top_ = -1;
+};
+
+// Working memory of one band of rows, reused row by row.
+struct RowWork {
+    Envelope sides[2];  // [0]: for the outside pixels, [1]: for the inside ones
+    // The runs of pixels of each side along the row.
+    BudgetVector<std::int32_t> runBegin[2];
+    BudgetVector<std::int32_t> runEnd[2];
+    explicit RowWork(int width)
+        : sides{Envelope(width), Envelope(width)},
+          runBegin{runSlots(width), runSlots(width)}, runEnd{runSlots(width), runSlots(width)} {}
+    static BudgetVector<std::int32_t> runSlots(int width) {
+        return BudgetVector<std::int32_t>(static_cast<std::size_t>(width) / 2 + 1);
+    }
+};
+
+// Along rows: the results of row y from the column pass's nearest rows.
+//
+// Each column is a parabola (x - i)^2 + g^2 for the pixels of each side, g the distance in the
+// column to its nearest feature (a pixel of the other side). Only the columns that can be
+// nearest to a pixel of a side enter its envelope: a column with no feature never can, and of a
+// run of features on row y itself only its two ends can (every pixel of the side lies beyond
+// the run, strictly nearer to one of its ends than to any pixel inside it). Leaving the others
+// out changes no result and no tie. One scan of the row feeds both envelopes.
+void finishRow(const std::uint8_t* coverage, const std::int16_t* nearestRows, int width, int y,
+               RowWork& work, std::int32_t* squared, OutlineOffset* offsets) {
+    work.sides[0].clear();
+    work.sides[1].clear();
+    int runs[2] = {0, 0};
+    std::int32_t* const runBegin[2] = {work.runBegin[0].data(), work.runBegin[1].data()};
+    std::int32_t* const runEnd[2] = {work.runEnd[0].data(), work.runEnd[1].data()};
+    int previous = -1;  // the side of the pixel before
+    for (int i = 0; i < width; ++i) {
+        const int side = isInside(coverage[i]) ? 1 : 0;
+        if (side != previous) {
+            if (previous >= 0)
+                runEnd[previous][runs[previous]++] = i;
+            runBegin[side][runs[side]] = i;
+            previous = side;
+        }
+        // As a pixel of its own side.
+        const int r = nearestRows[i];
+        if (r != kNoRow)
+            work.sides[side].add(i, (r - y) * (r - y), r);
+        // As a feature of the other side, unless inside a run of its own side on this row.
+        if (i == 0 || i + 1 == width || isInside(coverage[i - 1]) != (side == 1) ||
+            isInside(coverage[i + 1]) != (side == 1))
+            work.sides[1 - side].add(i, 0, y);
+    }
+    runEnd[previous][runs[previous]++] = width;
+    for (int side = 0; side < 2; ++side) {
+        if (work.sides[side].empty()) {  // no feature anywhere in the mask
+            const std::int32_t none = side == 1 ? -kNoOutline : kNoOutline;
+            for (int j = 0; j < runs[side]; ++j) {
+                std::fill(squared + runBegin[side][j], squared + runEnd[side][j], none);
+                std::fill(offsets + runBegin[side][j], offsets + runEnd[side][j], OutlineOffset{});
+            }
+        } else if (side == 1) {
+            work.sides[side].finishRow<true>(runBegin[side], runEnd[side], runs[side], y,
+                                             squared, offsets);
+        } else {
+            work.sides[side].finishRow<false>(runBegin[side], runEnd[side], runs[side], y,
+                                              squared, offsets);
+        }
     }
 }
 
@@ -280,12 +296,7 @@ Status signedDistance(const CoveragePlane& mask, OutlineDistances& result) {
                 const std::int16_t* rows = nearestRows.data() + static_cast<std::size_t>(width) * y;
                 std::int32_t* squared = distances.squared_.data() + distances.index(0, y);
                 OutlineOffset* offsets = distances.offsets_.data() + distances.index(0, y);
-                bool hasPixels[2] = {false, false};
-                collectCandidates(coverage, rows, width, y, work, hasPixels);
-                if (hasPixels[0])
-                    finishRowSide(coverage, width, y, false, work, squared, offsets);
-                if (hasPixels[1])
-                    finishRowSide(coverage, width, y, true, work, squared, offsets);
+                finishRow(coverage, rows, width, y, work, squared, offsets);
             }
         });
         result = std::move(distances);
