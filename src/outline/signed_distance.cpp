@@ -1,6 +1,7 @@
 #include "outline/signed_distance.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -33,26 +34,33 @@ std::int16_t pick(std::int16_t mask, std::int16_t whenSet, std::int16_t otherwis
     return static_cast<std::int16_t>((whenSet & mask) | (otherwise & ~mask));
 }
 
+// Working memory of one band of columns.
+struct ColumnWork {
+    BudgetVector<std::int16_t> insideRows;
+    BudgetVector<std::int16_t> outsideRows;
+    explicit ColumnWork(int width)
+        : insideRows(static_cast<std::size_t>(width)), outsideRows(static_cast<std::size_t>(width)) {}
+};
+
 // Along columns: for every pixel, the row of the nearest pixel of the other side in its own
 // column (kNoRow when the column has none), the upper one of two equally near. Columns
 // [x0, x1) only, all of them a row at a time: each step is a select per column, with no branch,
 // so that the compiler can take many columns at once.
-void nearestRowsInColumns(const CoveragePlane& mask, BudgetVector<std::int16_t>& rows,
-                          BudgetVector<std::int16_t>& insideRows,
-                          BudgetVector<std::int16_t>& outsideRows, int x0, int x1) {
-    // The working rows are apart from the result plane; saying so lets each step take many
+void nearestRowsInColumns(const CoveragePlane& mask, std::int32_t* rows, ColumnWork& work, int x0,
+                          int x1) {
+    // The working rows are apart from the plane written; saying so lets each step take many
     // columns at once.
     const int width = mask.width();
     const int height = mask.height();
     const int count = x1 - x0;
     // Downwards: the last inside and outside rows seen in each column; upwards: the next ones.
-    std::int16_t* __restrict const lastInside = insideRows.data();
-    std::int16_t* __restrict const lastOutside = outsideRows.data();
+    std::int16_t* __restrict const lastInside = work.insideRows.data();
+    std::int16_t* __restrict const lastOutside = work.outsideRows.data();
     std::fill_n(lastInside, count, kNoRow);
     std::fill_n(lastOutside, count, kNoRow);
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* const coverage = mask.row(y) + x0;
-        std::int16_t* const nearest = rows.data() + static_cast<std::size_t>(width) * y + x0;
+        std::int32_t* const nearest = rows + static_cast<std::size_t>(width) * y + x0;
         const auto row = static_cast<std::int16_t>(y);
         for (int i = 0; i < count; ++i) {
             const std::int16_t inside = insideMask(coverage[i]);
@@ -69,11 +77,11 @@ void nearestRowsInColumns(const CoveragePlane& mask, BudgetVector<std::int16_t>&
     std::fill_n(nextOutside, count, kNoRow);
     for (int y = height - 1; y >= 0; --y) {
         const std::uint8_t* const coverage = mask.row(y) + x0;
-        std::int16_t* const nearest = rows.data() + static_cast<std::size_t>(width) * y + x0;
+        std::int32_t* const nearest = rows + static_cast<std::size_t>(width) * y + x0;
         const auto row = static_cast<std::int16_t>(y);
         for (int i = 0; i < count; ++i) {
             const std::int16_t inside = insideMask(coverage[i]);
-            const std::int16_t above = nearest[i];
+            const auto above = static_cast<std::int16_t>(nearest[i]);
             const std::int16_t below = pick(inside, nextOutside[i], nextInside[i]);
             // Rows are below 2^15, so both differences fit 16 bits; kNoRow below is never
             // taken, and kNoRow above always loses to a row below.
@@ -196,8 +204,9 @@ struct RowWork {
 // nearest to a pixel of a side enter its envelope: a column with no feature never can, and of a
 // run of features on row y itself only its two ends can (every pixel of the side lies beyond
 // the run, strictly nearer to one of its ends than to any pixel inside it). Leaving the others
-// out changes no result and no tie. One scan of the row feeds both envelopes.
-void finishRow(const std::uint8_t* coverage, const std::int16_t* nearestRows, int width, int y,
+// out changes no result and no tie. One scan of the row feeds both envelopes, and only then are
+// the results written, so `nearestRows` may be the row of `squared` itself.
+void finishRow(const std::uint8_t* coverage, const std::int32_t* nearestRows, int width, int y,
                RowWork& work, std::int32_t* squared, OutlineOffset* offsets) {
     work.sides[0].clear();
     work.sides[1].clear();
@@ -253,8 +262,7 @@ float distanceFromSquared(std::int32_t signedSquared) {
 
 std::int64_t signedDistanceBytes(int width, int height) {
     const std::int64_t pixels = std::int64_t{width} * height;
-    return pixels * static_cast<std::int64_t>(sizeof(std::int32_t) + sizeof(OutlineOffset) +
-                                              sizeof(std::int16_t));
+    return pixels * static_cast<std::int64_t>(sizeof(std::int32_t) + sizeof(OutlineOffset));
 }
 
 Status signedDistance(const CoveragePlane& mask, OutlineDistances& result) {
@@ -274,32 +282,60 @@ Status signedDistance(const CoveragePlane& mask, OutlineDistances& result) {
     }
     try {
         const auto pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-        OutlineDistances distances;
-        distances.width_ = width;
-        distances.height_ = height;
-        distances.squared_.resize(pixels);
-        distances.offsets_.resize(pixels);
-        BudgetVector<std::int16_t> nearestRows(pixels);
+        // A result of the same size is written over where it lies, sparing fresh pages; but
+        // only once every allocation has succeeded, so that a refusal leaves it as it was.
+        const bool reuse = result.width_ == width && result.height_ == height &&
+                           result.squared_.size() == pixels && result.offsets_.size() == pixels;
+        OutlineDistances fresh;
+        if (!reuse) {
+            fresh.width_ = width;
+            fresh.height_ = height;
+            fresh.squared_.resize(pixels);
+            fresh.offsets_.resize(pixels);
+        }
+        OutlineDistances& distances = reuse ? result : fresh;
 
-        // Each pass reads the mask and writes its planes once: bytes per pixel for the pool.
-        const std::int64_t columnBytes = std::int64_t{width} * height * 3;
-        forEachBand(0, width, columnBytes, [&](int x0, int x1) {
-            BudgetVector<std::int16_t> insideRows(static_cast<std::size_t>(x1 - x0));
-            BudgetVector<std::int16_t> outsideRows(static_cast<std::size_t>(x1 - x0));
-            nearestRowsInColumns(mask, nearestRows, insideRows, outsideRows, x0, x1);
-        });
-        const std::int64_t rowBytes = std::int64_t{width} * height * 11;
-        forEachBand(0, height, rowBytes, [&](int y0, int y1) {
-            RowWork work(width);
-            for (int y = y0; y < y1; ++y) {
-                const std::uint8_t* coverage = mask.row(y);
-                const std::int16_t* rows = nearestRows.data() + static_cast<std::size_t>(width) * y;
-                std::int32_t* squared = distances.squared_.data() + distances.index(0, y);
-                OutlineOffset* offsets = distances.offsets_.data() + distances.index(0, y);
-                finishRow(coverage, rows, width, y, work, squared, offsets);
-            }
-        });
-        result = std::move(distances);
+        // Each pass reads the mask and writes its planes once: bytes per pixel for the pool. The
+        // working memory of every band the pool can run is made here, each band taking its own.
+        const std::int64_t columnBytes = std::int64_t{width} * height * 5;
+        const std::int64_t rowBytes = std::int64_t{width} * height * 13;
+        const int columnBands = bandCount(0, width, columnBytes);
+        const int rowBands = bandCount(0, height, rowBytes);
+        std::vector<ColumnWork> columnWork;
+        columnWork.reserve(static_cast<std::size_t>(columnBands));
+        for (int band = 0; band < columnBands; ++band)
+            columnWork.emplace_back(width);
+        std::vector<RowWork> rowWork;
+        rowWork.reserve(static_cast<std::size_t>(rowBands));
+        for (int band = 0; band < rowBands; ++band)
+            rowWork.emplace_back(width);
+
+        // The column pass leaves each pixel's nearest row of the other side in its column in
+        // the squared plane, where the row pass reads it before writing the row's results.
+        std::int32_t* const squared = distances.squared_.data();
+        OutlineOffset* const offsets = distances.offsets_.data();
+        std::atomic<int> nextColumnWork{0};
+        forEachBand(
+            0, width, columnBytes,
+            [&](int x0, int x1) {
+                ColumnWork& work = columnWork[static_cast<std::size_t>(nextColumnWork++)];
+                nearestRowsInColumns(mask, squared, work, x0, x1);
+            },
+            columnBands);
+        std::atomic<int> nextRowWork{0};
+        forEachBand(
+            0, height, rowBytes,
+            [&](int y0, int y1) {
+                RowWork& work = rowWork[static_cast<std::size_t>(nextRowWork++)];
+                for (int y = y0; y < y1; ++y) {
+                    const std::size_t start = distances.index(0, y);
+                    finishRow(mask.row(y), squared + start, width, y, work, squared + start,
+                              offsets + start);
+                }
+            },
+            rowBands);
+        if (!reuse)
+            result = std::move(fresh);
     } catch (const MemoryBudgetExceeded& refusal) {
         return Status::failure(overMemoryLimit(refusal));
     } catch (const std::bad_alloc&) {

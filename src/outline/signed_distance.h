@@ -27,11 +27,12 @@
 // A mask whose pixels are all on one side (empty, or full) has no outline: every pixel then
 // holds kNoOutline and an offset of (0, 0), and its distance is infinite, of its side's sign.
 //
-// Everything is exact integer arithmetic (one quotient is taken in double precision, where it
-// is provably exact): the Euclidean distance transform by lower envelopes of parabolas, first
-// along columns and then along rows, each pass linear in the number of pixels. The float distance is sqrt of an integer in double precision (correctly rounded on
-// every machine), less one half, rounded to float: the same bytes everywhere and at every
-// thread count.
+// Everything is exact integer arithmetic, with no quotient taken: the Euclidean distance
+// transform in two passes, each linear in the number of pixels. Along columns, the nearest row
+// of the other side above and below, kept for many columns at once row by row; then along each
+// row, the lower envelope of the parabolas those rows give. The float distance is sqrt of an
+// integer in double precision (correctly rounded on every machine), less one half, rounded to
+// float: the same bytes everywhere and at every thread count.
 
 #include <cstdint>
 #include <vector>
@@ -96,14 +97,15 @@ class OutlineDistances {
 };
 
 // Bytes of budgeted memory signedDistance holds for a mask of width x height while it works:
-// the result's 8 bytes a pixel and 2 bytes a pixel of working plane, before the blocks are
-// rounded to whole pages; each band adds scratch of at most 24 bytes per column.
+// the result's 8 bytes a pixel, before the blocks are rounded to whole pages (none when the
+// result it is given already has that size); each band adds working memory of about 90 bytes
+// per column.
 std::int64_t signedDistanceBytes(int width, int height);
 
 // Sets `result` to the signed distances of `mask`. Bands of columns and then of rows run on the
-// worker pool. Fails, leaving `result` as it was, for a mask wider or taller than
-// kMaxOutlineSide, or when the memory it needs goes over the budget or cannot be had; no
-// exception leaves it.
+// worker pool. A result of the same size is written over in place. Fails, leaving `result` as
+// it was, for a mask wider or taller than kMaxOutlineSide, or when the memory it needs goes over
+// the budget or cannot be had; no exception leaves it.
 Status signedDistance(const CoveragePlane& mask, OutlineDistances& result);
 
 }  // namespace quorix

@@ -297,9 +297,41 @@ TEST(SignedDistance, RefusesWhatTheBudgetCannotHoldPartWay) {
     OutlineDistances result = distancesOfASquare();
     const OutlineDistances before = result;
     const std::int64_t inUse = memoryInUse();
-    // Room for the result planes but not for the working plane after them.
+    // Room for the first result plane but not for the second.
     const testing::ScopedMemoryLimit limit(inUse + signedDistanceBytes(400, 300) * 9 / 10);
     const Status status = signedDistance(mask, result);
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.problem().kind, ProblemKind::OverMemoryLimit);
+    EXPECT_TRUE(result == before);
+    EXPECT_EQ(memoryInUse(), inUse);
+}
+
+// A result of the same size is written over in place: what it held before changes nothing, and a
+// refusal for want of working memory comes before any of it is written.
+TEST(SignedDistance, WritesOverAnEarlierResultOfTheSameSize) {
+    std::mt19937 rng(11);
+    const CoveragePlane first = blobs(rng, 90, 70);
+    const CoveragePlane second = thinLines(rng, 90, 70, true);
+    OutlineDistances fresh;
+    ASSERT_TRUE(signedDistance(second, fresh).ok());
+    OutlineDistances reused;
+    ASSERT_TRUE(signedDistance(first, reused).ok());
+    ASSERT_FALSE(reused == fresh);
+    ASSERT_TRUE(signedDistance(second, reused).ok());
+    EXPECT_TRUE(reused == fresh);
+}
+
+TEST(SignedDistance, RefusesWorkingMemoryBeforeWritingOverAResult) {
+    std::mt19937 rng(5);
+    const CoveragePlane first = blobs(rng, 400, 300);
+    const CoveragePlane second = blobs(rng, 400, 300);
+    OutlineDistances result;
+    ASSERT_TRUE(signedDistance(first, result).ok());
+    const OutlineDistances before = result;
+    const std::int64_t inUse = memoryInUse();
+    // Room for no band's working memory (about 90 bytes a column).
+    const testing::ScopedMemoryLimit limit(inUse + 400);
+    const Status status = signedDistance(second, result);
     ASSERT_FALSE(status.ok());
     EXPECT_EQ(status.problem().kind, ProblemKind::OverMemoryLimit);
     EXPECT_TRUE(result == before);
