@@ -116,37 +116,89 @@ class Envelope {
     explicit Envelope(int width)
         : column_(slots(width)), height_(slots(width)), f_(slots(width)),
           featureRow_(slots(width)), crossingNumerator_(slots(width)),
-          crossingDenominator_(slots(width)) {}
+          crossingDenominator_(slots(width)), runBegin_(runSlots(width)),
+          runEnd_(runSlots(width)) {}
 
-    void clear() { top_ = -1; }
-    bool empty() const { return top_ < 0; }
-
-    void add(std::int32_t p, std::int32_t f, std::int32_t featureRow) {
-        const std::int64_t height = std::int64_t{p} * p + f;
-        std::int64_t a = 0;
-        std::int64_t b = 0;
-        while (top_ >= 0) {
-            a = height - height_[top_];
-            b = 2 * std::int64_t{p - column_[top_]};
-            if (top_ == 0 || a * crossingDenominator_[top_] > crossingNumerator_[top_] * b)
-                break;
-            --top_;
+    // The envelope for the pixels of side `Inside` of row y, and their runs along the row.
+    //
+    // Each column is a parabola (x - i)^2 + g^2, g the distance in the column to its nearest
+    // feature (a pixel of the other side). Only the columns that can be nearest to a pixel of
+    // the side enter: a column with no feature never can, and of a run of features on row y
+    // itself only its two ends can (every pixel of the side lies beyond the run, strictly nearer
+    // to one of its ends than to any pixel inside it). Leaving the others out changes no result
+    // and no tie.
+    template <bool Inside>
+    void build(const std::uint8_t* coverage, const std::int32_t* nearestRows, int width, int y) {
+        // Plain locals and pointers, so that the top of the envelope stays in a register
+        // while entries are stored.
+        std::int32_t* const column = column_.data();
+        std::int64_t* const height = height_.data();
+        std::int32_t* const f = f_.data();
+        std::int32_t* const featureRow = featureRow_.data();
+        std::int64_t* const numerator = crossingNumerator_.data();
+        std::int64_t* const denominator = crossingDenominator_.data();
+        int top = -1;
+        const auto add = [&](std::int32_t p, std::int32_t fp, std::int32_t row) {
+            const std::int64_t h = std::int64_t{p} * p + fp;
+            std::int64_t a = 0;
+            std::int64_t b = 0;
+            while (top >= 0) {
+                a = h - height[top];
+                b = 2 * std::int64_t{p - column[top]};
+                if (top == 0 || a * denominator[top] > numerator[top] * b)
+                    break;
+                --top;
+            }
+            ++top;
+            column[top] = p;
+            height[top] = h;
+            f[top] = fp;
+            featureRow[top] = row;
+            numerator[top] = a;
+            denominator[top] = b;
+        };
+        std::int32_t* const runBegin = runBegin_.data();
+        std::int32_t* const runEnd = runEnd_.data();
+        int runs = 0;
+        bool inRun = false;
+        for (int i = 0; i < width; ++i) {
+            if (isInside(coverage[i]) == Inside) {
+                if (!inRun) {
+                    runBegin[runs] = i;
+                    inRun = true;
+                }
+                const std::int32_t r = nearestRows[i];
+                if (r != kNoRow)
+                    add(i, (r - y) * (r - y), r);
+            } else {
+                if (inRun) {
+                    runEnd[runs++] = i;
+                    inRun = false;
+                }
+                if (i == 0 || i + 1 == width || isInside(coverage[i - 1]) == Inside ||
+                    isInside(coverage[i + 1]) == Inside)
+                    add(i, 0, y);
+            }
         }
-        ++top_;
-        const auto k = static_cast<std::size_t>(top_);
-        column_[k] = p;
-        height_[k] = height;
-        f_[k] = f;
-        featureRow_[k] = featureRow;
-        crossingNumerator_[k] = a;
-        crossingDenominator_[k] = b;
+        if (inRun)
+            runEnd[runs++] = width;
+        top_ = top;
+        runs_ = runs;
     }
 
-    // The results of the pixels of side `Inside` of row y, from this envelope of the features
-    // of the other side: its runs of pixels [runBegin[j], runEnd[j]), left to right.
+    // The results of the pixels of side `Inside` of row y, from the envelope `build` made.
     template <bool Inside>
-    void finishRow(const std::int32_t* runBegin, const std::int32_t* runEnd, int runs, int y,
-                   std::int32_t* squared, OutlineOffset* offsets) {
+    void finishRow(int y, std::int32_t* squared, OutlineOffset* offsets) {
+        const std::int32_t* const runBegin = runBegin_.data();
+        const std::int32_t* const runEnd = runEnd_.data();
+        if (top_ < 0) {  // no feature anywhere in the mask
+            for (int j = 0; j < runs_; ++j) {
+                std::fill(squared + runBegin[j], squared + runEnd[j],
+                          Inside ? -kNoOutline : kNoOutline);
+                std::fill(offsets + runBegin[j], offsets + runEnd[j], OutlineOffset{});
+            }
+            return;
+        }
         // After the last entry, one that never takes over.
         const auto end = static_cast<std::size_t>(top_ + 1);
         crossingNumerator_[end] = std::numeric_limits<std::int64_t>::max();
@@ -157,7 +209,7 @@ class Envelope {
         const std::int64_t* const numerator = crossingNumerator_.data();
         const std::int64_t* const denominator = crossingDenominator_.data();
         std::size_t k = 0;
-        for (int j = 0; j < runs; ++j) {
+        for (int j = 0; j < runs_; ++j) {
             for (int x = runBegin[j]; x < runEnd[j]; ++x) {
                 while (x * denominator[k + 1] > numerator[k + 1])
                     ++k;
@@ -173,6 +225,8 @@ class Envelope {
   private:
     // One more than the widest envelope, for the entry after the last.
     static std::size_t slots(int width) { return static_cast<std::size_t>(width) + 1; }
+    // The most runs of one side a row can hold.
+    static std::size_t runSlots(int width) { return static_cast<std::size_t>(width) / 2 + 1; }
 
     BudgetVector<std::int32_t> column_;
     BudgetVector<std::int64_t> height_;
@@ -180,73 +234,27 @@ class Envelope {
     BudgetVector<std::int32_t> featureRow_;
     BudgetVector<std::int64_t> crossingNumerator_;
     BudgetVector<std::int64_t> crossingDenominator_;
+    BudgetVector<std::int32_t> runBegin_;
+    BudgetVector<std::int32_t> runEnd_;
     int top_ = -1;
+    int runs_ = 0;
 };
 
 // Working memory of one band of rows, reused row by row.
 struct RowWork {
-    Envelope sides[2];  // [0]: for the outside pixels, [1]: for the inside ones
-    // The runs of pixels of each side along the row.
-    BudgetVector<std::int32_t> runBegin[2];
-    BudgetVector<std::int32_t> runEnd[2];
-    explicit RowWork(int width)
-        : sides{Envelope(width), Envelope(width)},
-          runBegin{runSlots(width), runSlots(width)}, runEnd{runSlots(width), runSlots(width)} {}
-    static BudgetVector<std::int32_t> runSlots(int width) {
-        return BudgetVector<std::int32_t>(static_cast<std::size_t>(width) / 2 + 1);
-    }
+    Envelope outsidePixels;
+    Envelope insidePixels;
+    explicit RowWork(int width) : outsidePixels(width), insidePixels(width) {}
 };
 
-// Along rows: the results of row y from the column pass's nearest rows.
-//
-// Each column is a parabola (x - i)^2 + g^2 for the pixels of each side, g the distance in the
-// column to its nearest feature (a pixel of the other side). Only the columns that can be
-// nearest to a pixel of a side enter its envelope: a column with no feature never can, and of a
-// run of features on row y itself only its two ends can (every pixel of the side lies beyond
-// the run, strictly nearer to one of its ends than to any pixel inside it). Leaving the others
-// out changes no result and no tie. One scan of the row feeds both envelopes, and only then are
-// the results written, so `nearestRows` may be the row of `squared` itself.
+// Along rows: the results of row y from the column pass's nearest rows. Both sides' envelopes
+// are built before any result is written, so `nearestRows` may be the row of `squared` itself.
 void finishRow(const std::uint8_t* coverage, const std::int32_t* nearestRows, int width, int y,
                RowWork& work, std::int32_t* squared, OutlineOffset* offsets) {
-    work.sides[0].clear();
-    work.sides[1].clear();
-    int runs[2] = {0, 0};
-    std::int32_t* const runBegin[2] = {work.runBegin[0].data(), work.runBegin[1].data()};
-    std::int32_t* const runEnd[2] = {work.runEnd[0].data(), work.runEnd[1].data()};
-    int previous = -1;  // the side of the pixel before
-    for (int i = 0; i < width; ++i) {
-        const int side = isInside(coverage[i]) ? 1 : 0;
-        if (side != previous) {
-            if (previous >= 0)
-                runEnd[previous][runs[previous]++] = i;
-            runBegin[side][runs[side]] = i;
-            previous = side;
-        }
-        // As a pixel of its own side.
-        const int r = nearestRows[i];
-        if (r != kNoRow)
-            work.sides[side].add(i, (r - y) * (r - y), r);
-        // As a feature of the other side, unless inside a run of its own side on this row.
-        if (i == 0 || i + 1 == width || isInside(coverage[i - 1]) != (side == 1) ||
-            isInside(coverage[i + 1]) != (side == 1))
-            work.sides[1 - side].add(i, 0, y);
-    }
-    runEnd[previous][runs[previous]++] = width;
-    for (int side = 0; side < 2; ++side) {
-        if (work.sides[side].empty()) {  // no feature anywhere in the mask
-            const std::int32_t none = side == 1 ? -kNoOutline : kNoOutline;
-            for (int j = 0; j < runs[side]; ++j) {
-                std::fill(squared + runBegin[side][j], squared + runEnd[side][j], none);
-                std::fill(offsets + runBegin[side][j], offsets + runEnd[side][j], OutlineOffset{});
-            }
-        } else if (side == 1) {
-            work.sides[side].finishRow<true>(runBegin[side], runEnd[side], runs[side], y,
-                                             squared, offsets);
-        } else {
-            work.sides[side].finishRow<false>(runBegin[side], runEnd[side], runs[side], y,
-                                              squared, offsets);
-        }
-    }
+    work.outsidePixels.build<false>(coverage, nearestRows, width, y);
+    work.insidePixels.build<true>(coverage, nearestRows, width, y);
+    work.outsidePixels.finishRow<false>(y, squared, offsets);
+    work.insidePixels.finishRow<true>(y, squared, offsets);
 }
 
 }  // namespace
