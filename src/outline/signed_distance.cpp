@@ -160,28 +160,31 @@ class Envelope {
         std::int32_t* const runBegin = runBegin_.data();
         std::int32_t* const runEnd = runEnd_.data();
         int runs = 0;
-        bool inRun = false;
-        for (int i = 0; i < width; ++i) {
-            if (isInside(coverage[i]) == Inside) {
-                if (!inRun) {
-                    runBegin[runs] = i;
-                    inRun = true;
-                }
-                const std::int32_t r = nearestRows[i];
-                if (r != kNoRow)
-                    add(i, (r - y) * (r - y), r);
-            } else {
-                if (inRun) {
-                    runEnd[runs++] = i;
-                    inRun = false;
-                }
+        int i = 0;
+        while (i < width) {
+            if (isInside(coverage[i]) != Inside) {
                 if (i == 0 || i + 1 == width || isInside(coverage[i - 1]) == Inside ||
                     isInside(coverage[i + 1]) == Inside)
                     add(i, 0, y);
+                ++i;
+                continue;
+            }
+            // A run [begin, end) of the side.
+            const int begin = i;
+            int end = i + 1;
+            while (end < width && isInside(coverage[end]) == Inside)
+                ++end;
+            runBegin[runs] = begin;
+            runEnd[runs] = end;
+            ++runs;
+            const std::int32_t reach = runReach(begin, end, width);
+            const std::int64_t reachSquared = std::int64_t{reach} * reach;
+            for (; i < end; ++i) {
+                const std::int32_t r = nearestRows[i];
+                if (r != kNoRow && std::int64_t{r - y} * (r - y) <= reachSquared)
+                    add(i, (r - y) * (r - y), r);
             }
         }
-        if (inRun)
-            runEnd[runs++] = width;
         top_ = top;
         runs_ = runs;
     }
@@ -223,6 +226,22 @@ class Envelope {
     }
 
   private:
+    // The column of a pixel of the side in run [begin, end) can be nearest only to pixels of
+    // that run: beyond either end, the feature at that end lies strictly nearer on the same row.
+    // And within the run, a pixel is at most `reach` from a feature at one of its ends, so a
+    // column whose own feature is further than `reach` away is strictly beaten at every pixel of
+    // the run, and leaving it out changes no result and no tie. A run spanning the whole row has
+    // no end to bound it.
+    static std::int32_t runReach(int begin, int end, int width) {
+        const bool leftEnd = begin > 0;
+        const bool rightEnd = end < width;
+        if (leftEnd && rightEnd)
+            return (end - begin + 1) / 2;
+        if (leftEnd || rightEnd)
+            return end - begin;
+        return kMaxOutlineSide * 2;
+    }
+
     // One more than the widest envelope, for the entry after the last.
     static std::size_t slots(int width) { return static_cast<std::size_t>(width) + 1; }
     // The most runs of one side a row can hold.
