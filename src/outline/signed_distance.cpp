@@ -117,7 +117,7 @@ class Envelope {
         : column_(slots(width)), height_(slots(width)), f_(slots(width)),
           featureRow_(slots(width)), crossingNumerator_(slots(width)),
           crossingDenominator_(slots(width)), runBegin_(runSlots(width)),
-          runEnd_(runSlots(width)) {}
+          runEnd_(runSlots(width)), gathered_(static_cast<std::size_t>(width)) {}
 
     // The envelope for the pixels of side `Inside` of row y, and their runs along the row.
     //
@@ -159,30 +159,41 @@ class Envelope {
         };
         std::int32_t* const runBegin = runBegin_.data();
         std::int32_t* const runEnd = runEnd_.data();
+        std::int32_t* const gathered = gathered_.data();
         int runs = 0;
         int i = 0;
         while (i < width) {
-            if (isInside(coverage[i]) != Inside) {
-                if (i == 0 || i + 1 == width || isInside(coverage[i - 1]) == Inside ||
-                    isInside(coverage[i + 1]) == Inside)
-                    add(i, 0, y);
-                ++i;
-                continue;
-            }
-            // A run [begin, end) of the side.
+            // A run [begin, end) of one side or the other.
+            const bool mine = isInside(coverage[i]) == Inside;
             const int begin = i;
             int end = i + 1;
-            while (end < width && isInside(coverage[end]) == Inside)
+            while (end < width && (isInside(coverage[end]) == Inside) == mine)
                 ++end;
+            i = end;
+            if (!mine) {
+                // Features: only the ends of the run.
+                add(begin, 0, y);
+                if (end - 1 != begin)
+                    add(end - 1, 0, y);
+                continue;
+            }
             runBegin[runs] = begin;
             runEnd[runs] = end;
             ++runs;
+            // The columns within reach, gathered without a branch, then added.
             const std::int32_t reach = runReach(begin, end, width);
             const std::int64_t reachSquared = std::int64_t{reach} * reach;
-            for (; i < end; ++i) {
-                const std::int32_t r = nearestRows[i];
-                if (r != kNoRow && std::int64_t{r - y} * (r - y) <= reachSquared)
-                    add(i, (r - y) * (r - y), r);
+            int count = 0;
+            for (int c = begin; c < end; ++c) {
+                const std::int32_t r = nearestRows[c];
+                const std::int64_t g = r - y;
+                gathered[count] = c;
+                count += static_cast<int>(r != kNoRow && g * g <= reachSquared);
+            }
+            for (int n = 0; n < count; ++n) {
+                const int c = gathered[n];
+                const std::int32_t r = nearestRows[c];
+                add(c, (r - y) * (r - y), r);
             }
         }
         top_ = top;
@@ -255,6 +266,7 @@ class Envelope {
     BudgetVector<std::int64_t> crossingDenominator_;
     BudgetVector<std::int32_t> runBegin_;
     BudgetVector<std::int32_t> runEnd_;
+    BudgetVector<std::int32_t> gathered_;
     int top_ = -1;
     int runs_ = 0;
 };
