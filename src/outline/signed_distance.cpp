@@ -98,6 +98,28 @@ void nearestRowsInColumns(const CoveragePlane& mask, std::int32_t* rows, ColumnW
     }
 }
 
+// The walk along the runs of a row through the envelope's entries, writing each pixel's
+// result. Nothing written is read, which lets the compiler keep everything in registers.
+template <bool Inside>
+void walk(const std::int32_t* __restrict runBegin, const std::int32_t* __restrict runEnd, int runs,
+          const std::int32_t* __restrict column, const std::int32_t* __restrict f,
+          const std::int32_t* __restrict featureRow, const std::int64_t* __restrict numerator,
+          const std::int64_t* __restrict denominator, int y, std::int32_t* __restrict squared,
+          OutlineOffset* __restrict offsets) {
+    std::size_t k = 0;
+    for (int j = 0; j < runs; ++j) {
+        for (int x = runBegin[j]; x < runEnd[j]; ++x) {
+            while (x * denominator[k + 1] > numerator[k + 1])
+                ++k;
+            const std::int32_t dx = column[k] - x;
+            const std::int32_t d = dx * dx + f[k];
+            squared[x] = Inside ? -d : d;
+            offsets[x] = OutlineOffset{static_cast<std::int16_t>(dx),
+                                       static_cast<std::int16_t>(featureRow[k] - y)};
+        }
+    }
+}
+
 // The lower envelope of the parabolas (x - p)^2 + f of one side of a row, built as they come
 // in order of rising p, and kept as structure-of-arrays so that the walk along the row reads
 // them in order. Entry k holds its column p, p^2 + f, f, the row of its feature, and where it
@@ -217,23 +239,8 @@ class Envelope {
         const auto end = static_cast<std::size_t>(top_ + 1);
         crossingNumerator_[end] = std::numeric_limits<std::int64_t>::max();
         crossingDenominator_[end] = 1;
-        const std::int32_t* const column = column_.data();
-        const std::int32_t* const f = f_.data();
-        const std::int32_t* const featureRow = featureRow_.data();
-        const std::int64_t* const numerator = crossingNumerator_.data();
-        const std::int64_t* const denominator = crossingDenominator_.data();
-        std::size_t k = 0;
-        for (int j = 0; j < runs_; ++j) {
-            for (int x = runBegin[j]; x < runEnd[j]; ++x) {
-                while (x * denominator[k + 1] > numerator[k + 1])
-                    ++k;
-                const std::int32_t dx = column[k] - x;
-                const std::int32_t d = dx * dx + f[k];
-                squared[x] = Inside ? -d : d;
-                offsets[x] = OutlineOffset{static_cast<std::int16_t>(dx),
-                                           static_cast<std::int16_t>(featureRow[k] - y)};
-            }
-        }
+        walk<Inside>(runBegin, runEnd, runs_, column_.data(), f_.data(), featureRow_.data(),
+                     crossingNumerator_.data(), crossingDenominator_.data(), y, squared, offsets);
     }
 
   private:
