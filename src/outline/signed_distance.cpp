@@ -99,23 +99,31 @@ void nearestRowsInColumns(const CoveragePlane& mask, std::int32_t* rows, ColumnW
 }
 
 // The walk along the runs of a row through the envelope's entries, writing each pixel's
-// result. Nothing written is read, which lets the compiler keep everything in registers.
+// result: entry k is nearest to the pixels from start[k] up to start[k + 1], and within that
+// stretch each result is a plain function of x, which the compiler takes several at a time.
+// Nothing written is read, which lets it keep everything in registers.
 template <bool Inside>
 void walk(const std::int32_t* __restrict runBegin, const std::int32_t* __restrict runEnd, int runs,
           const std::int32_t* __restrict column, const std::int32_t* __restrict f,
-          const std::int32_t* __restrict featureRow, const std::int64_t* __restrict numerator,
-          const std::int64_t* __restrict denominator, int y, std::int32_t* __restrict squared,
-          OutlineOffset* __restrict offsets) {
+          const std::int32_t* __restrict featureRow, const std::int32_t* __restrict start, int y,
+          std::int32_t* __restrict squared, OutlineOffset* __restrict offsets) {
     std::size_t k = 0;
     for (int j = 0; j < runs; ++j) {
-        for (int x = runBegin[j]; x < runEnd[j]; ++x) {
-            while (x * denominator[k + 1] > numerator[k + 1])
+        int x = runBegin[j];
+        const int runStop = runEnd[j];
+        while (x < runStop) {
+            while (start[k + 1] <= x)
                 ++k;
-            const std::int32_t dx = column[k] - x;
-            const std::int32_t d = dx * dx + f[k];
-            squared[x] = Inside ? -d : d;
-            offsets[x] = OutlineOffset{static_cast<std::int16_t>(dx),
-                                       static_cast<std::int16_t>(featureRow[k] - y)};
+            const int stop = std::min(start[k + 1], runStop);
+            const std::int32_t p = column[k];
+            const std::int32_t fk = f[k];
+            const auto dy = static_cast<std::int16_t>(featureRow[k] - y);
+            for (; x < stop; ++x) {
+                const std::int32_t dx = p - x;
+                const std::int32_t d = dx * dx + fk;
+                squared[x] = Inside ? -d : d;
+                offsets[x] = OutlineOffset{static_cast<std::int16_t>(dx), dy};
+            }
         }
     }
 }
@@ -139,7 +147,8 @@ class Envelope {
         : column_(slots(width)), height_(slots(width)), f_(slots(width)),
           featureRow_(slots(width)), crossingNumerator_(slots(width)),
           crossingDenominator_(slots(width)), runBegin_(runSlots(width)),
-          runEnd_(runSlots(width)), gathered_(static_cast<std::size_t>(width)) {}
+          runEnd_(runSlots(width)), gathered_(static_cast<std::size_t>(width)),
+          start_(slots(width)) {}
 
     // The envelope for the pixels of side `Inside` of row y, and their runs along the row.
     //
@@ -224,7 +233,7 @@ class Envelope {
 
     // The results of the pixels of side `Inside` of row y, from the envelope `build` made.
     template <bool Inside>
-    void finishRow(int y, std::int32_t* squared, OutlineOffset* offsets) {
+    void finishRow(int width, int y, std::int32_t* squared, OutlineOffset* offsets) {
         const std::int32_t* const runBegin = runBegin_.data();
         const std::int32_t* const runEnd = runEnd_.data();
         if (top_ < 0) {  // no feature anywhere in the mask
@@ -235,12 +244,24 @@ class Envelope {
             }
             return;
         }
-        // After the last entry, one that never takes over.
-        const auto end = static_cast<std::size_t>(top_ + 1);
-        crossingNumerator_[end] = std::numeric_limits<std::int64_t>::max();
-        crossingDenominator_[end] = 1;
-        walk<Inside>(runBegin, runEnd, runs_, column_.data(), f_.data(), featureRow_.data(),
-                     crossingNumerator_.data(), crossingDenominator_.data(), y, squared, offsets);
+        // Where each entry takes over: the first whole x past its crossing with the one before,
+        // a / b. The quotient in double precision is exact where a / b is a whole number, and
+        // otherwise, a / b being at least 1 / b (b < 2^17) from the nearest whole number and
+        // below 2^33, it is never rounded onto or past it: its floor is the exact floor. Past
+        // the last entry, a start that is never reached.
+        std::int32_t* const start = start_.data();
+        const std::int64_t* const numerator = crossingNumerator_.data();
+        const std::int64_t* const denominator = crossingDenominator_.data();
+        const auto last = static_cast<double>(width);
+        start[0] = 0;
+        for (int k = 1; k <= top_; ++k) {
+            const double crossing = std::floor(static_cast<double>(numerator[k]) /
+                                               static_cast<double>(denominator[k]));
+            start[k] = static_cast<std::int32_t>(std::clamp(crossing + 1.0, 0.0, last));
+        }
+        start[top_ + 1] = width + 1;
+        walk<Inside>(runBegin, runEnd, runs_, column_.data(), f_.data(), featureRow_.data(), start,
+                     y, squared, offsets);
     }
 
   private:
@@ -274,6 +295,7 @@ class Envelope {
     BudgetVector<std::int32_t> runBegin_;
     BudgetVector<std::int32_t> runEnd_;
     BudgetVector<std::int32_t> gathered_;
+    BudgetVector<std::int32_t> start_;
     int top_ = -1;
     int runs_ = 0;
 };
@@ -291,8 +313,8 @@ void finishRow(const std::uint8_t* coverage, const std::int32_t* nearestRows, in
                RowWork& work, std::int32_t* squared, OutlineOffset* offsets) {
     work.outsidePixels.build<false>(coverage, nearestRows, width, y);
     work.insidePixels.build<true>(coverage, nearestRows, width, y);
-    work.outsidePixels.finishRow<false>(y, squared, offsets);
-    work.insidePixels.finishRow<true>(y, squared, offsets);
+    work.outsidePixels.finishRow<false>(width, y, squared, offsets);
+    work.insidePixels.finishRow<true>(width, y, squared, offsets);
 }
 
 }  // namespace
