@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <string>
@@ -96,6 +97,24 @@ void nearestRowsInColumns(const CoveragePlane& mask, std::int32_t* rows, ColumnW
             nextOutside[i] = pick(inside, nextOutside[i], row);
         }
     }
+}
+
+// The first column from `x` on whose pixel is not on the side `inside`, or `width`: eight pixels
+// at a time while all eight are on it (a pixel is inside exactly when its top bit is set).
+int runEndFrom(const std::uint8_t* coverage, int x, int width, bool inside) {
+    static_assert(kInsideCoverage == 0x80);
+    constexpr std::uint64_t kTopBits = 0x8080808080808080u;
+    const std::uint64_t same = inside ? kTopBits : 0;
+    while (x + 8 <= width) {
+        std::uint64_t eight = 0;
+        std::memcpy(&eight, coverage + x, sizeof eight);
+        if ((eight & kTopBits) != same)
+            break;
+        x += 8;
+    }
+    while (x < width && isInside(coverage[x]) == inside)
+        ++x;
+    return x;
 }
 
 // The walk along the runs of a row through the envelope's entries, writing each pixel's
@@ -197,9 +216,7 @@ class Envelope {
             // A run [begin, end) of one side or the other.
             const bool mine = isInside(coverage[i]) == Inside;
             const int begin = i;
-            int end = i + 1;
-            while (end < width && (isInside(coverage[end]) == Inside) == mine)
-                ++end;
+            const int end = runEndFrom(coverage, i + 1, width, isInside(coverage[i]));
             i = end;
             if (!mine) {
                 // Features: only the ends of the run.
@@ -247,7 +264,7 @@ class Envelope {
         // Where each entry takes over: the first whole x past its crossing with the one before,
         // a / b. The quotient in double precision is exact where a / b is a whole number, and
         // otherwise, a / b being at least 1 / b (b < 2^17) from the nearest whole number and
-        // below 2^33, it is never rounded onto or past it: its floor is the exact floor. Past
+        // below 2^31, it is never rounded onto or past it: its floor is the exact floor. Past
         // the last entry, a start that is never reached.
         std::int32_t* const start = start_.data();
         const std::int64_t* const numerator = crossingNumerator_.data();
