@@ -49,12 +49,12 @@ struct ColumnWork {
 // so that the compiler can take many columns at once.
 void nearestRowsInColumns(const CoveragePlane& mask, std::int32_t* rows, ColumnWork& work, int x0,
                           int x1) {
-    // The working rows are apart from the plane written; saying so lets each step take many
-    // columns at once.
     const int width = mask.width();
     const int height = mask.height();
     const int count = x1 - x0;
     // Downwards: the last inside and outside rows seen in each column; upwards: the next ones.
+    // They are apart from the plane written, and saying so lets the compiler take many columns
+    // at once.
     std::int16_t* __restrict const lastInside = work.insideRows.data();
     std::int16_t* __restrict const lastOutside = work.outsideRows.data();
     std::fill_n(lastInside, count, kNoRow);
@@ -155,8 +155,9 @@ void walk(const std::int32_t* __restrict runBegin, const std::int32_t* __restric
 //
 // Parabola k is at most parabola l (p_k < p_l) exactly for x up to their crossing a / b, where
 // a = (p_l^2 + f_l) - (p_k^2 + f_k) and b = 2 (p_l - p_k) > 0. Crossings are compared by
-// cross-multiplying (|a| < 2^32 and b < 2^17, so every product fits 64 bits): no quotient is
-// taken. An entry leaves the envelope when the next parabola crosses it no later than it
+// cross-multiplying (|a| < 2^32 and b < 2^17, so every product fits 64 bits), so building it
+// takes no quotient; the walk takes one per entry that stays, to know where it starts. An entry
+// leaves the envelope when the next parabola crosses it no later than it
 // crossed the one before: it is then nowhere strictly lowest, and where it ties the one before,
 // that one wins, being of the smaller column. An entry that stays is strictly lowest over a real
 // interval, which may hold no whole x; the walk along x passes over it.

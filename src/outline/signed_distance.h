@@ -27,10 +27,11 @@
 // A mask whose pixels are all on one side (empty, or full) has no outline: every pixel then
 // holds kNoOutline and an offset of (0, 0), and its distance is infinite, of its side's sign.
 //
-// Everything is exact integer arithmetic, with no quotient taken: the Euclidean distance
-// transform in two passes, each linear in the number of pixels. Along columns, the nearest row
-// of the other side above and below, kept for many columns at once row by row; then along each
-// row, the lower envelope of the parabolas those rows give. The float distance is sqrt of an
+// Everything is exact integer arithmetic (one quotient per envelope entry is taken in double
+// precision, where it is provably exact): the Euclidean distance transform in two passes, each
+// linear in the number of pixels. Along columns, the nearest row of the other side above and
+// below, kept for many columns at once row by row; then along each row, the lower envelope of
+// the parabolas those rows give. The float distance is sqrt of an
 // integer in double precision (correctly rounded on every machine), less one half, rounded to
 // float: the same bytes everywhere and at every thread count.
 
@@ -98,7 +99,7 @@ class OutlineDistances {
 
 // Bytes of budgeted memory signedDistance holds for a mask of width x height while it works:
 // the result's 8 bytes a pixel, before the blocks are rounded to whole pages (none when the
-// result it is given already has that size); each band adds working memory of about 90 bytes
+// result it is given already has that size); each band adds working memory of about 100 bytes
 // per column.
 std::int64_t signedDistanceBytes(int width, int height);
 

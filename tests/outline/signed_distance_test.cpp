@@ -329,7 +329,7 @@ TEST(SignedDistance, RefusesWorkingMemoryBeforeWritingOverAResult) {
     ASSERT_TRUE(signedDistance(first, result).ok());
     const OutlineDistances before = result;
     const std::int64_t inUse = memoryInUse();
-    // Room for no band's working memory (about 90 bytes a column).
+    // Room for no band's working memory (about 100 bytes a column).
     const testing::ScopedMemoryLimit limit(inUse + 400);
     const Status status = signedDistance(second, result);
     ASSERT_FALSE(status.ok());
