@@ -31,9 +31,9 @@
 // precision, where it is provably exact): the Euclidean distance transform in two passes, each
 // linear in the number of pixels. Along columns, the nearest row of the other side above and
 // below, kept for many columns at once row by row; then along each row, the lower envelope of
-// the parabolas those rows give. The float distance is sqrt of an
-// integer in double precision (correctly rounded on every machine), less one half, rounded to
-// float: the same bytes everywhere and at every thread count.
+// the parabolas those rows give. The float distance is sqrt of an integer in double precision
+// (correctly rounded on every machine), less one half, rounded to float: the same bytes
+// everywhere and at every thread count.
 
 #include <cstdint>
 #include <vector>
