@@ -381,10 +381,14 @@ Status signedDistance(const CoveragePlane& mask, OutlineDistances& result) {
         }
         OutlineDistances& distances = reuse ? result : fresh;
 
-        // Each pass reads the mask and writes its planes once: bytes per pixel for the pool. The
-        // working memory of every band the pool can run is made here, each band taking its own.
+        // What each pass costs, for the pool to judge whether to split it, as the bytes a copy
+        // would move in the same time. The column pass is a copy's work: it reads the mask and
+        // writes its plane. The row pass reads and writes 13 bytes a pixel but builds envelopes
+        // too, and takes about as long as copying 100 bytes a pixel would (measured on a
+        // 4000 x 4000 mask of rings). The working memory of every band the pool can run is made
+        // here, each band taking its own.
         const std::int64_t columnBytes = std::int64_t{width} * height * 5;
-        const std::int64_t rowBytes = std::int64_t{width} * height * 13;
+        const std::int64_t rowBytes = std::int64_t{width} * height * 100;
         const int columnBands = bandCount(0, width, columnBytes);
         const int rowBands = bandCount(0, height, rowBytes);
         std::vector<ColumnWork> columnWork;
