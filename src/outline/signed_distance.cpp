@@ -191,14 +191,18 @@ class Envelope {
         int top = -1;
         const auto add = [&](std::int32_t p, std::int32_t fp, std::int32_t row) {
             const std::int64_t h = std::int64_t{p} * p + fp;
-            std::int64_t a = 0;
+            // The first entry's crossing, -1 / 0, is one that every later entry passes (b > 0),
+            // so it never leaves and the loop needs no test for the bottom.
+            std::int64_t a = -1;
             std::int64_t b = 0;
-            while (top >= 0) {
-                a = h - height[top];
-                b = 2 * std::int64_t{p - column[top]};
-                if (top == 0 || a * denominator[top] > numerator[top] * b)
-                    break;
-                --top;
+            if (top >= 0) {
+                for (;;) {
+                    a = h - height[top];
+                    b = 2 * std::int64_t{p - column[top]};
+                    if (a * denominator[top] > numerator[top] * b)
+                        break;
+                    --top;
+                }
             }
             ++top;
             column[top] = p;
