@@ -9,6 +9,8 @@ packages=(
     qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
     libjpeg62-turbo-dev libpng-dev zlib1g-dev libwebp-dev nlohmann-json3-dev
     libgtest-dev libgmock-dev libbenchmark-dev python3 time
+    # Labels, icons and masks: text shaped and rasterised, SVG drawn to coverage.
+    libharfbuzz-dev libfreetype-dev libfontconfig-dev librsvg2-dev fonts-dejavu-core
     clang libclang-rt-14-dev
     fonts-wqy-zenhei xvfb xauth x11-utils openbox xdotool
     cmark-gfm desktop-file-utils appstream man-db dpkg-dev
