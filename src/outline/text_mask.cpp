@@ -46,13 +46,14 @@ std::string freeTypeError(FT_Error error) {
 constexpr std::size_t kShapedTextsKept = 64;
 constexpr std::size_t kFontsKept = 8;
 
-// Rounds a 26.6 fixed-point value to the nearest whole pixel, halves upwards.
-std::int64_t roundToPixel(std::int64_t value) {
-    return value >= -32 ? (value + 32) / 64 : -((-value - 32 + 63) / 64);
-}
 // floor(a / b) for b > 0.
 std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
     return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+// Rounds a 26.6 fixed-point value to the nearest whole pixel, halves upwards (towards the right
+// and the bottom).
+std::int64_t roundToPixel(std::int64_t value) {
+    return floorDiv(value + 32, 64);
 }
 
 // Whether `text` is well-formed UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
@@ -372,18 +373,20 @@ std::vector<LinePlace> placeLines(const ShapedText& shaped, TextAlign align,
     const auto lineCount = static_cast<std::int64_t>(shaped.lines.size());
     std::vector<LinePlace> places;
     places.reserve(shaped.lines.size());
+    // The box's sides in 64 bits: a box may span more than an int holds.
+    const std::int64_t boxWidth = std::int64_t{place.box.Right} - place.box.Left;
+    const std::int64_t boxHeight = std::int64_t{place.box.Bottom} - place.box.Top;
     std::int64_t firstBaseline = place.y;
     if (place.kind == TextPlacement::Kind::CentredInBox) {
         const std::int64_t block = ascender + descender + (lineCount - 1) * lineHeight;
-        firstBaseline = place.box.Top + floorDiv(place.box.height() - block + 1, 2) + ascender;
+        firstBaseline = place.box.Top + floorDiv(boxHeight - block + 1, 2) + ascender;
     }
     for (std::int64_t i = 0; i < lineCount; ++i) {
         const std::int64_t advance = shaped.lines[static_cast<std::size_t>(i)].advance;
         LinePlace line;
         line.baseline = firstBaseline + i * lineHeight;
         if (place.kind == TextPlacement::Kind::CentredInBox) {
-            line.x = place.box.Left +
-                     floorDiv(std::int64_t{place.box.width()} * 64 - advance + 64, 128);
+            line.x = place.box.Left + floorDiv(boxWidth * 64 - advance + 64, 128);
         } else if (align == TextAlign::Center) {
             line.x = place.x - floorDiv(advance + 64, 128);
         } else if (align == TextAlign::Right) {
@@ -455,9 +458,10 @@ Status draw(LoadedFont& font, int size, const ShapedText& shaped, const TextLabe
     // The margin of two pixels is not ink: the limit is on what the mask may become.
     if (right - left - 2 > kMaxTextMaskSide || bottom - top - 2 > kMaxTextMaskSide)
         return tooLarge(right - left - 2, bottom - top - 2);
+    // Document coordinates stay far inside an int, so that whoever lays the mask can add to them.
     if (left < INT32_MIN / 2 || top < INT32_MIN / 2 || right > INT32_MAX / 2 ||
         bottom > INT32_MAX / 2)
-        return tooLarge(right - left - 2, bottom - top - 2);
+        return Status::failure(problemOf(ProblemKind::ShapeOutsidePicture));
     const int width = static_cast<int>(right - left);
     const int height = static_cast<int>(bottom - top);
     CoveragePlane plane(width, height, 0);

@@ -146,6 +146,18 @@ TEST(TextMask, CentredInABox) {
     // The block of one line, ascender 45 and descender 11 at 48 px, is centred in the 100 rows:
     // its top 22 rows down, so the baseline is row 50 + 22 + 45.
     EXPECT_EQ(h.top + h.height(), 117);
+
+    // A box as wide as coordinates go is centred on 0 without overflow.
+    const OutlineMask wide =
+        drawn(dejaVu("H"), TextPlacement::centredIn(Rect{-2147483647, 0, 2147483647, 100}));
+    EXPECT_LE(std::abs(2 * wide.left + wide.width()), 2);
+}
+
+TEST(TextMask, InkFarOutsideTheDocumentRangeIsRefused) {
+    OutlineMask mask;
+    const Status s = renderTextMask(dejaVu("H"), TextPlacement::at(2147483647, 0), mask);
+    ASSERT_FALSE(s.ok());
+    EXPECT_EQ(s.problem().kind, ProblemKind::ShapeOutsidePicture);
 }
 
 TEST(TextMask, ChineseWithAChineseFont) {
