@@ -137,7 +137,8 @@ Status renderSvgMaskFromData(std::span<const std::uint8_t> svg, const Rect& box,
         result.top = box.Top;
         result.coverage = CoveragePlane(w, h, 0);
         for (int y = 0; y < h; ++y)
-            std::memcpy(result.coverage.row(y), pixels.data() + static_cast<std::size_t>(y) * stride,
+            std::memcpy(result.coverage.row(y),
+                        pixels.data() + static_cast<std::size_t>(y) * stride,
                         static_cast<std::size_t>(w));
         mask = std::move(result);
     } catch (const MemoryBudgetExceeded& e) {
@@ -175,8 +176,9 @@ Status readSvgSize(const std::string& path, int& width, int& height) {
         if (!(w > 0.0) || !(h > 0.0))
             return invalidSvg("its size is empty");
         if (!(w <= kMaxSvgSide) || !(h <= kMaxSvgSide))
-            return tooLarge(w <= kMaxSvgSide ? static_cast<std::int64_t>(std::ceil(w)) : kMaxSvgSide + 1,
-                            h <= kMaxSvgSide ? static_cast<std::int64_t>(std::ceil(h)) : kMaxSvgSide + 1);
+            return tooLarge(
+                w <= kMaxSvgSide ? static_cast<std::int64_t>(std::ceil(w)) : kMaxSvgSide + 1,
+                h <= kMaxSvgSide ? static_cast<std::int64_t>(std::ceil(h)) : kMaxSvgSide + 1);
         width = static_cast<int>(std::ceil(w));
         height = static_cast<int>(std::ceil(h));
         return Status::success();

@@ -34,8 +34,7 @@ constexpr int kMaxSvgSide = 8192;
 Status renderSvgMask(const std::string& path, const Rect& box, OutlineMask& mask);
 
 // The same for the bytes of an SVG file; a failure names no file.
-Status renderSvgMaskFromData(std::span<const std::uint8_t> svg, const Rect& box,
-                             OutlineMask& mask);
+Status renderSvgMaskFromData(std::span<const std::uint8_t> svg, const Rect& box, OutlineMask& mask);
 
 // The SVG's own size in whole pixels, for an icon given only a position: its width and height
 // (in absolute units, at 96 per inch) or, without them, its viewBox's, each rounded up. Fails

@@ -28,12 +28,15 @@ struct FreeTypeErrorText {
     int code;
     const char* text;
 };
+// clang-format off
 #undef FTERRORS_H_
 #define FT_ERRORDEF(e, v, s) {e, s},
 #define FT_ERROR_START_LIST {
-#define FT_ERROR_END_LIST {0, nullptr}};
+#define FT_ERROR_END_LIST {0, nullptr}}
 constexpr FreeTypeErrorText kFreeTypeErrors[] =
 #include FT_ERRORS_H
+;
+// clang-format on
 
 std::string freeTypeError(FT_Error error) {
     for (const FreeTypeErrorText& e : kFreeTypeErrors) {
@@ -160,7 +163,7 @@ struct TextEngine {
     FT_Library library = nullptr;
     FcConfig* fontconfig = nullptr;
     std::list<std::unique_ptr<LoadedFont>> fonts;  // the most recently used first
-    std::list<ShapedEntry> shapedTexts;             // the same
+    std::list<ShapedEntry> shapedTexts;            // the same
 
     Status start() {
         if (library == nullptr) {
@@ -261,7 +264,7 @@ Status matchFamily(TextEngine& engine, const TextLabel& label, std::string& path
             return Status::failure("The font configuration (fontconfig) could not be loaded.");
     }
     std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> pattern(FcPatternCreate(),
-                                                                     &FcPatternDestroy);
+                                                                    &FcPatternDestroy);
     if (pattern == nullptr)
         throw std::bad_alloc();
     FcPatternAddString(pattern.get(), FC_FAMILY,
@@ -345,8 +348,8 @@ ShapedText shape(LoadedFont& font, int size, const std::string& text) {
         line.glyphs.reserve(count);
         std::int64_t pen = 0;
         for (unsigned i = 0; i < count; ++i) {
-            line.glyphs.push_back({infos[i].codepoint, pen + positions[i].x_offset,
-                                   positions[i].y_offset});
+            line.glyphs.push_back(
+                {infos[i].codepoint, pen + positions[i].x_offset, positions[i].y_offset});
             pen += positions[i].x_advance;
         }
         line.advance = pen;
@@ -426,7 +429,8 @@ Status draw(LoadedFont& font, int size, const ShapedText& shaped, const TextLabe
                 return glyphFailure(font, g.glyph, e);
             const FT_GlyphSlot slot = font.face->glyph;
             if (slot->format != FT_GLYPH_FORMAT_OUTLINE)
-                return invalidFont(font.path, "glyph " + std::to_string(g.glyph) + " has no outline");
+                return invalidFont(font.path,
+                                   "glyph " + std::to_string(g.glyph) + " has no outline");
             if (slot->outline.n_points == 0)
                 continue;
             FT_BBox box{};
@@ -440,9 +444,10 @@ Status draw(LoadedFont& font, int size, const ShapedText& shaped, const TextLabe
     }
     const auto empty = [&] {
         OutlineMask none;
-        none.left = static_cast<int>(std::clamp<std::int64_t>(lines.front().x, INT32_MIN, INT32_MAX));
-        none.top =
-            static_cast<int>(std::clamp<std::int64_t>(lines.front().baseline, INT32_MIN, INT32_MAX));
+        none.left =
+            static_cast<int>(std::clamp<std::int64_t>(lines.front().x, INT32_MIN, INT32_MAX));
+        none.top = static_cast<int>(
+            std::clamp<std::int64_t>(lines.front().baseline, INT32_MIN, INT32_MAX));
         mask = std::move(none);
         return Status::success();
     };
@@ -488,8 +493,8 @@ Status draw(LoadedFont& font, int size, const ShapedText& shaped, const TextLabe
                 if (py < 0 || py >= height)
                     continue;
                 const unsigned sourceRow = bitmap.pitch < 0 ? bitmap.rows - 1 - r : r;
-                const std::uint8_t* source =
-                    bitmap.buffer + static_cast<std::size_t>(sourceRow) * static_cast<std::size_t>(pitch);
+                const std::uint8_t* source = bitmap.buffer + static_cast<std::size_t>(sourceRow) *
+                                                                 static_cast<std::size_t>(pitch);
                 std::uint8_t* target = plane.row(static_cast<int>(py));
                 for (unsigned c = 0; c < bitmap.width; ++c) {
                     const std::int64_t px = x0 + c;
@@ -584,8 +589,8 @@ Status renderTextMask(const TextLabel& label, const TextPlacement& place, Outlin
 
         // The file's identity is part of the key, so that a replaced font file is shaped anew.
         const std::string key = font->key + '\n' + std::to_string(font->fileSize) + '\n' +
-                                std::to_string(font->fileTime) + '\n' +
-                                std::to_string(label.size) + '\n' + label.text;
+                                std::to_string(font->fileTime) + '\n' + std::to_string(label.size) +
+                                '\n' + label.text;
         auto it = std::find_if(engine.shapedTexts.begin(), engine.shapedTexts.end(),
                                [&](const ShapedEntry& e) { return e.key == key; });
         if (it != engine.shapedTexts.end()) {

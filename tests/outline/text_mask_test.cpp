@@ -88,8 +88,7 @@ TEST(TextMask, AlignmentAtAPoint) {
     const int size = 48;
     const int x = 200, y = 100;
     const OutlineMask left = drawn(dejaVu("H", size, TextAlign::Left), TextPlacement::at(x, y));
-    const OutlineMask center =
-        drawn(dejaVu("H", size, TextAlign::Center), TextPlacement::at(x, y));
+    const OutlineMask center = drawn(dejaVu("H", size, TextAlign::Center), TextPlacement::at(x, y));
     const OutlineMask right = drawn(dejaVu("H", size, TextAlign::Right), TextPlacement::at(x, y));
     for (const OutlineMask* m : {&left, &center, &right}) {
         EXPECT_EQ(m->top + m->height(), y);
@@ -115,7 +114,8 @@ TEST(TextMask, LinesAdvanceByTheLineHeightAndAlignWithinTheWidest) {
 
     const OutlineMask centred =
         drawn(dejaVu("HHHH\nH", size, TextAlign::Center), TextPlacement::at(500, 0));
-    const OutlineMask wide = drawn(dejaVu("HHHH", size, TextAlign::Center), TextPlacement::at(500, 0));
+    const OutlineMask wide =
+        drawn(dejaVu("HHHH", size, TextAlign::Center), TextPlacement::at(500, 0));
     EXPECT_EQ(centred.left, wide.left);
     EXPECT_EQ(centred.width(), wide.width());
     // The short second line lies under the middle of the first.
