@@ -48,6 +48,7 @@ std::string freeTypeError(FT_Error error) {
 
 constexpr std::size_t kShapedTextsKept = 64;
 constexpr std::size_t kFontsKept = 8;
+constexpr std::size_t kFontBytesKept = std::size_t{96} << 20;
 
 // floor(a / b) for b > 0.
 std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
@@ -242,7 +243,16 @@ Status loadFont(TextEngine& engine, const std::string& path, long index, LoadedF
     if (Status s = openFace(engine, *font, font->ownBytes, index); !s.ok())
         return s;
     engine.fonts.push_front(std::move(font));
-    if (engine.fonts.size() > kFontsKept)
+    // The kept files hold their memory in the budget: the oldest go when there are too many or
+    // they are too large together, all but the one in use.
+    const auto keptBytes = [&] {
+        std::size_t total = 0;
+        for (const auto& kept : engine.fonts)
+            total += kept->ownBytes.size();
+        return total;
+    };
+    while (engine.fonts.size() > 1 &&
+           (engine.fonts.size() > kFontsKept || keptBytes() > kFontBytesKept))
         engine.fonts.pop_back();
     loaded = engine.fonts.front().get();
     return Status::success();
@@ -391,9 +401,9 @@ std::vector<LinePlace> placeLines(const ShapedText& shaped, TextAlign align,
         if (place.kind == TextPlacement::Kind::CentredInBox) {
             line.x = place.box.Left + floorDiv(boxWidth * 64 - advance + 64, 128);
         } else if (align == TextAlign::Center) {
-            line.x = place.x - floorDiv(advance + 64, 128);
+            line.x = floorDiv(std::int64_t{place.x} * 128 - advance + 64, 128);
         } else if (align == TextAlign::Right) {
-            line.x = place.x - roundToPixel(advance);
+            line.x = roundToPixel(std::int64_t{place.x} * 64 - advance);
         } else {
             line.x = place.x;
         }

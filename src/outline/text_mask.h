@@ -95,9 +95,11 @@ struct TextPlacement {
 // kMaxTextMaskSide on a side (MaskTooLarge), ink beyond half the range of an int from the
 // origin (ShapeOutsidePicture), or memory (OverMemoryLimit, OutOfMemory).
 //
-// Safe to call from several threads at once: the fonts, their shaped texts (the last 64 labels'
-// glyph runs, kept per font file, size and text) and FreeType are shared behind one lock, so
-// labels are drawn one after another.
+// Safe to call from several threads at once: the fonts (the last 8 files used, at most 96 MiB
+// together, their bytes counted in the budget while they are kept), their shaped texts (the
+// last 64 labels' glyph runs, kept per font file, size and text) and FreeType are shared behind
+// one lock, so labels are drawn one after another. A font file is read again when its size or
+// modification time has changed.
 Status renderTextMask(const TextLabel& label, const TextPlacement& place, OutlineMask& mask);
 
 // The same with the font given as the bytes of a font file (face 0): `label.fontFile` and
