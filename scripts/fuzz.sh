@@ -14,8 +14,8 @@ targets=(bmp jpeg png webp recipe recipe_structure adjustments svg font)
 # failure (libFuzzer's "timeout"), so unbounded work is found like a crash.
 per_input_seconds=${FUZZ_INPUT_SECONDS:-5}
 
-# Leaks the sanitizer reports in libraries outside the program, kept to the end of the process
-# (fontconfig's fonts, loaded once for an SVG's text), are not failures; see fuzz/lsan.supp.
+# Memory that libraries outside the program keep to the end of the process (fontconfig's fonts,
+# an SVG's few declared entities) is not reported as a leak; see fuzz/lsan.supp.
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$PWD/fuzz/lsan.supp"
 
 # Options of each target beyond the common ones: the PNG decoder gets chunk names and large

@@ -23,6 +23,9 @@ namespace quorix {
 
 // The largest SVG file that is read.
 constexpr std::size_t kMaxSvgFileBytes = std::size_t{16} << 20;
+// The most XML entities an SVG may declare: the parser keeps a little of each for as long as the
+// process runs, so a file declaring many is refused before it is parsed.
+constexpr std::size_t kMaxSvgEntities = 64;
 // The largest box an icon is drawn into, and the largest size read from a file, on a side.
 constexpr int kMaxSvgSide = 8192;
 

@@ -108,12 +108,32 @@ std::string nested(int depth) {
     return svg + "</svg>";
 }
 
+std::string withEntities(int count) {
+    std::string svg = "<?xml version=\"1.0\"?><!DOCTYPE svg [";
+    for (int i = 0; i < count; ++i)
+        svg += "<!ENTITY w" + std::to_string(i) + " \"10\">";
+    return svg + "]>" + kSvgOpen +
+           "width=\"&w0;\" height=\"10\"><rect width=\"5\" height=\"5\"/></svg>";
+}
+
+TEST(SvgMask, AFewEntitiesAreRead) {
+    const std::string svg = withEntities(static_cast<int>(kMaxSvgEntities));
+    OutlineMask mask;
+    ASSERT_TRUE(renderSvgMaskFromData(
+                    std::span(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()),
+                    Rect{0, 0, 10, 10}, mask)
+                    .ok());
+    EXPECT_EQ(mask.coverage.at(4, 4), 255);
+    EXPECT_EQ(mask.coverage.at(5, 5), 0);
+}
+
 TEST(SvgMask, HostileAndDamagedFilesFailClearly) {
     const struct {
         const char* name;
         std::string bytes;
     } cases[] = {
         {"billion laughs", laughs()},
+        {"one entity too many", withEntities(static_cast<int>(kMaxSvgEntities) + 1)},
         {"nested 100000 deep", nested(100000)},
         {"truncated", kSquare.substr(0, 60)},
         {"not XML", "\x89PNG\r\n\x1a\n not an svg"},
