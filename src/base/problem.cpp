@@ -113,6 +113,25 @@ std::string reasonText(const Problem& p) {
             return "The texture image has no pixels.";
         case ProblemKind::UnsupportedFormat:
             return std::string("not a format Quorix reads (") + kReadPictureFormats + ")";
+        case ProblemKind::FontNotInstalled:
+            return "The font family \"" + shownText(p.detail) + "\" is not installed.";
+        case ProblemKind::GlyphMissing:
+            return "the font has no glyph for " + p.detail;
+        case ProblemKind::InvalidFont:
+            return "not a font FreeType can read: " + shownText(p.detail, kMaxShownFileNameBytes);
+        case ProblemKind::InvalidSvg:
+            return "not an SVG picture that can be drawn: " + shownText(p.detail, kMaxShownFileNameBytes);
+        case ProblemKind::InvalidText:
+            return "The text is not valid UTF-8.";
+        case ProblemKind::TextTooLong:
+            return "The text has " + std::to_string(p.bytes) + " bytes, more than the " +
+                   std::to_string(p.limit) + " a label may have.";
+        case ProblemKind::TextSizeOutOfRange:
+            return "The text size " + std::to_string(p.bytes) + " is outside 1 to " +
+                   std::to_string(p.limit) + " pixels.";
+        case ProblemKind::MaskTooLarge:
+            return "The outline would be " + sizeOf(p.width, p.height) +
+                   " pixels, more than " + std::to_string(p.limit) + " on a side.";
     }
     return p.detail;
 }
@@ -140,6 +159,11 @@ std::string englishText(const Problem& p) {
                reasonText(p);
     if (p.kind == ProblemKind::EmptyImage && !p.encoding.empty() && p.path.empty())
         return "Cannot encode an empty image as " + p.encoding;
+
+    // A file that is no font or no SVG picture is named first, as the subject of the sentence.
+    if ((p.kind == ProblemKind::InvalidFont || p.kind == ProblemKind::InvalidSvg) &&
+        p.action == FileAction::None && !p.path.empty())
+        return shownFileName(p.path) + " is " + reasonText(p);
 
     std::string text = reasonText(p);
     if (!p.encoding.empty())

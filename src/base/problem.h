@@ -35,6 +35,15 @@ enum class ProblemKind {
     ShapeDoesNotFit,       // the shape does not fit the image it is drawn into
     TextureEmpty,          // the texture's picture has no pixels
     UnsupportedFormat,     // `path` is named as no format that is read and is no bitmap either
+    // Outlines from text, icons and pictures:
+    FontNotInstalled,    // no installed font has the family `detail`
+    GlyphMissing,        // the font in `path` has no glyph for the character `detail` ("U+4FDD")
+    InvalidFont,         // `path` is no font that can be read; `detail` is the reason
+    InvalidSvg,          // `path` is no SVG picture that can be drawn; `detail` is the reason
+    InvalidText,         // the text is not valid UTF-8
+    TextTooLong,         // the text has `bytes` bytes, more than `limit`
+    TextSizeOutOfRange,  // a text size of `bytes` pixels, outside 1 .. `limit`
+    MaskTooLarge,        // an outline of `width` x `height` pixels, over `limit` on a side
 };
 
 // The formats pictures are read in, as the messages list them.
