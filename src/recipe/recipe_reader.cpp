@@ -449,14 +449,14 @@ constexpr ParameterWord kAlignWords[] = {{"left", ""}, {"center", ""}, {"right",
 // The keys of a text op besides its style and shape keys.
 bool readText(StepReader& r, TextStep& s) {
     int align = 0;
-    if (!r.text("text", kMaxTextBytes, s.text, true) ||
+    if (!r.text("text", kMaxLabelBytes, s.text, true) ||
         !r.text("font", kMaxFontNameBytes, s.font) || !r.fileName("font_file", s.fontFile, false) ||
-        !r.integer("size", 1, kMaxTextSize, s.size) || !r.boolean("bold", s.bold) ||
+        !r.integer("size", 1, kMaxLabelSize, s.size) || !r.boolean("bold", s.bold) ||
         !r.boolean("italic", s.italic) || !r.choice("align", kAlignWords, align) ||
         !r.boolean("font_fallback", s.fontFallback) || !r.placement(s.place, true, true)) {
         return false;
     }
-    s.align = static_cast<TextAlign>(align);
+    s.align = static_cast<LabelAlign>(align);
     return true;
 }
 

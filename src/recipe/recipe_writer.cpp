@@ -160,7 +160,7 @@ class StepBuilder {
     }
 
     void text(const TextStep& s, Json& json) {
-        json["text"] = text(s.text, kMaxTextBytes);
+        json["text"] = text(s.text, kMaxLabelBytes);
         // Exactly one of the two names the font; with both or neither the empty one (or the
         // family, when both are given) is refused as a name that is no text.
         if (s.fontFile.empty() || !s.font.empty()) {
@@ -168,7 +168,7 @@ class StepBuilder {
         } else {
             json["font_file"] = fileName(s.fontFile);
         }
-        if (s.size < 1 || s.size > kMaxTextSize)
+        if (s.size < 1 || s.size > kMaxLabelSize)
             fail(WriteProblem::OutOfRange, "size " + std::to_string(s.size));
         json["size"] = s.size;
         json["bold"] = s.bold;

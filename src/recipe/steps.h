@@ -82,18 +82,18 @@ struct Placement {
     friend bool operator==(const Placement&, const Placement&) = default;
 };
 
-enum class TextAlign { Left, Center, Right };
+enum class LabelAlign { Left, Center, Right };
 
 // A label lit as a shape: its outline is the coverage of its glyphs. Exactly one of `font` (a
 // family name) and `fontFile` (a font file, as written) is not empty.
 struct TextStep {
-    std::string text;  // UTF-8, 1..kMaxTextBytes bytes; a line feed starts a new line
+    std::string text;  // UTF-8, 1..kMaxLabelBytes bytes; a line feed starts a new line
     std::string font;
     std::string fontFile;
-    int size = kDefaultTextSize;  // pixels, 1..kMaxTextSize
+    int size = kDefaultLabelSize;  // pixels, 1..kMaxLabelSize
     bool bold = false;
     bool italic = false;
-    TextAlign align = TextAlign::Left;
+    LabelAlign align = LabelAlign::Left;
     // True: a family that is not installed is replaced by the closest one installed; false: the
     // step fails naming it.
     bool fontFallback = false;
