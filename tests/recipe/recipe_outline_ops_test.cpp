@@ -35,7 +35,7 @@ TEST(RecipeOutlineOps, TextTakesEveryKey) {
     EXPECT_EQ(text->size, 24);
     EXPECT_TRUE(text->bold);
     EXPECT_TRUE(text->italic);
-    EXPECT_EQ(text->align, TextAlign::Center);
+    EXPECT_EQ(text->align, LabelAlign::Center);
     EXPECT_TRUE(text->fontFallback);
     EXPECT_EQ(text->place, (Placement{PlacementKind::Point, 10, -20, 0, 0}));
     EXPECT_EQ(text->parameters.depth(), 3);
@@ -55,9 +55,9 @@ TEST(RecipeOutlineOps, LeftOutKeysTakeTheirDefaults) {
     const TextStep& text = std::get<TextStep>(steps[0]);
     EXPECT_EQ(text.fontFile, "fonts/a.ttf");
     EXPECT_TRUE(text.font.empty());
-    EXPECT_EQ(text.size, kDefaultTextSize);
+    EXPECT_EQ(text.size, kDefaultLabelSize);
     EXPECT_FALSE(text.bold || text.italic || text.fontFallback);
-    EXPECT_EQ(text.align, TextAlign::Left);
+    EXPECT_EQ(text.align, LabelAlign::Left);
     EXPECT_EQ(text.place.kind, PlacementKind::Content);
     EXPECT_EQ(text.parameters, ShapeParameters());
     EXPECT_EQ(std::get<IconStep>(steps[1]).place, (Placement{PlacementKind::Box, 1, 2, 30, 40}));
@@ -130,9 +130,9 @@ const OutlineErrorRow kOutlineErrors[] = {
     {"font file empty", R"({"op": "text", "text": "a", "font_file": "", "at": [0, 0]})",
      "step 0 (text): font_file must not be empty"},
     {"size zero", R"({"op": "text", "text": "a", "font": "F", "size": 0, "at": [0, 0]})",
-     "step 0 (text): size 0 is out of range 1..512"},
-    {"size too large", R"({"op": "text", "text": "a", "font": "F", "size": 513, "at": [0, 0]})",
-     "step 0 (text): size 513 is out of range 1..512"},
+     "step 0 (text): size 0 is out of range 1..250"},
+    {"size too large", R"({"op": "text", "text": "a", "font": "F", "size": 251, "at": [0, 0]})",
+     "step 0 (text): size 251 is out of range 1..250"},
     {"size fraction", R"({"op": "text", "text": "a", "font": "F", "size": 1.5, "at": [0, 0]})",
      "step 0 (text): size must be an integer, got 1.5"},
     {"bold not switch", R"({"op": "text", "text": "a", "font": "F", "bold": 1, "at": [0, 0]})",
@@ -201,9 +201,9 @@ TEST(RecipeOutlineOps, WrittenStepsReadBackAsTheyWere) {
     TextStep text;
     text.text = "Save \"now\"\n保存";
     text.font = "WenQuanYi Zen Hei";
-    text.size = kMaxTextSize;
+    text.size = kMaxLabelSize;
     text.bold = true;
-    text.align = TextAlign::Right;
+    text.align = LabelAlign::Right;
     text.fontFallback = true;
     text.place = {PlacementKind::Box, -5, 0, 40, 12};
     text.parameters.set(ShapeParameter::Gloss, 90);
@@ -212,7 +212,7 @@ TEST(RecipeOutlineOps, WrittenStepsReadBackAsTheyWere) {
     byFile.text = "a";
     byFile.fontFile = "fonts/Sans Bold.ttf";
     byFile.italic = true;
-    byFile.align = TextAlign::Center;
+    byFile.align = LabelAlign::Center;
     byFile.place = {PlacementKind::Content, 0, 0, 0, 0};
     IconStep icon{"icons/save.svg", {PlacementKind::Point, 3, -4, 0, 0}, {}};
     icon.parameters.set(ShapeParameter::ShadowOpacity, 40);
@@ -245,7 +245,7 @@ TEST(RecipeOutlineOps, WhatTheReaderRefusesIsNotWritten) {
     noText.font = "F";
     TextStep tooLarge = twoFonts;
     tooLarge.fontFile.clear();
-    tooLarge.size = kMaxTextSize + 1;
+    tooLarge.size = kMaxLabelSize + 1;
     TextStep reversed = tooLarge;
     reversed.size = 10;
     reversed.place = {PlacementKind::Box, 5, 0, 4, 0};

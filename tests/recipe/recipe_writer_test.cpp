@@ -210,10 +210,10 @@ class RandomSteps {
         TextStep s;
         s.text = name();
         (pick(0, 1) == 0 ? s.font : s.fontFile) = name();
-        s.size = pick(1, kMaxTextSize);
+        s.size = pick(1, kMaxLabelSize);
         s.bold = pick(0, 1) == 1;
         s.italic = pick(0, 1) == 1;
-        s.align = static_cast<TextAlign>(pick(0, 2));
+        s.align = static_cast<LabelAlign>(pick(0, 2));
         s.fontFallback = pick(0, 1) == 1;
         s.place = placement();
         s.parameters = parameters();
