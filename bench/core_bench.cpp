@@ -13,6 +13,7 @@
 #include "bench_support.h"
 #include "codecs/bmp.h"
 #include "codecs/jpeg.h"
+#include "outline/lit_outline.h"
 #include "outline/signed_distance.h"
 #include "render/box_blur.h"
 #include "render/rasteriser.h"
@@ -217,6 +218,25 @@ void outlineDistanceOf(benchmark::State& state, const CoveragePlane& mask) {
 
 void OutlineDistanceLabel(benchmark::State& state) { outlineDistanceOf(state, labelMask()); }
 
+// The label's distances and lighting together, as a shape of depth 3 with gloss: the whole
+// render of a mask onto a scratch picture.
+void OutlineLitLabel(benchmark::State& state) {
+    OutlineMask mask;
+    mask.left = 4;
+    mask.top = 4;
+    mask.coverage = labelMask();
+    RenderSettings settings;
+    settings.Depth = 3;
+    settings.Gloss = 100.0f;
+    Image work(310, 130, makeColor(255, 255, 255));
+    CoveragePlane coverage(310, 130, 0);
+    measure(state, 300 * 120, 300 * 120 * 3, [&] {
+        if (!RenderOutlineOnto(work, coverage, settings, nullptr, mask).ok())
+            std::abort();
+        benchmark::DoNotOptimize(work.row(0));
+    });
+}
+
 void OutlineDistanceLarge(benchmark::State& state) {
     CoveragePlane mask(kSide, kSide, 0);
     std::uint32_t v = 12345;
@@ -358,6 +378,7 @@ BENCHMARK(ShapeTypicalButtonWithShadow)->UseManualTime()->Unit(benchmark::kMicro
 BENCHMARK(ShapeTypicalButtonWithShadowAndOutline)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(ShadowBlur)->Arg(8)->Arg(60)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(OutlineDistanceLabel)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(OutlineLitLabel)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(OutlineDistanceLarge)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ColorizeTexture)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(DecodeJpeg)->UseManualTime()->Unit(benchmark::kMillisecond);

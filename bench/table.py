@@ -180,6 +180,7 @@ def main():
 
     plain_row("JPEG decoding, 4000 × 3000", "DecodeJpeg")
     plain_row("outline distance of a 300 × 120 label's mask", "OutlineDistanceLabel")
+    plain_row("a 300 × 120 label's mask lit (distances and shading, depth 3)", "OutlineLitLabel")
     plain_row("outline distance of a 4000² mask of discs and rings", "OutlineDistanceLarge")
     plain_row("`PushUndo` + `PopUndo` of a 4000² area (two copies)", "UndoPushPop")
     plain_row("undo + redo of a 4000² area (two swaps)", "UndoRedo")

@@ -18,7 +18,11 @@
 //   angle atan2(-gy, -gx), as the rectangle lights its left and right sides, so that straight
 //   sides of a mask are lit to the last bit as the rectangle's sides are.
 // - Pixels more than Depth + 1 from the outline take the flat area's shading (or none); the
-//   others EdgeSample at (angle, d). A shape without depth paints its inside flat.
+//   others EdgeSample at (angle, d), except that a pixel whose gradient lies along a row or a
+//   column and whose d is a whole number and a half (an outline along the pixels' sides, as on
+//   a crisp straight side) is lit at its centre by EdgeLight, as the rectangle's sides are. A
+//   shape without depth paints its inside flat (and, with the outer area, its outside within the
+//   mask's box).
 // - The outline's stroke covers distances as the rectangle's does; the drop shadow, the glow and
 //   the inner shadow are cast by the mask's coverage (grown or shrunk by a spread through d), the
 //   focus ring lies over distances gap .. gap + width.

@@ -453,13 +453,18 @@ void ShapeEffectLayers::keepOutside(Layer& layer, const RoundedBox& outline,
 }
 
 void ShapeEffectLayers::paint(const Layer& layer, Image& work, CoveragePlane& coverage) {
-    const std::uint8_t solid[3] = {static_cast<std::uint8_t>(blueOf(layer.color)),
-                                   static_cast<std::uint8_t>(greenOf(layer.color)),
-                                   static_cast<std::uint8_t>(redOf(layer.color))};
-    const int top = std::max(layer.box.Top, 0);
-    const int bottom = std::min(layer.box.Bottom, work.height());
-    const int left = std::max(layer.box.Left, 0);
-    const int right = std::min(layer.box.Right, work.width());
+    layLook(layer.alpha, layer.box, layer.color, layer.covered, work, coverage);
+}
+
+void layLook(const CoveragePlane& alpha, const Rect& box, ColorWord color,
+             std::span<const Rect> covered, Image& work, CoveragePlane& coverage) {
+    const std::uint8_t solid[3] = {static_cast<std::uint8_t>(blueOf(color)),
+                                   static_cast<std::uint8_t>(greenOf(color)),
+                                   static_cast<std::uint8_t>(redOf(color))};
+    const int top = std::max(box.Top, 0);
+    const int bottom = std::min(box.Bottom, work.height());
+    const int left = std::max(box.Left, 0);
+    const int right = std::min(box.Right, work.width());
     if (left >= right)
         return;
     // A row's colour and alpha byte for byte beside its pixels' channels.
@@ -469,7 +474,7 @@ void ShapeEffectLayers::paint(const Layer& layer, Image& work, CoveragePlane& co
     for (std::size_t i = 0; i < span; ++i)
         std::memcpy(&colorBytes[3 * i], solid, 3);
     for (int y = top; y < bottom; ++y) {
-        const std::uint8_t* a = layer.alpha.row(y - layer.box.Top) - layer.box.Left;
+        const std::uint8_t* a = alpha.row(y - box.Top) - box.Left;
         std::uint8_t* p = work.row(y);
         std::uint8_t* c = coverage.row(y);
         // composeChannel and coverOver over columns [from, to), in 16-bit steps the compiler
@@ -481,13 +486,13 @@ void ShapeEffectLayers::paint(const Layer& layer, Image& work, CoveragePlane& co
                 return;
             const std::size_t n = 3 * static_cast<std::size_t>(to - from);
             std::uint8_t* q = p + 3 * static_cast<std::ptrdiff_t>(from);
-            const std::uint8_t* color = colorBytes.data();
-            std::uint8_t* alpha = alphaBytes.data();
-            kTripleAlpha(a + from, alpha, static_cast<std::size_t>(to - from));
+            const std::uint8_t* paint = colorBytes.data();
+            std::uint8_t* tripled = alphaBytes.data();
+            kTripleAlpha(a + from, tripled, static_cast<std::size_t>(to - from));
             for (std::size_t k = 0; k < n; ++k) {
-                const auto w = static_cast<std::uint16_t>(alpha[k]);
+                const auto w = static_cast<std::uint16_t>(tripled[k]);
                 const auto mixed = static_cast<std::uint16_t>(
-                    color[k] * w + q[k] * static_cast<std::uint16_t>(255 - w) + 127);
+                    paint[k] * w + q[k] * static_cast<std::uint16_t>(255 - w) + 127);
                 q[k] = static_cast<std::uint8_t>(mixed / 255);
             }
             for (int x = from; x < to; ++x) {
@@ -500,7 +505,7 @@ void ShapeEffectLayers::paint(const Layer& layer, Image& work, CoveragePlane& co
         // The widest run of this row known to have alpha 0 is passed over.
         int skipFrom = right;
         int skipTo = right;
-        for (const Rect& hole : layer.covered) {
+        for (const Rect& hole : covered) {
             if (y >= hole.Top && y < hole.Bottom && hole.Right - hole.Left > skipTo - skipFrom) {
                 skipFrom = hole.Left;
                 skipTo = hole.Right;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "base/coverage.h"
@@ -113,6 +114,14 @@ class ShapeEffectLayers {
     std::vector<Layer> beneath_;
     std::optional<Layer> inside_;
 };
+
+// Lays `color` over the pixels of `work` and `coverage` (of one size) with `alpha` as a look's
+// layer is laid: alpha's pixel (0, 0) lies at the top-left of `box`, the colour is composed over
+// each channel (composeChannel) and the alpha laid over the coverage (coverOver); parts beyond the
+// picture are left out. In each row the widest run within `covered`, where the alpha is known to
+// be 0, is passed over.
+void layLook(const CoveragePlane& alpha, const Rect& box, ColorWord color,
+             std::span<const Rect> covered, Image& work, CoveragePlane& coverage);
 
 // Columns (or rows) first .. last, both included, in document coordinates.
 struct StableSpan {
