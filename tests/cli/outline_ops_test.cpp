@@ -61,6 +61,7 @@ void expectRuns(RecipeRunner& runner, const std::string& steps) {
 
 // A 12 x 10 PNG whose alpha is a ring with a soft edge, written with libpng's own writer.
 void writeMaskPng(const std::string& path) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     constexpr int kWidth = 12;
     constexpr int kHeight = 10;
     std::vector<std::uint8_t> bgra(kWidth * kHeight * 4, 0);
@@ -200,9 +201,10 @@ TEST(OutlineSteps, ScaleTwoShapesTheTextAfresh) {
                            "at": [6, 20], "depth": 2, "outline_width": 1, "shadow_y": 2,
                            "shadow_blur": 3, "shadow_opacity": 50})");
     RecipeRunner large;
+    // shadow_x keeps its initial 3, which scales too.
     expectRuns(large, R"({"op": "text", "text": "Sg", "font": "DejaVu Sans", "size": 30,
-                          "at": [12, 40], "depth": 4, "outline_width": 2, "shadow_y": 4,
-                          "shadow_blur": 6, "shadow_opacity": 50})");
+                          "at": [12, 40], "depth": 4, "outline_width": 2, "shadow_x": 6,
+                          "shadow_y": 4, "shadow_blur": 6, "shadow_opacity": 50})");
     EXPECT_TRUE(sameImage(large.editor().document().WorkBitmap,
                           scaled.editor().document().WorkBitmap));
 
@@ -258,6 +260,7 @@ struct FailureRow {
     const char* name;
     std::string steps;
     std::string reason;  // a part of the failure's reason
+    bool afterShape = true;
 };
 
 // A source that fails fails its step with the source's reason and leaves the picture as it was.
@@ -277,21 +280,23 @@ TEST(OutlineSteps, ASourcesFailureFailsTheStepAndChangesNothing) {
         {"missing picture", R"({"op": "mask", "file": "none.png", "at": [0, 0]})", "none.png"},
         {"no shape for the content",
          R"({"op": "text", "text": "a", "font": "DejaVu Sans", "in": "content"})",
-         "no shape is drawn on this picture"},
+         "no shape is drawn on this picture", false},
     };
     for (const FailureRow& row : rows) {
         SCOPED_TRACE(row.name);
         RunOptions options;
         options.baseFolder = dir.path();
         RecipeRunner runner(options);
-        const std::optional<StepFailure> failed =
-            runSteps(runner, R"({"op": "shape", "from": [100, 100], "to": [140, 120]}, )" +
-                                 row.steps);
+        if (row.afterShape)
+            expectRuns(runner, R"({"op": "shape", "from": [100, 100], "to": [140, 120]})");
         const Image before = runner.editor().document().WorkBitmap;
+        const int undoSteps = runner.editor().undoHistory().UndoCount();
+        const std::optional<StepFailure> failed = runSteps(runner, row.steps);
         ASSERT_TRUE(failed);
-        EXPECT_EQ(failed->index, 1u);
+        EXPECT_EQ(failed->index, 0u);
         EXPECT_NE(failed->reason.find(row.reason), std::string::npos) << failed->reason;
-        EXPECT_EQ(runner.editor().undoHistory().UndoCount(), 1);
+        EXPECT_TRUE(sameImage(before, runner.editor().document().WorkBitmap));
+        EXPECT_EQ(runner.editor().undoHistory().UndoCount(), undoSteps);
     }
 }
 
@@ -333,13 +338,13 @@ TEST(OutlineSteps, ALabelledButtonsNineSliceKeepsTheLabelWhole) {
     const std::string label = R"(, {"op": "text", "text": "Save", "font": "DejaVu Sans",
         "size": 16, "in": "content", "depth": 1, "shadow_y": 1, "shadow_opacity": 40})";
     const auto save = [&](const std::string& steps, const std::string& name) {
-        writeText(dir.file(name + ".json"), R"({"steps": [)" + steps +
+        writeText(dir.file("r-" + name + ".json"), R"({"steps": [)" + steps +
                                                 R"(, {"op": "save", "file": ")" + name +
                                                 R"(.png", "nine_slice": true, "border": false}]})");
         std::istringstream in;
         std::ostringstream out;
         std::ostringstream err;
-        EXPECT_EQ(runCommandLine({dir.file(name + ".json")}, in, out, err), 0) << err.str();
+        EXPECT_EQ(runCommandLine({dir.file("r-" + name + ".json")}, in, out, err), 0) << err.str();
     };
     save(button, "plain");
     save(button + label, "labelled");
