@@ -59,26 +59,29 @@ void expectRuns(RecipeRunner& runner, const std::string& steps) {
     EXPECT_FALSE(failed) << "step " << failed->index << ": " << failed->reason;
 }
 
-// A 12 x 10 PNG whose alpha is a ring with a soft edge, written with libpng's own writer.
-void writeMaskPng(const std::string& path) {
+// A 12 x 10 PNG whose alpha is a ring with a soft edge, written with libpng's own writer; with
+// `factor` each pixel is a block of factor x factor pixels.
+void writeMaskPng(const std::string& path, int factor = 1) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     constexpr int kWidth = 12;
     constexpr int kHeight = 10;
-    std::vector<std::uint8_t> bgra(kWidth * kHeight * 4, 0);
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            const int dx = 2 * x - (kWidth - 1);
-            const int dy = 2 * y - (kHeight - 1);
+    const int width = kWidth * factor;
+    const int height = kHeight * factor;
+    std::vector<std::uint8_t> bgra(static_cast<std::size_t>(width * height * 4), 0);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int dx = 2 * (x / factor) - (kWidth - 1);
+            const int dy = 2 * (y / factor) - (kHeight - 1);
             const int d = dx * dx + dy * dy;
             const int alpha = d > 100 ? 0 : d > 80 ? 120 : d < 16 ? 60 : 255;
-            bgra[static_cast<std::size_t>((y * kWidth + x) * 4 + 3)] =
+            bgra[static_cast<std::size_t>((y * width + x) * 4 + 3)] =
                 static_cast<std::uint8_t>(alpha);
         }
     }
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
-    png.width = kWidth;
-    png.height = kHeight;
+    png.width = static_cast<png_uint_32>(width);
+    png.height = static_cast<png_uint_32>(height);
     png.format = PNG_FORMAT_BGRA;
     ASSERT_TRUE(png_image_write_to_file(&png, path.c_str(), 0, bgra.data(), 0, nullptr))
         << png.message;
@@ -226,6 +229,27 @@ TEST(OutlineSteps, ScaleTwoShapesTheTextAfresh) {
         }
     }
     EXPECT_TRUE(differs);
+}
+
+// A mask's picture has no finer detail: at scale 2 each of its pixels covers 2 x 2, as a picture
+// drawn so at scale 1 with the lengths doubled.
+TEST(OutlineSteps, ScaleTwoRepeatsAMasksPixels) {
+    TempDir dir;
+    writeMaskPng(dir.file("ring.png"));
+    writeMaskPng(dir.file("ring-doubled.png"), 2);
+    RunOptions twice;
+    twice.scale = 2;
+    twice.baseFolder = dir.path();
+    RecipeRunner scaled(twice);
+    expectRuns(scaled, R"({"op": "mask", "file": "ring.png", "at": [5, 7], "depth": 2,
+                           "outline_width": 1})");
+    RunOptions once;
+    once.baseFolder = dir.path();
+    RecipeRunner large(once);
+    expectRuns(large, R"({"op": "mask", "file": "ring-doubled.png", "at": [10, 14], "depth": 4,
+                          "outline_width": 2})");
+    EXPECT_TRUE(sameImage(large.editor().document().WorkBitmap,
+                          scaled.editor().document().WorkBitmap));
 }
 
 // "in": "content" centres in the last rectangle shape's content: inside its slope (depth 6) and
