@@ -330,7 +330,9 @@ namespace {
 
 // Whether a placement's points lie within +-kMaxRecipeCoordinate, as every recipe's do.
 bool placementScalable(const Placement& place) {
-    const auto within = [](int v) { return v >= -kMaxRecipeCoordinate && v <= kMaxRecipeCoordinate; };
+    const auto within = [](int v) {
+        return v >= -kMaxRecipeCoordinate && v <= kMaxRecipeCoordinate;
+    };
     return within(place.x1) && within(place.y1) && within(place.x2) && within(place.y2);
 }
 

@@ -7,13 +7,13 @@
 #include <png.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <sstream>
-#include <utility>
-#include <filesystem>
-#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/command_line.h"
@@ -105,7 +105,7 @@ struct CoreOutline {
 
 struct SourceRow {
     const char* name;
-    std::string step;                    // the recipe's step
+    std::string step;                          // the recipe's step
     std::function<Status(OutlineMask&)> mask;  // the same mask from its source
 };
 
@@ -129,11 +129,16 @@ TEST(OutlineSteps, EachOpLightsItsSourcesMaskAsTheCoreDoes) {
              return renderTextMask(label, TextPlacement::centredIn({5, 5, 121, 61}), m);
          }},
         {"icon in a box",
-         R"({"op": "icon", "file": ")" + kIcon + R"(", "in": [8, 6, 47, 37], "depth": 3, "gloss": 90})",
-         [&](OutlineMask& m) { return renderSvgMask(kIcon, {8, 6, 48, 38}, m); }},
+         R"({"op": "icon", "file": ")" + kIcon +
+             R"(", "in": [8, 6, 47, 37], "depth": 3, "gloss": 90})",
+         [&](OutlineMask& m) {
+             return renderSvgMask(kIcon, {8, 6, 48, 38}, m);
+         }},
         {"icon at its own size",
          R"({"op": "icon", "file": ")" + kIcon + R"(", "at": [8, 6], "depth": 3, "gloss": 90})",
-         [&](OutlineMask& m) { return renderSvgMask(kIcon, {8, 6, 28, 22}, m); }},
+         [&](OutlineMask& m) {
+             return renderSvgMask(kIcon, {8, 6, 28, 22}, m);
+         }},
         {"mask, its name taken from the recipe's folder",
          R"({"op": "mask", "file": "art/ring.png", "at": [7, 9], "depth": 3, "gloss": 90})",
          [&](OutlineMask& m) { return readPictureMask(dir.file("art/ring.png"), 7, 9, m); }},
@@ -157,8 +162,8 @@ TEST(OutlineSteps, EachOpLightsItsSourcesMaskAsTheCoreDoes) {
         expectRuns(runner, R"({"op": "undo"})");
         EXPECT_FALSE(runner.editor().document().UsedRect.hasContent());
         expectRuns(runner, R"({"op": "redo"})");
-        EXPECT_TRUE(sameImage(expected.core.document.WorkBitmap,
-                              runner.editor().document().WorkBitmap));
+        EXPECT_TRUE(
+            sameImage(expected.core.document.WorkBitmap, runner.editor().document().WorkBitmap));
     }
 }
 
@@ -184,8 +189,8 @@ TEST(OutlineSteps, StylesAndStatesApplyAsToShapes) {
                            {"op": "text", "text": "OK", "font": "DejaVu Sans", "size": 18,
                             "in": "content", "contrast": 70, "depth": 2, "gloss": 200,
                             "opacity": 90, "relief": "sunken"})");
-    EXPECT_TRUE(sameImage(written.editor().document().WorkBitmap,
-                          pressed.editor().document().WorkBitmap));
+    EXPECT_TRUE(
+        sameImage(written.editor().document().WorkBitmap, pressed.editor().document().WorkBitmap));
     // The normal state draws otherwise: the keys did change the label.
     AssetRun normalRun;
     normalRun.state = 0;
@@ -208,8 +213,8 @@ TEST(OutlineSteps, ScaleTwoShapesTheTextAfresh) {
     expectRuns(large, R"({"op": "text", "text": "Sg", "font": "DejaVu Sans", "size": 30,
                           "at": [12, 40], "depth": 4, "outline_width": 2, "shadow_x": 6,
                           "shadow_y": 4, "shadow_blur": 6, "shadow_opacity": 50})");
-    EXPECT_TRUE(sameImage(large.editor().document().WorkBitmap,
-                          scaled.editor().document().WorkBitmap));
+    EXPECT_TRUE(
+        sameImage(large.editor().document().WorkBitmap, scaled.editor().document().WorkBitmap));
 
     // And not the scale-1 picture with every pixel doubled.
     RecipeRunner once;
@@ -248,8 +253,8 @@ TEST(OutlineSteps, ScaleTwoRepeatsAMasksPixels) {
     RecipeRunner large(once);
     expectRuns(large, R"({"op": "mask", "file": "ring-doubled.png", "at": [10, 14], "depth": 4,
                           "outline_width": 2})");
-    EXPECT_TRUE(sameImage(large.editor().document().WorkBitmap,
-                          scaled.editor().document().WorkBitmap));
+    EXPECT_TRUE(
+        sameImage(large.editor().document().WorkBitmap, scaled.editor().document().WorkBitmap));
 }
 
 // "in": "content" centres in the last rectangle shape's content: inside its slope (depth 6) and
@@ -269,8 +274,8 @@ TEST(OutlineSteps, InContentCentresInTheLastShapesContent) {
         RecipeRunner box;
         expectRuns(box, shape + start + R"(, "in": [16, 16, 123, 53]}, )" + start +
                             R"(, "in": [16, 16, 123, 53], "depth": 1})");
-        EXPECT_TRUE(sameImage(box.editor().document().WorkBitmap,
-                              content.editor().document().WorkBitmap));
+        EXPECT_TRUE(
+            sameImage(box.editor().document().WorkBitmap, content.editor().document().WorkBitmap));
         RecipeRunner undone;
         expectRuns(undone, shape + other + R"({"op": "undo"}, )" + start + R"(, "in": "content"})");
         RecipeRunner direct;
@@ -362,9 +367,9 @@ TEST(OutlineSteps, ALabelledButtonsNineSliceKeepsTheLabelWhole) {
     const std::string label = R"(, {"op": "text", "text": "Save", "font": "DejaVu Sans",
         "size": 16, "in": "content", "depth": 1, "shadow_y": 1, "shadow_opacity": 40})";
     const auto save = [&](const std::string& steps, const std::string& name) {
-        writeText(dir.file("r-" + name + ".json"), R"({"steps": [)" + steps +
-                                                R"(, {"op": "save", "file": ")" + name +
-                                                R"(.png", "nine_slice": true, "border": false}]})");
+        writeText(dir.file("r-" + name + ".json"),
+                  R"({"steps": [)" + steps + R"(, {"op": "save", "file": ")" + name +
+                      R"(.png", "nine_slice": true, "border": false}]})");
         std::istringstream in;
         std::ostringstream out;
         std::ostringstream err;
@@ -410,7 +415,8 @@ TEST(OutlineSteps, OneThreadAndTwoGiveTheSameBytes) {
         {"op": "text", "text": "Quorix 保存", "font": "DejaVu Sans", "font_fallback": true,
          "size": 22, "in": "content", "depth": 2, "shadow_y": 2, "shadow_blur": 4,
          "shadow_opacity": 60, "glow_size": 3, "glow_opacity": 50},
-        {"op": "icon", "file": ")" + kIcon + R"(", "at": [8, 8], "inner_shadow_blur": 2,
+        {"op": "icon", "file": ")" + kIcon +
+                                      R"(", "at": [8, 8], "inner_shadow_blur": 2,
          "inner_shadow_opacity": 40},
         {"op": "mask", "file": "ring.png", "at": [170, 50], "outline_width": 1},
         {"op": "save", "file": "out.png", "transparent": true}]})");

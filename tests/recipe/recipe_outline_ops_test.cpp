@@ -156,7 +156,8 @@ const OutlineErrorRow kOutlineErrors[] = {
      "step 0 (icon): in 1000001 is out of range -1000000..1000000"},
     {"point of three", R"({"op": "text", "text": "a", "font": "F", "at": [0, 0, 1]})",
      "step 0 (text): at must be a point [x, y] of two integers, got [0,0,1]"},
-    {"text unknown key", R"({"op": "text", "text": "a", "font": "F", "at": [0, 0], "from": [0, 0]})",
+    {"text unknown key",
+     R"({"op": "text", "text": "a", "font": "F", "at": [0, 0], "from": [0, 0]})",
      "step 0 (text): unknown key \"from\" (allowed: text, font, font_file, size, bold, italic, "
      "align, font_fallback, at, in, style, depth, ..."},
     {"icon file missing", R"({"op": "icon", "in": "content"})", "step 0 (icon): file is required"},
