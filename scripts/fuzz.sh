@@ -8,14 +8,18 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 build=${FUZZ_BUILD_DIR:-build-fuzz}
-targets=(bmp jpeg png webp recipe recipe_structure adjustments)
+targets=(bmp jpeg png webp recipe recipe_structure adjustments svg font)
 
 # Per input, no target may take longer than this many seconds: a slower input is reported as a
 # failure (libFuzzer's "timeout"), so unbounded work is found like a crash.
 per_input_seconds=${FUZZ_INPUT_SECONDS:-5}
 
+# Memory that libraries outside the program keep to the end of the process (fontconfig's fonts,
+# an SVG's few declared entities) is not reported as a leak; see fuzz/lsan.supp.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$PWD/fuzz/lsan.supp"
+
 # Options of each target beyond the common ones: the PNG decoder gets chunk names and large
-# declared lengths; the recipe parser gets the format's tokens and
+# declared lengths; the SVG target gets SVG's tokens; the recipe parser gets the format's tokens and
 # inputs large enough to nest deeply (256 KiB); the structure-aware target writes texts of up to
 # 16 MiB from short programs.
 options_for() {
@@ -23,6 +27,7 @@ options_for() {
         recipe) echo "-dict=fuzz/recipe.dict -max_len=262144" ;;
         png) echo "-dict=fuzz/png.dict" ;;
         recipe_structure) echo "-max_len=512" ;;
+        svg) echo "-dict=fuzz/svg.dict" ;;
         *) echo "" ;;
     esac
 }

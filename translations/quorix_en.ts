@@ -230,6 +230,38 @@
         <source>这不是 Quorix 能读取的格式（%1）</source>
         <translation>not a format Quorix reads (%1)</translation>
     </message>
+    <message>
+        <source>没有安装字体“%1”</source>
+        <translation>the font family “%1” is not installed</translation>
+    </message>
+    <message>
+        <source>字体中没有字符 %1 的字形</source>
+        <translation>the font has no glyph for %1</translation>
+    </message>
+    <message>
+        <source>不是可以读取的字体（%1）</source>
+        <translation>not a font that can be read (%1)</translation>
+    </message>
+    <message>
+        <source>不是可以绘制的 SVG 图片（%1）</source>
+        <translation>not an SVG picture that can be drawn (%1)</translation>
+    </message>
+    <message>
+        <source>文字不是有效的 UTF-8</source>
+        <translation>the text is not valid UTF-8</translation>
+    </message>
+    <message>
+        <source>文字有 %1 字节，超过了上限 %2 字节</source>
+        <translation>the text has %1 bytes, more than the %2 a label may have</translation>
+    </message>
+    <message>
+        <source>文字大小 %1 不在 1 到 %2 像素之间</source>
+        <translation>the text size %1 is outside 1 to %2 pixels</translation>
+    </message>
+    <message>
+        <source>轮廓为 %1 × %2 像素，每边最多 %3 像素</source>
+        <translation>the outline would be %1 × %2 pixels, more than %3 on a side</translation>
+    </message>
 </context>
 <context>
     <name>ShapeParameter</name>

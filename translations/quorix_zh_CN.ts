@@ -230,6 +230,38 @@
         <source>这不是 Quorix 能读取的格式（%1）</source>
         <translation>这不是 Quorix 能读取的格式（%1）</translation>
     </message>
+    <message>
+        <source>没有安装字体“%1”</source>
+        <translation>没有安装字体“%1”</translation>
+    </message>
+    <message>
+        <source>字体中没有字符 %1 的字形</source>
+        <translation>字体中没有字符 %1 的字形</translation>
+    </message>
+    <message>
+        <source>不是可以读取的字体（%1）</source>
+        <translation>不是可以读取的字体（%1）</translation>
+    </message>
+    <message>
+        <source>不是可以绘制的 SVG 图片（%1）</source>
+        <translation>不是可以绘制的 SVG 图片（%1）</translation>
+    </message>
+    <message>
+        <source>文字不是有效的 UTF-8</source>
+        <translation>文字不是有效的 UTF-8</translation>
+    </message>
+    <message>
+        <source>文字有 %1 字节，超过了上限 %2 字节</source>
+        <translation>文字有 %1 字节，超过了上限 %2 字节</translation>
+    </message>
+    <message>
+        <source>文字大小 %1 不在 1 到 %2 像素之间</source>
+        <translation>文字大小 %1 不在 1 到 %2 像素之间</translation>
+    </message>
+    <message>
+        <source>轮廓为 %1 × %2 像素，每边最多 %3 像素</source>
+        <translation>轮廓为 %1 × %2 像素，每边最多 %3 像素</translation>
+    </message>
 </context>
 <context>
     <name>ShapeParameter</name>

@@ -120,7 +120,8 @@ std::string reasonText(const Problem& p) {
         case ProblemKind::InvalidFont:
             return "not a font FreeType can read: " + shownText(p.detail, kMaxShownFileNameBytes);
         case ProblemKind::InvalidSvg:
-            return "not an SVG picture that can be drawn: " + shownText(p.detail, kMaxShownFileNameBytes);
+            return "not an SVG picture that can be drawn: " +
+                   shownText(p.detail, kMaxShownFileNameBytes);
         case ProblemKind::InvalidText:
             return "The text is not valid UTF-8.";
         case ProblemKind::TextTooLong:
@@ -130,8 +131,8 @@ std::string reasonText(const Problem& p) {
             return "The text size " + std::to_string(p.bytes) + " is outside 1 to " +
                    std::to_string(p.limit) + " pixels.";
         case ProblemKind::MaskTooLarge:
-            return "The outline would be " + sizeOf(p.width, p.height) +
-                   " pixels, more than " + std::to_string(p.limit) + " on a side.";
+            return "The outline would be " + sizeOf(p.width, p.height) + " pixels, more than " +
+                   std::to_string(p.limit) + " on a side.";
     }
     return p.detail;
 }

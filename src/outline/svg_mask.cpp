@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -47,6 +48,17 @@ Status tooLarge(std::int64_t width, std::int64_t height) {
 
 // Parses the SVG's bytes. The flags are librsvg's defaults, which keep its limits on.
 Status openSvg(std::span<const std::uint8_t> svg, Handle& handle) {
+    // The XML parser keeps about 100 bytes of every entity declared until the process ends; a
+    // file may declare only a few, as drawing programs' exports do.
+    const std::string_view text(reinterpret_cast<const char*>(svg.data()), svg.size());
+    constexpr std::string_view kEntity = "<!ENTITY";
+    std::size_t entities = 0;
+    for (std::size_t at = text.find(kEntity); at != std::string_view::npos;
+         at = text.find(kEntity, at + kEntity.size())) {
+        if (++entities > kMaxSvgEntities)
+            return invalidSvg("it declares more than " + std::to_string(kMaxSvgEntities) +
+                              " entities");
+    }
     GError* error = nullptr;
     handle.reset(rsvg_handle_new_from_data(svg.data(), svg.size(), &error));
     if (handle == nullptr)
@@ -137,7 +149,8 @@ Status renderSvgMaskFromData(std::span<const std::uint8_t> svg, const Rect& box,
         result.top = box.Top;
         result.coverage = CoveragePlane(w, h, 0);
         for (int y = 0; y < h; ++y)
-            std::memcpy(result.coverage.row(y), pixels.data() + static_cast<std::size_t>(y) * stride,
+            std::memcpy(result.coverage.row(y),
+                        pixels.data() + static_cast<std::size_t>(y) * stride,
                         static_cast<std::size_t>(w));
         mask = std::move(result);
     } catch (const MemoryBudgetExceeded& e) {
@@ -175,8 +188,9 @@ Status readSvgSize(const std::string& path, int& width, int& height) {
         if (!(w > 0.0) || !(h > 0.0))
             return invalidSvg("its size is empty");
         if (!(w <= kMaxSvgSide) || !(h <= kMaxSvgSide))
-            return tooLarge(w <= kMaxSvgSide ? static_cast<std::int64_t>(std::ceil(w)) : kMaxSvgSide + 1,
-                            h <= kMaxSvgSide ? static_cast<std::int64_t>(std::ceil(h)) : kMaxSvgSide + 1);
+            return tooLarge(
+                w <= kMaxSvgSide ? static_cast<std::int64_t>(std::ceil(w)) : kMaxSvgSide + 1,
+                h <= kMaxSvgSide ? static_cast<std::int64_t>(std::ceil(h)) : kMaxSvgSide + 1);
         width = static_cast<int>(std::ceil(w));
         height = static_cast<int>(std::ceil(h));
         return Status::success();

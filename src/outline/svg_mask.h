@@ -23,6 +23,9 @@ namespace quorix {
 
 // The largest SVG file that is read.
 constexpr std::size_t kMaxSvgFileBytes = std::size_t{16} << 20;
+// The most XML entities an SVG may declare: the parser keeps a little of each for as long as the
+// process runs, so a file declaring many is refused before it is parsed.
+constexpr std::size_t kMaxSvgEntities = 64;
 // The largest box an icon is drawn into, and the largest size read from a file, on a side.
 constexpr int kMaxSvgSide = 8192;
 
@@ -34,8 +37,7 @@ constexpr int kMaxSvgSide = 8192;
 Status renderSvgMask(const std::string& path, const Rect& box, OutlineMask& mask);
 
 // The same for the bytes of an SVG file; a failure names no file.
-Status renderSvgMaskFromData(std::span<const std::uint8_t> svg, const Rect& box,
-                             OutlineMask& mask);
+Status renderSvgMaskFromData(std::span<const std::uint8_t> svg, const Rect& box, OutlineMask& mask);
 
 // The SVG's own size in whole pixels, for an icon given only a position: its width and height
 // (in absolute units, at 96 per inch) or, without them, its viewBox's, each rounded up. Fails

@@ -28,12 +28,15 @@ struct FreeTypeErrorText {
     int code;
     const char* text;
 };
+// clang-format off
 #undef FTERRORS_H_
 #define FT_ERRORDEF(e, v, s) {e, s},
 #define FT_ERROR_START_LIST {
-#define FT_ERROR_END_LIST {0, nullptr}};
+#define FT_ERROR_END_LIST {0, nullptr}}
 constexpr FreeTypeErrorText kFreeTypeErrors[] =
 #include FT_ERRORS_H
+;
+// clang-format on
 
 std::string freeTypeError(FT_Error error) {
     for (const FreeTypeErrorText& e : kFreeTypeErrors) {
@@ -45,14 +48,16 @@ std::string freeTypeError(FT_Error error) {
 
 constexpr std::size_t kShapedTextsKept = 64;
 constexpr std::size_t kFontsKept = 8;
+constexpr std::size_t kFontBytesKept = std::size_t{96} << 20;
 
-// Rounds a 26.6 fixed-point value to the nearest whole pixel, halves upwards.
-std::int64_t roundToPixel(std::int64_t value) {
-    return value >= -32 ? (value + 32) / 64 : -((-value - 32 + 63) / 64);
-}
 // floor(a / b) for b > 0.
 std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
     return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+// Rounds a 26.6 fixed-point value to the nearest whole pixel, halves upwards (towards the right
+// and the bottom).
+std::int64_t roundToPixel(std::int64_t value) {
+    return floorDiv(value + 32, 64);
 }
 
 // Whether `text` is well-formed UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
@@ -159,7 +164,7 @@ struct TextEngine {
     FT_Library library = nullptr;
     FcConfig* fontconfig = nullptr;
     std::list<std::unique_ptr<LoadedFont>> fonts;  // the most recently used first
-    std::list<ShapedEntry> shapedTexts;             // the same
+    std::list<ShapedEntry> shapedTexts;            // the same
 
     Status start() {
         if (library == nullptr) {
@@ -238,7 +243,16 @@ Status loadFont(TextEngine& engine, const std::string& path, long index, LoadedF
     if (Status s = openFace(engine, *font, font->ownBytes, index); !s.ok())
         return s;
     engine.fonts.push_front(std::move(font));
-    if (engine.fonts.size() > kFontsKept)
+    // The kept files hold their memory in the budget: the oldest go when there are too many or
+    // they are too large together, all but the one in use.
+    const auto keptBytes = [&] {
+        std::size_t total = 0;
+        for (const auto& kept : engine.fonts)
+            total += kept->ownBytes.size();
+        return total;
+    };
+    while (engine.fonts.size() > 1 &&
+           (engine.fonts.size() > kFontsKept || keptBytes() > kFontBytesKept))
         engine.fonts.pop_back();
     loaded = engine.fonts.front().get();
     return Status::success();
@@ -260,7 +274,7 @@ Status matchFamily(TextEngine& engine, const TextLabel& label, std::string& path
             return Status::failure("The font configuration (fontconfig) could not be loaded.");
     }
     std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> pattern(FcPatternCreate(),
-                                                                     &FcPatternDestroy);
+                                                                    &FcPatternDestroy);
     if (pattern == nullptr)
         throw std::bad_alloc();
     FcPatternAddString(pattern.get(), FC_FAMILY,
@@ -344,8 +358,8 @@ ShapedText shape(LoadedFont& font, int size, const std::string& text) {
         line.glyphs.reserve(count);
         std::int64_t pen = 0;
         for (unsigned i = 0; i < count; ++i) {
-            line.glyphs.push_back({infos[i].codepoint, pen + positions[i].x_offset,
-                                   positions[i].y_offset});
+            line.glyphs.push_back(
+                {infos[i].codepoint, pen + positions[i].x_offset, positions[i].y_offset});
             pen += positions[i].x_advance;
         }
         line.advance = pen;
@@ -372,22 +386,24 @@ std::vector<LinePlace> placeLines(const ShapedText& shaped, TextAlign align,
     const auto lineCount = static_cast<std::int64_t>(shaped.lines.size());
     std::vector<LinePlace> places;
     places.reserve(shaped.lines.size());
+    // The box's sides in 64 bits: a box may span more than an int holds.
+    const std::int64_t boxWidth = std::int64_t{place.box.Right} - place.box.Left;
+    const std::int64_t boxHeight = std::int64_t{place.box.Bottom} - place.box.Top;
     std::int64_t firstBaseline = place.y;
     if (place.kind == TextPlacement::Kind::CentredInBox) {
         const std::int64_t block = ascender + descender + (lineCount - 1) * lineHeight;
-        firstBaseline = place.box.Top + floorDiv(place.box.height() - block + 1, 2) + ascender;
+        firstBaseline = place.box.Top + floorDiv(boxHeight - block + 1, 2) + ascender;
     }
     for (std::int64_t i = 0; i < lineCount; ++i) {
         const std::int64_t advance = shaped.lines[static_cast<std::size_t>(i)].advance;
         LinePlace line;
         line.baseline = firstBaseline + i * lineHeight;
         if (place.kind == TextPlacement::Kind::CentredInBox) {
-            line.x = place.box.Left +
-                     floorDiv(std::int64_t{place.box.width()} * 64 - advance + 64, 128);
+            line.x = place.box.Left + floorDiv(boxWidth * 64 - advance + 64, 128);
         } else if (align == TextAlign::Center) {
-            line.x = place.x - floorDiv(advance + 64, 128);
+            line.x = floorDiv(std::int64_t{place.x} * 128 - advance + 64, 128);
         } else if (align == TextAlign::Right) {
-            line.x = place.x - roundToPixel(advance);
+            line.x = roundToPixel(std::int64_t{place.x} * 64 - advance);
         } else {
             line.x = place.x;
         }
@@ -423,7 +439,8 @@ Status draw(LoadedFont& font, int size, const ShapedText& shaped, const TextLabe
                 return glyphFailure(font, g.glyph, e);
             const FT_GlyphSlot slot = font.face->glyph;
             if (slot->format != FT_GLYPH_FORMAT_OUTLINE)
-                return invalidFont(font.path, "glyph " + std::to_string(g.glyph) + " has no outline");
+                return invalidFont(font.path,
+                                   "glyph " + std::to_string(g.glyph) + " has no outline");
             if (slot->outline.n_points == 0)
                 continue;
             FT_BBox box{};
@@ -437,9 +454,10 @@ Status draw(LoadedFont& font, int size, const ShapedText& shaped, const TextLabe
     }
     const auto empty = [&] {
         OutlineMask none;
-        none.left = static_cast<int>(std::clamp<std::int64_t>(lines.front().x, INT32_MIN, INT32_MAX));
-        none.top =
-            static_cast<int>(std::clamp<std::int64_t>(lines.front().baseline, INT32_MIN, INT32_MAX));
+        none.left =
+            static_cast<int>(std::clamp<std::int64_t>(lines.front().x, INT32_MIN, INT32_MAX));
+        none.top = static_cast<int>(
+            std::clamp<std::int64_t>(lines.front().baseline, INT32_MIN, INT32_MAX));
         mask = std::move(none);
         return Status::success();
     };
@@ -455,9 +473,10 @@ Status draw(LoadedFont& font, int size, const ShapedText& shaped, const TextLabe
     // The margin of two pixels is not ink: the limit is on what the mask may become.
     if (right - left - 2 > kMaxTextMaskSide || bottom - top - 2 > kMaxTextMaskSide)
         return tooLarge(right - left - 2, bottom - top - 2);
+    // Document coordinates stay far inside an int, so that whoever lays the mask can add to them.
     if (left < INT32_MIN / 2 || top < INT32_MIN / 2 || right > INT32_MAX / 2 ||
         bottom > INT32_MAX / 2)
-        return tooLarge(right - left - 2, bottom - top - 2);
+        return Status::failure(problemOf(ProblemKind::ShapeOutsidePicture));
     const int width = static_cast<int>(right - left);
     const int height = static_cast<int>(bottom - top);
     CoveragePlane plane(width, height, 0);
@@ -484,8 +503,8 @@ Status draw(LoadedFont& font, int size, const ShapedText& shaped, const TextLabe
                 if (py < 0 || py >= height)
                     continue;
                 const unsigned sourceRow = bitmap.pitch < 0 ? bitmap.rows - 1 - r : r;
-                const std::uint8_t* source =
-                    bitmap.buffer + static_cast<std::size_t>(sourceRow) * static_cast<std::size_t>(pitch);
+                const std::uint8_t* source = bitmap.buffer + static_cast<std::size_t>(sourceRow) *
+                                                                 static_cast<std::size_t>(pitch);
                 std::uint8_t* target = plane.row(static_cast<int>(py));
                 for (unsigned c = 0; c < bitmap.width; ++c) {
                     const std::int64_t px = x0 + c;
@@ -580,8 +599,8 @@ Status renderTextMask(const TextLabel& label, const TextPlacement& place, Outlin
 
         // The file's identity is part of the key, so that a replaced font file is shaped anew.
         const std::string key = font->key + '\n' + std::to_string(font->fileSize) + '\n' +
-                                std::to_string(font->fileTime) + '\n' +
-                                std::to_string(label.size) + '\n' + label.text;
+                                std::to_string(font->fileTime) + '\n' + std::to_string(label.size) +
+                                '\n' + label.text;
         auto it = std::find_if(engine.shapedTexts.begin(), engine.shapedTexts.end(),
                                [&](const ShapedEntry& e) { return e.key == key; });
         if (it != engine.shapedTexts.end()) {

@@ -92,11 +92,14 @@ struct TextPlacement {
 // Fails, leaving `mask` as it was, for: a text over kMaxTextBytes (TextTooLong), not UTF-8
 // (InvalidText), a size outside 1 .. kMaxTextSize, a family not installed or a missing glyph
 // (see above), a font file that cannot be read or is no font (InvalidFont), a mask over
-// kMaxTextMaskSide on a side (MaskTooLarge), or memory (OverMemoryLimit, OutOfMemory).
+// kMaxTextMaskSide on a side (MaskTooLarge), ink beyond half the range of an int from the
+// origin (ShapeOutsidePicture), or memory (OverMemoryLimit, OutOfMemory).
 //
-// Safe to call from several threads at once: the fonts, their shaped texts (the last 64 labels'
-// glyph runs, kept per font file, size and text) and FreeType are shared behind one lock, so
-// labels are drawn one after another.
+// Safe to call from several threads at once: the fonts (the last 8 files used, at most 96 MiB
+// together, their bytes counted in the budget while they are kept), their shaped texts (the
+// last 64 labels' glyph runs, kept per font file, size and text) and FreeType are shared behind
+// one lock, so labels are drawn one after another. A font file is read again when its size or
+// modification time has changed.
 Status renderTextMask(const TextLabel& label, const TextPlacement& place, OutlineMask& mask);
 
 // The same with the font given as the bytes of a font file (face 0): `label.fontFile` and

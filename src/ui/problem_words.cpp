@@ -135,6 +135,25 @@ QString ProblemWords::reason(const Problem& p) {
         case ProblemKind::UnsupportedFormat:
             return tr("这不是 Quorix 能读取的格式（%1）")
                 .arg(QString::fromLatin1(kReadPictureFormats));
+        case ProblemKind::FontNotInstalled:
+            return tr("没有安装字体“%1”").arg(shownName(p.detail));
+        case ProblemKind::GlyphMissing:
+            return tr("字体中没有字符 %1 的字形").arg(detail);
+        case ProblemKind::InvalidFont:
+            return tr("不是可以读取的字体（%1）").arg(shownName(p.detail));
+        case ProblemKind::InvalidSvg:
+            return tr("不是可以绘制的 SVG 图片（%1）").arg(shownName(p.detail));
+        case ProblemKind::InvalidText:
+            return tr("文字不是有效的 UTF-8");
+        case ProblemKind::TextTooLong:
+            return tr("文字有 %1 字节，超过了上限 %2 字节").arg(p.bytes).arg(p.limit);
+        case ProblemKind::TextSizeOutOfRange:
+            return tr("文字大小 %1 不在 1 到 %2 像素之间").arg(p.bytes).arg(p.limit);
+        case ProblemKind::MaskTooLarge:
+            return tr("轮廓为 %1 × %2 像素，每边最多 %3 像素")
+                .arg(p.width)
+                .arg(p.height)
+                .arg(p.limit);
     }
     return detail;
 }

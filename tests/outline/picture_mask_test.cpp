@@ -16,7 +16,9 @@ using testing::TempDir;
 
 constexpr int kWidth = 5;
 constexpr int kHeight = 3;
-std::uint8_t alphaAt(int x, int y) { return static_cast<std::uint8_t>(x * 60 + y * 7); }
+std::uint8_t alphaAt(int x, int y) {
+    return static_cast<std::uint8_t>(x * 60 + y * 7);
+}
 
 TEST(PictureMask, AlphaIsTheCoverage) {
     TempDir dir;

@@ -39,8 +39,8 @@ const std::string kSquare = kSvgOpen +
 TEST(SvgMask, SquareCoversExactlyItsPixelsAtTheBoxPosition) {
     TempDir dir;
     OutlineMask mask;
-    ASSERT_TRUE(renderSvgMask(writeFile(dir, "square.svg", kSquare), Rect{10, 20, 110, 120}, mask)
-                    .ok());
+    ASSERT_TRUE(
+        renderSvgMask(writeFile(dir, "square.svg", kSquare), Rect{10, 20, 110, 120}, mask).ok());
     EXPECT_EQ(mask.left, 10);
     EXPECT_EQ(mask.top, 20);
     ASSERT_EQ(mask.width(), 100);
@@ -56,8 +56,8 @@ TEST(SvgMask, SquareCoversExactlyItsPixelsAtTheBoxPosition) {
 TEST(SvgMask, AspectIsKeptAndThePictureCentred) {
     TempDir dir;
     OutlineMask mask;
-    ASSERT_TRUE(renderSvgMask(writeFile(dir, "square.svg", kSquare), Rect{0, 0, 200, 100}, mask)
-                    .ok());
+    ASSERT_TRUE(
+        renderSvgMask(writeFile(dir, "square.svg", kSquare), Rect{0, 0, 200, 100}, mask).ok());
     ASSERT_EQ(mask.width(), 200);
     // The 100 x 100 canvas scaled by 1 and moved 50 to the right: the square spans 75 .. 124.
     EXPECT_EQ(mask.coverage.at(74, 50), 0);
@@ -108,12 +108,32 @@ std::string nested(int depth) {
     return svg + "</svg>";
 }
 
+std::string withEntities(int count) {
+    std::string svg = "<?xml version=\"1.0\"?><!DOCTYPE svg [";
+    for (int i = 0; i < count; ++i)
+        svg += "<!ENTITY w" + std::to_string(i) + " \"10\">";
+    return svg + "]>" + kSvgOpen +
+           "width=\"&w0;\" height=\"10\"><rect width=\"5\" height=\"5\"/></svg>";
+}
+
+TEST(SvgMask, AFewEntitiesAreRead) {
+    const std::string svg = withEntities(static_cast<int>(kMaxSvgEntities));
+    OutlineMask mask;
+    ASSERT_TRUE(renderSvgMaskFromData(
+                    std::span(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()),
+                    Rect{0, 0, 10, 10}, mask)
+                    .ok());
+    EXPECT_EQ(mask.coverage.at(4, 4), 255);
+    EXPECT_EQ(mask.coverage.at(5, 5), 0);
+}
+
 TEST(SvgMask, HostileAndDamagedFilesFailClearly) {
     const struct {
         const char* name;
         std::string bytes;
     } cases[] = {
         {"billion laughs", laughs()},
+        {"one entity too many", withEntities(static_cast<int>(kMaxSvgEntities) + 1)},
         {"nested 100000 deep", nested(100000)},
         {"truncated", kSquare.substr(0, 60)},
         {"not XML", "\x89PNG\r\n\x1a\n not an svg"},
@@ -138,10 +158,11 @@ TEST(SvgMask, HostileAndDamagedFilesFailClearly) {
 
 TEST(SvgMask, HugeCanvasIsDrawnAtTheBoxSizeOnly) {
     TempDir dir;
-    const std::string path = writeFile(
-        dir, "huge.svg",
-        kSvgOpen + "width=\"1000000000\" height=\"1000000000\" viewBox=\"0 0 10 10\">"
-                   "<rect width=\"5\" height=\"10\"/></svg>");
+    const std::string path =
+        writeFile(dir, "huge.svg",
+                  kSvgOpen +
+                      "width=\"1000000000\" height=\"1000000000\" viewBox=\"0 0 10 10\">"
+                      "<rect width=\"5\" height=\"10\"/></svg>");
     OutlineMask mask;
     ASSERT_TRUE(renderSvgMask(path, Rect{0, 0, 64, 64}, mask).ok());
     EXPECT_EQ(coverageSum(mask.coverage), 32 * 64 * 255);
@@ -188,8 +209,8 @@ TEST(SvgMask, IntrinsicSize) {
     TempDir dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path =
-            writeFile(dir, "icon.svg", kSvgOpen + c.attributes + "><rect width=\"1\" height=\"1\"/></svg>");
+        const std::string path = writeFile(
+            dir, "icon.svg", kSvgOpen + c.attributes + "><rect width=\"1\" height=\"1\"/></svg>");
         int width = 0, height = 0;
         const Status s = readSvgSize(path, width, height);
         if (c.width == 0) {

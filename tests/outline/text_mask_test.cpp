@@ -88,8 +88,7 @@ TEST(TextMask, AlignmentAtAPoint) {
     const int size = 48;
     const int x = 200, y = 100;
     const OutlineMask left = drawn(dejaVu("H", size, TextAlign::Left), TextPlacement::at(x, y));
-    const OutlineMask center =
-        drawn(dejaVu("H", size, TextAlign::Center), TextPlacement::at(x, y));
+    const OutlineMask center = drawn(dejaVu("H", size, TextAlign::Center), TextPlacement::at(x, y));
     const OutlineMask right = drawn(dejaVu("H", size, TextAlign::Right), TextPlacement::at(x, y));
     for (const OutlineMask* m : {&left, &center, &right}) {
         EXPECT_EQ(m->top + m->height(), y);
@@ -115,7 +114,8 @@ TEST(TextMask, LinesAdvanceByTheLineHeightAndAlignWithinTheWidest) {
 
     const OutlineMask centred =
         drawn(dejaVu("HHHH\nH", size, TextAlign::Center), TextPlacement::at(500, 0));
-    const OutlineMask wide = drawn(dejaVu("HHHH", size, TextAlign::Center), TextPlacement::at(500, 0));
+    const OutlineMask wide =
+        drawn(dejaVu("HHHH", size, TextAlign::Center), TextPlacement::at(500, 0));
     EXPECT_EQ(centred.left, wide.left);
     EXPECT_EQ(centred.width(), wide.width());
     // The short second line lies under the middle of the first.
@@ -146,6 +146,18 @@ TEST(TextMask, CentredInABox) {
     // The block of one line, ascender 45 and descender 11 at 48 px, is centred in the 100 rows:
     // its top 22 rows down, so the baseline is row 50 + 22 + 45.
     EXPECT_EQ(h.top + h.height(), 117);
+
+    // A box as wide as coordinates go is centred on 0 without overflow.
+    const OutlineMask wide =
+        drawn(dejaVu("H"), TextPlacement::centredIn(Rect{-2147483647, 0, 2147483647, 100}));
+    EXPECT_LE(std::abs(2 * wide.left + wide.width()), 2);
+}
+
+TEST(TextMask, InkFarOutsideTheDocumentRangeIsRefused) {
+    OutlineMask mask;
+    const Status s = renderTextMask(dejaVu("H"), TextPlacement::at(2147483647, 0), mask);
+    ASSERT_FALSE(s.ok());
+    EXPECT_EQ(s.problem().kind, ProblemKind::ShapeOutsidePicture);
 }
 
 TEST(TextMask, ChineseWithAChineseFont) {
