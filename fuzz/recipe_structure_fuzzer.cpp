@@ -25,6 +25,8 @@ constexpr std::string_view kWords[] = {
     "arched",  "bevel",    "contrast",     "gloss",      "opacity", "antialias", "border",
     "#80a0c0", "a\nb",     "\x1b]0;x\x07", "\xc2\x9b",   "styles",  "style",     "states",
     "name",    "defaults", "anchor",       "picture",    "normal",
+    "text",    "icon",     "mask",         "font",       "font_file", "size",   "align",
+    "at",      "in",       "content",      "font_fallback",
 };
 
 constexpr std::string_view kScalars[] = {

@@ -14,6 +14,7 @@
 #include "codecs/webp.h"
 #include "document/export.h"
 #include "document/transparent_export.h"
+#include "outline/lit_outline.h"
 #include "render/rasteriser.h"
 #include "texture/rolled_texture.h"
 
@@ -467,6 +468,34 @@ Status Editor::renderDrag(const ShapeParameters& parameters, int x1, int y1, int
     }
     undo_.DescribeNewest({parameters, x1, y1, x2, y2});
     journal_.shapeDrawn(*undo_.NewestShape());
+    document_.Modified = true;
+    refreshAfterStep(width, height, undo_.record(undo_.UndoCount()).Area);
+    return rendered;
+}
+
+Status Editor::renderOutline(const ShapeParameters& parameters, const OutlineMask& mask) {
+    captureRenderSettings(settings_, parameters);
+    const int width = document_.WorkBitmap.width();
+    const int height = document_.WorkBitmap.height();
+    const Image* texture = &textures_.TexColored();
+    Image anchored;
+    if (parameters.anchor() == TextureAnchor::Shape && settings_.UseTexture) {
+        try {
+            anchored = rolledTexture(*texture, mask.left, mask.top);
+        } catch (const std::bad_alloc&) {
+            const Status failed = Status::failure(problemOf(ProblemKind::ShapeOutOfMemory));
+            ui_.reportFailure(Failure::ShapeNotDrawn, failed.problem());
+            return failed;
+        }
+        texture = &anchored;
+    }
+    const Status rendered =
+        RenderOutline(document_, undo_, settingsForShape(settings_, parameters), texture, mask);
+    journal_.keepRedoable(undo_.RedoCount());
+    if (!rendered.ok()) {
+        ui_.reportFailure(Failure::ShapeNotDrawn, rendered.problem());
+        return rendered;
+    }
     document_.Modified = true;
     refreshAfterStep(width, height, undo_.record(undo_.UndoCount()).Area);
     return rendered;

@@ -15,6 +15,7 @@
 #include "base/status.h"
 #include "codecs/picture_file.h"
 #include "document/document.h"
+#include "outline/outline_mask.h"
 #include "render/render_settings.h"
 #include "render/shape_parameters.h"
 #include "render/undo_history.h"
@@ -112,6 +113,15 @@ class Editor {
     // top-left corner. Marks the document modified and repaints the changed rectangle. A
     // failure (out of memory, too large) changes nothing and is reported.
     Status renderDrag(const ShapeParameters& parameters, int x1, int y1, int x2, int y2);
+
+    // The render of a shape whose outline is a coverage mask (a label, an icon, a picture's
+    // alpha), lit with the shape's parameters as renderDrag lights a rectangle: the parameters
+    // captured first, the shape's own colour, one undo step, the document marked modified and
+    // the changed rectangle repainted. A texture anchored at the shape has its texel (0, 0) on
+    // the mask's top-left pixel. The undo record describes no rectangle (its shape is the
+    // default one) and the recipe journal records nothing. A failure changes nothing and is
+    // reported.
+    Status renderOutline(const ShapeParameters& parameters, const OutlineMask& mask);
 
     // The live preview of a drag still in progress: the shape renderDrag would draw for the same
     // parameters and points, shaded over a scratch copy of the block it changes. Changes neither

@@ -400,6 +400,13 @@ RecipeTargets recipeTargets(const RunPlan& plan, const Recipe& recipe, const Arg
             r.sources.push_back({resolved(open->file), step + "open)"});
         } else if (const auto* texture = std::get_if<TextureStep>(&recipe.steps[i])) {
             r.sources.push_back({resolved(texture->file), step + "texture)"});
+        } else if (const auto* icon = std::get_if<IconStep>(&recipe.steps[i])) {
+            r.sources.push_back({resolved(icon->file), step + "icon)"});
+        } else if (const auto* mask = std::get_if<MaskStep>(&recipe.steps[i])) {
+            r.sources.push_back({resolved(mask->file), step + "mask)"});
+        } else if (const auto* text = std::get_if<TextStep>(&recipe.steps[i]);
+                   text != nullptr && !text->fontFile.empty()) {
+            r.sources.push_back({resolved(text->fontFile), step + "text)"});
         }
     }
     if (a.output) {

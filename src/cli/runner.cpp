@@ -16,6 +16,10 @@
 #include "codecs/png.h"
 #include "document/export.h"
 #include "document/transparent_export.h"
+#include "outline/lit_outline.h"
+#include "outline/picture_mask.h"
+#include "outline/svg_mask.h"
+#include "outline/text_mask.h"
 #include "recipe/save_target.h"
 
 namespace quorix::cli {
@@ -162,7 +166,7 @@ std::optional<StepFailure> RecipeRunner::run(const Recipe& recipe) {
     const RecipeState* state = run_.state ? &recipe.states.at(*run_.state) : nullptr;
     std::size_t shapes = 0;
     for (std::size_t i = 0; i < recipe.steps.size(); ++i) {
-        const bool isShape = std::holds_alternative<ShapeStep>(recipe.steps[i]);
+        const bool isShape = drawsShape(recipe.steps[i]);
         Status s = Status::success();
         if (state != nullptr && !writtenInState(recipe.steps[i], *state)) {
             // A save for other states only: nothing to do in this one.
@@ -198,6 +202,9 @@ Status RecipeRunner::runStep(const Step& step) {
                               [&](const RedoStep&) { return runRedo(); },
                               [&](const SaveStep& s) { return runSave(s); },
                               [&](const DefaultsStep&) { return Status::success(); },
+                              [&](const TextStep& s) { return runText(s); },
+                              [&](const IconStep& s) { return runIcon(s); },
+                              [&](const MaskStep& s) { return runMask(s); },
                           },
                           step);
     } catch (const MemoryBudgetExceeded& e) {
@@ -284,7 +291,166 @@ Status RecipeRunner::runShape(const ShapeStep& step) {
     // Even a shape that failed may have made the history forget what could be redone.
     undone_.clear();
     if (rendered.ok())
-        drawn_.push_back({s.parameters, s.x1, s.y1, s.x2, s.y2});
+        drawn_.push_back({{s.parameters, s.x1, s.y1, s.x2, s.y2}, std::nullopt});
+    return rendered;
+}
+
+Status RecipeRunner::placementBox(const Placement& place, Rect& box) const {
+    const int quarters = options_.quarters();
+    if (place.kind == PlacementKind::Box) {
+        int x1 = place.x1;
+        int x2 = place.x2;
+        int y1 = place.y1;
+        int y2 = place.y2;
+        scaledSpanByQuarters(x1, x2, quarters);
+        scaledSpanByQuarters(y1, y2, quarters);
+        box = Rect{x1, y1, x2 + 1, y2 + 1};
+        return Status::success();
+    }
+    const auto last = std::find_if(drawn_.rbegin(), drawn_.rend(),
+                                   [](const DrawnItem& item) { return !item.outlineBox; });
+    if (last == drawn_.rend()) {
+        return Status::failure(
+            "\"in\": \"content\" centres in the content of the last shape drawn, and no shape "
+            "is drawn on this picture.");
+    }
+    const DrawnShape& shape = last->shape;
+    RenderSettings settings;
+    captureRenderSettings(settings, shape.parameters);
+    box = shapeContentBox(shapeGeometry(settings, shape.x1, shape.y1, shape.x2, shape.y2));
+    if (!box.hasContent()) {
+        return Status::failure(
+            "the last shape drawn has no content inside its edge slope and stroke to centre "
+            "in.");
+    }
+    return Status::success();
+}
+
+namespace {
+
+// Whether a placement's points lie within +-kMaxRecipeCoordinate, as every recipe's do.
+bool placementScalable(const Placement& place) {
+    const auto within = [](int v) {
+        return v >= -kMaxRecipeCoordinate && v <= kMaxRecipeCoordinate;
+    };
+    return within(place.x1) && within(place.y1) && within(place.x2) && within(place.y2);
+}
+
+Status outsideBounds() {
+    return Status::failure("the step's points must lie within +-" +
+                           std::to_string(kMaxRecipeCoordinate));
+}
+
+TextAlign textAlignOf(LabelAlign align) {
+    switch (align) {
+        case LabelAlign::Left:
+            return TextAlign::Left;
+        case LabelAlign::Center:
+            return TextAlign::Center;
+        case LabelAlign::Right:
+            return TextAlign::Right;
+    }
+    return TextAlign::Left;
+}
+
+}  // namespace
+
+// The largest label of a recipe stays within what the text renderer takes at the largest scale.
+static_assert(kMaxLabelSize * kMaxScale <= kMaxTextSize);
+static_assert(kMaxLabelBytes <= kMaxTextBytes);
+
+Status RecipeRunner::runText(const TextStep& step) {
+    if (!placementScalable(step.place))
+        return outsideBounds();
+    const int quarters = options_.quarters();
+    TextLabel label;
+    label.text = step.text;
+    label.family = step.font;
+    const std::string fontFile = step.fontFile.empty() ? std::string() : resolve(step.fontFile);
+    if (!fontFile.empty())
+        label.fontFile = FileSet::stagedFileFor(fontFile);
+    label.bold = step.bold;
+    label.italic = step.italic;
+    // A size of 1 or more stays so: the scale is at least 1.
+    label.size = static_cast<int>(scaledByQuarters(step.size, quarters));
+    label.align = textAlignOf(step.align);
+    label.allowFallback = step.fontFallback;
+    TextPlacement place;
+    if (step.place.kind == PlacementKind::Point) {
+        place = TextPlacement::at(static_cast<int>(scaledByQuarters(step.place.x1, quarters)),
+                                  static_cast<int>(scaledByQuarters(step.place.y1, quarters)));
+    } else {
+        Rect box;
+        if (const Status s = placementBox(step.place, box); !s.ok())
+            return s;
+        place = TextPlacement::centredIn(box);
+    }
+    OutlineMask mask;
+    if (const Status s = renderTextMask(label, place, mask); !s.ok())
+        return fontFile.empty() ? s : fileFailure(fontFile, s.message());
+    return drawOutline(step.parameters, mask);
+}
+
+Status RecipeRunner::runIcon(const IconStep& step) {
+    if (!placementScalable(step.place))
+        return outsideBounds();
+    const std::string file = resolve(step.file);
+    const std::string staged = FileSet::stagedFileFor(file);
+    Rect box;
+    if (step.place.kind == PlacementKind::Point) {
+        // The SVG's own size at scale 1, its pixels scaled as a box's.
+        int width = 0;
+        int height = 0;
+        if (const Status s = readSvgSize(staged, width, height); !s.ok())
+            return fileFailure(file, s.message());
+        if (const Status s = placementBox({PlacementKind::Box, step.place.x1, step.place.y1,
+                                           step.place.x1 + std::max(width, 1) - 1,
+                                           step.place.y1 + std::max(height, 1) - 1},
+                                          box);
+            !s.ok())
+            return s;
+    } else if (const Status s = placementBox(step.place, box); !s.ok()) {
+        return s;
+    }
+    OutlineMask mask;
+    if (const Status s = renderSvgMask(staged, box, mask); !s.ok())
+        return fileFailure(file, s.message());
+    return drawOutline(step.parameters, mask);
+}
+
+Status RecipeRunner::runMask(const MaskStep& step) {
+    if (!placementScalable({PlacementKind::Point, step.x, step.y, 0, 0}))
+        return outsideBounds();
+    const int quarters = options_.quarters();
+    const std::string file = resolve(step.file);
+    OutlineMask read;
+    if (const Status s = readPictureMask(FileSet::stagedFileFor(file), 0, 0, read); !s.ok())
+        return fileFailure(file, s.message());
+    // A picture has no finer detail to draw at a larger scale: its coverage is enlarged by
+    // nearest neighbour, as a texture is.
+    OutlineMask mask;
+    mask.left = static_cast<int>(scaledByQuarters(step.x, quarters));
+    mask.top = static_cast<int>(scaledByQuarters(step.y, quarters));
+    if (quarters == kQuartersPerUnit) {
+        mask.coverage = std::move(read.coverage);
+    } else if (const Status s = scaledCoverageByQuarters(read.coverage, quarters, mask.coverage);
+               !s.ok()) {
+        return fileFailure(file, s.message());
+    }
+    return drawOutline(step.parameters, mask);
+}
+
+Status RecipeRunner::drawOutline(const ShapeParameters& parameters, const OutlineMask& mask) {
+    const ShapeParameters scaled = scaledParametersByQuarters(parameters, options_.quarters());
+    const Status rendered = editor_.renderOutline(scaled, mask);
+    ui_.takeMessages();
+    // Even an outline that failed may have made the history forget what could be redone.
+    undone_.clear();
+    if (!rendered.ok())
+        return rendered;
+    RenderSettings settings;
+    captureRenderSettings(settings, scaled);
+    drawn_.push_back({DrawnShape{scaled, 0, 0, 0, 0}, OutlineDrawnBox(settings, mask)});
     return rendered;
 }
 
@@ -465,7 +631,9 @@ bool isNinePatchName(const std::string& picture) {
 
 Status RecipeRunner::nineSliceOf(const std::string& file, bool border, bool transparent,
                                  NineSlice& slice) const {
-    if (drawn_.empty()) {
+    const bool anyShape = std::any_of(drawn_.begin(), drawn_.end(),
+                                      [](const DrawnItem& item) { return !item.outlineBox; });
+    if (!anyShape) {
         return fileFailure(file,
                            "no shape is drawn on this picture: the nine-slice insets are those "
                            "of the shapes drawn.");
@@ -473,8 +641,14 @@ Status RecipeRunner::nineSliceOf(const std::string& file, bool border, bool tran
     const ExportLayout layout = exportLayout(editor_.document(), border);
     std::vector<ShapeGeometry> shapes;
     std::vector<ShapeEffects> effects;
+    std::vector<Rect> outlines;
     try {
-        for (const DrawnShape& shape : drawn_) {
+        for (const DrawnItem& item : drawn_) {
+            if (item.outlineBox) {
+                outlines.push_back(*item.outlineBox);
+                continue;
+            }
+            const DrawnShape& shape = item.shape;
             RenderSettings settings;
             captureRenderSettings(settings, shape.parameters);
             shapes.push_back(shapeGeometry(settings, shape.x1, shape.y1, shape.x2, shape.y2));
@@ -483,12 +657,16 @@ Status RecipeRunner::nineSliceOf(const std::string& file, bool border, bool tran
     } catch (const std::bad_alloc&) {
         return Status::failure(kNoMemory);
     }
-    const std::optional<NineSlice> found = nineSliceForShapes(shapes, effects, layout);
+    const std::optional<NineSlice> found = nineSliceForShapes(shapes, effects, outlines, layout);
     if (!found) {
         return fileFailure(file,
                            "the shapes have no middle that stretches: each must be wider and "
                            "taller than twice its depth or corner radius, lie in the picture and "
-                           "share some of its middle with the others.");
+                           "share some of its middle with the others" +
+                               std::string(outlines.empty() ? "."
+                                                            : ", and some of that middle must lie "
+                                                              "beside every label, icon and "
+                                                              "mask."));
     }
     if (const Status flat = checkFlatMiddle(layout, transparent, found->fixed); !flat.ok())
         return fileFailure(file, flat.message());

@@ -12,6 +12,7 @@
 #include "cli/asset_set.h"
 #include "cli/platform_outputs.h"
 #include "cli/scale.h"
+#include "outline/outline_mask.h"
 #include "recipe/steps.h"
 #include "render/nine_slice.h"
 #include "render/shape_geometry.h"
@@ -45,6 +46,14 @@ class HeadlessInterface final : public UserInterface {
 
   private:
     std::vector<std::string> messages_;
+};
+
+// Something drawn on the picture, as the nine-slice insets and a placement in the content see
+// it, in document pixels of the run's scale: a rectangle shape as it was asked for, or the box
+// of every pixel a lit outline (a text, icon or mask) may change (OutlineDrawnBox).
+struct DrawnItem {
+    DrawnShape shape;                // a rectangle shape; unused when outlineBox holds a box
+    std::optional<Rect> outlineBox;  // set for an outline
 };
 
 // A save's picture kept for a sprite sheet, with the file the sheet goes to.
@@ -171,6 +180,16 @@ class RecipeRunner {
     Status runColor(const ColorStep& step);
     Status runColorize(const ColorizeStep& step);
     Status runShape(const ShapeStep& step);
+    Status runText(const TextStep& step);
+    Status runIcon(const IconStep& step);
+    Status runMask(const MaskStep& step);
+    // Lights `mask` with `parameters` (at scale 1; scaled here) as one undo step and notes its
+    // drawn box.
+    Status drawOutline(const ShapeParameters& parameters, const OutlineMask& mask);
+    // The box (half-open, document pixels of the run's scale) `place` names: a box scaled by its
+    // pixels' edges, or the content of the last rectangle shape drawn. Fails for Content when no
+    // rectangle shape is on the picture or its content is empty. Not for a Point.
+    Status placementBox(const Placement& place, Rect& box) const;
     Status runUndo();
     Status runRedo();
     Status runSave(const SaveStep& step);
@@ -191,11 +210,11 @@ class RecipeRunner {
     AssetRun run_;
     HeadlessInterface ui_;
     Editor editor_{ui_};
-    // The shapes on the picture since the last new or open step, oldest first, as drawn (scaled),
-    // and those undone that a redo step can bring back, newest last. Unlike the undo history
-    // they keep every shape, however many.
-    std::vector<DrawnShape> drawn_;
-    std::vector<DrawnShape> undone_;
+    // The shapes and outlines on the picture since the last new or open step, oldest first, as
+    // drawn (scaled), and those undone that a redo step can bring back, newest last. Unlike the
+    // undo history they keep every one, however many.
+    std::vector<DrawnItem> drawn_;
+    std::vector<DrawnItem> undone_;
 };
 
 // Where the nine-slice insets of a picture saved as `picture` go: its name with the extension

@@ -90,10 +90,7 @@ std::string assetSuffixForQuarters(const std::string& state, int quarters, bool 
     return suffix;
 }
 
-namespace {
-
-// The near and far pixel of one axis, scaled by their edges.
-void scaleSpan(int& a, int& b, int quarters) {
+void scaledSpanByQuarters(int& a, int& b, int quarters) {
     int& near = b >= a ? a : b;
     int& far = b >= a ? b : a;
     const std::int64_t nearEdge = scaledByQuarters(near, quarters);
@@ -102,19 +99,58 @@ void scaleSpan(int& a, int& b, int quarters) {
     far = static_cast<int>(farEdge - 1);
 }
 
-}  // namespace
+ShapeParameters scaledParametersByQuarters(const ShapeParameters& parameters, int quarters) {
+    ShapeParameters scaled = parameters;
+    for (const ShapeParameterRow& row : shapeParameterTable()) {
+        if (row.scales) {
+            scaled.set(row.parameter,
+                       static_cast<int>(scaledByQuarters(parameters[row.parameter], quarters)));
+        }
+    }
+    return scaled;
+}
 
 ShapeStep scaledShapeByQuarters(const ShapeStep& shape, int quarters) {
     ShapeStep s = shape;
-    scaleSpan(s.x1, s.x2, quarters);
-    scaleSpan(s.y1, s.y2, quarters);
-    for (const ShapeParameterRow& row : shapeParameterTable()) {
-        if (row.scales) {
-            s.parameters.set(row.parameter, static_cast<int>(scaledByQuarters(
-                                                s.parameters[row.parameter], quarters)));
+    scaledSpanByQuarters(s.x1, s.x2, quarters);
+    scaledSpanByQuarters(s.y1, s.y2, quarters);
+    s.parameters = scaledParametersByQuarters(shape.parameters, quarters);
+    return s;
+}
+
+Status scaledCoverageByQuarters(const CoveragePlane& coverage, int quarters,
+                                CoveragePlane& scaled) {
+    if (quarters < kMinScaleQuarters || quarters > kMaxScaleQuarters) {
+        return Status::failure("a mask is scaled 1 to " + std::to_string(kMaxScale) +
+                               " times, not " + scaleText(quarters));
+    }
+    const std::int64_t width = scaledByQuarters(coverage.width(), quarters);
+    const std::int64_t height = scaledByQuarters(coverage.height(), quarters);
+    // Held to the pictures' bound: a mask never outgrows the picture it is lit into.
+    if (!imageSizeAllowed(width, height)) {
+        return Status::failure("the mask is " + std::to_string(coverage.width()) + " x " +
+                               std::to_string(coverage.height()) + " pixels; scaled " +
+                               scaleText(quarters) + " times it would be " + std::to_string(width) +
+                               " x " + std::to_string(height) + ", more than the " +
+                               std::to_string(kMaxImageBytes >> 20) + " MiB a picture may have.");
+    }
+    CoveragePlane result(static_cast<int>(width), static_cast<int>(height), 0);
+    int sourceRow = 0;
+    for (int y = 0; y < result.height(); ++y) {
+        while (scaledByQuarters(std::int64_t{sourceRow} + 1, quarters) <= y)
+            ++sourceRow;
+        const std::uint8_t* source = coverage.row(sourceRow);
+        std::uint8_t* out = result.row(y);
+        int column = 0;
+        std::int64_t columnEnd = scaledByQuarters(1, quarters);
+        for (int x = 0; x < result.width(); ++x) {
+            while (columnEnd <= x)
+                columnEnd = scaledByQuarters(std::int64_t{++column} + 1, quarters);
+            out[x] = source[column];
         }
     }
-    return s;
+    scaled = std::move(result);
+    return Status::success();
 }
 
 Status scaledTextureByQuarters(const Image& texture, int quarters, Image& scaled) {

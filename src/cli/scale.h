@@ -6,10 +6,12 @@
 #include <string_view>
 #include <vector>
 
+#include "base/coverage.h"
 #include "base/image.h"
 #include "base/status.h"
 #include "recipe/limits.h"
 #include "recipe/steps.h"
+#include "render/shape_parameters.h"
 
 namespace quorix::cli {
 
@@ -47,6 +49,23 @@ std::string assetSuffixForQuarters(const std::string& state, int quarters, bool 
 // scaled and rounded the same way; as the scale is at least 1, a value above 0 stays above 0.
 // Only for a shape accepted by shapeScalable(shape, 1) and quarters in range.
 ShapeStep scaledShapeByQuarters(const ShapeStep& shape, int quarters);
+
+// The pixels from `a` to `b` of one axis (either may be the larger, both included) at
+// `quarters` / 4 times the size, by the rule of scaledShapeByQuarters: the near one becomes
+// round(near x q / 4), the far one round((far + 1) x q / 4) - 1.
+void scaledSpanByQuarters(int& a, int& b, int quarters);
+
+// Shape parameters at `quarters` / 4 times the size: every row of the table that scales (depth,
+// radii, the stroke's width, the looks' offsets, blurs and sizes) scaled and rounded as
+// scaledShapeByQuarters scales them.
+ShapeParameters scaledParametersByQuarters(const ShapeParameters& parameters, int quarters);
+
+// A mask's coverage drawn at `quarters` / 4 times the size by nearest neighbour, each pixel
+// covering the pixels scaledTextureByQuarters gives a texel. Fails, before anything is
+// allocated, for a scale out of range or more pixels than an image may have; `scaled`
+// is then untouched. Throws std::bad_alloc (or MemoryBudgetExceeded) when memory cannot be had.
+Status scaledCoverageByQuarters(const CoveragePlane& coverage, int quarters,
+                                CoveragePlane& scaled);
 
 // `texture` drawn at `quarters` / 4 times the size by nearest neighbour, texel t across covering
 // the pixels from round(t x q / 4) up to round((t + 1) x q / 4), as a shape's pixels do; a whole

@@ -18,6 +18,14 @@ inline constexpr int kMaxScale = 8;
 // The longest recipe text read or written, in bytes.
 inline constexpr std::size_t kMaxRecipeBytes = std::size_t{16} << 20;
 
+// A text op's label: its size in pixels at scale 1 (a run at scale N draws it N times larger,
+// so the largest stays within what the text renderer takes at kMaxScale) and its length in
+// bytes of UTF-8. A font's family name is at most kMaxFontNameBytes long.
+inline constexpr int kDefaultLabelSize = 16;
+inline constexpr int kMaxLabelSize = 250;
+inline constexpr std::size_t kMaxLabelBytes = 1000;
+inline constexpr std::size_t kMaxFontNameBytes = 200;
+
 // The most states a state set may hold.
 inline constexpr std::size_t kMaxStates = 16;
 

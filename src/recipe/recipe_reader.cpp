@@ -16,6 +16,7 @@
 #include "base/shown_text.h"
 #include "recipe/color_text.h"
 #include "recipe/save_target.h"
+#include "recipe/utf8_text.h"
 
 namespace quorix {
 
@@ -169,10 +170,10 @@ class StepReader {
         return fail(std::string(key) + " must be one of " + list + ", got " + shown(*value));
     }
 
-    bool fileName(const char* key, std::string& out) {
-        const Json* value = find(key, true);
+    bool fileName(const char* key, std::string& out, bool required = true) {
+        const Json* value = find(key, required);
         if (value == nullptr)
-            return false;
+            return error_.empty();
         if (!value->is_string()) {
             return fail(std::string(key) + " must be a file name, got " + shown(*value));
         }
@@ -262,6 +263,71 @@ class StepReader {
         }
         x = static_cast<int>(v[0]);
         y = static_cast<int>(v[1]);
+        return true;
+    }
+
+    // A string of 1..maxBytes bytes of UTF-8 without a NUL character.
+    bool text(const char* key, std::size_t maxBytes, std::string& out, bool required = false) {
+        const Json* value = find(key, required);
+        if (value == nullptr)
+            return error_.empty();
+        if (!value->is_string())
+            return fail(std::string(key) + " must be a string, got " + shown(*value));
+        const auto& text = value->get_ref<const std::string&>();
+        if (text.empty())
+            return fail(std::string(key) + " must not be empty");
+        if (text.size() > maxBytes) {
+            return fail(std::string(key) + " is " + std::to_string(text.size()) +
+                        " bytes long, more than " + std::to_string(maxBytes));
+        }
+        if (text.find('\0') != std::string::npos)
+            return fail(std::string(key) + " must not contain a NUL character");
+        if (!isUtf8(text))
+            return fail(std::string(key) + " must be UTF-8 text, got " + shown(*value));
+        out = text;
+        return true;
+    }
+
+    // Where a drawing op puts its outline: "at": [x, y], or "in": [x1, y1, x2, y2] (with
+    // `boxAllowed`) or "in": "content" (with `contentAllowed`), exactly one of them.
+    bool placement(Placement& out, bool boxAllowed, bool contentAllowed) {
+        const bool at = has("at");
+        const bool in = has("in");
+        if (at && in)
+            return fail("give at or in, not both");
+        if (!in) {
+            if (!at)
+                return fail(boxAllowed ? "at or in is required" : "at is required");
+            out.kind = PlacementKind::Point;
+            return point("at", out.x1, out.y1);
+        }
+        const Json& value = *find("in", true);
+        if (value.is_string() && value.get_ref<const std::string&>() == "content" &&
+            contentAllowed) {
+            out.kind = PlacementKind::Content;
+            return true;
+        }
+        std::int64_t v[4] = {0, 0, 0, 0};
+        bool box = value.is_array() && value.size() == 4;
+        for (std::size_t i = 0; box && i < 4; ++i)
+            box = integerValue(value[i], v[i]);
+        if (!box) {
+            return fail(std::string("in must be a box [x1, y1, x2, y2] of four integers") +
+                        (contentAllowed ? " or \"content\"" : "") + ", got " + shown(value));
+        }
+        for (const std::int64_t c : v) {
+            if (c < -kMaxRecipeCoordinate || c > kMaxRecipeCoordinate) {
+                return fail("in " + std::to_string(c) + " is out of range " +
+                            std::to_string(-kMaxRecipeCoordinate) + ".." +
+                            std::to_string(kMaxRecipeCoordinate));
+            }
+        }
+        if (v[0] > v[2] || v[1] > v[3]) {
+            return fail("in must name its top-left corner first (x1 <= x2, y1 <= y2), got " +
+                        shown(value));
+        }
+        out = {PlacementKind::Box, static_cast<int>(v[0]), static_cast<int>(v[1]),
+               static_cast<int>(v[2]), static_cast<int>(v[3])};
         return true;
     }
 
@@ -355,6 +421,45 @@ bool readStyleName(StepReader& r, std::optional<std::string>& out) {
     return true;
 }
 
+// The keys of an op that draws a lit shape: its own, then "style" and the shape keys.
+std::vector<std::string_view> drawingKeys(std::initializer_list<std::string_view> own) {
+    std::vector<std::string_view> keys(own);
+    keys.push_back("style");
+    keys.insert(keys.end(), shapeKeyNames().begin(), shapeKeyNames().end());
+    return keys;
+}
+
+// Reads the style and shape keys of step `index`, which draws a lit shape, and records what its
+// settings are made of.
+bool readLayers(StepReader& r, std::size_t index, ReadState& read) {
+    ShapeLayers layers;
+    layers.defaults = read.defaults;
+    std::optional<std::string> style;
+    if (!readStyleName(r, style) || !readShapeKeys(r, layers.own))
+        return false;
+    if (style)
+        read.styleNames.emplace_back(read.shapes.size(), std::move(*style));
+    read.shapes.push_back(std::move(layers));
+    read.shapeSteps.push_back(index);
+    return true;
+}
+
+constexpr ParameterWord kAlignWords[] = {{"left", ""}, {"center", ""}, {"right", ""}};
+
+// The keys of a text op besides its style and shape keys.
+bool readText(StepReader& r, TextStep& s) {
+    int align = 0;
+    if (!r.text("text", kMaxLabelBytes, s.text, true) ||
+        !r.text("font", kMaxFontNameBytes, s.font) || !r.fileName("font_file", s.fontFile, false) ||
+        !r.integer("size", 1, kMaxLabelSize, s.size) || !r.boolean("bold", s.bold) ||
+        !r.boolean("italic", s.italic) || !r.choice("align", kAlignWords, align) ||
+        !r.boolean("font_fallback", s.fontFallback) || !r.placement(s.place, true, true)) {
+        return false;
+    }
+    s.align = static_cast<LabelAlign>(align);
+    return true;
+}
+
 Status parseStep(const Json& json, std::size_t index, Step& step, ReadState& read) {
     // Built only for a failure: most steps pass.
     const auto where = [index] { return "step " + std::to_string(index) + ": "; };
@@ -396,20 +501,41 @@ Status parseStep(const Json& json, std::size_t index, Step& step, ReadState& rea
         step = s;
     } else if (op == "shape") {
         ShapeStep s;
-        ShapeLayers layers;
-        layers.defaults = read.defaults;
-        std::optional<std::string> style;
-        std::vector<std::string_view> allowed = {"from", "to", "style"};
-        allowed.insert(allowed.end(), shapeKeyNames().begin(), shapeKeyNames().end());
-        if (!r.allowOnly(allowed) || !r.point("from", s.x1, s.y1) || !r.point("to", s.x2, s.y2) ||
-            !readStyleName(r, style) || !readShapeKeys(r, layers.own)) {
+        if (!r.allowOnly(drawingKeys({"from", "to"})) || !r.point("from", s.x1, s.y1) ||
+            !r.point("to", s.x2, s.y2) || !readLayers(r, index, read)) {
             return r.failure();
         }
-        if (style)
-            read.styleNames.emplace_back(read.shapes.size(), std::move(*style));
-        read.shapes.push_back(std::move(layers));
-        read.shapeSteps.push_back(index);
         step = s;
+    } else if (op == "text") {
+        TextStep s;
+        if (!r.allowOnly(drawingKeys({"text", "font", "font_file", "size", "bold", "italic",
+                                      "align", "font_fallback", "at", "in"})) ||
+            !readText(r, s) || !readLayers(r, index, read)) {
+            return r.failure();
+        }
+        if (s.font.empty() == s.fontFile.empty()) {
+            return Status::failure("step " + std::to_string(index) + " (text): " +
+                                   (s.font.empty() ? "font or font_file is required"
+                                                   : "give font or font_file, not both"));
+        }
+        step = std::move(s);
+    } else if (op == "icon") {
+        IconStep s;
+        if (!r.allowOnly(drawingKeys({"file", "at", "in"})) || !r.fileName("file", s.file) ||
+            !r.placement(s.place, true, true) || !readLayers(r, index, read)) {
+            return r.failure();
+        }
+        step = std::move(s);
+    } else if (op == "mask") {
+        MaskStep s;
+        Placement at;
+        if (!r.allowOnly(drawingKeys({"file", "at"})) || !r.fileName("file", s.file) ||
+            !r.placement(at, false, false) || !readLayers(r, index, read)) {
+            return r.failure();
+        }
+        s.x = at.x1;
+        s.y = at.y1;
+        step = std::move(s);
     } else if (op == "defaults") {
         ShapeKeys keys;
         if (!r.allowOnly(shapeKeyNames()) || !readShapeKeys(r, keys))
@@ -438,7 +564,8 @@ Status parseStep(const Json& json, std::size_t index, Step& step, ReadState& rea
     } else {
         return Status::failure(
             where() + "unknown op " + shown(*opIt) +
-            " (known: new, open, texture, color, colorize, shape, defaults, undo, redo, save)");
+            " (known: new, open, texture, color, colorize, shape, text, icon, mask, defaults, undo, "
+            "redo, save)");
     }
     return Status::success();
 }
@@ -604,8 +731,10 @@ Status completeRecipe(const Json* stylesJson, const Json* statesJson, ReadState&
         const std::optional<std::size_t> style =
             found == styleIndex.end() ? std::nullopt : std::optional<std::size_t>(found->second);
         if (!style) {
-            return Status::failure("step " + std::to_string(read.shapeSteps[shape]) +
-                                   " (shape): style " + quotedName(name) +
+            const std::size_t index = read.shapeSteps[shape];
+            return Status::failure("step " + std::to_string(index) + " (" +
+                                   std::string(opName(recipe.steps[index])) + "): style " +
+                                   quotedName(name) +
                                    " is not one of the styles (" + styleList(recipe.styles) + ")");
         }
         read.shapes[shape].style = style;

@@ -9,6 +9,7 @@
 #include "base/overloaded.h"
 #include "recipe/color_text.h"
 #include "recipe/limits.h"
+#include "recipe/utf8_text.h"
 
 namespace quorix {
 
@@ -20,46 +21,6 @@ using Json = nlohmann::ordered_json;
 constexpr std::string_view kOpening = "{\"steps\": [\n";
 constexpr std::string_view kStepSeparator = ",\n";
 constexpr std::string_view kClosing = "\n]}\n";
-
-// True when `text` is well-formed UTF-8 without overlong forms, surrogates or values past
-// U+10FFFF.
-bool isUtf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        int follow = 0;
-        std::uint32_t value = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        if (c >= 0xc2 && c <= 0xdf) {
-            follow = 1;
-            value = c & 0x1fu;
-        } else if (c >= 0xe0 && c <= 0xef) {
-            follow = 2;
-            value = c & 0x0fu;
-        } else if (c >= 0xf0 && c <= 0xf4) {
-            follow = 3;
-            value = c & 0x07u;
-        } else {
-            return false;
-        }
-        if (text.size() - i <= static_cast<std::size_t>(follow))
-            return false;
-        for (int k = 1; k <= follow; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-            if ((next & 0xc0u) != 0x80u)
-                return false;
-            value = value << 6 | (next & 0x3fu);
-        }
-        const std::uint32_t smallest[] = {0, 0x80, 0x800, 0x10000};
-        if (value < smallest[follow] || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
-            return false;
-        i += static_cast<std::size_t>(follow) + 1;
-    }
-    return true;
-}
 
 // Appends `value` on one line with ", " between members and ": " after each key. Scalars and
 // keys are written by the JSON library, which escapes what JSON requires; only valid UTF-8
@@ -125,6 +86,17 @@ class StepBuilder {
                        [](const UndoStep&) {},
                        [](const RedoStep&) {},
                        [](const DefaultsStep&) {},
+                       [&](const TextStep& s) { text(s, json); },
+                       [&](const IconStep& s) {
+                           json["file"] = fileName(s.file);
+                           placement(s.place, json);
+                           shapeKeys(s.parameters, json);
+                       },
+                       [&](const MaskStep& s) {
+                           json["file"] = fileName(s.file);
+                           json["at"] = point(s.x, s.y);
+                           shapeKeys(s.parameters, json);
+                       },
                    },
                    step);
         return json;
@@ -154,11 +126,70 @@ class StepBuilder {
         return Json::array({x, y});
     }
 
+    // A string the reader takes as text: UTF-8 without NUL, 1..maxBytes bytes.
+    std::string text(const std::string& value, std::size_t maxBytes) {
+        if (value.empty() || value.size() > maxBytes || value.find('\0') != std::string::npos ||
+            !isUtf8(value)) {
+            fail(WriteProblem::NameNotText, value);
+            return std::string();
+        }
+        return value;
+    }
+
+    void placement(const Placement& place, Json& json) {
+        switch (place.kind) {
+            case PlacementKind::Point:
+                json["at"] = point(place.x1, place.y1);
+                return;
+            case PlacementKind::Box: {
+                if (place.x1 > place.x2 || place.y1 > place.y2)
+                    fail(WriteProblem::OutOfRange, "in " + std::to_string(place.x1) + " " +
+                                                       std::to_string(place.y1) + " " +
+                                                       std::to_string(place.x2) + " " +
+                                                       std::to_string(place.y2));
+                Json box = point(place.x1, place.y1);
+                for (const Json& corner : point(place.x2, place.y2))
+                    box.push_back(corner);
+                json["in"] = std::move(box);
+                return;
+            }
+            case PlacementKind::Content:
+                json["in"] = "content";
+                return;
+        }
+    }
+
+    void text(const TextStep& s, Json& json) {
+        json["text"] = text(s.text, kMaxLabelBytes);
+        // Exactly one of the two names the font; with both or neither the empty one (or the
+        // family, when both are given) is refused as a name that is no text.
+        if (s.fontFile.empty() || !s.font.empty()) {
+            json["font"] = text(s.fontFile.empty() ? s.font : std::string(), kMaxFontNameBytes);
+        } else {
+            json["font_file"] = fileName(s.fontFile);
+        }
+        if (s.size < 1 || s.size > kMaxLabelSize)
+            fail(WriteProblem::OutOfRange, "size " + std::to_string(s.size));
+        json["size"] = s.size;
+        json["bold"] = s.bold;
+        json["italic"] = s.italic;
+        constexpr const char* kAlign[] = {"left", "center", "right"};
+        json["align"] = kAlign[static_cast<int>(s.align)];
+        if (s.fontFallback)
+            json["font_fallback"] = true;
+        placement(s.place, json);
+        shapeKeys(s.parameters, json);
+    }
+
     void shape(const ShapeStep& s, Json& json) {
         json["from"] = point(s.x1, s.y1);
         json["to"] = point(s.x2, s.y2);
+        shapeKeys(s.parameters, json);
+    }
+
+    void shapeKeys(const ShapeParameters& parameters, Json& json) {
         for (const ShapeParameterRow& row : shapeParameterTable()) {
-            const int value = s.parameters[row.parameter];
+            const int value = parameters[row.parameter];
             // The window cannot anchor a texture at the shape: the key is written when it does.
             if (row.parameter == ShapeParameter::Anchor && value == row.initial)
                 continue;

@@ -1,5 +1,7 @@
 #include "recipe/steps.h"
 
+#include <utility>
+
 #include "base/overloaded.h"
 
 namespace quorix {
@@ -7,10 +9,9 @@ namespace quorix {
 Step stepInState(const Recipe& recipe, std::size_t index, std::size_t shapeIndex,
                  const RecipeState* state) {
     const Step& step = recipe.steps[index];
-    const auto* written = std::get_if<ShapeStep>(&step);
     // A recipe built in code rather than read may hold shapes without layers: those run as they
     // are.
-    if (written != nullptr && shapeIndex < recipe.shapes.size()) {
+    if (drawsShape(step) && shapeIndex < recipe.shapes.size()) {
         // Lowest first: the built-in settings, the defaults, the style, the shape's own keys,
         // the state's keys for every shape, the state's keys for the shape's style.
         const ShapeLayers& layers = recipe.shapes[shapeIndex];
@@ -25,17 +26,30 @@ Step stepInState(const Recipe& recipe, std::size_t index, std::size_t shapeIndex
                     keys.override(changes);
             }
         }
-        ShapeStep shape;
-        shape.x1 = written->x1;
-        shape.y1 = written->y1;
-        shape.x2 = written->x2;
-        shape.y2 = written->y2;
-        keys.applyTo(shape.parameters);
-        return shape;
+        Step worked = step;
+        ShapeParameters& parameters = *drawnParameters(worked);
+        parameters = ShapeParameters();
+        keys.applyTo(parameters);
+        return worked;
     }
     if (state != nullptr && state->color && std::holds_alternative<ColorStep>(step))
         return ColorStep{*state->color};
     return step;
+}
+
+const ShapeParameters* drawnParameters(const Step& step) {
+    return std::visit(Overloaded{
+                          [](const ShapeStep& s) { return &s.parameters; },
+                          [](const TextStep& s) { return &s.parameters; },
+                          [](const IconStep& s) { return &s.parameters; },
+                          [](const MaskStep& s) { return &s.parameters; },
+                          [](const auto&) -> const ShapeParameters* { return nullptr; },
+                      },
+                      step);
+}
+
+ShapeParameters* drawnParameters(Step& step) {
+    return const_cast<ShapeParameters*>(drawnParameters(std::as_const(step)));
 }
 
 std::string_view opName(const Step& step) {
@@ -50,6 +64,9 @@ std::string_view opName(const Step& step) {
                           [](const RedoStep&) { return "redo"; },
                           [](const SaveStep&) { return "save"; },
                           [](const DefaultsStep&) { return "defaults"; },
+                          [](const TextStep&) { return "text"; },
+                          [](const IconStep&) { return "icon"; },
+                          [](const MaskStep&) { return "mask"; },
                       },
                       step);
 }

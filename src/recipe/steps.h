@@ -62,6 +62,67 @@ struct ShapeStep {
     friend bool operator==(const ShapeStep&, const ShapeStep&) = default;
 };
 
+// Where a text, icon or mask op puts its outline, in document pixel coordinates.
+enum class PlacementKind {
+    Point,    // at (x1, y1): a text's first baseline starts, centres or ends there by its
+              // alignment; an icon's top-left corner lies there at the SVG's own size
+    Box,      // the pixels from (x1, y1) to (x2, y2), both included, x1 <= x2 and y1 <= y2: a
+              // text is centred in it, an icon fills it
+    Content,  // the content area of the last rectangle shape drawn (inside its slope and
+              // stroke), where the text or icon is centred as in a box
+};
+
+struct Placement {
+    PlacementKind kind = PlacementKind::Point;
+    int x1 = 0;
+    int y1 = 0;
+    int x2 = 0;
+    int y2 = 0;
+
+    friend bool operator==(const Placement&, const Placement&) = default;
+};
+
+enum class LabelAlign { Left, Center, Right };
+
+// A label lit as a shape: its outline is the coverage of its glyphs. Exactly one of `font` (a
+// family name) and `fontFile` (a font file, as written) is not empty.
+struct TextStep {
+    std::string text;  // UTF-8, 1..kMaxLabelBytes bytes; a line feed starts a new line
+    std::string font;
+    std::string fontFile;
+    int size = kDefaultLabelSize;  // pixels, 1..kMaxLabelSize
+    bool bold = false;
+    bool italic = false;
+    LabelAlign align = LabelAlign::Left;
+    // True: a family that is not installed is replaced by the closest one installed; false: the
+    // step fails naming it.
+    bool fontFallback = false;
+    Placement place;
+    ShapeParameters parameters;
+
+    friend bool operator==(const TextStep&, const TextStep&) = default;
+};
+
+// An SVG picture lit as a shape: its outline is the coverage of its drawing. `place` is never
+// Point with a size: at a point the icon takes the SVG's own size.
+struct IconStep {
+    std::string file;
+    Placement place;
+    ShapeParameters parameters;
+
+    friend bool operator==(const IconStep&, const IconStep&) = default;
+};
+
+// A picture's alpha lit as a shape, its top-left pixel at (x, y).
+struct MaskStep {
+    std::string file;
+    int x = 0;
+    int y = 0;
+    ShapeParameters parameters;
+
+    friend bool operator==(const MaskStep&, const MaskStep&) = default;
+};
+
 struct UndoStep {
     friend bool operator==(const UndoStep&, const UndoStep&) = default;
 };
@@ -91,15 +152,23 @@ struct SaveStep {
 };
 
 using Step = std::variant<NewStep, OpenStep, TextureStep, ColorStep, ColorizeStep, ShapeStep,
-                          UndoStep, RedoStep, SaveStep, DefaultsStep>;
+                          UndoStep, RedoStep, SaveStep, DefaultsStep, TextStep, IconStep, MaskStep>;
 
 // The name of a step's op as written in a recipe ("new", "shape", ...).
 std::string_view opName(const Step& step);
 
+// The shape parameters of a step that draws a lit shape (shape, text, icon, mask); nullptr for
+// any other step. Styles, states and `defaults` apply to exactly these steps.
+const ShapeParameters* drawnParameters(const Step& step);
+ShapeParameters* drawnParameters(Step& step);
+inline bool drawsShape(const Step& step) {
+    return drawnParameters(step) != nullptr;
+}
+
 // The shape keys of a `defaults` step, a style or a state, each given or left out.
 using ShapeKeys = ParameterOverrides;
 
-// What a shape step's settings were made of: the defaults in force where it stands, its style
+// What a shape's settings (of any step that drawsShape) were made of: the defaults in force where it stands, its style
 // (an index into Recipe::styles) and its own keys.
 struct ShapeLayers {
     ShapeKeys defaults;
@@ -125,14 +194,14 @@ struct Recipe {
     // The steps as written, each shape's settings worked out without any state.
     std::vector<Step> steps;
     std::vector<NamedStyle> styles;
-    // One entry per shape step, in order.
+    // One entry per step that drawsShape, in order.
     std::vector<ShapeLayers> shapes;
     // Empty: no state set.
     std::vector<RecipeState> states;
 };
 
 // Step `index` of `recipe` as it runs in `state` (nullptr: as written, the shape's settings
-// worked out from its layers). `shapeIndex` counts the shape steps before it.
+// worked out from its layers). `shapeIndex` counts the steps before it that drawsShape.
 Step stepInState(const Recipe& recipe, std::size_t index, std::size_t shapeIndex,
                  const RecipeState* state);
 

@@ -60,6 +60,12 @@ int shapeFixedBand(const ShapeGeometry& g) {
     return std::max({bands.left, bands.top, bands.right, bands.bottom});
 }
 
+Rect shapeContentBox(const ShapeGeometry& g) {
+    // The same columns and rows as nineSliceFor's content: the outline spans x0 .. x0 + w.
+    const int slope = std::max(g.D, g.strokeIn);
+    return Rect{g.x0 + slope, g.y0 + slope, g.x0 + g.w - slope + 1, g.y0 + g.h - slope + 1};
+}
+
 std::optional<NineSlice> nineSliceFor(const ShapeGeometry& g, const ExportLayout& layout) {
     return nineSliceFor(g, ShapeEffects{}, layout);
 }
@@ -115,10 +121,15 @@ struct AxisSlice {
 // middle is the widest run of columns with no such boundary inside that lies in some shape's
 // middle (the leftmost of equally wide runs). The content is the part common to the content of
 // every shape whose middle holds it.
-std::optional<AxisSlice> axisSlice(const std::vector<AxisShape>& shapes, int usedStart,
-                                   int usedLength) {
+// `changing` holds runs of pixels (first, last; document pixels, both included) that change
+// from one to the next anywhere: no boundary at or inside either end of one lies in the middle.
+std::optional<AxisSlice> axisSlice(const std::vector<AxisShape>& shapes,
+                                   const std::vector<std::pair<int, int>>& changing,
+                                   int usedStart, int usedLength) {
     // Boundary c lies between pixels c and c + 1; each entry a run of them, both ends included.
     std::vector<std::pair<std::int64_t, std::int64_t>> cuts;
+    for (const auto& [first, last] : changing)
+        cuts.emplace_back(std::int64_t{first} - usedStart - 1, std::int64_t{last} - usedStart);
     for (const AxisShape& s : shapes) {
         const std::int64_t origin = std::int64_t{s.origin} - usedStart;
         cuts.emplace_back(origin - s.reachBefore - 1, std::int64_t{s.middleFirst} - usedStart - 1);
@@ -175,6 +186,13 @@ std::optional<NineSlice> nineSliceForShapes(std::span<const ShapeGeometry> shape
 std::optional<NineSlice> nineSliceForShapes(std::span<const ShapeGeometry> shapes,
                                             std::span<const ShapeEffects> effects,
                                             const ExportLayout& layout) {
+    return nineSliceForShapes(shapes, effects, {}, layout);
+}
+
+std::optional<NineSlice> nineSliceForShapes(std::span<const ShapeGeometry> shapes,
+                                            std::span<const ShapeEffects> effects,
+                                            std::span<const Rect> changingBoxes,
+                                            const ExportLayout& layout) {
     const int frame = layout.frame ? 1 : 0;
     const Rect& used = layout.used;
     std::vector<AxisShape> across;
@@ -193,8 +211,17 @@ std::optional<NineSlice> nineSliceForShapes(std::span<const ShapeGeometry> shape
                         std::min(g.y0 + g.h - bands.bottom, stable.rows.last), g.y0 - drawn.Top,
                         drawn.Bottom - 1 - (g.y0 + g.h), slope});
     }
-    const std::optional<AxisSlice> columns = axisSlice(across, used.Left, used.width());
-    const std::optional<AxisSlice> rows = axisSlice(down, used.Top, used.height());
+    std::vector<std::pair<int, int>> changingColumns;
+    std::vector<std::pair<int, int>> changingRows;
+    for (const Rect& box : changingBoxes) {
+        if (!box.hasContent())
+            continue;
+        changingColumns.emplace_back(box.Left, box.Right - 1);
+        changingRows.emplace_back(box.Top, box.Bottom - 1);
+    }
+    const std::optional<AxisSlice> columns =
+        axisSlice(across, changingColumns, used.Left, used.width());
+    const std::optional<AxisSlice> rows = axisSlice(down, changingRows, used.Top, used.height());
     if (!columns || !rows)
         return std::nullopt;
     auto insets = [&layout, frame](const Span& c, const Span& r) {

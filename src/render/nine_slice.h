@@ -39,6 +39,11 @@ NineSliceInsets shapeFixedBands(const ShapeGeometry& g);
 // The largest of shapeFixedBands(g).
 int shapeFixedBand(const ShapeGeometry& g);
 
+// The content of a shape of geometry `g` in document pixels (half-open): the outline's box less
+// the edge slope and the stroke's inward reach on every side, where a label goes. Empty (no
+// content) for a shape too small to have any.
+Rect shapeContentBox(const ShapeGeometry& g);
+
 // The nine-slice of a picture exported with `layout` whose button is the shape of geometry `g`,
 // in pixels of the exported picture. Between the fixed insets lie the outline's columns and rows
 // at least shapeFixedBand(g) pixels from both of its sides: there the rasteriser's rules give
@@ -67,6 +72,16 @@ std::optional<NineSlice> nineSliceForShapes(std::span<const ShapeGeometry> shape
 // The same with each shape's looks beyond its outline (`effects`, one per shape).
 std::optional<NineSlice> nineSliceForShapes(std::span<const ShapeGeometry> shapes,
                                             std::span<const ShapeEffects> effects,
+                                            const ExportLayout& layout);
+
+// The same with boxes (half-open, document pixels) whose pixels may change in every column and
+// row they cover: the drawn boxes of labels, icons and masks lit on the button. The stretchable
+// middle keeps out of their columns and rows as out of a shape's bands, so a label is never
+// stretched: for a label centred on a button the middle columns are the widest run beside it
+// (the left one of two equally wide) and the middle rows the widest run above or below it.
+std::optional<NineSlice> nineSliceForShapes(std::span<const ShapeGeometry> shapes,
+                                            std::span<const ShapeEffects> effects,
+                                            std::span<const Rect> changingBoxes,
                                             const ExportLayout& layout);
 
 // Whether repeating the middle between `fixed` of a width x height picture (`channels` bytes a

@@ -183,7 +183,7 @@ TEST(RecipeLimits, NamesKeysAndValuesInMessagesAreEscapedAndCut) {
          "step 1: a step must be an object, got \"a\\xc2\\x9bb\""},
         {"a value with an escape sequence", R"({"steps": [{"op": "\u001b[2J"}]})",
          "step 0: unknown op \"\\u001b[2J\" (known: new, open, texture, color, colorize, shape, "
-         "defaults, undo, redo, save)"},
+         "text, icon, mask, defaults, undo, redo, save)"},
     };
     for (const ShownRow& row : rows) {
         SCOPED_TRACE(row.name);

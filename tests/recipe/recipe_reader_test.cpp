@@ -259,8 +259,8 @@ const FormatErrorRow kFormatErrors[] = {
     {"no op", R"({"steps": [{"file": "a.bmp"}]})", "step 0: op is required"},
     {"op not string", R"({"steps": [{"op": 3}]})", "step 0: op must be a string, got 3"},
     {"unknown op", R"({"steps": [{"op": "undo"}, {"op": "erase"}]})",
-     "step 1: unknown op \"erase\" (known: new, open, texture, color, colorize, shape, defaults, "
-     "undo, redo, save)"},
+     "step 1: unknown op \"erase\" (known: new, open, texture, color, colorize, shape, text, "
+     "icon, mask, defaults, undo, redo, save)"},
     {"redo takes no keys", R"({"steps": [{"op": "redo", "steps": 2}]})",
      "step 0 (redo): unknown key \"steps\" (allowed: none)"},
     {"op case matters", R"({"steps": [{"op": "Shape", "from": [0, 0], "to": [1, 1]}]})",

@@ -190,8 +190,44 @@ class RandomSteps {
         return s;
     }
 
+    ShapeParameters parameters() { return shape().parameters; }
+
+    Placement placement() {
+        switch (pick(0, 2)) {
+            case 0:
+                return {PlacementKind::Point, coordinate(), coordinate(), 0, 0};
+            case 1: {
+                const int x = pick(-300, 300);
+                const int y = pick(-300, 300);
+                return {PlacementKind::Box, x, y, x + pick(0, 300), y + pick(0, 300)};
+            }
+            default:
+                return {PlacementKind::Content, 0, 0, 0, 0};
+        }
+    }
+
+    TextStep text() {
+        TextStep s;
+        s.text = name();
+        (pick(0, 1) == 0 ? s.font : s.fontFile) = name();
+        s.size = pick(1, kMaxLabelSize);
+        s.bold = pick(0, 1) == 1;
+        s.italic = pick(0, 1) == 1;
+        s.align = static_cast<LabelAlign>(pick(0, 2));
+        s.fontFallback = pick(0, 1) == 1;
+        s.place = placement();
+        s.parameters = parameters();
+        return s;
+    }
+
     Step step() {
-        switch (pick(0, 10)) {
+        switch (pick(0, 13)) {
+            case 9:
+                return text();
+            case 10:
+                return IconStep{name(), placement(), parameters()};
+            case 11:
+                return MaskStep{name(), coordinate(), coordinate(), parameters()};
             case 0:
                 return NewStep{pick(0, 2) == 0 ? std::nullopt : std::optional(color())};
             case 1:

@@ -298,6 +298,47 @@ TEST(NineSlice, InsetsFromTheGeometry) {
     EXPECT_FALSE(nineSliceFor({-40, 0, 45, 40, 6, 0, 0}, {{0, 0, 6, 41}, false, 6, 41}));
 }
 
+// Boxes that change in every column and row they cover (a label's, an icon's drawn box) keep
+// out of the middle: a 160 x 48 button of depth 4 (middle 4..155 across, 4..43 down) with a
+// label box over columns 60..99 and rows 12..35 leaves two runs each way.
+TEST(NineSlice, ChangingBoxesKeepOutOfTheMiddle) {
+    const ShapeGeometry g{0, 0, 159, 47, 4, 0, 0};
+    const ExportLayout layout{{0, 0, 160, 48}, false, 160, 48};
+    const ShapeEffects none{};
+    struct Row {
+        const char* name;
+        std::vector<Rect> boxes;
+        std::optional<NineSliceInsets> fixed;
+    };
+    const Row rows[] = {
+        {"none", {}, NineSliceInsets{4, 4, 4, 4}},
+        // Runs 4..59 and 100..155 across, 4..11 and 36..43 down, equally wide: the first.
+        {"centred", {{60, 12, 100, 36}}, NineSliceInsets{4, 4, 100, 36}},
+        // Moved right and down: the runs before it are the wider.
+        {"off centre", {{90, 20, 130, 40}}, NineSliceInsets{4, 4, 70, 28}},
+        // Two boxes: the run between them across, below them down.
+        {"two", {{20, 4, 40, 20}, {120, 4, 140, 20}}, NineSliceInsets{40, 20, 40, 4}},
+        // Outside the picture's columns and rows it leaves them.
+        {"outside", {{-30, -30, -10, -10}}, NineSliceInsets{4, 4, 4, 4}},
+        // Empty: no pixels, no change.
+        {"empty", {{70, 20, 70, 30}}, NineSliceInsets{4, 4, 4, 4}},
+        // Over the whole middle across: no column is left.
+        {"too wide", {{2, 20, 158, 30}}, std::nullopt},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::vector<ShapeEffects> effects(1, none);
+        const std::optional<NineSlice> slice =
+            nineSliceForShapes({&g, 1}, effects, r.boxes, layout);
+        ASSERT_EQ(slice.has_value(), r.fixed.has_value());
+        if (!slice)
+            continue;
+        EXPECT_EQ(slice->fixed, *r.fixed);
+        // The content is the shape's, whatever lies on it.
+        EXPECT_EQ(slice->content, (NineSliceInsets{4, 4, 4, 4}));
+    }
+}
+
 // A nine-patch row: transparent but for the markers, the picture's pixels between them made
 // opaque when they carry no alpha.
 // Flat: every row the same across the middle columns, top to bottom, and every column the same
