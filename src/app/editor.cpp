@@ -14,6 +14,7 @@
 #include "codecs/webp.h"
 #include "document/export.h"
 #include "document/transparent_export.h"
+#include "app/outline_steps.h"
 #include "outline/lit_outline.h"
 #include "render/rasteriser.h"
 #include "texture/rolled_texture.h"
@@ -496,9 +497,54 @@ Status Editor::renderOutline(const ShapeParameters& parameters, const OutlineMas
         ui_.reportFailure(Failure::ShapeNotDrawn, rendered.problem());
         return rendered;
     }
+    undo_.DescribeNewest({parameters, mask.left, mask.top, mask.left + mask.width() - 1,
+                          mask.top + mask.height() - 1, true});
     document_.Modified = true;
     refreshAfterStep(width, height, undo_.record(undo_.UndoCount()).Area);
     return rendered;
+}
+
+Rect Editor::contentToCentreIn() const {
+    for (int n = undo_.UndoCount(); n >= 1; --n) {
+        const DrawnShape& shape = undo_.record(n).Shape;
+        if (!shape.outline)
+            return contentBoxOf(shape);
+    }
+    return Rect{};
+}
+
+Status Editor::drawOutline(OutlineStep step, const ShapeParameters& parameters) {
+    parametersOf(step) = parameters;
+    const Rect content = contentToCentreIn();
+    OutlineMask mask;
+    try {
+        if (const Status made = outlineMaskOf(step, &content, mask); !made.ok()) {
+            ui_.reportFailure(Failure::ShapeNotDrawn, made.problem());
+            return made;
+        }
+    } catch (const std::bad_alloc&) {
+        const Status failed = Status::failure(problemOf(ProblemKind::ShapeOutOfMemory));
+        ui_.reportFailure(Failure::ShapeNotDrawn, failed.problem());
+        return failed;
+    }
+    const Status rendered = renderOutline(parameters, mask);
+    if (!rendered.ok())
+        return rendered;
+    journal_.outlineDrawn(*undo_.NewestShape(), step);
+    return rendered;
+}
+
+Status Editor::previewOutline(const OutlineStep& step, const ShapeParameters& parameters) {
+    const Rect content = contentToCentreIn();
+    OutlineMask mask;
+    if (const Status made = outlineMaskOf(step, &content, mask); !made.ok())
+        return made;
+    RenderSettings settings = settings_;
+    captureRenderSettings(settings, parameters);
+    settings = settingsForShape(settings, parameters);
+    const bool anchored = parameters.anchor() == TextureAnchor::Shape;
+    return preview_.renderOutline(document_, settings, &textures_.TexColored(), mask,
+                                  anchored ? mask.left : 0, anchored ? mask.top : 0);
 }
 
 Status Editor::previewDrag(const ShapeParameters& parameters, int x1, int y1, int x2, int y2) {

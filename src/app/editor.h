@@ -16,6 +16,7 @@
 #include "codecs/picture_file.h"
 #include "document/document.h"
 #include "outline/outline_mask.h"
+#include "recipe/steps.h"
 #include "render/render_settings.h"
 #include "render/shape_parameters.h"
 #include "render/undo_history.h"
@@ -118,10 +119,23 @@ class Editor {
     // alpha), lit with the shape's parameters as renderDrag lights a rectangle: the parameters
     // captured first, the shape's own colour, one undo step, the document marked modified and
     // the changed rectangle repainted. A texture anchored at the shape has its texel (0, 0) on
-    // the mask's top-left pixel. The undo record describes no rectangle (its shape is the
-    // default one) and the recipe journal records nothing. A failure changes nothing and is
-    // reported.
+    // the mask's top-left pixel. The undo record describes the mask's box as an outline; the
+    // recipe journal records nothing (drawOutline records the step). A failure changes nothing
+    // and is reported.
     Status renderOutline(const ShapeParameters& parameters, const OutlineMask& mask);
+
+    // Draws a label, icon or mask step (its file names absolute) with `parameters`, as
+    // renderOutline draws a mask: a placement in the content centres in the content of the
+    // newest rectangle shape that can be undone. The undo record describes the mask's box and
+    // the recipe journal keeps the step. A failure (a font that is not installed, a file that
+    // cannot be read, out of memory) is reported and changes nothing.
+    Status drawOutline(OutlineStep step, const ShapeParameters& parameters);
+    // The live preview of drawOutline, shaded over a scratch copy as previewDrag shades a drag;
+    // reports nothing.
+    Status previewOutline(const OutlineStep& step, const ShapeParameters& parameters);
+    // The content of the newest rectangle shape that can be undone, where a placement in the
+    // content goes; empty when there is none or it has no content.
+    Rect contentToCentreIn() const;
 
     // The live preview of a drag still in progress: the shape renderDrag would draw for the same
     // parameters and points, shaded over a scratch copy of the block it changes. Changes neither

@@ -143,9 +143,18 @@ void RecipeJournal::forgetUndone() {
 void RecipeJournal::shapeDrawn(const DrawnShape& shape) {
     forgetUndone();
     try {
-        entries_.push_back(JournalShape{shape, false});
+        entries_.push_back(JournalShape{shape, false, nullptr});
     } catch (const std::bad_alloc&) {
         noteLost("a shape");
+    }
+}
+
+void RecipeJournal::outlineDrawn(const DrawnShape& shape, const OutlineStep& step) {
+    forgetUndone();
+    try {
+        entries_.push_back(JournalShape{shape, false, std::make_shared<const OutlineStep>(step)});
+    } catch (const std::bad_alloc&) {
+        noteLost("a label, icon or mask");
     }
 }
 
@@ -255,10 +264,14 @@ class JournalSteps {
                     return true;
                 },
                 [&](const JournalShape& s) {
-                    if (!s.undone) {
-                        const DrawnShape& d = s.shape;
-                        steps.push_back(ShapeStep{d.x1, d.y1, d.x2, d.y2, d.parameters});
+                    if (s.undone)
+                        return true;
+                    const DrawnShape& d = s.shape;
+                    if (s.outline) {
+                        steps.push_back(outlineStepOf(*s.outline, d.parameters));
+                        return true;
                     }
+                    steps.push_back(ShapeStep{d.x1, d.y1, d.x2, d.y2, d.parameters});
                     return true;
                 },
             },
@@ -266,6 +279,30 @@ class JournalSteps {
     }
 
   private:
+    // The step as the recipe says it: its files named from the recipe's folder.
+    Step outlineStepOf(const OutlineStep& outline, const ShapeParameters& parameters) const {
+        return std::visit(
+            Overloaded{
+                [&](TextStep text) -> Step {
+                    if (!text.fontFile.empty())
+                        text.fontFile = nameFrom(folder_, text.fontFile);
+                    text.parameters = parameters;
+                    return text;
+                },
+                [&](IconStep icon) -> Step {
+                    icon.file = nameFrom(folder_, icon.file);
+                    icon.parameters = parameters;
+                    return icon;
+                },
+                [&](MaskStep mask) -> Step {
+                    mask.file = nameFrom(folder_, mask.file);
+                    mask.parameters = parameters;
+                    return mask;
+                },
+            },
+            outline);
+    }
+
     const std::string& folder_;
     const std::string& pictureFile_;
 };

@@ -12,6 +12,7 @@
 #include "base/coverage.h"
 #include "base/image.h"
 #include "recipe/limits.h"
+#include "recipe/steps.h"
 #include "render/drawn_shape.h"
 
 namespace quorix {
@@ -49,9 +50,11 @@ struct JournalColorize {
 };
 
 // A drawn shape with every setting that decided its pixels, as its undo record describes it.
+// A label, icon or mask keeps its step too, its file names absolute.
 struct JournalShape {
     DrawnShape shape;
     bool undone = false;  // taken back and not (yet) done again
+    std::shared_ptr<const OutlineStep> outline;
 };
 
 using JournalEntry = std::variant<JournalTexture, JournalColor, JournalColorize, JournalShape>;
@@ -82,6 +85,8 @@ class RecipeJournal {
 
     // A shape drawn; forgets the undone shapes first.
     void shapeDrawn(const DrawnShape& shape);
+    // The same for a label, icon or mask drawn by `step` (its file names absolute).
+    void outlineDrawn(const DrawnShape& shape, const OutlineStep& step);
     // The newest shape was undone, or the newest undone shape was done again.
     void shapeUndone();
     void shapeRedone();

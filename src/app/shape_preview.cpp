@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "outline/lit_outline.h"
 #include "render/rasteriser.h"
 
 namespace quorix {
@@ -23,10 +24,40 @@ Status ShapePreview::render(const Document& document, const RenderSettings& sett
     block_ = Rect{};
     if (outOfRange(x1) || outOfRange(y1) || outOfRange(x2) || outOfRange(y2))
         return Status::failure(problemOf(ProblemKind::ShapeOutsidePicture));
+    return shadeBlock(document, settings, texture, ShapeMarginBox(settings, x1, y1, x2, y2),
+                      textureLeft, textureTop, [&](const Image* turned, const Rect& block) {
+                          return RenderShapeOnto(pixels_, coverage_, settings, turned,
+                                                 x1 - block.Left, y1 - block.Top, x2 - block.Left,
+                                                 y2 - block.Top);
+                      });
+}
 
+Status ShapePreview::renderOutline(const Document& document, const RenderSettings& settings,
+                                   const Image* texture, const OutlineMask& mask, int textureLeft,
+                                   int textureTop) {
+    block_ = Rect{};
+    const Rect area = OutlineDrawnBox(settings, mask);
+    if (outOfRange(area.Left) || outOfRange(area.Top) || outOfRange(area.Right) ||
+        outOfRange(area.Bottom)) {
+        return Status::failure(problemOf(ProblemKind::ShapeOutsidePicture));
+    }
+    return shadeBlock(document, settings, texture, area, textureLeft, textureTop,
+                      [&](const Image* turned, const Rect& block) {
+                          // The mask is placed in the block's coordinates.
+                          OutlineMask shifted;
+                          shifted.left = mask.left - block.Left;
+                          shifted.top = mask.top - block.Top;
+                          shifted.coverage = mask.coverage;
+                          return RenderOutlineOnto(pixels_, coverage_, settings, turned, shifted);
+                      });
+}
+
+template <class Shade>
+Status ShapePreview::shadeBlock(const Document& document, const RenderSettings& settings,
+                                const Image* texture, const Rect& area, int textureLeft,
+                                int textureTop, Shade shade) {
     // The release clips the margin box at the picture's left and top edges only; it grows the
     // picture to the right and downward.
-    const Rect area = ShapeMarginBox(settings, x1, y1, x2, y2);
     const Rect block{std::max(area.Left, 0), std::max(area.Top, 0), area.Right, area.Bottom};
     if (!block.hasContent())
         return Status::success();
@@ -70,8 +101,7 @@ Status ShapePreview::render(const Document& document, const RenderSettings& sett
         const Image* turned =
             useTexture ? textureFrom(*texture, block.Left, block.Top, textureLeft, textureTop)
                        : nullptr;
-        const Status shaded = RenderShapeOnto(pixels_, coverage_, settings, turned, x1 - block.Left,
-                                              y1 - block.Top, x2 - block.Left, y2 - block.Top);
+        const Status shaded = shade(turned, block);
         if (!shaded.ok())
             return shaded;
     } catch (const std::bad_alloc&) {

@@ -7,6 +7,7 @@
 #include "base/rect.h"
 #include "base/status.h"
 #include "document/document.h"
+#include "outline/outline_mask.h"
 #include "render/render_settings.h"
 
 namespace quorix {
@@ -25,6 +26,11 @@ class ShapePreview {
     Status render(const Document& document, const RenderSettings& settings, const Image* texture,
                   int x1, int y1, int x2, int y2, int textureLeft = 0, int textureTop = 0);
 
+    // The same for a shape whose outline is `mask`, as the editor's renderOutline would draw it.
+    Status renderOutline(const Document& document, const RenderSettings& settings,
+                         const Image* texture, const OutlineMask& mask, int textureLeft = 0,
+                         int textureTop = 0);
+
     // The document block that pixels() shows (half-open); it may reach beyond the document's
     // right and bottom edges, where the release grows the picture. Empty when nothing is shown.
     const Rect& block() const { return block_; }
@@ -36,6 +42,13 @@ class ShapePreview {
     void clear();
 
   private:
+    // Copies the document's part of `area` (clipped at the picture's left and top edges) into
+    // the scratch block and has `shade(turned texture, block)` shade it.
+    template <class Shade>
+    Status shadeBlock(const Document& document, const RenderSettings& settings,
+                      const Image* texture, const Rect& area, int textureLeft, int textureTop,
+                      Shade shade);
+
     // The texture tiled from the block's corner as the document's texture is tiled from
     // (textureLeft, textureTop): its texel (0, 0) is the texel of document pixel (left, top). The
     // turned copy is kept for the next render while the texture stays the same image; clear() drops

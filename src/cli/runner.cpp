@@ -16,6 +16,7 @@
 #include "codecs/png.h"
 #include "document/export.h"
 #include "document/transparent_export.h"
+#include "app/outline_steps.h"
 #include "outline/lit_outline.h"
 #include "outline/picture_mask.h"
 #include "outline/svg_mask.h"
@@ -314,10 +315,7 @@ Status RecipeRunner::placementBox(const Placement& place, Rect& box) const {
             "\"in\": \"content\" centres in the content of the last shape drawn, and no shape "
             "is drawn on this picture.");
     }
-    const DrawnShape& shape = last->shape;
-    RenderSettings settings;
-    captureRenderSettings(settings, shape.parameters);
-    box = shapeContentBox(shapeGeometry(settings, shape.x1, shape.y1, shape.x2, shape.y2));
+    box = contentBoxOf(last->shape);
     if (!box.hasContent()) {
         return Status::failure(
             "the last shape drawn has no content inside its edge slope and stroke to centre "
@@ -341,18 +339,6 @@ Status outsideBounds() {
                            std::to_string(kMaxRecipeCoordinate));
 }
 
-TextAlign textAlignOf(LabelAlign align) {
-    switch (align) {
-        case LabelAlign::Left:
-            return TextAlign::Left;
-        case LabelAlign::Center:
-            return TextAlign::Center;
-        case LabelAlign::Right:
-            return TextAlign::Right;
-    }
-    return TextAlign::Left;
-}
-
 }  // namespace
 
 // The largest label of a recipe stays within what the text renderer takes at the largest scale.
@@ -363,18 +349,12 @@ Status RecipeRunner::runText(const TextStep& step) {
     if (!placementScalable(step.place))
         return outsideBounds();
     const int quarters = options_.quarters();
-    TextLabel label;
-    label.text = step.text;
-    label.family = step.font;
+    TextLabel label = textLabelOf(step);
     const std::string fontFile = step.fontFile.empty() ? std::string() : resolve(step.fontFile);
     if (!fontFile.empty())
         label.fontFile = FileSet::stagedFileFor(fontFile);
-    label.bold = step.bold;
-    label.italic = step.italic;
     // A size of 1 or more stays so: the scale is at least 1.
     label.size = static_cast<int>(scaledByQuarters(step.size, quarters));
-    label.align = textAlignOf(step.align);
-    label.allowFallback = step.fontFallback;
     TextPlacement place;
     if (step.place.kind == PlacementKind::Point) {
         place = TextPlacement::at(static_cast<int>(scaledByQuarters(step.place.x1, quarters)),

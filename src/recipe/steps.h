@@ -151,6 +151,9 @@ struct SaveStep {
     friend bool operator==(const SaveStep&, const SaveStep&) = default;
 };
 
+// The steps that light a mask as a shape.
+using OutlineStep = std::variant<TextStep, IconStep, MaskStep>;
+
 using Step = std::variant<NewStep, OpenStep, TextureStep, ColorStep, ColorizeStep, ShapeStep,
                           UndoStep, RedoStep, SaveStep, DefaultsStep, TextStep, IconStep, MaskStep>;
 
