@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <utility>
@@ -38,7 +39,82 @@ void CanvasDrag::setToolWindows(const TShapeForm* shapeForm, const TSurfaceForm*
     surfaceForm_ = surfaceForm;
 }
 
+void CanvasDrag::placeNext(Placement placement) {
+    cancelPlacement();
+    if (dragging_)
+        return;
+    placement_ = std::move(placement);
+    listenForEscape(true);
+    retranslatePlacementHint();
+}
+
+namespace {
+
+// The read-out's width for `text`: its usual 64 pixels, or wider for a longer hint, its right
+// edge kept where it is.
+void fitReadout(QLabel& readout, const QString& text) {
+    readout.setText(text);
+    const int width = std::max(64, readout.fontMetrics().horizontalAdvance(text) + 4);
+    const QRect at = readout.geometry();
+    readout.setGeometry(at.right() + 1 - width, at.top(), width, at.height());
+}
+
+}  // namespace
+
+void CanvasDrag::retranslatePlacementHint() {
+    if (placement_)
+        fitReadout(sizeReadout_, tr("单击画布放置，按 Esc 取消"));
+}
+
+bool CanvasDrag::cancelPlacement() {
+    if (!placement_)
+        return false;
+    placement_.reset();
+    placementShownAt_.reset();
+    editor_.endPreview();
+    canvas_.removePreview();
+    listenForEscape(false);
+    fitReadout(sizeReadout_, QString());
+    return true;
+}
+
+void CanvasDrag::showPlacementPreview() {
+    if (!placement_ || !livePreview_.isChecked() || placementShownAt_ == pointer_)
+        return;
+    bool shown = false;
+    try {
+        shown = placement_->preview(pointer_, controlPositions()).ok();
+    } catch (const std::exception&) {
+        shown = false;
+    }
+    const ShapePreview& preview = editor_.preview();
+    if (shown && preview.shown()) {
+        canvas_.showPreview(preview.pixels(), QPoint(preview.block().Left, preview.block().Top));
+    } else {
+        // What the preview cannot show (a font that is missing, out of memory) the click reports.
+        editor_.endPreview();
+        canvas_.removePreview();
+    }
+    placementShownAt_ = pointer_;
+}
+
 void CanvasDrag::press(QPoint point, bool onCanvas) {
+    if (placement_) {
+        // The press places the label, icon or mask; it starts no drag.
+        Placement placement = std::move(*placement_);
+        const bool place = onCanvas && canvas_.pressedButton() == Qt::LeftButton;
+        cancelPlacement();
+        if (!place)
+            return;
+        bool drawn = false;
+        runCommand_([&] {
+            const ScopedOverrideCursor busy(Qt::WaitCursor);
+            drawn = placement.draw(point, controlPositions()).ok();
+        });
+        if (!drawn)
+            canvas_.repaint();
+        return;
+    }
     // A press during a drag starts it again from its own point; the preview of the old
     // rectangle goes.
     if (previewing_)
@@ -74,6 +150,12 @@ void CanvasDrag::move(QPoint point) {
         showSize(point);
         return;
     }
+    if (placement_) {
+        pointer_ = point;
+        if (livePreview_.isChecked() && !previewTimer_->isActive())
+            previewTimer_->start();
+        return;
+    }
     // The pointer's picture pixel while it is over the picture.
     const Image& picture = editor_.document().WorkBitmap;
     if (point.x() >= 0 && point.y() >= 0 && point.x() < picture.width() &&
@@ -85,6 +167,13 @@ void CanvasDrag::move(QPoint point) {
 }
 
 void CanvasDrag::pointerLeft() {
+    if (placement_) {
+        // The placement waits on; its preview leaves with the pointer.
+        placementShownAt_.reset();
+        editor_.endPreview();
+        canvas_.removePreview();
+        return;
+    }
     if (!dragging())
         sizeReadout_.setText(QString());
 }
@@ -103,10 +192,10 @@ void CanvasDrag::listenForEscape(bool listen) {
 
 bool CanvasDrag::eventFilter(QObject* watched, QEvent* event) {
     if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && previewing_) {
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && (previewing_ || placement_)) {
         // The override is taken so that no shortcut on Escape claims the key first.
         event->accept();
-        if (event->type() == QEvent::KeyPress)
+        if (event->type() == QEvent::KeyPress && !cancelPlacement())
             cancel();
         return true;
     }
@@ -140,8 +229,7 @@ void CanvasDrag::release(QPoint point) {
     runCommand_([&] {
         const ScopedOverrideCursor busy(Qt::WaitCursor);
         rendered =
-            editor_.renderDrag(controlPositions(), start.x(), start.y(), point.x(), point.y())
-                .ok();
+            editor_.renderDrag(controlPositions(), start.x(), start.y(), point.x(), point.y()).ok();
     });
     if (!rendered)
         canvas_.repaint();
@@ -155,6 +243,10 @@ bool CanvasDrag::cancel() {
 }
 
 void CanvasDrag::documentChanged() {
+    if (placement_ && placementShownAt_) {
+        placementShownAt_.reset();
+        previewTimer_->start();
+    }
     if (previewing_ && previewEnd_) {
         previewEnd_.reset();
         previewTimer_->start();
@@ -162,6 +254,10 @@ void CanvasDrag::documentChanged() {
 }
 
 void CanvasDrag::showPreviewFrame() {
+    if (placement_) {
+        showPlacementPreview();
+        return;
+    }
     if (!previewing_ || !dragging() || !moved_)
         return;
     // Only a changed rectangle is shaded again.

@@ -53,8 +53,27 @@ class CanvasDrag : public QObject {
     // The document changed under a previewing drag: the preview is shaded again.
     void documentChanged();
 
+    // The shape's parameters as the tool windows' controls and the options show them now.
+    ShapeParameters controlPositions() const;
+
     bool dragging() const { return dragging_; }
     bool previewing() const { return previewing_; }
+
+    // A label, icon or mask waiting for its place: the next press of the left button on the
+    // canvas draws it at the press's picture point with the controls' positions of that moment,
+    // through `draw`, as one of the window's commands. Until then, with the live preview on,
+    // `preview` shows it at the pointer. Escape, a press of another button or a new placement
+    // gives it up. The read-out says what a click does meanwhile.
+    struct Placement {
+        std::function<Status(QPoint, const ShapeParameters&)> preview;
+        std::function<Status(QPoint, const ShapeParameters&)> draw;
+    };
+    void placeNext(Placement placement);
+    bool placing() const { return placement_.has_value(); }
+    // Gives the waiting placement up; false when there was none.
+    bool cancelPlacement();
+    // The read-out's hint of a waiting placement, in the language now installed.
+    void retranslatePlacementHint();
 
   protected:
     // Escape during a drag, wherever the keyboard focus is.
@@ -67,7 +86,6 @@ class CanvasDrag : public QObject {
     void showPreviewFrame();
     // Ends the preview, back to the band when `toBand` (Escape, a failure) or to nothing.
     void endPreview(bool toBand);
-    ShapeParameters controlPositions() const;
 
     Editor& editor_;
     Canvas& canvas_;
@@ -92,6 +110,12 @@ class CanvasDrag : public QObject {
     bool moved_ = false;
     // Coalesces the moves of a previewing drag.
     QTimer* previewTimer_ = nullptr;
+
+    // The placement waiting for a click, and the point its preview was last shown at.
+    std::optional<Placement> placement_;
+    std::optional<QPoint> placementShownAt_;
+    QPoint pointer_;
+    void showPlacementPreview();
 };
 
 }  // namespace quorix

@@ -1,5 +1,7 @@
 #include "ui/dialog_runner.h"
 
+#include <QDialog>
+
 #include <QFileDialog>
 
 #include "ui/about_box.h"
@@ -25,6 +27,10 @@ QString ModalDialogRunner::runFileDialog(QFileDialog& dialog) {
 
 void ModalDialogRunner::runAboutBox(AboutBox& box) {
     box.showCentred();
+}
+
+bool ModalDialogRunner::runDialog(QDialog& dialog) {
+    return dialog.exec() == QDialog::Accepted;
 }
 
 }  // namespace quorix

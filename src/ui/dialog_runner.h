@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QString>
 
+class QDialog;
 class QFileDialog;
 
 namespace quorix {
@@ -21,6 +22,8 @@ class DialogRunner {
     // The chosen file's full path, or an empty string when the dialog was cancelled.
     virtual QString runFileDialog(QFileDialog& dialog) = 0;
     virtual void runAboutBox(AboutBox& box) = 0;
+    // A dialog of the program's own (the text tool's); true when it was accepted.
+    virtual bool runDialog(QDialog& dialog) = 0;
 };
 
 // Shows each dialog modally and waits for the user.
@@ -29,6 +32,7 @@ class ModalDialogRunner : public DialogRunner {
     QMessageBox::StandardButton runMessageBox(QMessageBox& box) override;
     QString runFileDialog(QFileDialog& dialog) override;
     void runAboutBox(AboutBox& box) override;
+    bool runDialog(QDialog& dialog) override;
 };
 
 }  // namespace quorix

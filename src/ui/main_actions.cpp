@@ -81,6 +81,10 @@ MainActions::MainActions(QMainWindow& window) : QObject(&window) {
     redoAction = item(editMenu, "redoAction", QT_TR_NOOP("重做[&R]"), Qt::CTRL | Qt::Key_Y);
     redoAction->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    separator(editMenu, "outlineSeparator");
+    insertTextAction = item(editMenu, "insertTextAction", QT_TR_NOOP("插入文字[&T]…"));
+    openIconAction = item(editMenu, "openIconAction", QT_TR_NOOP("打开图标[&I]…"));
+    openMaskAction = item(editMenu, "openMaskAction", QT_TR_NOOP("打开遮罩[&M]…"));
 
     QMenu* viewMenu =
         menuOf(window.menuBar()->addMenu(QString()), "viewMenu", QT_TR_NOOP("视图[&V]"));

@@ -50,6 +50,9 @@ class MainActions : public QObject {
     QAction* pasteAction = nullptr;
     QAction* undoAction = nullptr;
     QAction* redoAction = nullptr;
+    QAction* insertTextAction = nullptr;  // the text tool
+    QAction* openIconAction = nullptr;    // an SVG icon lit as a shape
+    QAction* openMaskAction = nullptr;    // a picture's alpha lit as a shape
     // View menu.
     QAction* zoomInAction = nullptr;
     QAction* zoomOutAction = nullptr;

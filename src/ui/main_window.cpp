@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "app/outline_steps.h"
 #include "ui/about_box.h"
 #include "ui/canvas.h"
 #include "ui/canvas_drag.h"
@@ -169,6 +171,9 @@ void MainWindow::connectActions() {
     connect(a.pasteAction, &QAction::triggered, this, &MainWindow::paste);
     connect(a.undoAction, &QAction::triggered, this, &MainWindow::undo);
     connect(a.redoAction, &QAction::triggered, this, &MainWindow::redo);
+    connect(a.insertTextAction, &QAction::triggered, this, &MainWindow::insertText);
+    connect(a.openIconAction, &QAction::triggered, this, &MainWindow::openIcon);
+    connect(a.openMaskAction, &QAction::triggered, this, &MainWindow::openMask);
     connect(a.shapeWindowAction, &QAction::triggered, this, &MainWindow::toggleShapeWindow);
     connect(a.surfaceWindowAction, &QAction::triggered, this, &MainWindow::toggleSurfaceWindow);
     connect(a.effectsWindowAction, &QAction::triggered, this, &MainWindow::toggleEffectsWindow);
@@ -228,6 +233,8 @@ void MainWindow::retranslateUi() {
     if (actions_ == nullptr)
         return;
     actions_->retranslateUi();
+    if (drag_ != nullptr)
+        drag_->retranslatePlacementHint();
     showDocumentName(editor_->document().DisplayName);
 }
 
@@ -297,6 +304,79 @@ void MainWindow::undo() {
 
 void MainWindow::redo() {
     guarded([this] { editor_->redo(); });
+}
+
+void MainWindow::insertText() {
+    guarded([this] {
+        drag_->cancelPlacement();
+        TTextDialog dialog(this);
+        dialog.setChoice(lastText_, editor_->contentToCentreIn().hasContent());
+        if (!dialogs_.runDialog(dialog))
+            return;
+        lastText_ = dialog.choice();
+        TextStep step;
+        step.text = lastText_.text.toStdString();
+        step.font = lastText_.family.toStdString();
+        step.size = lastText_.size;
+        step.bold = lastText_.bold;
+        step.italic = lastText_.italic;
+        step.align = static_cast<LabelAlign>(lastText_.align);
+        if (lastText_.centreInLastShape) {
+            step.place.kind = PlacementKind::Content;
+            // A failure was reported by the editor, and changed nothing.
+            (void)editor_->drawOutline(step, drag_->controlPositions());
+            return;
+        }
+        placeByClick(step);
+    });
+}
+
+std::optional<std::string> MainWindow::chooseOutlineFile(const QString& title,
+                                                         const QString& filter) {
+    auto dialog = std::make_unique<QFileDialog>(this);
+    dialog->setModal(true);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setWindowTitle(title);
+    dialog->setNameFilters({filter});
+    dialog->setSizeGripEnabled(true);
+    if (!editor_->dataFolder().empty())
+        dialog->setDirectory(QString::fromStdString(editor_->dataFolder()));
+    const QString chosen = dialogs_.runFileDialog(*dialog);
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return chosen.toStdString();
+}
+
+void MainWindow::openIcon() {
+    guarded([this] {
+        drag_->cancelPlacement();
+        const std::optional<std::string> file =
+            chooseOutlineFile(tr("打开图标"), tr("SVG 图标 (*.svg)"));
+        if (file)
+            placeByClick(IconStep{*file, Placement{}, ShapeParameters()});
+    });
+}
+
+void MainWindow::openMask() {
+    guarded([this] {
+        drag_->cancelPlacement();
+        const std::optional<std::string> file =
+            chooseOutlineFile(tr("打开遮罩"), tr("带透明度的图片 (*.png *.webp)"));
+        if (file)
+            placeByClick(MaskStep{*file, 0, 0, ShapeParameters()});
+    });
+}
+
+void MainWindow::placeByClick(const OutlineStep& step) {
+    drag_->placeNext(CanvasDrag::Placement{
+        [this, step](QPoint at, const ShapeParameters& controls) {
+            return editor_->previewOutline(placedAt(step, at.x(), at.y()), controls);
+        },
+        [this, step](QPoint at, const ShapeParameters& controls) {
+            return editor_->drawOutline(placedAt(step, at.x(), at.y()), controls);
+        }});
 }
 
 void MainWindow::dropFiles(const std::vector<std::string>& paths) {

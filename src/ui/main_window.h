@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/editor.h"
+#include "ui/text_dialog.h"
 #include "ui/window_session.h"
 
 class QFileDialog;
@@ -75,6 +76,13 @@ class MainWindow : public QMainWindow, public UserInterface {
     void paste();
     void undo();
     void redo();
+    // The text tool: a label from its dialog, centred in the last shape or placed by a click.
+    void insertText();
+    // An SVG icon at its own size, or a PNG or WebP picture's alpha, placed by a click.
+    void openIcon();
+    void openMask();
+    // The drag of the canvas, which places labels, icons and masks too.
+    CanvasDrag& canvasDrag() { return *drag_; }
     void showAbout();
     // Opens the user guide (F1); where it cannot be shown, a message says where it is.
     void showUserGuide();
@@ -162,6 +170,11 @@ class MainWindow : public QMainWindow, public UserInterface {
     void setOuterBounds(QPoint position, QSize size);
     void followFrame();
 
+    // Has the next click on the canvas draw `step` there.
+    void placeByClick(const OutlineStep& step);
+    // The file of an icon or mask from the open dialog; nullopt when it was cancelled.
+    std::optional<std::string> chooseOutlineFile(const QString& title, const QString& filter);
+
     // Runs a command; a failure that escapes it is shown with its text.
     template <class Command>
     void guarded(Command&& command);
@@ -198,6 +211,8 @@ class MainWindow : public QMainWindow, public UserInterface {
     Canvas* canvas_ = nullptr;
     MainActions* actions_ = nullptr;
     CanvasDrag* drag_ = nullptr;
+    // The text tool's last choice, offered again.
+    TextChoice lastText_;
     UserGuideOpener* guideOpener_ = nullptr;
 };
 

@@ -116,6 +116,12 @@ class RandomDialogs : public DialogRunner {
     }
 
     void runAboutBox(AboutBox&) override { ++aboutRuns; }
+    // The text tool's dialog is cancelled: random use does not type labels.
+    bool runDialog(QDialog& dialog) override {
+        if (dialog.isVisible())
+            misuse = QStringLiteral("a dialog was shown");
+        return false;
+    }
 };
 
 // What a step may leave unchanged, taken before it.

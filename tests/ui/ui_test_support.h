@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QTest>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -141,6 +142,18 @@ class ScriptedDialogs : public DialogRunner {
     }
 
     void runAboutBox(AboutBox&) override { ++aboutRuns; }
+    // The window's own dialogs: each script in turn sets the dialog's controls and says whether
+    // it is accepted; with none left the dialog is cancelled.
+    std::deque<std::function<bool(QDialog&)>> dialogScripts;
+    int dialogRuns = 0;
+    bool runDialog(QDialog& dialog) override {
+        ++dialogRuns;
+        if (dialogScripts.empty())
+            return false;
+        const std::function<bool(QDialog&)> script = std::move(dialogScripts.front());
+        dialogScripts.pop_front();
+        return script(dialog);
+    }
 };
 
 // Settings held in memory: strings and byte values by name.
