@@ -48,7 +48,7 @@ Recipe parsed(const std::string& steps, const std::string& more = "") {
     return recipe;
 }
 
-// Runs `steps` (the inside of the steps array) in a runner of `options`; the failure, if any.
+// Runs `steps` (the inside of the steps array) in `runner`; the failure, if any.
 std::optional<StepFailure> runSteps(RecipeRunner& runner, const std::string& steps) {
     return runner.run(parsed(steps));
 }
