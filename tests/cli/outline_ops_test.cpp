@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/worker_pool.h"
 #include "cli/command_line.h"
 #include "cli/runner.h"
 #include "cli_test_support.h"
@@ -33,9 +34,7 @@ namespace {
 
 using quorix::testing::CoreReplay;
 using quorix::testing::fileBytes;
-using quorix::testing::Outcome;
 using quorix::testing::readPng;
-using quorix::testing::runRender;
 using quorix::testing::sameImage;
 using quorix::testing::TempDir;
 using quorix::testing::writeText;
@@ -49,7 +48,7 @@ Recipe parsed(const std::string& steps, const std::string& more = "") {
     return recipe;
 }
 
-// Runs `steps` (the inside of the steps array) in a runner of `options`; the failure, if any.
+// Runs `steps` (the inside of the steps array) in `runner`; the failure, if any.
 std::optional<StepFailure> runSteps(RecipeRunner& runner, const std::string& steps) {
     return runner.run(parsed(steps));
 }
@@ -405,10 +404,10 @@ TEST(OutlineSteps, ALabelledButtonsNineSliceKeepsTheLabelWhole) {
     EXPECT_GT(plain.height() - n.top - n.bottom, 0);
 }
 
-// Every op with shadows and glows on the worker pool: one thread and two give the same bytes.
-TEST(OutlineSteps, OneThreadAndTwoGiveTheSameBytes) {
+// Every op with shadows and glows on the worker pool, every piece of work split into bands: one
+// thread, two and three give the same bytes.
+TEST(OutlineSteps, EveryThreadCountGivesTheSameBytes) {
     TempDir dir;
-    TempDir capture;
     writeMaskPng(dir.file("ring.png"));
     writeText(dir.file("r.json"), R"({"steps": [{"op": "new", "background": "#ffffff"},
         {"op": "shape", "from": [0, 0], "to": [199, 79], "depth": 5, "radius": 12},
@@ -421,13 +420,14 @@ TEST(OutlineSteps, OneThreadAndTwoGiveTheSameBytes) {
         {"op": "mask", "file": "ring.png", "at": [170, 50], "outline_width": 1},
         {"op": "save", "file": "out.png", "transparent": true}]})");
     std::vector<std::uint8_t> first;
-    for (const char* threads : {"1", "2"}) {
-        SCOPED_TRACE(std::string("QUORIX_THREADS=") + threads);
-        ASSERT_EQ(setenv("QUORIX_THREADS", threads, 1), 0);
-        std::filesystem::remove(dir.file("out.png"));
-        const Outcome o = runRender({"r.json", "--scale", "2"}, dir.path(), capture.path());
-        unsetenv("QUORIX_THREADS");
-        ASSERT_EQ(o.status, 0) << o.err;
+    for (const int threads : {1, 2, 3}) {
+        SCOPED_TRACE("threads " + std::to_string(threads));
+        const ScopedWorkerThreads pool(threads, 0);
+        std::istringstream in;
+        std::ostringstream out;
+        std::ostringstream err;
+        ASSERT_EQ(runCommandLine({dir.file("r.json"), "--scale", "2"}, in, out, err), 0)
+            << err.str();
         const std::vector<std::uint8_t> bytes = fileBytes(dir.file("out.png"));
         ASSERT_FALSE(bytes.empty());
         if (first.empty())
