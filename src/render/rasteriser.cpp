@@ -15,6 +15,7 @@
 #include "base/memory_budget.h"
 #include "base/worker_pool.h"
 #include "render/edge_light.h"
+#include "render/hsl.h"
 #include "render/outline_stroke.h"
 #include "render/row_ops.h"
 #include "render/shade_pixel.h"
@@ -250,6 +251,36 @@ class FastScan {
             coverRow_[x] = coverOver(coverRow_[x], paintCoverage(shading, outside, s_.Opacity));
     }
 
+    // shade() for a corner pixel. With a plain surface at full opacity the opacity mix gives the
+    // surface colour whatever lies beneath, so its stretch to mid lightness, worked out once,
+    // stands for ShadePixel's per pixel; the rest is ShadePixel's arithmetic step for step.
+    void shadeCorner(int x, const PixelShading& p) {
+        if (!fixedEdges_) {
+            shade(x, p.Shading, p.Highlight, p.OutsideWeight);
+            return;
+        }
+        if (!(p.Shading >= 0.0f))
+            return;
+        std::uint8_t* px = pixel(x);
+        Rgb c = surface_;
+        if (p.Shading != 1.0f) {
+            const Rgb previous{px[2], px[1], px[0]};
+            c = surfaceAtMid_;
+            ApplyLightness(c, std::min(roundEven(surfaceLightness_ * static_cast<double>(p.Shading)),
+                                       2400));
+            const double outside = p.OutsideWeight;
+            const double inside = 1.0 - outside;
+            c = {roundEven(inside * c.red + previous.red * outside),
+                 roundEven(inside * c.green + previous.green * outside),
+                 roundEven(inside * c.blue + previous.blue * outside)};
+        }
+        const std::int32_t gloss = glossSteps(p.Highlight, s_.Gloss);
+        px[0] = static_cast<std::uint8_t>(std::min(c.blue + gloss, 255));
+        px[1] = static_cast<std::uint8_t>(std::min(c.green + gloss, 255));
+        px[2] = static_cast<std::uint8_t>(std::min(c.red + gloss, 255));
+        coverRow_[x] = coverOver(coverRow_[x], paintCoverage(p.Shading, p.OutsideWeight, s_.Opacity));
+    }
+
     void edgeRun(int a, int b, Side side, int k) {
         if (a >= b)
             return;
@@ -305,9 +336,7 @@ class FastScan {
             zone(lowZone_, a, p);
         }
         for (int x = p; x < q; ++x) {
-            const PixelShading sample =
-                cornerSample(cornerLight(left, angleOffset), R, px(x), py, angleOffset);
-            shade(x, sample.Shading, sample.Highlight, sample.OutsideWeight);
+            shadeCorner(x, cornerSample(cornerLight(left, angleOffset), R, px(x), py, angleOffset));
         }
         zone(left ? lowZone_ : highZone_, q, b);
     }
@@ -332,9 +361,7 @@ class FastScan {
             const int side = left ? x - g_.x0 : g_.w - (x - g_.x0);
             const ArcPoint& point =
                 table.points[r.offset + static_cast<std::size_t>(side - r.first)];
-            const PixelShading sample =
-                EdgeSample(lit, toSingle(point.angle + angleOffset), point.distance);
-            shade(x, sample.Shading, sample.Highlight, sample.OutsideWeight);
+            shadeCorner(x, EdgeSample(lit, toSingle(point.angle + angleOffset), point.distance));
         }
         zone(left ? lowZone_ : highZone_, q, b);
     }
@@ -455,6 +482,9 @@ class FastScan {
         fixedEdges_ = texture_ == nullptr && s_.Opacity == 1.0f;
         if (!fixedEdges_)
             return;
+        surface_ = {redOf(s_.SurfaceColor), greenOf(s_.SurfaceColor), blueOf(s_.SurfaceColor)};
+        surfaceAtMid_ = surface_;
+        surfaceLightness_ = NormalizeLightness(surfaceAtMid_);
         for (std::size_t side = 0; side < 4; ++side) {
             const auto n = t_.shade[side].size();
             fixed_[side].resize(n);
@@ -590,6 +620,11 @@ class FastScan {
 
     bool fixedEdges_ = false;
     std::array<std::vector<Fixed>, 4> fixed_;  // indexed by Side
+    // With fixedEdges_: the surface colour, the same stretched to mid lightness, and its
+    // lightness as NormalizeLightness gives them.
+    Rgb surface_;
+    Rgb surfaceAtMid_;
+    std::int32_t surfaceLightness_ = 0;
 
     float lowLimit_ = 0.0f;
     float highLimit_ = 0.0f;
