@@ -157,8 +157,8 @@ ArcKey arcKey(const RenderSettings& s, const ShapeGeometry& g, int R) {
     key.antiAlias = s.AntiAlias;
     key.relief = s.Relief;
     key.profile = s.Profile;
-    const float singles[8] = {s.ContrastFactor,   s.ShadeNorm,        s.DiffuseLight.x,
-                              s.DiffuseLight.y,   s.DiffuseLight.z,   s.HighlightLight.x,
+    const float singles[8] = {s.ContrastFactor,   s.ShadeNorm,       s.DiffuseLight.x,
+                              s.DiffuseLight.y,   s.DiffuseLight.z,  s.HighlightLight.x,
                               s.HighlightLight.y, s.HighlightLight.z};
     for (std::size_t i = 0; i < 8; ++i)
         key.singles[i] = std::bit_cast<std::uint32_t>(singles[i]);
@@ -409,8 +409,8 @@ class FastScan {
         if (p.Shading != 1.0f) {
             const Rgb previous{px[2], px[1], px[0]};
             c = surfaceAtMid_;
-            ApplyLightness(c, std::min(roundEven(surfaceLightness_ * static_cast<double>(p.Shading)),
-                                       2400));
+            ApplyLightness(
+                c, std::min(roundEven(surfaceLightness_ * static_cast<double>(p.Shading)), 2400));
             const double outside = p.OutsideWeight;
             const double inside = 1.0 - outside;
             c = {roundEven(inside * c.red + previous.red * outside),
@@ -421,7 +421,8 @@ class FastScan {
         px[0] = static_cast<std::uint8_t>(std::min(c.blue + gloss, 255));
         px[1] = static_cast<std::uint8_t>(std::min(c.green + gloss, 255));
         px[2] = static_cast<std::uint8_t>(std::min(c.red + gloss, 255));
-        coverRow_[x] = coverOver(coverRow_[x], paintCoverage(p.Shading, p.OutsideWeight, s_.Opacity));
+        coverRow_[x] =
+            coverOver(coverRow_[x], paintCoverage(p.Shading, p.OutsideWeight, s_.Opacity));
     }
 
     void edgeRun(int a, int b, Side side, int k) {
@@ -688,10 +689,9 @@ class FastScan {
                     cornerTable_[corner] = static_cast<int>(arcTables_.size());
                     arcTables_.push_back(std::move(table));
                 }
-                auto& lit = arcTables_[static_cast<std::size_t>(cornerTable_[corner])]->lit[corner];
-                if (lit.empty())
-                    lit.assign(arcTables_[static_cast<std::size_t>(cornerTable_[corner])]->points.size(),
-                               kNotLit);
+                ArcTable& table = *arcTables_[static_cast<std::size_t>(cornerTable_[corner])];
+                if (table.lit[corner].empty())
+                    table.lit[corner].assign(table.points.size(), kNotLit);
             }
         } catch (const std::bad_alloc&) {
             arcTables_.clear();  // the corners do without them

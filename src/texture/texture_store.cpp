@@ -250,6 +250,25 @@ class ColourBlocks {
     std::vector<std::uint32_t> entries_;  // 256 per block, by red
 };
 
+// A texel whose colour is not in the blocks yet: entry `e` of the blocks when it has one, else
+// the memo, recoloured where neither knows it. Kept out of the texel loop, so that the loop's
+// few values stay in registers.
+template <class Recolour>
+[[gnu::noinline]] void recolourMissing(const Recolour& recolour, ColourMemo& memo, std::uint32_t* e,
+                                       std::uint32_t colour, const std::uint8_t* src,
+                                       std::uint8_t* dst) {
+    if (e != nullptr) {
+        recolour(src, dst);
+        *e = ColourBlocks::kKnown | dst[0] | static_cast<std::uint32_t>(dst[1]) << 8 |
+             static_cast<std::uint32_t>(dst[2]) << 16;
+        return;
+    }
+    if (!memo.lookUp(colour, dst)) {
+        recolour(src, dst);
+        memo.store(colour, dst);
+    }
+}
+
 // The blocks all bands together may hold: 8 MiB. Below kBlockTexels texels a band goes without
 // (clearing the pairs' index would cost more than it saves).
 constexpr std::size_t kMaxColourBlocks = 8192;
@@ -312,21 +331,6 @@ void ColorizeTex(const Image& texture, const TextureMean& mean, ColorWord color,
         memos.emplace_back(bandTexels);
         blocks.emplace_back(bandBlocks);
     }
-    // A texel whose colour is not in the blocks yet: the memo, else recoloured and remembered.
-    // Kept out of the loop below, so that the loop's few values stay in registers.
-    auto miss = [&](ColourMemo& memo, std::uint32_t* e, std::uint32_t colour,
-                    const std::uint8_t* src, std::uint8_t* dst) __attribute__((noinline)) {
-        if (e != nullptr) {
-            recolour(src, dst);
-            *e = ColourBlocks::kKnown | dst[0] | static_cast<std::uint32_t>(dst[1]) << 8 |
-                 static_cast<std::uint32_t>(dst[2]) << 16;
-            return;
-        }
-        if (!memo.lookUp(colour, dst)) {
-            recolour(src, dst);
-            memo.store(colour, dst);
-        }
-    };
     std::atomic<std::size_t> nextMemo{0};
     forEachBand(
         0, height, work,
@@ -346,7 +350,7 @@ void ColorizeTex(const Image& texture, const TextureMean& mean, ColorWord color,
                         dst[1] = static_cast<std::uint8_t>(*e >> 8);
                         dst[2] = static_cast<std::uint8_t>(*e >> 16);
                     } else {
-                        miss(memo, e, colour, src, dst);
+                        recolourMissing(recolour, memo, e, colour, src, dst);
                     }
                 }
             }

@@ -276,7 +276,8 @@ TEST(EdgeSample, EqualsTheWeightedSubSamplesOfEdgeLight) {
                                 const PixelShading got = EdgeSample(s, angle, distance);
                                 const PixelShading want = sampledByDefinition(s, angle, distance);
                                 ASSERT_EQ(got.Shading, want.Shading) << angle << " " << distance;
-                                ASSERT_EQ(got.Highlight, want.Highlight) << angle << " " << distance;
+                                ASSERT_EQ(got.Highlight, want.Highlight)
+                                    << angle << " " << distance;
                                 ASSERT_EQ(got.OutsideWeight, want.OutsideWeight)
                                     << angle << " " << distance;
                             }

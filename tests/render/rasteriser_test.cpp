@@ -466,7 +466,6 @@ TEST(RenderShape, FastScanMatchesThePlainScanFromAnyDirection) {
     }
 }
 
-
 // Shapes drawn one after another with the same corners and light read the corners' lighting
 // kept from the shapes before: partly lit tables (a shape cut off at the picture's left and top
 // edges lights only the rows it reaches), other colours and opacities over them, a shape with
@@ -504,10 +503,11 @@ TEST(RenderShape, KeptCornerLightingGivesThePlainScansBytes) {
             const int y1 = pick(-60, 100);
             const int x2 = x1 + pick(80, 160);
             const int y2 = y1 + pick(80, 160);
-            ASSERT_TRUE(RenderShape(fast.doc, fast.history, settings, nullptr, x1, y1, x2, y2).ok());
-            ASSERT_TRUE(RenderShapeReference(plain.doc, plain.history, settings, nullptr, x1, y1,
-                                             x2, y2)
-                            .ok());
+            ASSERT_TRUE(
+                RenderShape(fast.doc, fast.history, settings, nullptr, x1, y1, x2, y2).ok());
+            ASSERT_TRUE(
+                RenderShapeReference(plain.doc, plain.history, settings, nullptr, x1, y1, x2, y2)
+                    .ok());
             ASSERT_TRUE(sameImage(fast.doc.WorkBitmap, plain.doc.WorkBitmap)) << "step " << step;
             ASSERT_TRUE(fast.doc.Coverage == plain.doc.Coverage) << "step " << step;
         }
