@@ -131,7 +131,8 @@ void ShapeTypicalButtonFirst(benchmark::State& state) {
 void ShapeDiscFirst(benchmark::State& state) {
     Scene scene;
     measure(state, std::int64_t{kSide} * kSide, kDocumentBytes, [&] {
-        return firstRender([&] { scene.render(plain(24, 2000, 100), 0, 0, kSide - 1, kSide - 1); });
+        return firstRender(
+            [&] { scene.render(plain(24, 2000, 100), 0, 0, kSide - 1, kSide - 1); });
     });
 }
 
