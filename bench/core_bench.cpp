@@ -6,6 +6,7 @@
 #include <jpeglib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -113,6 +114,29 @@ void ShapeTypicalButton(benchmark::State& state) {
     measure(state, 300 * 120, 300 * 120 * 3,
             [&] { scene.render(plain(6, 12, 100), 1000, 1000, 1299, 1119); });
 }
+// The button and the disc drawn for the first time: every round lights the corners afresh
+// instead of reading the lighting kept from the round before.
+template <class Render>
+double firstRender(Render render) {
+    forgetCornerLighting();
+    const auto start = bench::Clock::now();
+    render();
+    return std::chrono::duration<double>(bench::Clock::now() - start).count();
+}
+void ShapeTypicalButtonFirst(benchmark::State& state) {
+    Scene scene;
+    measure(state, 300 * 120, 300 * 120 * 3, [&] {
+        return firstRender([&] { scene.render(plain(6, 12, 100), 1000, 1000, 1299, 1119); });
+    });
+}
+void ShapeDiscFirst(benchmark::State& state) {
+    Scene scene;
+    measure(state, std::int64_t{kSide} * kSide, kDocumentBytes, [&] {
+        return firstRender(
+            [&] { scene.render(plain(24, 2000, 100), 0, 0, kSide - 1, kSide - 1); });
+    });
+}
+
 // The same button with a 2-pixel outline centred on its outline, anti-aliased round the corners.
 void ShapeTypicalButtonOutlined(benchmark::State& state) {
     Scene scene;
@@ -373,6 +397,8 @@ BENCHMARK(ShapeFrameBevel)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ShapeInnerTexture)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ShapeInnerTextureHalfOpacity)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ShapeTypicalButton)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(ShapeTypicalButtonFirst)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(ShapeDiscFirst)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ShapeTypicalButtonOutlined)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(ShapeTypicalButtonWithShadow)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(ShapeTypicalButtonWithShadowAndOutline)->UseManualTime()->Unit(benchmark::kMicrosecond);

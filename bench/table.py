@@ -145,9 +145,12 @@ def main():
     ratio_row("(a) inner area 4000², depth 8, radius 0", "ShapeInner", 1.0)
     ratio_row("(b) the same at opacity 50", "ShapeInnerHalfOpacity", 2.5)
     ratio_row("(c) disc 4000², radius 2000, depth 24", "ShapeDisc", 5)
+    ratio_row("(c) the same drawn first, corners lit afresh", "ShapeDiscFirst", 5)
     ratio_row("(d) frame, bevel", "ShapeFrameBevel", 0.9)
     ratio_row("(e) 256² texture", "ShapeInnerTexture", 1.8)
     time_row("(f) typical 300 × 120 button, radius 12, depth 6", "ShapeTypicalButton", 25,
+             "25 µs")
+    time_row("(f) the same drawn first, corners lit afresh", "ShapeTypicalButtonFirst", 25,
              "25 µs")
     def relative_row(label, name, base_name, goal):
         # Time as a multiple of another case's time in the same run.

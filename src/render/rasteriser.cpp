@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <utility>
@@ -15,6 +18,7 @@
 #include "base/memory_budget.h"
 #include "base/worker_pool.h"
 #include "render/edge_light.h"
+#include "render/hsl.h"
 #include "render/outline_stroke.h"
 #include "render/row_ops.h"
 #include "render/shade_pixel.h"
@@ -105,6 +109,146 @@ void referenceScan(Image& work, CoveragePlane& coverage, const RenderSettings& s
     }
 }
 
+// What a corner pixel's lighting needs besides the light: a pixel whose sides lie `side` and
+// `row` pixels inward from its corner's two sides has its centre at (px, py) =
+// (R - side - 0.5, R - row - 0.5) from the arc's centre in every corner, so corners of one radius
+// share the arc angle atan(px / py) and the distance from the arc; only the angle offset
+// differs. For each row of the margin box's corner rows (row -m .. R - 1) a radius's table holds
+// the sides lit one by one (those within the corner zones' limits, a run because the distance
+// falls as the side grows) with their angles and distances. Above kMaxArcPoints entries in all
+// (very deep shapes with large radii) the corners left without a table work them out pixel by
+// pixel instead.
+constexpr std::size_t kMaxArcPoints = std::size_t{1} << 20;
+struct ArcPoint {
+    double angle;  // atan(px / py)
+    float distance;
+};
+struct ArcRow {
+    int first;  // sides [first, end) are lit
+    int end;
+    std::size_t offset;  // of side `first` in points
+};
+
+// Everything a corner's lighting depends on besides the arc point and the corner: the radius,
+// the geometry's margin and depth, and the settings EdgeSample reads (the mirrored lights follow
+// from these). Single values are compared by their bits.
+struct ArcKey {
+    int R = 0;
+    int m = 0;
+    int D = 0;
+    int depth = 0;
+    bool inner = false;
+    bool outer = false;
+    bool antiAlias = false;
+    quorix::Relief relief = quorix::Relief::Raised;
+    quorix::Profile profile = quorix::Profile::Arched;
+    std::array<std::uint32_t, 8> singles{};  // contrast, norm, diffuse x y z, highlight x y z
+    friend bool operator==(const ArcKey&, const ArcKey&) = default;
+};
+
+ArcKey arcKey(const RenderSettings& s, const ShapeGeometry& g, int R) {
+    ArcKey key;
+    key.R = R;
+    key.m = g.m;
+    key.D = g.D;
+    key.depth = s.Depth;
+    key.inner = s.InnerArea;
+    key.outer = s.OuterArea;
+    key.antiAlias = s.AntiAlias;
+    key.relief = s.Relief;
+    key.profile = s.Profile;
+    const float singles[8] = {s.ContrastFactor,   s.ShadeNorm,       s.DiffuseLight.x,
+                              s.DiffuseLight.y,   s.DiffuseLight.z,  s.HighlightLight.x,
+                              s.HighlightLight.y, s.HighlightLight.z};
+    for (std::size_t i = 0; i < 8; ++i)
+        key.singles[i] = std::bit_cast<std::uint32_t>(singles[i]);
+    return key;
+}
+
+// A PixelShading that EdgeSample never gives (its OutsideWeight lies in 0..1): a point of a
+// corner not lit yet.
+constexpr PixelShading kNotLit{0.0f, 0.0f, -1.0f};
+
+struct ArcTable {
+    ArcKey key;
+    std::vector<ArcRow> rows;  // by row + m
+    std::vector<ArcPoint> points;
+    // Per corner (in the order of Corner) each point's lighting as EdgeSample gives it for that
+    // corner, kNotLit until the scan first reaches the point; empty for a corner of another
+    // radius. Scanners of one render write different elements (each row lies in one band).
+    std::array<std::vector<PixelShading>, 4> lit;
+    // While the table is kept between renders, its memory counted against the budget.
+    MemoryReservation kept;
+
+    std::int64_t bytes() const {
+        std::int64_t n = static_cast<std::int64_t>(rows.size() * sizeof(ArcRow) +
+                                                   points.size() * sizeof(ArcPoint));
+        for (const auto& corner : lit)
+            n += static_cast<std::int64_t>(corner.size() * sizeof(PixelShading));
+        return n;
+    }
+};
+
+// The arc tables of the last renders with their corners' lighting, so that a shape drawn again
+// with the same corners and light (dragged to another size, given another colour, the next
+// button of a recipe) reads its corners' lighting instead of working it out again. A render
+// takes a matching table out while it uses it and puts its tables back when its scan is done;
+// renders on several threads at once each go with their own. At most kKeptArcPoints points are
+// kept, the newest first, and only while the memory budget has room for them.
+constexpr std::size_t kKeptArcPoints = std::size_t{1} << 18;
+struct KeptArcTables {
+    std::mutex mutex;
+    std::vector<std::shared_ptr<ArcTable>> tables;  // oldest first
+};
+KeptArcTables& keptArcTables() {
+    static KeptArcTables kept;
+    return kept;
+}
+
+std::shared_ptr<ArcTable> takeKeptArcTable(const ArcKey& key) {
+    KeptArcTables& kept = keptArcTables();
+    const std::lock_guard<std::mutex> lock(kept.mutex);
+    for (auto it = kept.tables.begin(); it != kept.tables.end(); ++it) {
+        if ((*it)->key == key) {
+            std::shared_ptr<ArcTable> table = std::move(*it);
+            kept.tables.erase(it);
+            return table;
+        }
+    }
+    return nullptr;
+}
+
+// Never throws: a table that cannot be kept is let go, and the render it served stands.
+void keepArcTables(const std::vector<std::shared_ptr<ArcTable>>& tables) noexcept {
+    KeptArcTables& kept = keptArcTables();
+    const std::lock_guard<std::mutex> lock(kept.mutex);
+    try {
+        kept.tables.reserve(kept.tables.size() + tables.size());
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    for (const auto& table : tables) {
+        if (table->points.size() > kKeptArcPoints)
+            continue;
+        // The same table may come back from two scanners of one render.
+        if (std::find(kept.tables.begin(), kept.tables.end(), table) != kept.tables.end())
+            continue;
+        const std::int64_t more = table->bytes() - table->kept.bytes();
+        if (more > 0 && !table->kept.add(more))
+            continue;
+        kept.tables.push_back(table);
+    }
+    std::size_t total = 0;
+    for (const auto& table : kept.tables)
+        total += table->points.size();
+    auto oldest = kept.tables.begin();
+    while (total > kKeptArcPoints) {
+        total -= (*oldest)->points.size();
+        ++oldest;
+    }
+    kept.tables.erase(kept.tables.begin(), oldest);
+}
+
 // The scan that gives the same bytes as referenceScan with work proportional to what varies:
 // the flat area is filled per run (a colour, a per-channel table or texel copies), straight edges
 // take colours worked out once per table entry when the surface does not depend on the pixel
@@ -156,12 +300,12 @@ class FastScan {
                 }
             },
             static_cast<int>(helpers.size()) + 1);
+        keepArcTables(arcTables_);
     }
 
   private:
     enum class FlatMode { Skip, Colour, ChannelTable, TextureCopy, PerPixel };
     enum class Zone { Skip, Flat };
-    struct ArcTable;
     struct Fixed {
         bool paint;
         std::uint8_t bgr[3];
@@ -250,6 +394,37 @@ class FastScan {
             coverRow_[x] = coverOver(coverRow_[x], paintCoverage(shading, outside, s_.Opacity));
     }
 
+    // shade() for a corner pixel. With a plain surface at full opacity the opacity mix gives the
+    // surface colour whatever lies beneath, so its stretch to mid lightness, worked out once,
+    // stands for ShadePixel's per pixel; the rest is ShadePixel's arithmetic step for step.
+    void shadeCorner(int x, const PixelShading& p) {
+        if (!fixedEdges_) {
+            shade(x, p.Shading, p.Highlight, p.OutsideWeight);
+            return;
+        }
+        if (!(p.Shading >= 0.0f))
+            return;
+        std::uint8_t* px = pixel(x);
+        Rgb c = surface_;
+        if (p.Shading != 1.0f) {
+            const Rgb previous{px[2], px[1], px[0]};
+            c = surfaceAtMid_;
+            ApplyLightness(
+                c, std::min(roundEven(surfaceLightness_ * static_cast<double>(p.Shading)), 2400));
+            const double outside = p.OutsideWeight;
+            const double inside = 1.0 - outside;
+            c = {roundEven(inside * c.red + previous.red * outside),
+                 roundEven(inside * c.green + previous.green * outside),
+                 roundEven(inside * c.blue + previous.blue * outside)};
+        }
+        const std::int32_t gloss = glossSteps(p.Highlight, s_.Gloss);
+        px[0] = static_cast<std::uint8_t>(std::min(c.blue + gloss, 255));
+        px[1] = static_cast<std::uint8_t>(std::min(c.green + gloss, 255));
+        px[2] = static_cast<std::uint8_t>(std::min(c.red + gloss, 255));
+        coverRow_[x] =
+            coverOver(coverRow_[x], paintCoverage(p.Shading, p.OutsideWeight, s_.Opacity));
+    }
+
     void edgeRun(int a, int b, Side side, int k) {
         if (a >= b)
             return;
@@ -280,7 +455,8 @@ class FastScan {
             return;
         const int table = cornerTable_[static_cast<std::size_t>(corner)];
         if (table >= 0) {
-            arcColumns(a, b, left, arcTables_[static_cast<std::size_t>(table)], row, angleOffset);
+            arcColumns(a, b, left, *arcTables_[static_cast<std::size_t>(table)], corner, row,
+                       angleOffset);
             return;
         }
         const int R = g_.radius(corner);
@@ -305,16 +481,16 @@ class FastScan {
             zone(lowZone_, a, p);
         }
         for (int x = p; x < q; ++x) {
-            const PixelShading sample =
-                cornerSample(cornerLight(left, angleOffset), R, px(x), py, angleOffset);
-            shade(x, sample.Shading, sample.Highlight, sample.OutsideWeight);
+            shadeCorner(x, cornerSample(cornerLight(left, angleOffset), R, px(x), py, angleOffset));
         }
         zone(left ? lowZone_ : highZone_, q, b);
     }
 
     // cornerColumns with the arc table: the lit columns and their angles and distances come from
-    // the row's entry, the same for all four corners.
-    void arcColumns(int a, int b, bool left, const ArcTable& table, int row, double angleOffset) {
+    // the row's entry, the same for all four corners; each point's lighting is worked out once
+    // for the corner and read from the table after that.
+    void arcColumns(int a, int b, bool left, ArcTable& table, Corner corner, int row,
+                    double angleOffset) {
         const ArcRow& r = table.rows[static_cast<std::size_t>(row + g_.m)];
         // Sides [r.first, r.end) are lit; x = x0 + side on the left, x0 + w - side on the right.
         int p;
@@ -327,14 +503,16 @@ class FastScan {
             q = std::clamp(g_.x0 + g_.w - r.first + 1, p, b);
         }
         zone(left ? highZone_ : lowZone_, a, p);
-        const RenderSettings& lit = cornerLight(left, angleOffset);
+        const RenderSettings& light = cornerLight(left, angleOffset);
+        PixelShading* lit = table.lit[static_cast<std::size_t>(corner)].data();
         for (int x = p; x < q; ++x) {
             const int side = left ? x - g_.x0 : g_.w - (x - g_.x0);
-            const ArcPoint& point =
-                table.points[r.offset + static_cast<std::size_t>(side - r.first)];
-            const PixelShading sample =
-                EdgeSample(lit, toSingle(point.angle + angleOffset), point.distance);
-            shade(x, sample.Shading, sample.Highlight, sample.OutsideWeight);
+            const std::size_t i = r.offset + static_cast<std::size_t>(side - r.first);
+            if (lit[i].OutsideWeight < 0.0f) {
+                const ArcPoint& point = table.points[i];
+                lit[i] = EdgeSample(light, toSingle(point.angle + angleOffset), point.distance);
+            }
+            shadeCorner(x, lit[i]);
         }
         zone(left ? lowZone_ : highZone_, q, b);
     }
@@ -455,6 +633,9 @@ class FastScan {
         fixedEdges_ = texture_ == nullptr && s_.Opacity == 1.0f;
         if (!fixedEdges_)
             return;
+        surface_ = {redOf(s_.SurfaceColor), greenOf(s_.SurfaceColor), blueOf(s_.SurfaceColor)};
+        surfaceAtMid_ = surface_;
+        surfaceLightness_ = NormalizeLightness(surfaceAtMid_);
         for (std::size_t side = 0; side < 4; ++side) {
             const auto n = t_.shade[side].size();
             fixed_[side].resize(n);
@@ -483,48 +664,34 @@ class FastScan {
         highZone_ = outer ? Zone::Flat : Zone::Skip;
     }
 
-    // What a corner pixel's lighting needs besides the light: a pixel whose sides lie `side`
-    // and `row` pixels inward from its corner's two sides has its centre at (px, py) =
-    // (R - side - 0.5, R - row - 0.5) from the arc's centre in every corner, so corners of one
-    // radius share the arc angle atan(px / py) and the distance from the arc; only the angle
-    // offset differs. For each row of the margin box's corner rows (row -m .. R - 1) a radius's
-    // table holds the sides lit one by one (those within the corner zones' limits, a run because
-    // the distance falls as the side grows) with their angles and distances. Above kMaxArcPoints
-    // entries in all (very deep shapes with large radii) the corners left without a table work
-    // them out pixel by pixel instead.
-    static constexpr std::size_t kMaxArcPoints = std::size_t{1} << 20;
-    struct ArcPoint {
-        double angle;  // atan(px / py)
-        float distance;
-    };
-    struct ArcRow {
-        int first;  // sides [first, end) are lit
-        int end;
-        std::size_t offset;  // of side `first` in points
-    };
-    struct ArcTable {
-        int R;
-        std::vector<ArcRow> rows;  // by row + m
-        std::vector<ArcPoint> points;
-    };
-
-    // One table per radius among the corners, shared by the corners of that radius.
+    // One table per radius among the corners, shared by the corners of that radius: one kept
+    // from an earlier render when its key matches, else a new one.
     void prepareArcTable() {
         try {
             std::size_t total = 0;
             for (std::size_t corner = 0; corner < 4; ++corner) {
                 const int R = g_.radius(static_cast<Corner>(corner));
+                const ArcKey key = arcKey(s_, g_, R);
                 for (std::size_t k = 0; k < arcTables_.size(); ++k) {
-                    if (arcTables_[k].R == R)
+                    if (arcTables_[k]->key == key)
                         cornerTable_[corner] = static_cast<int>(k);
                 }
-                if (cornerTable_[corner] >= 0)
-                    continue;
-                ArcTable table;
-                if (fillArcTable(R, table, total)) {
+                if (cornerTable_[corner] < 0) {
+                    std::shared_ptr<ArcTable> table = takeKeptArcTable(key);
+                    if (table == nullptr) {
+                        table = std::make_shared<ArcTable>();
+                        if (!fillArcTable(R, *table, total))
+                            continue;
+                        table->key = key;
+                    } else {
+                        total += table->points.size();
+                    }
                     cornerTable_[corner] = static_cast<int>(arcTables_.size());
                     arcTables_.push_back(std::move(table));
                 }
+                ArcTable& table = *arcTables_[static_cast<std::size_t>(cornerTable_[corner])];
+                if (table.lit[corner].empty())
+                    table.lit[corner].assign(table.points.size(), kNotLit);
             }
         } catch (const std::bad_alloc&) {
             arcTables_.clear();  // the corners do without them
@@ -566,7 +733,6 @@ class FastScan {
                     std::atan(px / py), cornerDistance(R, px, py)};
             }
         }
-        table.R = R;
         table.rows = std::move(rows);
         table.points = std::move(points);
         return true;
@@ -590,13 +756,19 @@ class FastScan {
 
     bool fixedEdges_ = false;
     std::array<std::vector<Fixed>, 4> fixed_;  // indexed by Side
+    // With fixedEdges_: the surface colour, the same stretched to mid lightness, and its
+    // lightness as NormalizeLightness gives them.
+    Rgb surface_;
+    Rgb surfaceAtMid_;
+    std::int32_t surfaceLightness_ = 0;
 
     float lowLimit_ = 0.0f;
     float highLimit_ = 0.0f;
     Zone lowZone_ = Zone::Skip;
     Zone highZone_ = Zone::Skip;
 
-    std::vector<ArcTable> arcTables_;
+    // Shared with the helper scanners of the render, which light their own rows' points.
+    std::vector<std::shared_ptr<ArcTable>> arcTables_;
     // Per corner (in the order of Corner) its table in arcTables_; -1: it goes without.
     std::array<int, 4> cornerTable_ = {-1, -1, -1, -1};
 };
@@ -654,6 +826,8 @@ Status renderWithScan(Document& doc, UndoHistory& history, const RenderSettings&
             ? held(newWidth, newHeight)
             : 0;
     const std::int64_t needed = held(area.width(), area.height()) + growth;
+    if (memoryAvailable() < needed)
+        forgetCornerLighting();
     if (!history.MakeRoom(needed))
         return Status::failure(overMemoryLimit(needed));
 
@@ -717,6 +891,13 @@ Status RenderShapeReference(Document& doc, UndoHistory& history, const RenderSet
                                   referenceScan(work, coverage, settings, tex, g, tables, area);
                               };
                           });
+}
+
+void forgetCornerLighting() {
+    std::vector<std::shared_ptr<ArcTable>> forgotten;  // freed outside the lock
+    KeptArcTables& kept = keptArcTables();
+    const std::lock_guard<std::mutex> lock(kept.mutex);
+    forgotten.swap(kept.tables);
 }
 
 Rect ShapeMarginBox(const RenderSettings& s, int x1, int y1, int x2, int y2) {

@@ -28,6 +28,13 @@ Status RenderShapeReference(Document& document, UndoHistory& history,
                             const RenderSettings& settings, const Image* texture, int x1, int y1,
                             int x2, int y2);
 
+// RenderShape and RenderShapeOnto keep the lighting of the corners of their last shapes, so that
+// a shape drawn again with the same corner radius, depth and light (dragged to another size,
+// given another colour or opacity) reads its corners' lighting instead of working it out again.
+// What is kept is counted against the memory budget and is given up when a render needs the
+// room. Forgets it all now.
+void forgetCornerLighting();
+
 // The half-open margin box of the shape RenderShape would render for these points, grown by the
 // looks beyond its outline (shadow, glow, focus ring): the area its undo record holds before the
 // clipping at the picture's left and top edges.

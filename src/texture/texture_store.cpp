@@ -213,6 +213,67 @@ class ColourMemo {
     bool full_ = false;
 };
 
+// In front of the memo for large textures: the recoloured texels by blue-green pair and then red,
+// a block of 256 entries for each pair met (while blocks remain), so that a colour is found by
+// two direct reads where the memo hashes and probes. An entry is 0 until its colour is
+// recoloured, then kKnown with the recoloured blue, green, red in its low bytes. A colour whose
+// pair has no block when none remain goes to the memo.
+class ColourBlocks {
+  public:
+    static constexpr std::uint32_t kKnown = 1u << 24;
+
+    // Room for `maxBlocks` blocks, all had now; 0: no blocks, every colour goes to the memo.
+    explicit ColourBlocks(std::size_t maxBlocks) : maxBlocks_(maxBlocks) {
+        if (maxBlocks_ == 0)
+            return;
+        blockOf_.assign(std::size_t{1} << 16, 0);
+        entries_.reserve(maxBlocks_ * 256);
+    }
+
+    // The entry of `colour` (blue, green, red from the low byte up), or nullptr.
+    std::uint32_t* entry(std::uint32_t colour) {
+        if (blockOf_.empty())
+            return nullptr;
+        std::uint32_t& block = blockOf_[colour & 0xffffu];
+        if (block == 0) {
+            if (entries_.size() == maxBlocks_ * 256)
+                return nullptr;
+            entries_.resize(entries_.size() + 256);  // within the room had at the start
+            block = static_cast<std::uint32_t>(entries_.size() / 256);
+        }
+        return &entries_[(std::size_t{block} - 1) * 256 + (colour >> 16)];
+    }
+
+  private:
+    std::size_t maxBlocks_;
+    std::vector<std::uint32_t> blockOf_;  // by blue-green pair: block number + 1, 0 for none
+    std::vector<std::uint32_t> entries_;  // 256 per block, by red
+};
+
+// A texel whose colour is not in the blocks yet: entry `e` of the blocks when it has one, else
+// the memo, recoloured where neither knows it. Kept out of the texel loop, so that the loop's
+// few values stay in registers.
+template <class Recolour>
+[[gnu::noinline]] void recolourMissing(const Recolour& recolour, ColourMemo& memo, std::uint32_t* e,
+                                       std::uint32_t colour, const std::uint8_t* src,
+                                       std::uint8_t* dst) {
+    if (e != nullptr) {
+        recolour(src, dst);
+        *e = ColourBlocks::kKnown | dst[0] | static_cast<std::uint32_t>(dst[1]) << 8 |
+             static_cast<std::uint32_t>(dst[2]) << 16;
+        return;
+    }
+    if (!memo.lookUp(colour, dst)) {
+        recolour(src, dst);
+        memo.store(colour, dst);
+    }
+}
+
+// The blocks all bands together may hold: 8 MiB. Below kBlockTexels texels a band goes without
+// (clearing the pairs' index would cost more than it saves).
+constexpr std::size_t kMaxColourBlocks = 8192;
+constexpr std::int64_t kBlockTexels = std::int64_t{1} << 16;
+
 }  // namespace
 
 void ColorizeTex(const Image& texture, const TextureMean& mean, ColorWord color, Image& out) {
@@ -259,24 +320,37 @@ void ColorizeTex(const Image& texture, const TextureMean& mean, ColorWord color,
     // Recolouring a texel costs about as much as copying a few dozen bytes.
     const std::int64_t work = std::int64_t{width} * height * 3 * 32;
     const int bands = bandCount(0, height, work);
+    const std::int64_t bandTexels = std::int64_t{width} * height / bands;
+    const std::size_t bandBlocks =
+        bandTexels >= kBlockTexels ? kMaxColourBlocks / static_cast<std::size_t>(bands) : 0;
     std::vector<ColourMemo> memos;
+    std::vector<ColourBlocks> blocks;
     memos.reserve(static_cast<std::size_t>(bands));
-    for (int i = 0; i < bands; ++i)
-        memos.emplace_back(std::int64_t{width} * height / bands);
+    blocks.reserve(static_cast<std::size_t>(bands));
+    for (int i = 0; i < bands; ++i) {
+        memos.emplace_back(bandTexels);
+        blocks.emplace_back(bandBlocks);
+    }
     std::atomic<std::size_t> nextMemo{0};
     forEachBand(
         0, height, work,
         [&](int begin, int end) {
-            ColourMemo& memo = memos[nextMemo.fetch_add(1)];
+            const std::size_t band = nextMemo.fetch_add(1);
+            ColourMemo& memo = memos[band];
+            ColourBlocks& known = blocks[band];
             for (int y = begin; y < end; ++y) {
                 const std::uint8_t* src = texture.row(y);
                 std::uint8_t* dst = out.row(y);
                 for (int x = 0; x < width; ++x, src += 3, dst += 3) {
                     const std::uint32_t colour = src[0] | static_cast<std::uint32_t>(src[1]) << 8 |
                                                  static_cast<std::uint32_t>(src[2]) << 16;
-                    if (!memo.lookUp(colour, dst)) {
-                        recolour(src, dst);
-                        memo.store(colour, dst);
+                    std::uint32_t* e = known.entry(colour);
+                    if (e != nullptr && *e != 0) {
+                        dst[0] = static_cast<std::uint8_t>(*e);
+                        dst[1] = static_cast<std::uint8_t>(*e >> 8);
+                        dst[2] = static_cast<std::uint8_t>(*e >> 16);
+                    } else {
+                        recolourMissing(recolour, memo, e, colour, src, dst);
                     }
                 }
             }

@@ -5,6 +5,7 @@
 
 #include "base/exact.h"
 #include "render/edge_light.h"
+#include "render/render_settings.h"
 
 namespace quorix {
 namespace {
@@ -216,6 +217,76 @@ TEST(EdgeSample, SubSampleWeightsAreSymmetric) {
     // weight is exactly one half.
     const PixelShading p = EdgeSample(RenderSettings{}, 0.0f, 0.0f);
     EXPECT_EQ(p.OutsideWeight, 0.5f);
+}
+
+// EdgeSample by its definition: within one pixel of the outline or of the slope's far edge,
+// EdgeLight at each sub-sample's distance, the painted ones averaged by weight and the outside
+// ones counted, every sum stored as a single in the order of the sub-samples; elsewhere
+// EdgeLight itself.
+PixelShading sampledByDefinition(const RenderSettings& s, float angle, float distance) {
+    const double away = std::fabs(double{distance});
+    if (away > 1.0 && std::fabs(away - s.Depth) > 1.0)
+        return EdgeLight(s, angle, distance);
+    float outside = 0.0f;
+    float painted = 0.0f;
+    float shadeSum = 0.0f;
+    float highlightSum = 0.0f;
+    for (int k = 0; k < kEdgeSubSamples; ++k) {
+        const float w = edgeSubSampleWeight(k);
+        const PixelShading p =
+            EdgeLight(s, angle, static_cast<float>(double{distance} + edgeSubSampleOffset(k)));
+        if (p.Shading < 0.0f) {
+            outside = static_cast<float>(double{outside} + w);
+        } else {
+            shadeSum = static_cast<float>(double{shadeSum} + double{p.Shading} * w);
+            highlightSum = static_cast<float>(double{highlightSum} + double{p.Highlight} * w);
+            painted = static_cast<float>(double{painted} + w);
+        }
+    }
+    PixelShading r{0.0f, 0.0f, 0.0f};
+    if (painted > 0.0f) {
+        r.Shading = static_cast<float>(double{shadeSum} / painted);
+        r.Highlight = static_cast<float>(double{highlightSum} / painted);
+    }
+    r.OutsideWeight = static_cast<float>(double{outside} / (double{outside} + painted));
+    return r;
+}
+
+// Every area mode, profile and relief, several depths, lights from several directions, angles
+// round the whole turn and distances across both boundaries of the slope, in steps that are not
+// multiples of the sub-samples' spacing: the supersampled value is bit for bit the definition's.
+TEST(EdgeSample, EqualsTheWeightedSubSamplesOfEdgeLight) {
+    for (int area = 0; area < 4; ++area) {
+        for (const Profile profile : {Profile::Arched, Profile::Bevel}) {
+            for (const Relief relief : {Relief::Raised, Relief::Sunken}) {
+                for (const int depth : {1, 2, 6, 24}) {
+                    for (const int azimuth : {135, 20, 260}) {
+                        RenderSettings s;
+                        s.InnerArea = area == 1 || area == 3;
+                        s.OuterArea = area == 2 || area == 3;
+                        s.Profile = profile;
+                        s.Relief = relief;
+                        s.Depth = depth;
+                        s.DiffuseLight = diffuseLightVector(azimuth, 30);
+                        s.HighlightLight = highlightLightVector(azimuth, 30);
+                        s.ShadeNorm = shadeNormFor(s.ContrastFactor, 30);
+                        for (float angle = -1.7f; angle < 3.3f; angle += 0.37f) {
+                            for (double d = -depth - 1.6; d <= depth + 1.6; d += 0.0937) {
+                                const auto distance = static_cast<float>(d);
+                                const PixelShading got = EdgeSample(s, angle, distance);
+                                const PixelShading want = sampledByDefinition(s, angle, distance);
+                                ASSERT_EQ(got.Shading, want.Shading) << angle << " " << distance;
+                                ASSERT_EQ(got.Highlight, want.Highlight)
+                                    << angle << " " << distance;
+                                ASSERT_EQ(got.OutsideWeight, want.OutsideWeight)
+                                    << angle << " " << distance;
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "base/exact.h"
+#include "base/memory_budget.h"
 #include "base/worker_pool.h"
 #include "render/edge_light.h"
 #include "render/rasteriser.h"
@@ -463,6 +464,71 @@ TEST(RenderShape, FastScanMatchesThePlainScanFromAnyDirection) {
             RenderShapeReference(plain.doc, plain.history, settings, nullptr, x1, y1, x2, y2).ok());
         ASSERT_TRUE(sameImage(fast.doc.WorkBitmap, plain.doc.WorkBitmap));
     }
+}
+
+// Shapes drawn one after another with the same corners and light read the corners' lighting
+// kept from the shapes before: partly lit tables (a shape cut off at the picture's left and top
+// edges lights only the rows it reaches), other colours and opacities over them, a shape with
+// other settings in between, and every shape on one and on two threads. Each must give the
+// plain scan's bytes on the same picture.
+TEST(RenderShape, KeptCornerLightingGivesThePlainScansBytes) {
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(seed);
+        forgetCornerLighting();
+        std::mt19937 rng(seed);
+        auto pick = [&rng](int lo, int hi) {
+            return std::uniform_int_distribution<int>(lo, hi)(rng);
+        };
+        ShapeParameters p;
+        p.setArea(pick(0, 1) == 1, pick(0, 1) == 1);
+        p.setRelief(pick(0, 1) == 1 ? Relief::Raised : Relief::Sunken);
+        p.setProfile(pick(0, 1) == 1 ? Profile::Arched : Profile::Bevel);
+        p.set(ShapeParameter::Depth, pick(1, 12));
+        p.set(ShapeParameter::Radius, pick(1, 40));
+        p.set(ShapeParameter::Light, pick(0, 359));
+        p.set(ShapeParameter::AntiAlias, pick(0, 4) == 0 ? 0 : 1);
+        ShapeParameters other = p;
+        other.set(ShapeParameter::Depth, p[ShapeParameter::Depth] + 1);
+        Scene fast;
+        Scene plain;
+        for (int step = 0; step < 6; ++step) {
+            const ScopedWorkerThreads threads(1 + step % 2);
+            ShapeParameters now = step == 3 ? other : p;
+            now.set(ShapeParameter::Opacity, pick(0, 1) == 0 ? 100 : pick(1, 100));
+            now.set(ShapeParameter::Gloss, pick(0, 255));
+            RenderSettings settings;
+            captureRenderSettings(settings, now);
+            settings.SurfaceColor = makeColor(pick(0, 255), pick(0, 255), pick(0, 255));
+            const int x1 = pick(-60, 100);
+            const int y1 = pick(-60, 100);
+            const int x2 = x1 + pick(80, 160);
+            const int y2 = y1 + pick(80, 160);
+            ASSERT_TRUE(
+                RenderShape(fast.doc, fast.history, settings, nullptr, x1, y1, x2, y2).ok());
+            ASSERT_TRUE(
+                RenderShapeReference(plain.doc, plain.history, settings, nullptr, x1, y1, x2, y2)
+                    .ok());
+            ASSERT_TRUE(sameImage(fast.doc.WorkBitmap, plain.doc.WorkBitmap)) << "step " << step;
+            ASSERT_TRUE(fast.doc.Coverage == plain.doc.Coverage) << "step " << step;
+        }
+    }
+}
+
+// The kept lighting is counted against the memory budget, and forgetting it gives the memory
+// back; the next shape lights its corners afresh to the same bytes.
+TEST(RenderShape, KeptCornerLightingIsCountedAndCanBeForgotten) {
+    forgetCornerLighting();
+    Scene first;
+    first.settings.CornerRadius = 30;
+    first.settings.Depth = 10;
+    ASSERT_TRUE(first.render(10, 10, 150, 120).ok());
+    const std::int64_t kept = memoryInUse();
+    forgetCornerLighting();
+    EXPECT_LT(memoryInUse(), kept);
+    Scene again;
+    again.settings = first.settings;
+    ASSERT_TRUE(again.render(10, 10, 150, 120).ok());
+    EXPECT_TRUE(sameImage(again.doc.WorkBitmap, first.doc.WorkBitmap));
 }
 
 }  // namespace
