@@ -65,6 +65,7 @@ class NoDialogs : public DialogRunner {
     QMessageBox::StandardButton runMessageBox(QMessageBox&) override { std::abort(); }
     QString runFileDialog(QFileDialog&) override { std::abort(); }
     void runAboutBox(AboutBox&) override {}
+    bool runDialog(QDialog&) override { std::abort(); }
 };
 
 constexpr int kSide = 4000;
