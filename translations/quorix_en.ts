@@ -546,6 +546,13 @@
     </message>
 </context>
 <context>
+    <name>quorix::CanvasDrag</name>
+    <message>
+        <source>单击画布放置，按 Esc 取消</source>
+        <translation>Click the canvas to place it; Esc cancels</translation>
+    </message>
+</context>
+<context>
     <name>quorix::MainActions</name>
     <message>
         <source>文件[&amp;F]</source>
@@ -711,6 +718,18 @@
         <source>像素网格[&amp;G]</source>
         <translation>Pixel &amp;Grid</translation>
     </message>
+    <message>
+        <source>插入文字[&amp;T]…</source>
+        <translation>Insert &amp;Text…</translation>
+    </message>
+    <message>
+        <source>打开图标[&amp;I]…</source>
+        <translation>Open &amp;Icon…</translation>
+    </message>
+    <message>
+        <source>打开遮罩[&amp;M]…</source>
+        <translation>Open &amp;Mask…</translation>
+    </message>
 </context>
 <context>
     <name>quorix::MainWindow</name>
@@ -822,6 +841,22 @@
         <source>使用指南</source>
         <translation>User Guide</translation>
     </message>
+    <message>
+        <source>打开图标</source>
+        <translation>Open Icon</translation>
+    </message>
+    <message>
+        <source>SVG 图标 (*.svg)</source>
+        <translation>SVG icons (*.svg)</translation>
+    </message>
+    <message>
+        <source>打开遮罩</source>
+        <translation>Open Mask</translation>
+    </message>
+    <message>
+        <source>带透明度的图片 (*.png *.webp)</source>
+        <translation>Pictures with transparency (*.png *.webp)</translation>
+    </message>
 </context>
 <context>
     <name>quorix::QSettingsStore</name>
@@ -923,6 +958,61 @@
     <message>
         <source>纹理文件      (*.bmp, *.jpg, *.jpeg, *.png)</source>
         <translation>Texture files (*.bmp *.jpg *.jpeg *.png *.webp)</translation>
+    </message>
+</context>
+<context>
+    <name>quorix::TTextDialog</name>
+    <message>
+        <source>左对齐</source>
+        <translation>Left</translation>
+    </message>
+    <message>
+        <source>居中</source>
+        <translation>Center</translation>
+    </message>
+    <message>
+        <source>右对齐</source>
+        <translation>Right</translation>
+    </message>
+    <message>
+        <source>文字</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>文字[&amp;T]:</source>
+        <translation>&amp;Text:</translation>
+    </message>
+    <message>
+        <source>字体[&amp;F]:</source>
+        <translation>&amp;Font:</translation>
+    </message>
+    <message>
+        <source>大小[&amp;S]:</source>
+        <translation>&amp;Size:</translation>
+    </message>
+    <message>
+        <source> 像素</source>
+        <translation> px</translation>
+    </message>
+    <message>
+        <source>粗体[&amp;B]</source>
+        <translation>&amp;Bold</translation>
+    </message>
+    <message>
+        <source>斜体[&amp;I]</source>
+        <translation>&amp;Italic</translation>
+    </message>
+    <message>
+        <source>对齐[&amp;A]:</source>
+        <translation>&amp;Alignment:</translation>
+    </message>
+    <message>
+        <source>单击画布放置[&amp;C]</source>
+        <translation>Place with a &amp;click on the canvas</translation>
+    </message>
+    <message>
+        <source>居中于上一个形状[&amp;L]</source>
+        <translation>Center in the &amp;last shape</translation>
     </message>
 </context>
 </TS>

@@ -546,6 +546,13 @@
     </message>
 </context>
 <context>
+    <name>quorix::CanvasDrag</name>
+    <message>
+        <source>单击画布放置，按 Esc 取消</source>
+        <translation>单击画布放置，按 Esc 取消</translation>
+    </message>
+</context>
+<context>
     <name>quorix::MainActions</name>
     <message>
         <source>文件[&amp;F]</source>
@@ -711,6 +718,18 @@
         <source>像素网格[&amp;G]</source>
         <translation>像素网格[&amp;G]</translation>
     </message>
+    <message>
+        <source>插入文字[&amp;T]…</source>
+        <translation>插入文字[&amp;T]…</translation>
+    </message>
+    <message>
+        <source>打开图标[&amp;I]…</source>
+        <translation>打开图标[&amp;I]…</translation>
+    </message>
+    <message>
+        <source>打开遮罩[&amp;M]…</source>
+        <translation>打开遮罩[&amp;M]…</translation>
+    </message>
 </context>
 <context>
     <name>quorix::MainWindow</name>
@@ -822,6 +841,22 @@
         <source>使用指南</source>
         <translation>使用指南</translation>
     </message>
+    <message>
+        <source>打开图标</source>
+        <translation>打开图标</translation>
+    </message>
+    <message>
+        <source>SVG 图标 (*.svg)</source>
+        <translation>SVG 图标 (*.svg)</translation>
+    </message>
+    <message>
+        <source>打开遮罩</source>
+        <translation>打开遮罩</translation>
+    </message>
+    <message>
+        <source>带透明度的图片 (*.png *.webp)</source>
+        <translation>带透明度的图片 (*.png *.webp)</translation>
+    </message>
 </context>
 <context>
     <name>quorix::QSettingsStore</name>
@@ -923,6 +958,61 @@
     <message>
         <source>纹理文件      (*.bmp, *.jpg, *.jpeg, *.png)</source>
         <translation>纹理文件      (*.bmp, *.jpg, *.jpeg, *.png)</translation>
+    </message>
+</context>
+<context>
+    <name>quorix::TTextDialog</name>
+    <message>
+        <source>左对齐</source>
+        <translation>左对齐</translation>
+    </message>
+    <message>
+        <source>居中</source>
+        <translation>居中</translation>
+    </message>
+    <message>
+        <source>右对齐</source>
+        <translation>右对齐</translation>
+    </message>
+    <message>
+        <source>文字</source>
+        <translation>文字</translation>
+    </message>
+    <message>
+        <source>文字[&amp;T]:</source>
+        <translation>文字[&amp;T]:</translation>
+    </message>
+    <message>
+        <source>字体[&amp;F]:</source>
+        <translation>字体[&amp;F]:</translation>
+    </message>
+    <message>
+        <source>大小[&amp;S]:</source>
+        <translation>大小[&amp;S]:</translation>
+    </message>
+    <message>
+        <source> 像素</source>
+        <translation> 像素</translation>
+    </message>
+    <message>
+        <source>粗体[&amp;B]</source>
+        <translation>粗体[&amp;B]</translation>
+    </message>
+    <message>
+        <source>斜体[&amp;I]</source>
+        <translation>斜体[&amp;I]</translation>
+    </message>
+    <message>
+        <source>对齐[&amp;A]:</source>
+        <translation>对齐[&amp;A]:</translation>
+    </message>
+    <message>
+        <source>单击画布放置[&amp;C]</source>
+        <translation>单击画布放置[&amp;C]</translation>
+    </message>
+    <message>
+        <source>居中于上一个形状[&amp;L]</source>
+        <translation>居中于上一个形状[&amp;L]</translation>
     </message>
 </context>
 </TS>
