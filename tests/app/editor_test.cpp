@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <vector>
 
 #include "app/editor.h"
 #include "codecs/bmp.h"
@@ -57,6 +59,45 @@ TEST_F(EditorTest, RenderEnablesCommandsMarksModifiedAndRepaintsTheMarginBox) {
     EXPECT_TRUE(doc().Modified);
     ASSERT_FALSE(ui.refreshed.empty());
     EXPECT_EQ(ui.refreshed.back(), (Rect{10, 10, 41, 31}));
+}
+
+// A label centred in the content goes in the newest rectangle still drawn, whatever labels lie
+// between; a label that cannot be drawn (a family not installed, no rectangle to centre in) is
+// reported and changes nothing.
+TEST_F(EditorTest, LabelsCentreInTheNewestRectangleOrAreReportedAndChangeNothing) {
+    TextStep text;
+    text.text = "Ok";
+    text.font = "DejaVu Sans";
+    text.size = 14;
+    text.place.kind = PlacementKind::Content;
+    EXPECT_FALSE(editor.drawOutline(text, {}).ok());
+    ASSERT_EQ(ui.failures, (std::vector<Failure>{Failure::ShapeNotDrawn}));
+    EXPECT_EQ(editor.undoHistory().UndoCount(), 0);
+
+    ShapeParameters button;
+    button.set(ShapeParameter::Depth, 5);
+    drag(100, 20, 199, 59, button);  // content: columns 105..194, rows 25..54
+    drag(10, 10, 49, 49, button);
+    editor.undo();  // the newest rectangle still drawn is the first
+    ASSERT_TRUE(editor.drawOutline(text, {}).ok());
+    ASSERT_TRUE(editor.drawOutline(text, {}).ok());  // a label between changes nothing
+    const DrawnShape* label = editor.newestShape();
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->outline);
+    EXPECT_GE(label->x1, 105);
+    EXPECT_LE(label->x2, 194);
+    EXPECT_GE(label->y1, 25);
+    EXPECT_LE(label->y2, 54);
+    // Centred: as far from the content's left side as from its right, to a pixel.
+    EXPECT_LE(std::abs((label->x1 - 105) - (194 - label->x2)), 1);
+
+    const Document before = doc();
+    const int steps = editor.undoHistory().UndoCount();
+    text.font = "No Such Family Here";
+    EXPECT_FALSE(editor.drawOutline(text, {}).ok());
+    EXPECT_EQ(ui.failures.size(), 2u);
+    EXPECT_EQ(editor.undoHistory().UndoCount(), steps);
+    EXPECT_TRUE(sameImage(before.WorkBitmap, doc().WorkBitmap));
 }
 
 TEST_F(EditorTest, RenderThatChangesNoPixelStillCountsAsAStep) {

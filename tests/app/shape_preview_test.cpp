@@ -3,6 +3,7 @@
 #include <random>
 
 #include "app/editor.h"
+#include "app/outline_steps.h"
 #include "render/rasteriser.h"
 #include "support/fake_user_interface.h"
 #include "support/image_compare.h"
@@ -102,6 +103,60 @@ TEST(ShapePreview, ShowsExactlyWhatTheReleaseRenders) {
                                   shown))
                 << "seed " << seed << " step " << step;
         }
+    }
+}
+
+// The same for labels placed by a click, as the window previews them under the pointer: the
+// preview is the block the click then changes, with a texture anchored at the label or the
+// picture, and nothing changes before the click.
+TEST(ShapePreview, ShowsExactlyWhatAPlacedLabelRenders) {
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        std::mt19937 rng(seed);
+        auto pick = [&rng](int lo, int hi) {
+            return std::uniform_int_distribution<int>(lo, hi)(rng);
+        };
+        FakeUserInterface ui;
+        Editor editor(ui);
+        editor.placeImage(noise(rng, pick(20, 200), pick(20, 200)));
+        if (pick(0, 1) == 1)
+            editor.placeTexture(noise(rng, pick(1, 40), pick(1, 40)));
+        ShapeParameters c;
+        c.setArea(pick(0, 3) != 0, pick(0, 2) == 0);
+        c.set(ShapeParameter::Depth, pick(0, 4));
+        c.set(ShapeParameter::Gloss, pick(0, 255));
+        c.set(ShapeParameter::Opacity, pick(0, 2) == 0 ? 100 : pick(0, 100));
+        c.set(ShapeParameter::ShadowOpacity, pick(0, 1) * 60);
+        if (pick(0, 1) == 1)
+            c.set(ShapeParameter::Anchor, static_cast<int>(TextureAnchor::Shape));
+        TextStep text;
+        text.text = "Ok";
+        text.font = "DejaVu Sans";
+        text.size = pick(8, 40);
+        const int x = pick(-20, 220);
+        const int y = pick(-20, 220);
+
+        const Document before = editor.document();
+        ASSERT_TRUE(editor.previewOutline(placedAt(text, pick(0, 99), pick(0, 99)), c).ok());
+        ASSERT_TRUE(editor.previewOutline(placedAt(text, x, y), c).ok());
+        ASSERT_TRUE(sameImage(before.WorkBitmap, editor.document().WorkBitmap));
+        ASSERT_EQ(editor.undoHistory().UndoCount(), 0);
+        const Rect block = editor.preview().block();
+        const Image shown = editor.preview().pixels();
+        ASSERT_TRUE(editor.drawOutline(placedAt(text, x, y), c).ok());
+        editor.endPreview();
+        const Rect undoArea = editor.undoHistory().record(editor.undoHistory().UndoCount()).Area;
+        const Rect clipped{std::max(undoArea.Left, 0), std::max(undoArea.Top, 0), undoArea.Right,
+                           undoArea.Bottom};
+        if (!clipped.hasContent()) {
+            EXPECT_FALSE(block.hasContent());
+            continue;
+        }
+        ASSERT_EQ(block, clipped) << "seed " << seed;
+        const Image& after = editor.document().WorkBitmap;
+        ASSERT_TRUE(sameImage(blockOf(after, block.Left, block.Top, block.width(), block.height(),
+                                      editor.document().BackColor),
+                              shown))
+            << "seed " << seed;
     }
 }
 

@@ -116,8 +116,15 @@ class RandomDesign {
                           someAlpha(50, 36, 4));
         writeBmp("art/tex.bmp", patterned(7, 5, makeColor(90, 20, 200), 5));
         writeBmp("recipes/tex2.bmp", patterned(16, 16, makeColor(30, 160, 60), 6));
+        std::ofstream(dir_.file("art/deep/icon.svg"))
+            << "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='14' "
+               "viewBox='0 0 20 14'><path d='M1 1h18v12H1z M5 4h10v6H5z' "
+               "fill-rule='evenodd'/></svg>";
         ui_.saveAnswers.assign(1000, SaveAnswer::No);
     }
+
+    // Labels, icons and masks drawn.
+    int outlines() const { return outlines_; }
 
     void run(int steps) {
         for (int i = 0; i < steps; ++i) {
@@ -140,7 +147,7 @@ class RandomDesign {
     }
 
     void step() {
-        switch (pick(0, 14)) {
+        switch (pick(0, 16)) {
             case 0:
                 return editor_.newPicture(static_cast<NewBackground>(pick(0, 3)));
             case 1: {
@@ -175,9 +182,75 @@ class RandomDesign {
                 return editor_.undo();
             case 8:
                 return editor_.redo();
+            case 9:
+            case 10:
+                return outline();
             default:
                 return shape();
         }
+    }
+
+    // A label, icon or mask as the window's Edit menu draws them: at a point, in a box or in the
+    // last shape's content; a family that is not installed, or a content that is not there,
+    // fails and changes nothing, which the replay must match.
+    void outline() {
+        ShapeParameters controls;
+        controls.setArea(pick(0, 3) != 0, pick(0, 3) == 0);
+        controls.setRelief(pick(0, 1) == 1 ? Relief::Raised : Relief::Sunken);
+        controls.set(ShapeParameter::Depth, pick(0, 4));
+        controls.set(ShapeParameter::Contrast, pick(0, 90));
+        controls.set(ShapeParameter::Gloss, pick(0, 1) ? pick(0, 255) : 0);
+        controls.set(ShapeParameter::Opacity, pick(0, 1) ? pick(0, 100) : 100);
+        controls.set(ShapeParameter::AntiAlias, pick(0, 3) != 0 ? 1 : 0);
+        controls.set(ShapeParameter::OutlineWidth, pick(0, 3) == 0 ? pick(1, 2) : 0);
+        const auto place = [&]() {
+            switch (pick(0, 2)) {
+                case 0:
+                    return Placement{PlacementKind::Content, 0, 0, 0, 0};
+                case 1: {
+                    const int x = pick(-10, 200);
+                    const int y = pick(-10, 200);
+                    return Placement{PlacementKind::Box, x, y, x + pick(0, 60), y + pick(0, 40)};
+                }
+                default: {
+                    const int x = pick(-10, 200);
+                    const int y = pick(-10, 200);
+                    return Placement{PlacementKind::Point, x, y, x, y};
+                }
+            }
+        };
+        OutlineStep step;
+        switch (pick(0, 2)) {
+            case 0: {
+                TextStep text;
+                const bool chinese = pick(0, 1) == 1;
+                text.text = chinese ? "保存" : "Go on";
+                text.font = pick(0, 7) == 0 ? "No Such Family Here"
+                            : chinese       ? "WenQuanYi Zen Hei"
+                                            : "DejaVu Sans";
+                text.size = pick(6, 30);
+                text.bold = pick(0, 3) == 0;
+                text.align = static_cast<LabelAlign>(pick(0, 2));
+                text.place = place();
+                step = text;
+                break;
+            }
+            case 1: {
+                IconStep icon;
+                icon.file = dir_.file("art/deep/icon.svg");
+                icon.place = place();
+                if (icon.place.kind == PlacementKind::Box && pick(0, 1) == 0)
+                    icon.place.x2 = icon.place.x1 - 1;  // a box without pixels fails
+                step = icon;
+                break;
+            }
+            default:
+                step = MaskStep{dir_.file("recipes/alpha.png"), pick(-10, 200), pick(-10, 200),
+                                ShapeParameters()};
+                break;
+        }
+        if (editor_.drawOutline(step, controls).ok())
+            ++outlines_;
     }
 
     void shape() {
@@ -214,6 +287,7 @@ class RandomDesign {
     FakeUserInterface ui_;
     Editor editor_{ui_};
     int exports_ = 0;
+    int outlines_ = 0;
 };
 
 TEST(RecipeExport, RandomWindowUseReplaysByteForByte) {
@@ -223,11 +297,18 @@ TEST(RecipeExport, RandomWindowUseReplaysByteForByte) {
         first = static_cast<unsigned>(std::strtoul(seed, nullptr, 10));
         count = 1;
     }
+    int outlines = 0;
     for (unsigned seed = first; seed < first + count; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        RandomDesign(seed).run(40);
+        RandomDesign design(seed);
+        design.run(40);
         if (HasFatalFailure())
             return;
+        outlines += design.outlines();
+    }
+    // Labels, icons and masks were drawn, not only refused.
+    if (count > 1) {
+        EXPECT_GT(outlines, 40);
     }
 }
 

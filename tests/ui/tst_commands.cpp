@@ -5,14 +5,20 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontComboBox>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -24,6 +30,7 @@
 #include "document/export.h"
 #include "ui/app_windows.h"
 #include "ui/canvas.h"
+#include "ui/canvas_drag.h"
 #include "ui/image_convert.h"
 #include "ui/main_window.h"
 #include "ui/shape_form.h"
@@ -75,6 +82,8 @@ class TestCommands : public QObject, public WindowFixture {
     void failureEscapingAnEventHandlerIsReported();
     void realSavePromptAnswersFromTheKeyboard_data();
     void realSavePromptAnswersFromTheKeyboard();
+    void insertTextCentresALabelInTheLastShape();
+    void openedIconWaitsForAClickAndEscapeGivesItUp();
 
   private:
     const Document& doc() { return form().editor().document(); }
@@ -683,6 +692,81 @@ void TestCommands::realSavePromptAnswersFromTheKeyboard() {
     safety.stop();
     QVERIFY(pressed);
     QCOMPARE(int(answer), expected);
+}
+
+void TestCommands::insertTextCentresALabelInTheLastShape() {
+    // Without a shape there is nothing to centre in; the dialog is cancelled.
+    bool centringOffered = true;
+    dialogs->dialogScripts.push_back([&](QDialog& dialog) {
+        centringOffered =
+            dialog.findChild<QRadioButton*>(QStringLiteral("CentreRadio"))->isEnabled();
+        return false;
+    });
+    action("insertTextAction")->trigger();
+    QVERIFY(!centringOffered);
+    QCOMPARE(form().editor().undoHistory().UndoCount(), 0);
+
+    drawShape();
+    bool okWhileEmpty = true;
+    dialogs->dialogScripts.push_back([&](QDialog& dialog) {
+        auto* text = dialog.findChild<QLineEdit*>(QStringLiteral("TextEdit"));
+        auto* ok = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+        text->setText(QStringLiteral("   "));
+        okWhileEmpty = ok->isEnabled();
+        text->setText(QStringLiteral("Ok"));
+        dialog.findChild<QFontComboBox*>(QStringLiteral("FontList"))
+            ->setCurrentFont(QFont(QStringLiteral("DejaVu Sans")));
+        dialog.findChild<QSpinBox*>(QStringLiteral("SizeSpin"))->setValue(16);
+        auto* centre = dialog.findChild<QRadioButton*>(QStringLiteral("CentreRadio"));
+        centringOffered = centre->isEnabled();
+        centre->setChecked(true);
+        return ok->isEnabled();
+    });
+    action("insertTextAction")->trigger();
+    QVERIFY(!okWhileEmpty);
+    QVERIFY(centringOffered);
+    QCOMPARE(form().editor().undoHistory().UndoCount(), 2);
+    const DrawnShape* label = form().editor().newestShape();
+    QVERIFY(label != nullptr && label->outline);
+    QVERIFY(dialogs->boxes.empty());
+    // Undo takes the label back, and the undo button follows.
+    action("undoAction")->trigger();
+    QCOMPARE(form().editor().undoHistory().UndoCount(), 1);
+    QVERIFY(!form().editor().newestShape()->outline);
+}
+
+void TestCommands::openedIconWaitsForAClickAndEscapeGivesItUp() {
+    const QString icon = tempFile(QStringLiteral("icon.svg"));
+    {
+        QFile file(icon);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(
+            "<svg xmlns='http://www.w3.org/2000/svg' width='24' height='16'>"
+            "<rect x='2' y='2' width='20' height='12'/></svg>");
+    }
+    dialogs->fileAnswers.push_back(icon);
+    action("openIconAction")->trigger();
+    QCOMPARE(dialogs->fileDialogs.size(), std::size_t{1});
+    QVERIFY(form().canvasDrag().placing());
+    QVERIFY(!form().sizeReadout()->text().isEmpty());
+    QTest::keyClick(&form(), Qt::Key_Escape);
+    QVERIFY(!form().canvasDrag().placing());
+    QVERIFY(form().sizeReadout()->text().isEmpty());
+    QCOMPARE(form().editor().undoHistory().UndoCount(), 0);
+
+    dialogs->fileAnswers.push_back(icon);
+    action("openIconAction")->trigger();
+    // The press places the icon, its top-left corner on the pressed pixel; no drag follows.
+    QTest::mousePress(form().canvas(), Qt::LeftButton, {}, QPoint(62, 42));
+    QTest::mouseRelease(form().canvas(), Qt::LeftButton, {}, QPoint(90, 80));
+    QVERIFY(!form().canvasDrag().placing());
+    QCOMPARE(form().editor().undoHistory().UndoCount(), 1);
+    const DrawnShape* placed = form().editor().newestShape();
+    QVERIFY(placed != nullptr && placed->outline);
+    QCOMPARE(placed->x1, 60);
+    QCOMPARE(placed->y1, 40);
+    QCOMPARE(placed->x2, 60 + 23);
+    QCOMPARE(placed->y2, 40 + 15);
 }
 
 QUORIX_QTEST_MAIN(TestCommands)
