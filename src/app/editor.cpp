@@ -1,10 +1,12 @@
 #include "app/editor.h"
 
 #include <algorithm>
+#include <functional>
 #include <new>
 #include <string>
 #include <utility>
 
+#include "app/outline_steps.h"
 #include "app/recipe_export.h"
 #include "base/memory_budget.h"
 #include "base/shown_text.h"
@@ -14,7 +16,6 @@
 #include "codecs/webp.h"
 #include "document/export.h"
 #include "document/transparent_export.h"
-#include "app/outline_steps.h"
 #include "outline/lit_outline.h"
 #include "render/rasteriser.h"
 #include "texture/rolled_texture.h"
@@ -441,17 +442,19 @@ bool Editor::mayClose() {
     return false;
 }
 
-Status Editor::renderDrag(const ShapeParameters& parameters, int x1, int y1, int x2, int y2) {
+Status Editor::renderStep(
+    const ShapeParameters& parameters, int textureLeft, int textureTop, const DrawnShape& described,
+    const std::function<Status(const RenderSettings&, const Image*)>& render) {
     captureRenderSettings(settings_, parameters);
     const int width = document_.WorkBitmap.width();
     const int height = document_.WorkBitmap.height();
     const Image* texture = &textures_.TexColored();
     Image anchored;
     if (parameters.anchor() == TextureAnchor::Shape && settings_.UseTexture) {
-        // The render tiles the texture from the picture's origin: rolled onto the outline's
+        // The render tiles the texture from the picture's origin: rolled onto the shape's
         // corner, its texel (0, 0) lands there.
         try {
-            anchored = rolledTexture(*texture, std::min(x1, x2), std::min(y1, y2));
+            anchored = rolledTexture(*texture, textureLeft, textureTop);
         } catch (const std::bad_alloc&) {
             const Status failed = Status::failure(problemOf(ProblemKind::ShapeOutOfMemory));
             ui_.reportFailure(Failure::ShapeNotDrawn, failed.problem());
@@ -459,49 +462,38 @@ Status Editor::renderDrag(const ShapeParameters& parameters, int x1, int y1, int
         }
         texture = &anchored;
     }
-    const Status rendered = RenderShape(document_, undo_, settingsForShape(settings_, parameters),
-                                        texture, x1, y1, x2, y2);
+    const Status rendered = render(settingsForShape(settings_, parameters), texture);
     // A shape, even one that failed, may have made the history forget what could be redone.
     journal_.keepRedoable(undo_.RedoCount());
     if (!rendered.ok()) {
         ui_.reportFailure(Failure::ShapeNotDrawn, rendered.problem());
         return rendered;
     }
-    undo_.DescribeNewest({parameters, x1, y1, x2, y2});
-    journal_.shapeDrawn(*undo_.NewestShape());
+    undo_.DescribeNewest(described);
     document_.Modified = true;
     refreshAfterStep(width, height, undo_.record(undo_.UndoCount()).Area);
     return rendered;
 }
 
-Status Editor::renderOutline(const ShapeParameters& parameters, const OutlineMask& mask) {
-    captureRenderSettings(settings_, parameters);
-    const int width = document_.WorkBitmap.width();
-    const int height = document_.WorkBitmap.height();
-    const Image* texture = &textures_.TexColored();
-    Image anchored;
-    if (parameters.anchor() == TextureAnchor::Shape && settings_.UseTexture) {
-        try {
-            anchored = rolledTexture(*texture, mask.left, mask.top);
-        } catch (const std::bad_alloc&) {
-            const Status failed = Status::failure(problemOf(ProblemKind::ShapeOutOfMemory));
-            ui_.reportFailure(Failure::ShapeNotDrawn, failed.problem());
-            return failed;
-        }
-        texture = &anchored;
-    }
-    const Status rendered =
-        RenderOutline(document_, undo_, settingsForShape(settings_, parameters), texture, mask);
-    journal_.keepRedoable(undo_.RedoCount());
-    if (!rendered.ok()) {
-        ui_.reportFailure(Failure::ShapeNotDrawn, rendered.problem());
-        return rendered;
-    }
-    undo_.DescribeNewest({parameters, mask.left, mask.top, mask.left + mask.width() - 1,
-                          mask.top + mask.height() - 1, true});
-    document_.Modified = true;
-    refreshAfterStep(width, height, undo_.record(undo_.UndoCount()).Area);
+Status Editor::renderDrag(const ShapeParameters& parameters, int x1, int y1, int x2, int y2) {
+    const Status rendered = renderStep(
+        parameters, std::min(x1, x2), std::min(y1, y2), DrawnShape{parameters, x1, y1, x2, y2},
+        [&](const RenderSettings& settings, const Image* texture) {
+            return RenderShape(document_, undo_, settings, texture, x1, y1, x2, y2);
+        });
+    if (rendered.ok())
+        journal_.shapeDrawn(*undo_.NewestShape());
     return rendered;
+}
+
+Status Editor::renderOutline(const ShapeParameters& parameters, const OutlineMask& mask) {
+    const DrawnShape described{
+        parameters, mask.left, mask.top, mask.left + mask.width() - 1, mask.top + mask.height() - 1,
+        true};
+    return renderStep(parameters, mask.left, mask.top, described,
+                      [&](const RenderSettings& settings, const Image* texture) {
+                          return RenderOutline(document_, undo_, settings, texture, mask);
+                      });
 }
 
 Rect Editor::contentToCentreIn() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -180,6 +181,13 @@ class Editor {
     void setSurfaceColor(ColorWord color);
 
   private:
+    // A render of one step with the shape's parameters captured first: a texture anchored at
+    // the shape rolled so that its texel (0, 0) lies on (textureLeft, textureTop), `render`
+    // given the shape's settings and that texture, then the step described, the document
+    // marked modified and the changed rectangle repainted. A failure is reported.
+    Status renderStep(const ShapeParameters& parameters, int textureLeft, int textureTop,
+                      const DrawnShape& described,
+                      const std::function<Status(const RenderSettings&, const Image*)>& render);
     bool readPicture(const std::string& path);
     // Builds the centred document image first, so that a failure changes nothing.
     // `loaded` and `alpha` are left as they were, for the journal to keep.

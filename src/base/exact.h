@@ -31,6 +31,15 @@ inline std::int32_t roundEven(double value) {
 }
 
 // pi as the single that the edge tables receive for the bottom and right edges.
+// Round(n / d) for n >= 0 and d > 0, ties to even, in integers.
+inline std::int32_t roundedQuotient(std::int32_t n, std::int32_t d) {
+    std::int32_t q = n / d;
+    const std::int32_t r = n % d;
+    if (2 * r > d || (2 * r == d && (q & 1) != 0))
+        ++q;
+    return q;
+}
+
 constexpr float kSinglePi = 3.14159274f;
 constexpr double kPi = 3.14159265358979323846;
 

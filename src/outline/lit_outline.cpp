@@ -44,25 +44,6 @@ Rect maskBox(const OutlineMask& mask) {
     return Rect{mask.left, mask.top, mask.left + mask.width(), mask.top + mask.height()};
 }
 
-// Round(n / d) for n >= 0 and d > 0, ties to even.
-std::int32_t roundedQuotient(std::int32_t n, std::int32_t d) {
-    std::int32_t q = n / d;
-    const std::int32_t r = n % d;
-    if (2 * r > d || (2 * r == d && (q & 1) != 0))
-        ++q;
-    return q;
-}
-
-int clampLength(int value) {
-    return std::clamp(value, -kMaxEffectLength, kMaxEffectLength);
-}
-int clampPositive(int value) {
-    return std::clamp(value, 0, kMaxEffectLength);
-}
-int clampPercent(int value) {
-    return std::clamp(value, 0, 100);
-}
-
 // How far each part of a mask's shape reaches beyond the mask's box, in whole pixels. A pixel
 // whose distance is d lies at least d - 1 pixels beyond the box (its distance is at most half a
 // pixel short of its centre's, less a coverage correction under half a pixel), so what paints
@@ -94,10 +75,10 @@ struct OutlineReach {
             stroke = static_cast<int>(std::ceil(strokeTo)) + 1;
         }
         const ShapeEffects& e = s.Effects;
-        if (clampPositive(e.ring.width) > 0)
-            ring = clampPositive(e.ring.gap) + clampPositive(e.ring.width) + 1;
-        if (clampPercent(e.dropShadow.opacity) > 0)
-            spread = std::max(clampLength(e.dropShadow.spread), 0) + 1;
+        if (effectExtent(e.ring.width) > 0)
+            ring = effectExtent(e.ring.gap) + effectExtent(e.ring.width) + 1;
+        if (effectPercent(e.dropShadow.opacity) > 0)
+            spread = std::max(effectLength(e.dropShadow.spread), 0) + 1;
     }
 
     bool hasStroke() const { return strokeTo > strokeFrom; }
@@ -110,13 +91,13 @@ struct OutlineReach {
 Rect outerLookBox(const RenderSettings& s, const Rect& box, const OutlineReach& reach) {
     const ShapeEffects& e = s.Effects;
     Rect result{};
-    if (clampPercent(e.dropShadow.opacity) > 0) {
-        const int grow = std::max(clampLength(e.dropShadow.spread) + 1, 0);
-        const Rect caster = movedRect(grownRect(box, grow), clampLength(e.dropShadow.x),
-                                      clampLength(e.dropShadow.y));
+    if (effectPercent(e.dropShadow.opacity) > 0) {
+        const int grow = std::max(effectLength(e.dropShadow.spread) + 1, 0);
+        const Rect caster = movedRect(grownRect(box, grow), effectLength(e.dropShadow.x),
+                                      effectLength(e.dropShadow.y));
         result = unite(result, grownRect(caster, std::clamp(e.dropShadow.blur, 0, kMaxBlur)));
     }
-    if (clampPercent(e.glow.opacity) > 0)
+    if (effectPercent(e.glow.opacity) > 0)
         result = unite(result, grownRect(box, std::clamp(e.glow.size, 0, kMaxBlur)));
     if (reach.ring > 0)
         result = unite(result, grownRect(box, reach.ring));
@@ -311,25 +292,25 @@ class OutlineLooks {
             blurPlane(layer.alpha, blur, scratch);
             return layer;
         };
-        if (const int opacity = clampPercent(e.dropShadow.opacity); opacity > 0) {
+        if (const int opacity = effectPercent(e.dropShadow.opacity); opacity > 0) {
             const ShadowLook& look = e.dropShadow;
             LookLayer layer =
-                cast(clampLength(look.spread), clampLength(look.x), clampLength(look.y),
+                cast(effectLength(look.spread), effectLength(look.x), effectLength(look.y),
                      std::clamp(look.blur, 0, kMaxBlur), look.color);
             scaleBy(layer, opacity);
             keepOutside(layer);
             beneath_.push_back(std::move(layer));
         }
-        if (const int opacity = clampPercent(e.glow.opacity); opacity > 0) {
+        if (const int opacity = effectPercent(e.glow.opacity); opacity > 0) {
             LookLayer layer = cast(0, 0, 0, std::clamp(e.glow.size, 0, kMaxBlur), e.glow.color);
             scaleBy(layer, opacity);
             keepOutside(layer);
             beneath_.push_back(std::move(layer));
         }
-        if (const int width = clampPositive(e.ring.width); width > 0) {
-            const auto gap = static_cast<float>(clampPositive(e.ring.gap));
+        if (const int width = effectExtent(e.ring.width); width > 0) {
+            const auto gap = static_cast<float>(effectExtent(e.ring.gap));
             LookLayer layer;
-            layer.box = grownRect(box, clampPositive(e.ring.gap) + width + 1);
+            layer.box = grownRect(box, effectExtent(e.ring.gap) + width + 1);
             layer.color = e.ring.color;
             layer.alpha.reshape(layer.box.width(), layer.box.height());
             for (int y = 0; y < layer.alpha.height(); ++y) {
@@ -342,14 +323,14 @@ class OutlineLooks {
             }
             beneath_.push_back(std::move(layer));
         }
-        if (const int opacity = clampPercent(e.innerShadow.opacity); opacity > 0) {
+        if (const int opacity = effectPercent(e.innerShadow.opacity); opacity > 0) {
             // Everything outside the moved and shrunk outline casts the shadow, limited to the
             // outline's coverage: shadow * coverage * opacity / (255 * 100), ties to even.
             const ShadowLook& look = e.innerShadow;
             const int blur = std::clamp(look.blur, 0, kMaxBlur);
-            const int dx = clampLength(look.x);
-            const int dy = clampLength(look.y);
-            const int shrink = -clampPositive(look.spread);
+            const int dx = effectLength(look.x);
+            const int dy = effectLength(look.y);
+            const int shrink = -effectExtent(look.spread);
             LookLayer layer;
             layer.box = grownRect(box, blur);
             layer.color = look.color;
@@ -537,54 +518,15 @@ Status RenderOutline(Document& doc, UndoHistory& history, const RenderSettings& 
     if (outOfRange(area))
         return Status::failure(problemOf(ProblemKind::ShapeOutsidePicture));
 
-    Rect used = doc.UsedRect;
-    if (area.hasContent()) {
-        used.Left = std::max(std::min(used.Left, area.Left), 0);
-        used.Top = std::max(std::min(used.Top, area.Top), 0);
-        used.Right = std::max(used.Right, area.Right);
-        used.Bottom = std::max(used.Bottom, area.Bottom);
-    }
-    const int newWidth =
-        used.Right > kMinimumDocumentSide ? documentSide(used.Right) : doc.WorkBitmap.width();
-    const int newHeight =
-        used.Bottom > kMinimumDocumentSide ? documentSide(used.Bottom) : doc.WorkBitmap.height();
-    if (!imageSizeAllowed(newWidth, newHeight) || !imageSizeAllowed(area.width(), area.height())) {
-        const bool grown = !imageSizeAllowed(newWidth, newHeight);
-        Problem problem = problemOf(ProblemKind::ShapeTooLarge);
-        problem.width = grown ? newWidth : area.width();
-        problem.height = grown ? newHeight : area.height();
-        problem.limit = kMaxImageBytes;
-        return Status::failure(std::move(problem));
-    }
-    auto held = [](std::int64_t width, std::int64_t height) {
-        const auto pixels = static_cast<std::size_t>(width * height);
-        return static_cast<std::int64_t>(pixelBlockHeld(pixels * 3) + pixelBlockHeld(pixels));
-    };
-    const std::int64_t growth =
-        newWidth != doc.WorkBitmap.width() || newHeight != doc.WorkBitmap.height()
-            ? held(newWidth, newHeight)
-            : 0;
-    const std::int64_t needed = held(area.width(), area.height()) + growth;
-    if (!history.MakeRoom(needed))
-        return Status::failure(overMemoryLimit(needed));
+    StepGrowth growth;
+    if (Status planned = planStep(doc, history, area, growth); !planned.ok())
+        return planned;
 
     try {
         if (Status status = prepared.prepare(s, mask); !status.ok())
             return status;
         const bool useTexture = s.UseTexture && texture != nullptr && !texture->empty();
-        history.PushUndo(area, doc);
-        try {
-            CoveragePlane coverage = doc.Coverage.sameSize(newWidth, newHeight)
-                                         ? CoveragePlane()
-                                         : doc.Coverage.resized(newWidth, newHeight);
-            doc.WorkBitmap.resize(newWidth, newHeight, doc.BackColor);
-            if (!doc.Coverage.sameSize(newWidth, newHeight))
-                doc.Coverage = std::move(coverage);
-        } catch (const std::bad_alloc&) {
-            history.DropNewest();
-            throw;
-        }
-        doc.UsedRect = used;
+        beginStep(doc, history, area, growth);
         prepared.paint(doc.WorkBitmap, doc.Coverage, s, useTexture ? texture : nullptr);
     } catch (const MemoryBudgetExceeded& e) {
         return Status::failure(overMemoryLimit(e));

@@ -790,16 +790,41 @@ Status renderWithScan(Document& doc, UndoHistory& history, const RenderSettings&
     const Rect marginBox{g.x0 - g.m, g.y0 - g.m, g.x0 + g.w + g.m + 1, g.y0 + g.h + g.m + 1};
     const Rect area = withOuterEffects(shapeDrawnBox(g), s.Effects, g);
 
-    Rect used = doc.UsedRect;
-    used.Left = std::min(used.Left, area.Left);
-    used.Right = std::max(used.Right, area.Right);
-    used.Top = std::min(used.Top, area.Top);
-    used.Bottom = std::max(used.Bottom, area.Bottom);
-    if (used.Left < 0)
-        used.Left = 0;
-    if (used.Top < 0)
-        used.Top = 0;
+    StepGrowth growth;
+    if (Status planned = planStep(doc, history, area, growth); !planned.ok())
+        return planned;
 
+    try {
+        const EdgeTables tables(s, g.D);
+        const bool useTexture = s.UseTexture && texture != nullptr && !texture->empty();
+        // Everything the scan needs is had before the document changes, so that running out of
+        // memory changes nothing.
+        auto scanArea =
+            prepareScan(doc.WorkBitmap, doc.Coverage, s, useTexture ? texture : nullptr, g, tables);
+        const ShapeEffectLayers effects(s.Effects, g, s.AntiAlias);
+        beginStep(doc, history, area, growth);
+        effects.paintBeneath(doc.WorkBitmap, doc.Coverage);
+        scanArea(marginBox);
+        effects.paintInside(doc.WorkBitmap, doc.Coverage);
+        strokeOutline(doc.WorkBitmap, doc.Coverage, s, g, area);
+    } catch (const MemoryBudgetExceeded& e) {
+        return Status::failure(overMemoryLimit(e));
+    } catch (const std::bad_alloc&) {
+        return Status::failure(problemOf(ProblemKind::ShapeOutOfMemory));
+    }
+    return Status::success();
+}
+
+}  // namespace
+
+Status planStep(const Document& doc, UndoHistory& history, const Rect& area, StepGrowth& growth) {
+    Rect used = doc.UsedRect;
+    if (area.hasContent()) {
+        used.Left = std::max(std::min(used.Left, area.Left), 0);
+        used.Right = std::max(used.Right, area.Right);
+        used.Top = std::max(std::min(used.Top, area.Top), 0);
+        used.Bottom = std::max(used.Bottom, area.Bottom);
+    }
     const int newWidth =
         used.Right > kMinimumDocumentSide ? documentSide(used.Right) : doc.WorkBitmap.width();
     const int newHeight =
@@ -821,51 +846,35 @@ Status renderWithScan(Document& doc, UndoHistory& history, const RenderSettings&
         const auto pixels = static_cast<std::size_t>(width * height);
         return static_cast<std::int64_t>(pixelBlockHeld(pixels * 3) + pixelBlockHeld(pixels));
     };
-    const std::int64_t growth =
+    const std::int64_t grownBytes =
         newWidth != doc.WorkBitmap.width() || newHeight != doc.WorkBitmap.height()
             ? held(newWidth, newHeight)
             : 0;
-    const std::int64_t needed = held(area.width(), area.height()) + growth;
+    const std::int64_t needed = held(area.width(), area.height()) + grownBytes;
     if (memoryAvailable() < needed)
         forgetCornerLighting();
     if (!history.MakeRoom(needed))
         return Status::failure(overMemoryLimit(needed));
-
-    try {
-        const EdgeTables tables(s, g.D);
-        const bool useTexture = s.UseTexture && texture != nullptr && !texture->empty();
-        // Everything the scan needs is had before the document changes, so that running out of
-        // memory changes nothing.
-        auto scanArea =
-            prepareScan(doc.WorkBitmap, doc.Coverage, s, useTexture ? texture : nullptr, g, tables);
-        const ShapeEffectLayers effects(s.Effects, g, s.AntiAlias);
-        history.PushUndo(area, doc);
-        try {
-            // The coverage is had first, so that a failure to grow the image changes nothing.
-            CoveragePlane coverage = doc.Coverage.sameSize(newWidth, newHeight)
-                                         ? CoveragePlane()
-                                         : doc.Coverage.resized(newWidth, newHeight);
-            doc.WorkBitmap.resize(newWidth, newHeight, doc.BackColor);
-            if (!doc.Coverage.sameSize(newWidth, newHeight))
-                doc.Coverage = std::move(coverage);
-        } catch (const std::bad_alloc&) {
-            history.DropNewest();
-            throw;
-        }
-        doc.UsedRect = used;
-        effects.paintBeneath(doc.WorkBitmap, doc.Coverage);
-        scanArea(marginBox);
-        effects.paintInside(doc.WorkBitmap, doc.Coverage);
-        strokeOutline(doc.WorkBitmap, doc.Coverage, s, g, area);
-    } catch (const MemoryBudgetExceeded& e) {
-        return Status::failure(overMemoryLimit(e));
-    } catch (const std::bad_alloc&) {
-        return Status::failure(problemOf(ProblemKind::ShapeOutOfMemory));
-    }
+    growth = StepGrowth{used, newWidth, newHeight};
     return Status::success();
 }
 
-}  // namespace
+void beginStep(Document& doc, UndoHistory& history, const Rect& area, const StepGrowth& growth) {
+    history.PushUndo(area, doc);
+    try {
+        // The coverage is had first, so that a failure to grow the image changes nothing.
+        CoveragePlane coverage = doc.Coverage.sameSize(growth.width, growth.height)
+                                     ? CoveragePlane()
+                                     : doc.Coverage.resized(growth.width, growth.height);
+        doc.WorkBitmap.resize(growth.width, growth.height, doc.BackColor);
+        if (!doc.Coverage.sameSize(growth.width, growth.height))
+            doc.Coverage = std::move(coverage);
+    } catch (const std::bad_alloc&) {
+        history.DropNewest();
+        throw;
+    }
+    doc.UsedRect = growth.used;
+}
 
 Status RenderShape(Document& doc, UndoHistory& history, const RenderSettings& s,
                    const Image* texture, int x1, int y1, int x2, int y2) {

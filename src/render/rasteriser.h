@@ -12,6 +12,27 @@ namespace quorix {
 // arithmetic can overflow 32 bits.
 constexpr int kMaxShapeCoordinate = 1 << 24;
 
+// How a step that may change `area` grows the document: its used rectangle (clipped at the
+// picture's left and top edges) and the image's new size.
+struct StepGrowth {
+    Rect used{};
+    int width = 0;
+    int height = 0;
+};
+
+// Works out the growth of a step changing `area` (an area without content grows nothing) and
+// makes room in the memory budget for its undo copy and grown image, forgetting the oldest undo
+// records as needed. Fails, with the document as it was, when the grown picture or the undo copy
+// would pass the image size bound or the budget cannot hold them.
+Status planStep(const Document& document, UndoHistory& history, const Rect& area,
+                StepGrowth& growth);
+
+// Saves `area` in a new undo record and grows the image, its coverage and the used rectangle as
+// planned. Throws std::bad_alloc, with the document and the history as they were, when memory
+// cannot be had.
+void beginStep(Document& document, UndoHistory& history, const Rect& area,
+               const StepGrowth& growth);
+
 // Renders the shape spanned by the press point (x1, y1) and the release point (x2, y2), in
 // document coordinates, with `settings` as captured. `texture` is the tiled surface (TexColored)
 // and is read only when settings.UseTexture is set. Adds one undo step, grows UsedRect and the

@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "base/exact.h"
 #include "document/transparent_export.h"
 #include "render/box_blur.h"
 #include "render/vector_level.h"
@@ -18,16 +19,6 @@
 namespace quorix {
 
 namespace {
-
-int clampLength(int value) {
-    return std::clamp(value, -kMaxEffectLength, kMaxEffectLength);
-}
-int clampPositive(int value) {
-    return std::clamp(value, 0, kMaxEffectLength);
-}
-int clampPercent(int value) {
-    return std::clamp(value, 0, 100);
-}
 
 bool emptyRect(const Rect& r) {
     return r.Left >= r.Right || r.Top >= r.Bottom;
@@ -59,15 +50,6 @@ RoundedBox grownBox(const RoundedBox& b, int by) {
     const int widest = std::min(result.box.width(), result.box.height()) / 2;
     result.radius = std::min(result.radius, widest);
     return result;
-}
-
-// Round(n / d) for n >= 0 and d > 0, ties to even.
-std::int32_t roundedQuotient(std::int32_t n, std::int32_t d) {
-    std::int32_t q = n / d;
-    const std::int32_t r = n % d;
-    if (2 * r > d || (2 * r == d && (q & 1) != 0))
-        ++q;
-    return q;
 }
 
 // The coverage of `box` over the pixels of plane `at` (the plane's size), 0..255.
@@ -147,22 +129,22 @@ struct ShadowBoxes {
 };
 
 ShadowBoxes shadowBoxes(const ShadowLook& look, const RoundedBox& outline) {
-    RoundedBox caster = grownBox(outline, clampLength(look.spread));
-    caster.box = moved(caster.box, clampLength(look.x), clampLength(look.y));
+    RoundedBox caster = grownBox(outline, effectLength(look.spread));
+    caster.box = moved(caster.box, effectLength(look.x), effectLength(look.y));
     return ShadowBoxes{caster, std::clamp(look.blur, 0, kMaxBlur)};
 }
 
 bool dropShadowOn(const ShapeEffects& e) {
-    return clampPercent(e.dropShadow.opacity) > 0;
+    return effectPercent(e.dropShadow.opacity) > 0;
 }
 bool innerShadowOn(const ShapeEffects& e) {
-    return clampPercent(e.innerShadow.opacity) > 0;
+    return effectPercent(e.innerShadow.opacity) > 0;
 }
 bool glowOn(const ShapeEffects& e) {
-    return clampPercent(e.glow.opacity) > 0;
+    return effectPercent(e.glow.opacity) > 0;
 }
 bool ringOn(const ShapeEffects& e) {
-    return clampPositive(e.ring.width) > 0;
+    return effectExtent(e.ring.width) > 0;
 }
 
 struct RingBoxes {
@@ -171,8 +153,8 @@ struct RingBoxes {
 };
 
 RingBoxes ringBoxes(const RingLook& ring, const RoundedBox& outline) {
-    const int gap = clampPositive(ring.gap);
-    return RingBoxes{grownBox(outline, gap), grownBox(outline, gap + clampPositive(ring.width))};
+    const int gap = effectExtent(ring.gap);
+    return RingBoxes{grownBox(outline, gap), grownBox(outline, gap + effectExtent(ring.width))};
 }
 
 // Three copies of each of `count` alphas, one per channel of its pixel, into `out` (which holds
@@ -361,13 +343,13 @@ ShapeEffectLayers::ShapeEffectLayers(const ShapeEffects& e, const ShapeGeometry&
     if (dropShadowOn(e)) {
         const ShadowBoxes s = shadowBoxes(e.dropShadow, outline);
         if (!emptyRect(s.caster.box)) {
-            beneath_.push_back(blurredLayer(s.caster, s.blur, clampPercent(e.dropShadow.opacity),
+            beneath_.push_back(blurredLayer(s.caster, s.blur, effectPercent(e.dropShadow.opacity),
                                             e.dropShadow.color));
         }
     }
     if (glowOn(e)) {
         beneath_.push_back(blurredLayer(outline, std::clamp(e.glow.size, 0, kMaxBlur),
-                                        clampPercent(e.glow.opacity), e.glow.color));
+                                        effectPercent(e.glow.opacity), e.glow.color));
     }
     if (ringOn(e)) {
         const RingBoxes ring = ringBoxes(e.ring, outline);
@@ -393,8 +375,8 @@ ShapeEffectLayers::ShapeEffectLayers(const ShapeEffects& e, const ShapeGeometry&
         // the plane the blur counts 0, which only the margin it adds can see.
         const ShadowLook& look = e.innerShadow;
         const int blur = std::clamp(look.blur, 0, kMaxBlur);
-        RoundedBox hole = grownBox(outline, -clampPositive(look.spread));
-        hole.box = moved(hole.box, clampLength(look.x), clampLength(look.y));
+        RoundedBox hole = grownBox(outline, -effectExtent(look.spread));
+        hole.box = moved(hole.box, effectLength(look.x), effectLength(look.y));
         Layer layer;
         layer.box = grown(outline.box, blur);
         layer.color = look.color;
@@ -410,7 +392,7 @@ ShapeEffectLayers::ShapeEffectLayers(const ShapeEffects& e, const ShapeGeometry&
         CoveragePlane within;
         within.reshape(layer.box.width(), layer.box.height());
         maskInto(within, layer.box, outline, antiAlias);
-        const int opacity = clampPercent(look.opacity);
+        const int opacity = effectPercent(look.opacity);
         for (int y = 0; y < within.height(); ++y) {
             std::uint8_t* a = layer.alpha.row(y);
             const std::uint8_t* w = within.row(y);
@@ -549,8 +531,8 @@ EffectStableSpans effectStableSpans(const ShapeEffects& e, const ShapeGeometry& 
     }
     if (innerShadowOn(e)) {
         const ShadowLook& look = e.innerShadow;
-        RoundedBox hole = grownBox(outline, -clampPositive(look.spread));
-        hole.box = moved(hole.box, clampLength(look.x), clampLength(look.y));
+        RoundedBox hole = grownBox(outline, -effectExtent(look.spread));
+        hole.box = moved(hole.box, effectLength(look.x), effectLength(look.y));
         narrow(outline, 0);
         if (!emptyRect(hole.box))
             narrow(hole, std::clamp(look.blur, 0, kMaxBlur));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -16,6 +17,17 @@ namespace quorix {
 // How far an effect's lengths may reach, in pixels; longer ones are taken at this length, so
 // that no coordinate arithmetic leaves 32 bits and every blur stays exact.
 constexpr int kMaxEffectLength = 3 * 16383;
+
+// An effect's offset or spread, its width or gap, and its opacity as the looks take them.
+inline int effectLength(int value) {
+    return std::clamp(value, -kMaxEffectLength, kMaxEffectLength);
+}
+inline int effectExtent(int value) {
+    return std::clamp(value, 0, kMaxEffectLength);
+}
+inline int effectPercent(int value) {
+    return std::clamp(value, 0, 100);
+}
 
 // A rectangle [Left, Right) x [Top, Bottom) with its four corners rounded to quarter circles of
 // `radius` pixels, their centres `radius` pixels inside both sides.
