@@ -1,7 +1,6 @@
 #include "ui/dialog_runner.h"
 
 #include <QDialog>
-
 #include <QFileDialog>
 
 #include "ui/about_box.h"
@@ -30,6 +29,7 @@ void ModalDialogRunner::runAboutBox(AboutBox& box) {
 }
 
 bool ModalDialogRunner::runDialog(QDialog& dialog) {
+    centreOnMainWindow(dialog);
     return dialog.exec() == QDialog::Accepted;
 }
 

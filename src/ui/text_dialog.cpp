@@ -6,7 +6,6 @@
 #include <QEvent>
 #include <QFontComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,7 +13,6 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "ui/dialog_looks.h"
 
 namespace quorix {
 
@@ -85,7 +83,6 @@ TTextDialog::TTextDialog(QWidget* parent) : QDialog(parent) {
     ClickRadio->setChecked(true);
     retranslateUi();
     updateOk();
-    centreOnMainWindow(*this);
 }
 
 void TTextDialog::setChoice(const TextChoice& choice, bool lastShape) {

@@ -700,6 +700,8 @@ void TestWindowManager::dialogsOpenCentredOnTheMainWindow_data() {
     QTest::newRow("texture") << QStringLiteral("texture");
     QTest::newRow("colour") << QStringLiteral("colour");
     QTest::newRow("message") << QStringLiteral("message");
+    QTest::newRow("text tool") << QStringLiteral("text");
+    QTest::newRow("icon") << QStringLiteral("icon");
 }
 
 // Each dialog opens with its frame centred on the main window's, as far as the screen's work
@@ -744,6 +746,10 @@ void TestWindowManager::dialogsOpenCentredOnTheMainWindow() {
         windows_->surfaceForm()
             .findChild<QToolButton*>(QStringLiteral("chooseColorButton"))
             ->click();
+    } else if (command == QLatin1String("text")) {
+        form().insertText();
+    } else if (command == QLatin1String("icon")) {
+        form().openIcon();
     } else {
         // A paste with nothing on the clipboard is told in a message box.
         QGuiApplication::clipboard()->clear();
