@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <new>
 #include <vector>
 
@@ -58,22 +57,12 @@ struct OutlineReach {
 
     explicit OutlineReach(const RenderSettings& s) {
         margin = (s.InnerArea && !s.OuterArea) ? 0 : s.Depth;
-        if (s.OutlineWidth > 0) {
-            const float width = static_cast<float>(s.OutlineWidth);
-            switch (s.OutlinePlace) {
-                case OutlinePlace::Inside:
-                    strokeFrom = -width;
-                    break;
-                case OutlinePlace::Centered:
-                    strokeFrom = -width / 2.0f;
-                    break;
-                case OutlinePlace::Outside:
-                    strokeFrom = 0.0f;
-                    break;
-            }
-            strokeTo = strokeFrom + width;
-            stroke = static_cast<int>(std::ceil(strokeTo)) + 1;
-        }
+        // The stroke covers the distances the rectangle's stroke covers.
+        const ShapeGeometry g = shapeGeometry(s, 0, 0, 0, 0);
+        strokeFrom = g.strokeFrom;
+        strokeTo = g.strokeTo;
+        if (g.hasStroke())
+            stroke = g.strokeOut + 1;
         const ShapeEffects& e = s.Effects;
         if (effectExtent(e.ring.width) > 0)
             ring = effectExtent(e.ring.gap) + effectExtent(e.ring.width) + 1;

@@ -222,12 +222,19 @@ class ColourBlocks {
   public:
     static constexpr std::uint32_t kKnown = 1u << 24;
 
-    // Room for `maxBlocks` blocks, all had now; 0: no blocks, every colour goes to the memo.
+    // Room for `maxBlocks` blocks, all had now from the memory budget; 0, or room the budget
+    // refuses: no blocks, every colour goes to the memo.
     explicit ColourBlocks(std::size_t maxBlocks) : maxBlocks_(maxBlocks) {
         if (maxBlocks_ == 0)
             return;
-        blockOf_.assign(std::size_t{1} << 16, 0);
-        entries_.reserve(maxBlocks_ * 256);
+        try {
+            blockOf_.assign(std::size_t{1} << 16, 0);
+            entries_.reserve(maxBlocks_ * 256);
+        } catch (const std::bad_alloc&) {
+            blockOf_ = {};
+            entries_ = {};
+            maxBlocks_ = 0;
+        }
     }
 
     // The entry of `colour` (blue, green, red from the low byte up), or nullptr.
@@ -246,8 +253,10 @@ class ColourBlocks {
 
   private:
     std::size_t maxBlocks_;
-    std::vector<std::uint32_t> blockOf_;  // by blue-green pair: block number + 1, 0 for none
-    std::vector<std::uint32_t> entries_;  // 256 per block, by red
+    // By blue-green pair: block number + 1, 0 for none.
+    std::vector<std::uint32_t, BudgetAllocator<std::uint32_t>> blockOf_;
+    // 256 per block, by red.
+    std::vector<std::uint32_t, BudgetAllocator<std::uint32_t>> entries_;
 };
 
 // A texel whose colour is not in the blocks yet: entry `e` of the blocks when it has one, else
