@@ -642,3 +642,18 @@ Status renderTextMaskFromFontData(std::span<const std::uint8_t> fontData, const 
 }
 
 }  // namespace quorix
+
+#if defined(__SANITIZE_ADDRESS__)
+// Memory that libraries outside the program keep to the end of the process, which the leak
+// checker of a sanitized build would otherwise report: fontconfig's configuration and fonts
+// (loaded once), and the parts of an SVG's declared entities the XML parser keeps (a few, as
+// svg_mask.cpp allows). Every program that draws labels links this file, so each has it.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n"
+           "leak:xmlParseEntityValue\n";
+}
+// Nothing is printed of them: a program's standard error stays its own.
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
+#endif
