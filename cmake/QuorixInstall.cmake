@@ -47,6 +47,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Quorix developers <quorix@localhost>")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# librsvg is loaded when the first icon is drawn, so the linked libraries do not name it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "librsvg2-2")
 # The Chinese captions need a CJK font; Qt's own dialogs are in Chinese with its translations.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-zenhei, qt6-translations-l10n")
 include(CPack)

@@ -1,8 +1,5 @@
 #include "outline/svg_mask.h"
 
-#include <cairo.h>
-#include <librsvg/rsvg.h>
-
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -13,13 +10,20 @@
 
 #include "base/memory_budget.h"
 #include "codecs/file_io.h"
+#include "outline/svg_library.h"
 
 namespace quorix {
 
 namespace {
 
+// The loaded library's functions; only called once openSvg found it.
+const SvgLibrary& library() {
+    std::string unused;
+    return *svgLibrary(unused);
+}
+
 struct HandleRelease {
-    void operator()(RsvgHandle* handle) const { g_object_unref(handle); }
+    void operator()(RsvgHandle* handle) const { library().g_object_unref(handle); }
 };
 using Handle = std::unique_ptr<RsvgHandle, HandleRelease>;
 
@@ -34,7 +38,7 @@ std::string takeMessage(GError* error, const char* otherwise) {
     if (error == nullptr)
         return otherwise;
     std::string message = error->message != nullptr ? error->message : otherwise;
-    g_error_free(error);
+    library().g_error_free(error);
     return message;
 }
 
@@ -48,6 +52,8 @@ Status tooLarge(std::int64_t width, std::int64_t height) {
 
 // Parses the SVG's bytes. The flags are librsvg's defaults, which keep its limits on.
 Status openSvg(std::span<const std::uint8_t> svg, Handle& handle) {
+    if (std::string problem; svgLibrary(problem) == nullptr)
+        return Status::failure(problem);
     // The XML parser keeps about 100 bytes of every entity declared until the process ends; a
     // file may declare only a few, as drawing programs' exports do.
     const std::string_view text(reinterpret_cast<const char*>(svg.data()), svg.size());
@@ -60,12 +66,12 @@ Status openSvg(std::span<const std::uint8_t> svg, Handle& handle) {
                               " entities");
     }
     GError* error = nullptr;
-    handle.reset(rsvg_handle_new_from_data(svg.data(), svg.size(), &error));
+    handle.reset(library().rsvg_handle_new_from_data(svg.data(), svg.size(), &error));
     if (handle == nullptr)
         return invalidSvg(takeMessage(error, "the document could not be read"));
     if (error != nullptr)
-        g_error_free(error);
-    rsvg_handle_set_dpi(handle.get(), 96.0);
+        library().g_error_free(error);
+    library().rsvg_handle_set_dpi(handle.get(), 96.0);
     return Status::success();
 }
 
@@ -114,34 +120,36 @@ Status renderSvgMaskFromData(std::span<const std::uint8_t> svg, const Rect& box,
         // An 8-bit alpha surface over pixels from the budget: what librsvg draws is the coverage.
         const int w = static_cast<int>(width);
         const int h = static_cast<int>(height);
-        const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, w);
+        const int stride = library().cairo_format_stride_for_width(CAIRO_FORMAT_A8, w);
         if (stride <= 0)
             return tooLarge(width, height);
         std::vector<std::uint8_t, BudgetAllocator<std::uint8_t>> pixels(
             static_cast<std::size_t>(stride) * static_cast<std::size_t>(h), 0);
-        std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
-            cairo_image_surface_create_for_data(pixels.data(), CAIRO_FORMAT_A8, w, h, stride),
-            &cairo_surface_destroy);
-        if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+        std::unique_ptr<cairo_surface_t, decltype(library().cairo_surface_destroy)> surface(
+            library().cairo_image_surface_create_for_data(pixels.data(), CAIRO_FORMAT_A8, w, h,
+                                                          stride),
+            library().cairo_surface_destroy);
+        if (library().cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
             throw std::bad_alloc();
-        std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr(cairo_create(surface.get()),
-                                                              &cairo_destroy);
-        if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS)
+        std::unique_ptr<cairo_t, decltype(library().cairo_destroy)> cr(
+            library().cairo_create(surface.get()), library().cairo_destroy);
+        if (library().cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS)
             throw std::bad_alloc();
 
         const RsvgRectangle viewport{0.0, 0.0, static_cast<double>(w), static_cast<double>(h)};
         GError* error = nullptr;
-        if (!rsvg_handle_render_document(handle.get(), cr.get(), &viewport, &error))
+        if (!library().rsvg_handle_render_document(handle.get(), cr.get(), &viewport, &error))
             return invalidSvg(takeMessage(error, "the picture could not be drawn"));
         if (error != nullptr)
-            g_error_free(error);
-        if (cairo_status_t status = cairo_status(cr.get()); status != CAIRO_STATUS_SUCCESS) {
+            library().g_error_free(error);
+        if (cairo_status_t status = library().cairo_status(cr.get());
+            status != CAIRO_STATUS_SUCCESS) {
             if (status == CAIRO_STATUS_NO_MEMORY)
                 throw std::bad_alloc();
-            return invalidSvg(cairo_status_to_string(status));
+            return invalidSvg(library().cairo_status_to_string(status));
         }
         cr.reset();
-        cairo_surface_flush(surface.get());
+        library().cairo_surface_flush(surface.get());
         surface.reset();
 
         OutlineMask result;
@@ -174,12 +182,12 @@ Status readSvgSize(const std::string& path, int& width, int& height) {
             return s;
         double w = 0.0;
         double h = 0.0;
-        if (!rsvg_handle_get_intrinsic_size_in_pixels(handle.get(), &w, &h)) {
+        if (!library().rsvg_handle_get_intrinsic_size_in_pixels(handle.get(), &w, &h)) {
             gboolean hasWidth = FALSE, hasHeight = FALSE, hasViewBox = FALSE;
             RsvgLength lengthW{}, lengthH{};
             RsvgRectangle viewBox{};
-            rsvg_handle_get_intrinsic_dimensions(handle.get(), &hasWidth, &lengthW, &hasHeight,
-                                                 &lengthH, &hasViewBox, &viewBox);
+            library().rsvg_handle_get_intrinsic_dimensions(
+                handle.get(), &hasWidth, &lengthW, &hasHeight, &lengthH, &hasViewBox, &viewBox);
             if (!hasViewBox)
                 return invalidSvg("it gives no size in absolute units and no viewBox");
             w = viewBox.width;
