@@ -535,8 +535,10 @@ Status Editor::previewOutline(const OutlineStep& step, const ShapeParameters& pa
     captureRenderSettings(settings, parameters);
     settings = settingsForShape(settings, parameters);
     const bool anchored = parameters.anchor() == TextureAnchor::Shape;
-    return preview_.renderOutline(document_, settings, &textures_.TexColored(), mask,
-                                  anchored ? mask.left : 0, anchored ? mask.top : 0);
+    const int left = anchored ? mask.left : 0;
+    const int top = anchored ? mask.top : 0;
+    return preview_.renderOutline(document_, settings, &textures_.TexColored(), std::move(mask),
+                                  left, top);
 }
 
 Status Editor::previewDrag(const ShapeParameters& parameters, int x1, int y1, int x2, int y2) {

@@ -33,7 +33,7 @@ Status ShapePreview::render(const Document& document, const RenderSettings& sett
 }
 
 Status ShapePreview::renderOutline(const Document& document, const RenderSettings& settings,
-                                   const Image* texture, const OutlineMask& mask, int textureLeft,
+                                   const Image* texture, OutlineMask mask, int textureLeft,
                                    int textureTop) {
     block_ = Rect{};
     const Rect area = OutlineDrawnBox(settings, mask);
@@ -44,11 +44,9 @@ Status ShapePreview::renderOutline(const Document& document, const RenderSetting
     return shadeBlock(document, settings, texture, area, textureLeft, textureTop,
                       [&](const Image* turned, const Rect& block) {
                           // The mask is placed in the block's coordinates.
-                          OutlineMask shifted;
-                          shifted.left = mask.left - block.Left;
-                          shifted.top = mask.top - block.Top;
-                          shifted.coverage = mask.coverage;
-                          return RenderOutlineOnto(pixels_, coverage_, settings, turned, shifted);
+                          mask.left -= block.Left;
+                          mask.top -= block.Top;
+                          return RenderOutlineOnto(pixels_, coverage_, settings, turned, mask);
                       });
 }
 

@@ -28,7 +28,7 @@ class ShapePreview {
 
     // The same for a shape whose outline is `mask`, as the editor's renderOutline would draw it.
     Status renderOutline(const Document& document, const RenderSettings& settings,
-                         const Image* texture, const OutlineMask& mask, int textureLeft = 0,
+                         const Image* texture, OutlineMask mask, int textureLeft = 0,
                          int textureTop = 0);
 
     // The document block that pixels() shows (half-open); it may reach beyond the document's

@@ -14,9 +14,9 @@
 #include <utility>
 
 #include "base/shown_text.h"
+#include "base/utf8_text.h"
 #include "recipe/color_text.h"
 #include "recipe/save_target.h"
-#include "recipe/utf8_text.h"
 
 namespace quorix {
 
@@ -562,10 +562,10 @@ Status parseStep(const Json& json, std::size_t index, Step& step, ReadState& rea
             return Status::failure("step " + std::to_string(index) + " (save): " + *problem);
         step = std::move(s);
     } else {
-        return Status::failure(
-            where() + "unknown op " + shown(*opIt) +
-            " (known: new, open, texture, color, colorize, shape, text, icon, mask, defaults, undo, "
-            "redo, save)");
+        return Status::failure(where() + "unknown op " + shown(*opIt) +
+                               " (known: new, open, texture, color, colorize, shape, text, icon, "
+                               "mask, defaults, undo, "
+                               "redo, save)");
     }
     return Status::success();
 }
@@ -734,8 +734,8 @@ Status completeRecipe(const Json* stylesJson, const Json* statesJson, ReadState&
             const std::size_t index = read.shapeSteps[shape];
             return Status::failure("step " + std::to_string(index) + " (" +
                                    std::string(opName(recipe.steps[index])) + "): style " +
-                                   quotedName(name) +
-                                   " is not one of the styles (" + styleList(recipe.styles) + ")");
+                                   quotedName(name) + " is not one of the styles (" +
+                                   styleList(recipe.styles) + ")");
         }
         read.shapes[shape].style = style;
     }

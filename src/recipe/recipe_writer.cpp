@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "base/overloaded.h"
+#include "base/utf8_text.h"
 #include "recipe/color_text.h"
 #include "recipe/limits.h"
-#include "recipe/utf8_text.h"
 
 namespace quorix {
 
@@ -143,10 +143,9 @@ class StepBuilder {
                 return;
             case PlacementKind::Box: {
                 if (place.x1 > place.x2 || place.y1 > place.y2)
-                    fail(WriteProblem::OutOfRange, "in " + std::to_string(place.x1) + " " +
-                                                       std::to_string(place.y1) + " " +
-                                                       std::to_string(place.x2) + " " +
-                                                       std::to_string(place.y2));
+                    fail(WriteProblem::OutOfRange,
+                         "in " + std::to_string(place.x1) + " " + std::to_string(place.y1) + " " +
+                             std::to_string(place.x2) + " " + std::to_string(place.y2));
                 Json box = point(place.x1, place.y1);
                 for (const Json& corner : point(place.x2, place.y2))
                     box.push_back(corner);

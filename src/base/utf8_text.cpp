@@ -1,4 +1,4 @@
-#include "recipe/utf8_text.h"
+#include "base/utf8_text.h"
 
 #include <cstddef>
 #include <cstdint>
